@@ -1,0 +1,33 @@
+#include "pages/RegisterPages.h"
+
+#include "pages/BuildForm.h"
+#include "pages/EmptyPages.h"
+#include "pages/StartForm.h"
+#include "shell/PageFactory.h"
+
+namespace {
+
+// Registers page class T under `name`; creating it also stores it in its global.
+template <class T> void Register(const char* name, QPointer<T>& global) {
+    RegisterPage(name, [&global](QWidget* host) {
+        auto* page = new T(host);
+        global = page;
+        return page;
+    });
+}
+
+} // namespace
+
+void RegisterPages() {
+    Register("StartForm", StartForm);
+    Register("ArtikelForm", ArtikelForm);
+    Register("FirmenForm", FirmenForm);
+    Register("VersandForm", VersandForm);
+    Register("AGBForm", AGBForm);
+    Register("OptionenForm", OptionenForm);
+    Register("LayoutForm", LayoutForm);
+    Register("InhaltForm", InhaltForm);
+    Register("ExportForm", ExportForm);
+    Register("ImportForm", ImportForm);
+    Register("BuildForm", BuildForm);
+}

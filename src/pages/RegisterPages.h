@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers every page with the main window's page host under its component name.
+void RegisterPages();

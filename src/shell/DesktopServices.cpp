@@ -1,0 +1,46 @@
+#include "shell/DesktopServices.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+QMessageBox::Icon IconFor(TBoxKind kind) {
+    switch (kind) {
+    case TBoxKind::Confirmation:
+        return QMessageBox::Question;
+    case TBoxKind::Warning:
+        return QMessageBox::Warning;
+    case TBoxKind::Error:
+        return QMessageBox::Critical;
+    case TBoxKind::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text) {
+    QMessageBox box(IconFor(kind), QApplication::applicationDisplayName(),
+                    QString::fromStdString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    if (kind == TBoxKind::Error || kind == TBoxKind::Information) {
+        box.addButton("OK", QMessageBox::AcceptRole);
+        box.exec();
+        return true;
+    }
+    QPushButton* yes = box.addButton("Ja", QMessageBox::YesRole);
+    QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void TDesktopServices::OpenUrl(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}

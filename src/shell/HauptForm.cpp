@@ -1,0 +1,118 @@
+#include "shell/HauptForm.h"
+
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/DataAccess.h"
+#include "shell/HelpForm.h"
+#include "shell/LangBinding.h"
+#include "shell/PlatformServices.h"
+#include "shell/StatusPanels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QVBoxLayout>
+
+THauptForm* HauptForm = nullptr;
+
+namespace {
+constexpr int ClientWidth = 780;
+constexpr int ClientHeight = 580;
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+} // namespace
+
+THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : QMainWindow(parent) {
+    // The global is set first, as the pages created by FormCreate read the message table from it.
+    HauptForm = this;
+    setObjectName("HauptForm");
+    BuildWindow();
+    BuildMenu();
+    FormCreate(programDir);
+}
+
+THauptForm::~THauptForm() {
+    if (HauptForm == this)
+        HauptForm = nullptr;
+}
+
+void THauptForm::BuildWindow() {
+    setWindowTitle(LabelCaption(lang, 20));
+    resize(ClientWidth, ClientHeight);
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    auto* title = new QLabel(central);
+    title->setObjectName("JfLabel2");
+    BindCaption(title, lang, 20);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    formsb = new QWidget(central);
+    formsb->setObjectName("formsb");
+    HostLayout = new QVBoxLayout(formsb);
+    HostLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(formsb, 1);
+    setCentralWidget(central);
+    Panels = new TStatusPanels(statusBar());
+}
+
+void THauptForm::FormCreate(const std::string& programDir) {
+    ProgramDir = WithSlash(programDir);
+    DataModul->OnBusyCursor = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    RunShowingErrors([this] {
+        OpenProject(ProgramDir + "projekt.zv2");
+        CreatePageInHost("StartForm");
+    });
+}
+
+void THauptForm::OpenProject(const std::string& fileName) {
+    ProjectDir = WithSlash(fileName.substr(0, fileName.size() < 4 ? 0 : fileName.size() - 4));
+    DataModul->OpenAll();
+    MenuItem("JfMenuItem30")->setChecked(Deref(DataModul->optionsBackup).AsBoolean());
+    Panels->SetProjectDir(QString::fromStdString(ProjectDir));
+}
+
+QString THauptForm::CurrentPageName() const {
+    return Page ? Page->objectName() : QString();
+}
+
+QAction* THauptForm::MenuItem(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+void THauptForm::BringToFront() {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool THauptForm::event(QEvent* event) {
+    // Hints of the menu items appear in the last, borderless panel of the status bar.
+    if (event->type() == QEvent::StatusTip) {
+        Panels->SetHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void THauptForm::JfMenuItem33Click() {
+    if (!Help)
+        Help = new THelpForm(this);
+    Help->Open(QString::fromStdString(ProgramDir + "help/zarvoshop2.hlp"));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "shell/messages/MessageTable.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QVBoxLayout;
+class THelpForm;
+class TStatusPanels;
+
+// The main window: the menu, the page host `formsb` that shows one page at a time, the status
+// bar and the message table `lang`. It opens the project when it is created and asks before the
+// program ends.
+class THauptForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the window for the program folder `programDir`, makes it `HauptForm` and opens its
+    // project.
+    explicit THauptForm(const std::string& programDir, QWidget* parent = nullptr);
+    ~THauptForm() override;
+
+    TJfPkgStrings lang;
+    QWidget* formsb = nullptr;
+
+    // The daily backup made at exit when "Automatisches Backup" is ticked; filled by the backup
+    // commands. Errors it raises are shown and the program still ends.
+    std::function<void()> OnDailyBackup;
+
+    // Opens the project whose file name is given (the file itself is never read).
+    void OpenProject(const std::string& fileName);
+
+    QWidget* CurrentPage() const { return Page; }
+    QString CurrentPageName() const;
+    // The menu item with the component name `name` ("JfMenuItem9", ...), or nullptr.
+    QAction* MenuItem(const QString& name) const;
+    // True while a build or an upload runs: page, publishing, backup and exit commands wait.
+    bool CommandsHeld() const { return HoldCount > 0; }
+    // Brings the window to the front, restoring it when it is minimised.
+    void BringToFront();
+    // Frees the current page; at exit the application calls it before freeing the window.
+    void FreeCurrentPage();
+
+    // The menu commands, named after their items. They raise on failure; the menu shows errors.
+    void JfMenuItem9Click();
+    void JfMenuItem12Click();
+    void JfMenuItem13Click();
+    void JfMenuItem14Click();
+    void JfMenuItem15Click();
+    void JfMenuItem17Click();
+    void JfMenuItem18Click();
+    void JfMenuItem19Click();
+    void JfMenuItem22Click();
+    void JfMenuItem23Click();
+    void JfMenuItem24Click();
+    void JfMenuItem25Click();
+    void JfMenuItem26Click();
+    void JfMenuItem27Click();
+    void JfMenuItem28Click();
+    void JfMenuItem29Click();
+    void JfMenuItem30Click();
+    void JfMenuItem31Click();
+    void JfMenuItem32Click();
+    void JfMenuItem33Click();
+    void JfMenuItem34Click();
+    void JfMenuItem35Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct TMenuItemDef;
+    struct TMenuDef;
+    void BuildWindow();
+    void BuildMenu();
+    void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
+    void RunMenuCommand(const TMenuItemDef& def);
+    void FormCreate(const std::string& programDir);
+    bool FormCloseQuery();
+    bool PostReadBackupAndClose();
+
+    bool SwitchPage(const QString& name);
+    void ShowNewPage(const QString& name);
+    QWidget* CreatePageInHost(const QString& name);
+    void StartBuild();
+    void ClickChildButton(QWidget* page, const char* buttonName);
+
+    QPointer<QWidget> Page;
+    QPointer<QWidget> RunningBuilder;
+    QPointer<QWidget> ReleasedBuilder;
+    QVBoxLayout* HostLayout = nullptr;
+    TStatusPanels* Panels = nullptr;
+    QPointer<THelpForm> Help;
+    int HoldCount = 0;
+};
+
+extern THauptForm* HauptForm;

@@ -1,0 +1,72 @@
+#include "shell/HauptForm.h"
+
+#include "data/DataModul.h"
+#include "shell/DataAccess.h"
+#include "shell/PlatformServices.h"
+
+#include <QAction>
+#include <QCloseEvent>
+
+// Saving, closing, and the database commands whose work the backup commands will fill in.
+
+void THauptForm::JfMenuItem9Click() {
+    DataModul->PostAll();
+}
+
+void THauptForm::JfMenuItem12Click() {
+    DataModul->PostAll();
+    close();
+}
+
+void THauptForm::closeEvent(QCloseEvent* event) {
+    if (CommandsHeld() || !FormCloseQuery())
+        event->ignore();
+    else
+        event->accept();
+}
+
+bool THauptForm::FormCloseQuery() {
+    if (!Services().ShowMessage(TBoxKind::Confirmation, lang.MessageAt(19)))
+        return false;
+    // The groups and articles page writes its tree order when it hides: do that while the
+    // tables are still open.
+    if (Page && Page->objectName() == "ArtikelForm")
+        Page->hide();
+    if (PostReadBackupAndClose() && OnDailyBackup)
+        RunShowingErrors(OnDailyBackup);
+    try {
+        DataModul->PostAll();
+        DataModul->CloseAll();
+    } catch (...) {
+        // The program ends anyway; nothing more can be saved here.
+    }
+    return true;
+}
+
+// Posts all edits, reads the automatic-backup flag and closes the tables. A failure (for
+// instance when the project never opened) is shown and the program still ends, without backup.
+bool THauptForm::PostReadBackupAndClose() {
+    bool backup = false;
+    RunShowingErrors([&backup] {
+        DataModul->PostAll();
+        backup = Deref(DataModul->optionsBackup).AsBoolean();
+        DataModul->CloseAll();
+    });
+    return backup;
+}
+
+// The database commands come with the backup and table-maintenance work; until then they
+// change nothing.
+void THauptForm::JfMenuItem28Click() {}
+void THauptForm::JfMenuItem29Click() {}
+void THauptForm::JfMenuItem31Click() {}
+void THauptForm::JfMenuItem32Click() {}
+
+void THauptForm::JfMenuItem30Click() {
+    QAction* tick = MenuItem("JfMenuItem30");
+    tick->setChecked(!tick->isChecked());
+}
+
+void THauptForm::JfMenuItem35Click() {
+    Services().OpenUrl(MakerWebAddress);
+}

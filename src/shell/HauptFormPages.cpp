@@ -1,0 +1,124 @@
+#include "shell/HauptForm.h"
+
+#include "data/DataModul.h"
+#include "shell/PageFactory.h"
+
+#include <QAbstractButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+// Page commands. Every page is created into the page host `formsb` as its only child; the seven
+// editing pages are switched to only when another page is current, the others are always new.
+
+QWidget* THauptForm::CreatePageInHost(const QString& name) {
+    QWidget* page = CreateRegisteredPage(name, formsb);
+    HostLayout->addWidget(page);
+    Page = page;
+    page->show();
+    return page;
+}
+
+void THauptForm::FreeCurrentPage() {
+    QWidget* page = Page;
+    if (!page)
+        return;
+    Page = nullptr;
+    page->hide();
+    if (page == RunningBuilder) {
+        // The builder asked for this from inside its own build: take it out of the host now and
+        // destroy it once the build call has returned.
+        page->setParent(nullptr);
+        ReleasedBuilder = page;
+        return;
+    }
+    delete page;
+}
+
+bool THauptForm::SwitchPage(const QString& name) {
+    if (!Page || Page->objectName() == name)
+        return false;
+    FreeCurrentPage();
+    CreatePageInHost(name);
+    return true;
+}
+
+void THauptForm::ShowNewPage(const QString& name) {
+    FreeCurrentPage();
+    CreatePageInHost(name);
+}
+
+void THauptForm::ClickChildButton(QWidget* page, const char* buttonName) {
+    auto* button = page->findChild<QAbstractButton*>(buttonName);
+    if (!button)
+        throw std::logic_error(std::string("The page has no button ") + buttonName + ".");
+    button->click();
+}
+
+void THauptForm::StartBuild() {
+    FreeCurrentPage();
+    QWidget* builder = CreatePageInHost("BuildForm");
+    RunningBuilder = builder;
+    ++HoldCount;
+    struct TRelease {
+        THauptForm& Form;
+        ~TRelease() {
+            --Form.HoldCount;
+            Form.RunningBuilder = nullptr;
+            delete Form.ReleasedBuilder.data();
+        }
+    } release{*this};
+    ClickChildButton(builder, "Button1");
+}
+
+void THauptForm::JfMenuItem13Click() {
+    DataModul->PostAll();
+    StartBuild();
+}
+
+// Until the publishing commands choose their folders and the upload exists, "Speichern in ..."
+// and "Hochladen" build the way "Vorschau" does.
+void THauptForm::JfMenuItem14Click() {
+    JfMenuItem13Click();
+}
+void THauptForm::JfMenuItem15Click() {
+    JfMenuItem13Click();
+}
+
+void THauptForm::JfMenuItem17Click() {
+    SwitchPage("ArtikelForm");
+}
+void THauptForm::JfMenuItem18Click() {
+    SwitchPage("FirmenForm");
+}
+void THauptForm::JfMenuItem19Click() {
+    SwitchPage("VersandForm");
+}
+void THauptForm::JfMenuItem22Click() {
+    SwitchPage("AGBForm");
+}
+void THauptForm::JfMenuItem23Click() {
+    SwitchPage("OptionenForm");
+}
+
+void THauptForm::JfMenuItem24Click() {
+    if (SwitchPage("LayoutForm"))
+        ClickChildButton(Page, "startbut");
+}
+
+void THauptForm::JfMenuItem25Click() {
+    SwitchPage("InhaltForm");
+}
+
+void THauptForm::JfMenuItem26Click() {
+    DataModul->PostAll();
+    ShowNewPage("ImportForm");
+}
+
+void THauptForm::JfMenuItem27Click() {
+    DataModul->PostAll();
+    ShowNewPage("ExportForm");
+}
+
+void THauptForm::JfMenuItem34Click() {
+    ShowNewPage("StartForm");
+}

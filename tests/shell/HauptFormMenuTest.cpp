@@ -1,0 +1,147 @@
+#include "MainWindowFixture.h"
+
+#include "shell/StatusPanels.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <stdexcept>
+
+namespace {
+
+struct TItem {
+    const char* Name; // nullptr: separator
+    int Label;
+    const char* Key;
+    bool Hint;
+};
+
+struct TMenu {
+    int Label;
+    int Banner;
+    std::vector<TItem> Items;
+};
+
+const std::vector<TMenu> ExpectedMenus = {
+    {0,
+     0,
+     {{"JfMenuItem9", 8, "Ctrl+S", false},
+      {nullptr, 0, "", false},
+      {"JfMenuItem12", 10, "Ctrl+E", false}}},
+    {1,
+     1,
+     {{"JfMenuItem13", 15, "Ctrl+P", true},
+      {"JfMenuItem14", 16, "Ctrl+I", true},
+      {"JfMenuItem15", 17, "Ctrl+U", true}}},
+    {2,
+     2,
+     {{"JfMenuItem17", 11, "F1", true},
+      {"JfMenuItem18", 12, "F2", true},
+      {"JfMenuItem19", 63, "F3", false},
+      {"JfMenuItem22", 64, "F5", false},
+      {"JfMenuItem23", 65, "F6", false},
+      {"JfMenuItem24", 66, "F7", false},
+      {"JfMenuItem25", 95, "F8", false}}},
+    {3, 98, {{"JfMenuItem26", 67, "Ctrl+F1", false}, {"JfMenuItem27", 68, "Ctrl+F2", false}}},
+    {4,
+     4,
+     {{"JfMenuItem28", 69, "Ctrl+F3", false},
+      {"JfMenuItem30", 71, "", false},
+      {"JfMenuItem29", 70, "Ctrl+F4", false},
+      {"JfMenuItem31", 72, "Ctrl+F5", false},
+      {"JfMenuItem32", 73, "Shift+Del", false}}},
+    {5,
+     5,
+     {{"JfMenuItem33", 74, "Ctrl+H", false},
+      {"JfMenuItem34", 75, "Ctrl+A", false},
+      {"JfMenuItem35", 76, "", false}}},
+};
+
+QString Caption(int id) {
+    return QString::fromStdString(HauptForm->lang.LabelById(id).Caption);
+}
+
+} // namespace
+
+TEST_F(TMainWindowTest, MenuHasEveryItemWithItsLabelHintAndShortcutInOrder) {
+    const QList<QAction*> menus = HauptForm->menuBar()->actions();
+    ASSERT_EQ(menus.size(), static_cast<qsizetype>(ExpectedMenus.size()));
+    for (size_t m = 0; m < ExpectedMenus.size(); ++m) {
+        const TMenu& expected = ExpectedMenus[m];
+        EXPECT_EQ(menus[m]->text(), Caption(expected.Label));
+        const QList<QAction*> items = menus[m]->menu()->actions();
+        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected.Items.size() + 1));
+        EXPECT_TRUE(items[0]->isSeparator());
+        EXPECT_EQ(items[0]->text(), Caption(expected.Banner)) << "banner of menu " << m;
+        for (size_t i = 0; i < expected.Items.size(); ++i) {
+            const TItem& item = expected.Items[i];
+            QAction* action = items[i + 1];
+            if (!item.Name) {
+                EXPECT_TRUE(action->isSeparator());
+                continue;
+            }
+            SCOPED_TRACE(item.Name);
+            EXPECT_EQ(action->objectName(), item.Name);
+            EXPECT_EQ(action->text(), Caption(item.Label));
+            EXPECT_EQ(action->shortcut(), QKeySequence(item.Key));
+            const std::string hint = item.Hint ? HauptForm->lang.LabelById(item.Label).Hint : "";
+            EXPECT_EQ(action->statusTip().toStdString(), hint);
+        }
+    }
+}
+
+TEST_F(TMainWindowTest, MenuTextsAreTheSystemsOwn) {
+    EXPECT_EQ(Caption(98), "ImEx");
+    EXPECT_EQ(HauptForm->MenuItem("JfMenuItem14")->text(), "Speichern in ...");
+    EXPECT_EQ(HauptForm->MenuItem("JfMenuItem22")->text(), "AGB's");
+    EXPECT_EQ(HauptForm->MenuItem("JfMenuItem32")->text(), "Gruppen- und Artikeltabelle löschen");
+    EXPECT_EQ(HauptForm->MenuItem("JfMenuItem13")->statusTip(),
+              "Die Shopseiten werden erstellt und im Standardbrowser angezeigt");
+    EXPECT_EQ(HauptForm->MenuItem("JfMenuItem18")->statusTip(),
+              "Geben sie hier ihre Firmendaten ein");
+    EXPECT_EQ(HauptForm->windowTitle(), "Velmorra's Zarvo Shop Aulen V2.2");
+    EXPECT_EQ(HauptForm->findChild<QLabel*>("JfLabel2")->text(), Caption(20));
+    EXPECT_EQ(HauptForm->findChild<QLabel*>("JfPanelMenu1Banner")->text(), "Auswahl");
+}
+
+// Code reads labels by their stored position, which below 156 differs from the id.
+TEST_F(TMainWindowTest, LabelsReadByPositionFollowTheStoredOrder) {
+    const TJfPkgStrings& lang = HauptForm->lang;
+    EXPECT_EQ(lang.PkgName(), "Strings");
+    EXPECT_EQ(lang.LabelAt(15).Caption, "Speichern in ...");
+    EXPECT_EQ(lang.LabelAt(13).Id, 14);
+    EXPECT_EQ(lang.LabelAt(14).Id, 15);
+    EXPECT_EQ(lang.LabelAt(155).Id, 23);
+    for (int position = 156; position < lang.LabelCount(); ++position)
+        EXPECT_EQ(lang.LabelAt(position).Id, position);
+    for (int position : {229, 230, 233, 234, 235})
+        EXPECT_EQ(lang.LabelAt(position).Caption, lang.LabelById(position).Caption);
+    EXPECT_EQ(lang.MessageAt(19), "Möchten Sie das Programm wirklich beenden ?");
+    const std::string upload = lang.MessageAt(20);
+    EXPECT_EQ(upload.substr(upload.size() - 10), "\r\nOrdner: ");
+    try {
+        lang.LabelAt(lang.LabelCount());
+        FAIL() << "no index error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (287)");
+    }
+}
+
+TEST_F(TMainWindowTest, StatusBarShowsProjectFolderAndHints) {
+    const auto panels = HauptForm->statusBar()->findChildren<QLabel*>(
+        QRegularExpression("^JfStatusBar1Panel"), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 6);
+    const auto panel = [](int i) {
+        return HauptForm->findChild<QLabel*>(QString("JfStatusBar1Panel%1").arg(i));
+    };
+    EXPECT_EQ(panel(4)->text().toStdString(), Folder.Path() + "projekt/");
+    EXPECT_FALSE(panel(3)->text().isEmpty());
+    EXPECT_EQ(panel(1)->text(), "EINFG");
+    QStatusTipEvent tip(HauptForm->MenuItem("JfMenuItem17")->statusTip());
+    QCoreApplication::sendEvent(HauptForm, &tip);
+    EXPECT_EQ(panel(5)->text(), "Hier können sie Gruppen und Artikel anlegen und verwalten");
+}

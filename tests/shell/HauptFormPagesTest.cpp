@@ -1,0 +1,141 @@
+#include "MainWindowFixture.h"
+
+#include "pages/BuildForm.h"
+#include "pages/EmptyPages.h"
+#include "pages/StartForm.h"
+
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct TSwitch {
+    const char* Item;
+    const char* Page;
+};
+
+const TSwitch EditingPages[] = {
+    {"JfMenuItem17", "ArtikelForm"},  {"JfMenuItem18", "FirmenForm"},
+    {"JfMenuItem19", "VersandForm"},  {"JfMenuItem22", "AGBForm"},
+    {"JfMenuItem23", "OptionenForm"}, {"JfMenuItem24", "LayoutForm"},
+    {"JfMenuItem25", "InhaltForm"},
+};
+
+} // namespace
+
+TEST_F(TMainWindowTest, StartsWithTheStartPageAsTheHostsOnlyPage) {
+    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+    EXPECT_EQ(HauptForm->CurrentPage(), StartForm.data());
+    EXPECT_EQ(HauptForm->CurrentPage()->parentWidget(), HauptForm->formsb);
+    EXPECT_TRUE(HauptForm->CurrentPage()->isVisible());
+    EXPECT_TRUE(Answers->Shown.empty());
+}
+
+TEST_F(TMainWindowTest, EditingPageIsCreatedOnceAndChoosingItAgainDoesNothing) {
+    for (const TSwitch& target : EditingPages) {
+        SCOPED_TRACE(target.Page);
+        QPointer<QWidget> before = HauptForm->CurrentPage();
+        Choose(target.Item);
+        QPointer<QWidget> page = HauptForm->CurrentPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->objectName(), target.Page);
+        EXPECT_TRUE(before.isNull()) << "the previous page is freed";
+        EXPECT_EQ(HauptForm->formsb->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+        Choose(target.Item);
+        EXPECT_EQ(HauptForm->CurrentPage(), page.data());
+    }
+}
+
+TEST_F(TMainWindowTest, LayoutListIsFilledOnlyWhenTheLayoutPageIsNew) {
+    Choose("JfMenuItem24");
+    ASSERT_TRUE(LayoutForm);
+    EXPECT_EQ(LayoutForm->LayoutListFills, 1);
+    Choose("JfMenuItem24");
+    EXPECT_EQ(LayoutForm->LayoutListFills, 1);
+}
+
+TEST_F(TMainWindowTest, ImportExportAndAboutAlwaysGiveAFreshPage) {
+    for (const TSwitch target :
+         {TSwitch{"JfMenuItem26", "ImportForm"}, TSwitch{"JfMenuItem27", "ExportForm"},
+          TSwitch{"JfMenuItem34", "StartForm"}}) {
+        SCOPED_TRACE(target.Page);
+        Choose(target.Item);
+        QPointer<QWidget> first = HauptForm->CurrentPage();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->objectName(), target.Page);
+        Choose(target.Item);
+        EXPECT_TRUE(first.isNull());
+        ASSERT_TRUE(HauptForm->CurrentPage());
+        EXPECT_EQ(HauptForm->CurrentPage()->objectName(), target.Page);
+    }
+}
+
+// While the build runs it lets window messages through; a command chosen then must wait. The
+// build ends by asking for the start page; the builder is destroyed only after it returned.
+TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
+    QPointer<QWidget> builder;
+    bool builderAliveAfterRequest = false;
+    bool destroyedWhileHeld = true;
+    QTimer::singleShot(0, HauptForm, [&] {
+        builder = HauptForm->CurrentPage();
+        ASSERT_TRUE(builder);
+        EXPECT_EQ(builder->objectName(), "BuildForm");
+        QObject::connect(builder, &QObject::destroyed,
+                         [&] { destroyedWhileHeld = HauptForm->CommandsHeld(); });
+        for (const char* item : {"JfMenuItem17", "JfMenuItem26", "JfMenuItem34", "JfMenuItem13",
+                                 "JfMenuItem28", "JfMenuItem12", "JfMenuItem9"})
+            Choose(item);
+        EXPECT_TRUE(HauptForm->close() == false);
+        EXPECT_EQ(HauptForm->CurrentPage(), builder.data()) << "no command ran";
+        HauptForm->JfMenuItem34Click(); // the builder's own request
+        builderAliveAfterRequest = !builder.isNull();
+        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+        EXPECT_NE(builder->parentWidget(), HauptForm->formsb);
+    });
+    Choose("JfMenuItem13");
+    EXPECT_TRUE(builderAliveAfterRequest);
+    EXPECT_TRUE(builder.isNull());
+    EXPECT_FALSE(destroyedWhileHeld);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+    EXPECT_TRUE(Answers->Shown.empty()) << "the exit question was not asked";
+    EXPECT_TRUE(HauptForm->isVisible());
+    Choose("JfMenuItem17");
+    EXPECT_EQ(HauptForm->CurrentPageName(), "ArtikelForm");
+}
+
+TEST_F(TMainWindowTest, EveryPublishingCommandShowsTheStartPageAfterItsBuild) {
+    for (const char* item : {"JfMenuItem13", "JfMenuItem14", "JfMenuItem15"}) {
+        Choose("JfMenuItem18");
+        Choose(item);
+        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm") << item;
+    }
+}
+
+TEST_F(TMainWindowTest, MinimisedWindowIsRestoredWhenBroughtToFront) {
+    HauptForm->showMinimized();
+    ASSERT_TRUE(HauptForm->isMinimized());
+    HauptForm->BringToFront();
+    EXPECT_FALSE(HauptForm->isMinimized());
+    EXPECT_TRUE(HauptForm->isVisible());
+}
+
+TEST_F(TMainWindowTest, HomepageAndHelpOpen) {
+    Choose("JfMenuItem35");
+    EXPECT_EQ(Answers->Opened, std::vector<std::string>{MakerWebAddress});
+
+    Choose("JfMenuItem33"); // no help file in this program folder: nothing opens, nothing asks
+    auto* help = HauptForm->findChild<QWidget*>("HelpForm");
+    EXPECT_TRUE(help == nullptr || !help->isVisible());
+    EXPECT_TRUE(Answers->Shown.empty());
+
+    std::filesystem::create_directories(Folder.Path() + "help");
+    std::ofstream(Folder.Path() + "help/zarvoshop2.hlp")
+        << "<html><head><title>Hilfe</title></head><body><h1>Übersicht</h1></body></html>";
+    Choose("JfMenuItem33");
+    help = HauptForm->findChild<QWidget*>("HelpForm");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle(), "Hilfe");
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ProgramFolder.h"
+#include "TestServices.h"
+#include "data/DataModul.h"
+#include "shell/HauptForm.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+// A main window over a fresh copy of the project, with message boxes and the URL opener
+// answered by the test.
+class TMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Answers = &InstallAnsweringServices();
+        DataModul = new TDataModul;
+        new THauptForm(Folder.Path());
+        HauptForm->show();
+    }
+
+    void TearDown() override {
+        if (HauptForm) {
+            HauptForm->FreeCurrentPage();
+            delete HauptForm;
+        }
+        delete DataModul;
+        DataModul = nullptr;
+    }
+
+    // Chooses a menu item the way the user does.
+    static void Choose(const char* item) { HauptForm->MenuItem(item)->trigger(); }
+
+    TProgramFolder Folder;
+    TAnsweringServices* Answers = nullptr;
+};

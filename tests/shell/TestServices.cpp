@@ -1,0 +1,21 @@
+#include "TestServices.h"
+
+#include <memory>
+
+bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text) {
+    Shown.push_back({kind, text});
+    if (kind == TBoxKind::Error || kind == TBoxKind::Information)
+        return true;
+    if (Answers.empty())
+        return DefaultAnswer;
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+}
+
+TAnsweringServices& InstallAnsweringServices() {
+    auto services = std::make_unique<TAnsweringServices>();
+    TAnsweringServices& installed = *services;
+    SetServices(std::move(services));
+    return installed;
+}
