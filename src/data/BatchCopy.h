@@ -1,0 +1,8 @@
+#pragma once
+
+class TTable;
+
+// Recreates the destination's table file as a copy of the source's file: its fields (with their
+// types and sizes) and all its records. The destination must be closed and held by no other
+// table object; the new file replaces the old one only when it is complete.
+void BatchCopy(TTable& source, TTable& destination);

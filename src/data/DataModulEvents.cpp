@@ -1,0 +1,159 @@
+#include "data/DataModul.h"
+
+#include "data/DbErrors.h"
+#include "data/Globals.h"
+#include "data/NetGross.h"
+
+#include <climits>
+#include <exception>
+
+void TDataModul::runQuery(const std::string& sql) {
+    Query->Close();
+    Query->SQL = sql;
+    try {
+        Query->ExecSQL();
+    } catch (...) {
+        Query->Close();
+        throw;
+    }
+    Query->Close();
+}
+
+void TDataModul::assignNextId(TTable&, TField* id, const char* sqlTable) {
+    Query->Close();
+    Query->SQL = std::string("SELECT MAX(ID) AS mvalue FROM ") + sqlTable;
+    try {
+        Query->Open();
+        int highest = Query->FieldByName("mvalue").AsInteger();
+        if (highest == INT_MAX)
+            throw EIntOverflow();
+        id->SetAsInteger(highest + 1);
+    } catch (...) {
+        Query->Close();
+        throw;
+    }
+    Query->Close();
+}
+
+void TDataModul::setTaxDefault(TField* tax) {
+    try {
+        tax->SetAsFloat(optionsTax->AsFloat());
+    } catch (const std::exception&) {
+        tax->SetAsFloat(0);
+    }
+}
+
+void TDataModul::calcPrice(TField* one, TField* tax, TField* two) {
+    double result;
+    try {
+        result = OtherPriceForm(one->AsFloat(), tax->AsFloat(), optionsShownet->AsBoolean());
+    } catch (const std::exception&) {
+        result = 0;
+        try {
+            result = one->AsFloat();
+        } catch (const std::exception&) {
+        }
+    }
+    two->SetAsFloat(result);
+}
+
+void TDataModul::optionsCalcFields(TTable&) {
+    calcPrice(optionsDispatchprice_one, optionsDispatchtax, optionsdispatchprice_two);
+}
+
+void TDataModul::itemsCalcFields(TTable&) {
+    calcPrice(itemsPrice_one, itemsTax, itemsprice_two);
+}
+
+void TDataModul::dis_amountCalcFields(TTable&) {
+    calcPrice(dis_amountPrice_one, dis_amountTax, dis_amountprice_two);
+}
+
+void TDataModul::dis_weightCalcFields(TTable&) {
+    calcPrice(dis_weightPrice_one, dis_weightTax, dis_weightprice_two);
+}
+
+void TDataModul::dis_priceCalcFields(TTable&) {
+    calcPrice(dis_pricePrice_one, dis_priceTax, dis_priceprice_two);
+}
+
+void TDataModul::shippingCalcFields(TTable&) {
+    calcPrice(shippingPrice_one, shippingTax, shippingprice_two);
+}
+
+void TDataModul::optionsNewRecord(TTable&) {
+    try {
+        optionsDispatchtax->SetAsFloat(optionsTax->AsFloat());
+    } catch (const std::exception&) {
+        optionsDispatchtax->SetAsFloat(0);
+    }
+}
+
+void TDataModul::groupsNewRecord(TTable& sender) {
+    assignNextId(sender, groupsId, "groups");
+}
+
+void TDataModul::itemsNewRecord(TTable& sender) {
+    assignNextId(sender, itemsId, "items");
+    std::string group = groupsId->AsString();
+    if (!group.empty())
+        itemsParent->SetAsString(group);
+    else
+        itemsParent->SetAsInteger(-1);
+    setTaxDefault(itemsTax);
+}
+
+void TDataModul::dis_amountNewRecord(TTable& sender) {
+    assignNextId(sender, dis_amountId, "dispatchamount");
+    setTaxDefault(dis_amountTax);
+}
+
+void TDataModul::dis_weightNewRecord(TTable& sender) {
+    assignNextId(sender, dis_weightId, "dispatchweight");
+    setTaxDefault(dis_weightTax);
+}
+
+void TDataModul::dis_priceNewRecord(TTable& sender) {
+    assignNextId(sender, dis_priceId, "dispatchprice");
+    setTaxDefault(dis_priceTax);
+}
+
+void TDataModul::shippingNewRecord(TTable& sender) {
+    assignNextId(sender, shippingId, "shipping");
+    setTaxDefault(shippingTax);
+}
+
+void TDataModul::attributsNewRecord(TTable& sender) {
+    assignNextId(sender, attributsId, "attributs");
+}
+
+void TDataModul::hiddenNewRecord(TTable& sender) {
+    assignNextId(sender, hiddenId, "hidden");
+}
+
+void TDataModul::contentNewRecord(TTable& sender) {
+    assignNextId(sender, contentId, "content");
+}
+
+void TDataModul::groupsBeforeDelete(TTable&) {
+    std::string id = groupsId->AsString();
+    runQuery("UPDATE items SET group1 = NULL WHERE group1 = " + id);
+    runQuery("UPDATE items SET group2 = NULL WHERE group2 = " + id);
+    runQuery("DELETE FROM items WHERE parent = " + id);
+}
+
+void TDataModul::groupsAfterScroll(TTable&) {
+    if (SuppressGroupScroll)
+        return;
+    std::string id = groupsId->AsString();
+    if (id.empty())
+        return;
+    if (ArticleFilterOn == 1) {
+        items->SetFilter("parent = -1 OR parent = " + id + " OR group1 = " + id +
+                         " OR group2 = " + id);
+        items->SetFiltered(true);
+    } else {
+        items->SetFilter("");
+        items->SetFiltered(false);
+    }
+}

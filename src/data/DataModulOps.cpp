@@ -1,0 +1,109 @@
+#include "data/DataModul.h"
+
+#include "data/Globals.h"
+
+#include <typeinfo>
+
+namespace {
+
+// Shows the hourglass while alive and the normal cursor on every way out.
+class BusyCursor {
+public:
+    explicit BusyCursor(const std::function<void(bool)>& hook) : hook_(hook) {
+        if (hook_)
+            hook_(true);
+    }
+    ~BusyCursor() {
+        if (hook_)
+            hook_(false);
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    const std::function<void(bool)>& hook_;
+};
+
+std::string dataFolder() {
+    return ProjectDir + "data/";
+}
+
+} // namespace
+
+std::vector<TTable*> TDataModul::plainTables() const {
+    std::vector<TTable*> tables;
+    for (const auto& member : members_)
+        if (typeid(*member) == typeid(TTable))
+            tables.push_back(static_cast<TTable*>(member.get()));
+    return tables;
+}
+
+void TDataModul::OpenAll() {
+    for (const auto& member : members_) {
+        if (typeid(*member) == typeid(TTable)) {
+            auto* table = static_cast<TTable*>(member.get());
+            table->Close();
+            table->SetDatabaseName(dataFolder());
+        } else if (typeid(*member) == typeid(TQuery)) {
+            auto* query = static_cast<TQuery*>(member.get());
+            query->Close();
+            query->SetDatabaseName(dataFolder());
+        }
+    }
+    for (TTable* table : {options, ftp, groups, groupslook, attributs})
+        table->Open();
+}
+
+void TDataModul::PostAll() {
+    for (TTable* table : plainTables()) {
+        TDataSetState state = table->State();
+        if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+            continue;
+        try {
+            table->Post();
+        } catch (...) {
+            // A failing post is dropped: the table keeps its state and edits.
+        }
+    }
+    if (OnRenumberGroups)
+        OnRenumberGroups();
+}
+
+void TDataModul::CloseAll() {
+    for (const auto& member : members_) {
+        if (typeid(*member) == typeid(TTable))
+            static_cast<TTable*>(member.get())->Close();
+        else if (typeid(*member) == typeid(TQuery))
+            static_cast<TQuery*>(member.get())->Close();
+    }
+}
+
+void TDataModul::ReindexAll() {
+    BusyCursor busy(OnBusyCursor);
+    TablePack1->Close();
+    TablePack1->SetDatabaseName(dataFolder());
+    for (TTable* table : plainTables()) {
+        TablePack1->SetTableName(table->TableName());
+        TablePack1->Open();
+        try {
+            TablePack1->Pack();
+        } catch (...) {
+            TablePack1->Close();
+            throw;
+        }
+        TablePack1->Close();
+    }
+}
+
+void TDataModul::EmptyGroupsAndItems() {
+    CloseAll();
+    try {
+        items->EmptyTable();
+        groups->EmptyTable();
+        ReindexAll();
+    } catch (...) {
+        OpenAll();
+        throw;
+    }
+    OpenAll();
+}

@@ -1,0 +1,248 @@
+#include "data/Field.h"
+
+#include "data/DbErrors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+int toInt32(std::int64_t v) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw EIntOverflow();
+    return static_cast<int>(v);
+}
+
+template <typename T> T parseNumber(const std::string& text, const char* kind) {
+    T out{};
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    if (ec != std::errc() || ptr != end || begin == end)
+        throw EDatabaseError("'" + text + "' is not a valid " + kind + " value");
+    return out;
+}
+
+// Keeps at most `size` UTF-8 characters of the text.
+std::string truncateChars(const std::string& text, int size) {
+    if (size <= 0)
+        return text;
+    int chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == size)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+bool isNumericType(TFieldType t) {
+    return t == TFieldType::ftInteger || t == TFieldType::ftSmallint || t == TFieldType::ftFloat ||
+           t == TFieldType::ftBoolean;
+}
+
+// "-1234567.50" -> "-1,234,567.50".
+std::string groupThousands(const std::string& text) {
+    size_t start = text[0] == '-' ? 1 : 0;
+    size_t end = std::min(text.find('.'), text.size());
+    std::string out = text.substr(0, start);
+    for (size_t i = start; i < end; ++i) {
+        out += text[i];
+        size_t left = end - i - 1;
+        if (left > 0 && left % 3 == 0)
+            out += ',';
+    }
+    return out + text.substr(end);
+}
+
+} // namespace
+
+TField::TField(TFieldSource& source, std::string name, TFieldType type, int size, TFieldKind kind,
+               int index)
+    : source_(source), name_(std::move(name)), type_(type), size_(size), kind_(kind),
+      index_(index) {}
+
+void TField::BindType(TFieldType type, int size) {
+    type_ = type;
+    size_ = size;
+}
+
+const TValue& TField::Value() const {
+    return source_.FieldValue(*this);
+}
+
+bool TField::IsNull() const {
+    return IsEmptyValue(Value());
+}
+
+int TField::AsInteger() const {
+    const TValue& v = Value();
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return toInt32(*i);
+    if (const auto* f = std::get_if<double>(&v)) {
+        if (!(std::fabs(*f) < 2147483648.0))
+            throw EIntOverflow();
+        return static_cast<int>(std::lround(*f));
+    }
+    if (const auto* s = std::get_if<std::string>(&v))
+        return s->empty() ? 0 : toInt32(parseNumber<std::int64_t>(*s, "integer"));
+    return 0;
+}
+
+double TField::AsFloat() const {
+    const TValue& v = Value();
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*i);
+    if (const auto* f = std::get_if<double>(&v))
+        return *f;
+    if (const auto* s = std::get_if<std::string>(&v))
+        return s->empty() ? 0.0 : parseNumber<double>(*s, "floating point");
+    return 0.0;
+}
+
+std::string TField::AsString() const {
+    const TValue& v = Value();
+    if (type_ == TFieldType::ftBoolean && !IsEmptyValue(v))
+        return AsBoolean() ? "True" : "False";
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return std::to_string(*i);
+    if (const auto* f = std::get_if<double>(&v))
+        return FloatToStr(*f);
+    if (const auto* s = std::get_if<std::string>(&v))
+        return *s;
+    if (const auto* b = std::get_if<TBlob>(&v))
+        return b->bytes;
+    return {};
+}
+
+bool TField::AsBoolean() const {
+    const TValue& v = Value();
+    if (const auto* i = std::get_if<std::int64_t>(&v))
+        return *i != 0;
+    if (const auto* f = std::get_if<double>(&v))
+        return *f != 0.0;
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        if (s->empty() || *s == "False" || *s == "false" || *s == "0")
+            return false;
+        if (*s == "True" || *s == "true" || *s == "1")
+            return true;
+        throw EDatabaseError("'" + *s + "' is not a valid boolean value");
+    }
+    return false;
+}
+
+std::string TField::AsBlob() const {
+    const TValue& v = Value();
+    if (const auto* b = std::get_if<TBlob>(&v))
+        return b->bytes;
+    return AsString();
+}
+
+std::string TField::DisplayText() const {
+    if (IsNull())
+        return {};
+    if (type_ == TFieldType::ftFloat && !DisplayFormat.empty())
+        return FormatFloat(DisplayFormat, AsFloat());
+    return AsString();
+}
+
+void TField::store(TValue value) {
+    source_.SetFieldValue(*this, std::move(value));
+}
+
+void TField::SetAsInteger(int value) {
+    if (type_ == TFieldType::ftFloat)
+        store(static_cast<double>(value));
+    else if (type_ == TFieldType::ftString || type_ == TFieldType::ftMemo)
+        store(std::to_string(value));
+    else if (type_ == TFieldType::ftBoolean)
+        store(std::int64_t{value != 0});
+    else
+        store(std::int64_t{value});
+}
+
+void TField::SetAsFloat(double value) {
+    if (type_ == TFieldType::ftInteger || type_ == TFieldType::ftSmallint) {
+        if (!(std::fabs(value) < 2147483648.0))
+            throw EIntOverflow();
+        store(std::int64_t{std::lround(value)});
+    } else if (type_ == TFieldType::ftString || type_ == TFieldType::ftMemo) {
+        store(FloatToStr(value));
+    } else {
+        store(value);
+    }
+}
+
+void TField::SetAsString(const std::string& value) {
+    if (value.empty() && isNumericType(type_))
+        return Clear();
+    switch (type_) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+        return SetAsInteger(toInt32(parseNumber<std::int64_t>(value, "integer")));
+    case TFieldType::ftFloat:
+        return SetAsFloat(parseNumber<double>(value, "floating point"));
+    case TFieldType::ftBoolean:
+        if (value == "True" || value == "False")
+            return SetAsBoolean(value == "True");
+        throw EDatabaseError("'" + value + "' is not a valid boolean value");
+    case TFieldType::ftGraphic:
+        return SetAsBlob(value);
+    case TFieldType::ftString:
+        return store(truncateChars(value, size_));
+    default:
+        return store(value);
+    }
+}
+
+void TField::SetAsBoolean(bool value) {
+    if (type_ == TFieldType::ftString || type_ == TFieldType::ftMemo)
+        store(std::string(value ? "True" : "False"));
+    else
+        store(std::int64_t{value ? 1 : 0});
+}
+
+void TField::SetAsBlob(const std::string& bytes) {
+    if (type_ == TFieldType::ftGraphic || type_ == TFieldType::ftUnknown)
+        store(TBlob{bytes});
+    else
+        SetAsString(bytes);
+}
+
+void TField::Clear() {
+    store(std::monostate{});
+}
+
+std::string FloatToStr(double value) {
+    char buf[64];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, value);
+        if (std::strtod(buf, nullptr) == value)
+            break;
+    }
+    return buf;
+}
+
+std::string FormatFloat(const std::string& format, double value) {
+    size_t dot = format.find('.');
+    int decimals = 0;
+    if (dot != std::string::npos)
+        for (size_t i = dot + 1; i < format.size() && (format[i] == '0' || format[i] == '#'); ++i)
+            ++decimals;
+    bool thousands = format.substr(0, dot).find(',') != std::string::npos;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string text = buf;
+    if (text == "-0" || text.rfind("-0.", 0) == 0) {
+        if (text.find_first_not_of("-0.") == std::string::npos)
+            text.erase(0, 1);
+    }
+    if (thousands)
+        text = groupThousands(text);
+    return text;
+}

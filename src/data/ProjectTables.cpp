@@ -1,0 +1,56 @@
+#include "data/ProjectTables.h"
+
+#include "data/DbErrors.h"
+#include "data/Sqlite.h"
+#include "data/TableEngine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw EDatabaseError("Cannot read " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void createTable(const fs::path& sqlFile, const fs::path& folder) {
+    fs::path file = folder / (TableSchema::Lower(sqlFile.stem().string()) + ".db");
+    {
+        zvsql::Database db(file.string(), zvsql::OpenMode::Create);
+        zvsql::Transaction transaction(db);
+        db.exec(readFile(sqlFile));
+        transaction.commit();
+    }
+    if (file.stem() == "ftp")
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+} // namespace
+
+bool CreateProjectTables(const std::string& schemaDir, const std::string& dataDir) {
+    fs::path target(dataDir);
+    if (fs::exists(target))
+        return false;
+    std::vector<fs::path> schemas;
+    for (const auto& entry : fs::directory_iterator(schemaDir))
+        if (entry.path().extension() == ".sql")
+            schemas.push_back(entry.path());
+    std::sort(schemas.begin(), schemas.end());
+    fs::path part = target.string() + ".part";
+    fs::remove_all(part);
+    fs::create_directories(part);
+    for (const fs::path& schema : schemas)
+        createTable(schema, part);
+    fs::rename(part, target);
+    return true;
+}

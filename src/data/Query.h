@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/Component.h"
+#include "data/Field.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A local SQL query on the table files of a folder. It runs only the statements the program
+// itself builds (highest Id, the group-deletion statements, the article count) with their id
+// bound; other texts are refused.
+class TQuery : public TComponent, public TFieldSource {
+public:
+    explicit TQuery(std::string name = {});
+    ~TQuery() override;
+
+    const std::string& DatabaseName() const { return folder_; }
+    void SetDatabaseName(const std::string& folder);
+    std::string SQL;
+
+    void Open();    // runs a statement that returns rows and keeps them
+    void ExecSQL(); // runs a statement that changes rows
+    void Close();
+    bool Active() const { return active_; }
+
+    TField& FieldByName(const std::string& name) const;
+    TField* FindField(const std::string& name) const;
+    int RecordCount() const;
+    bool Eof() const;
+    void First();
+    void Next();
+
+    const TValue& FieldValue(const TField& field) const override;
+    void SetFieldValue(TField& field, TValue value) override;
+
+private:
+    void run(bool wantRows);
+
+    std::string folder_;
+    bool active_ = false;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<std::vector<TValue>> rows_;
+    size_t pos_ = 0;
+};

@@ -1,0 +1,169 @@
+#include "data/Sqlite.h"
+
+#include "data/DbErrors.h"
+
+#include <sqlite3.h>
+
+namespace zvsql {
+
+namespace {
+
+int engineCodeFor(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return EngineCode::KeyViol;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return EngineCode::NeedExclAccess;
+    case SQLITE_CANTOPEN:
+        return EngineCode::NoSuchTable;
+    case SQLITE_NOTADB:
+        return EngineCode::UnknownTblType;
+    case SQLITE_MISUSE:
+        return EngineCode::InvalidHndl;
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+        return EngineCode::InvalidParam;
+    case SQLITE_FULL:
+        return EngineCode::DbLimit;
+    default:
+        return EngineCode::General;
+    }
+}
+
+} // namespace
+
+void check(int rc, sqlite3* db, const std::string& context) {
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    RaiseEngineError(engineCodeFor(rc), context, detail);
+}
+
+std::string quoteIdent(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name)
+        out += (c == '"') ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+Database::Database(const std::string& path, OpenMode mode) : path_(path) {
+    int flags = SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::ReadOnly)
+        flags |= SQLITE_OPEN_READONLY;
+    else
+        flags |= SQLITE_OPEN_READWRITE;
+    if (mode == OpenMode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        check(rc, nullptr, "File: " + path + " (" + detail + ")");
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, 1000);
+}
+
+Database::~Database() {
+    sqlite3_close_v2(db_);
+}
+
+void Database::exec(const std::string& sql) {
+    check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), db_, "File: " + path_);
+}
+
+std::int64_t Database::lastInsertRowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+Statement::Statement(Database& db, const std::string& sql) : db_(db) {
+    check(sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt_, nullptr), db.handle(),
+          "File: " + db.path());
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::bind(int index, const TValue& value) {
+    int rc = SQLITE_OK;
+    if (const auto* i = std::get_if<std::int64_t>(&value))
+        rc = sqlite3_bind_int64(stmt_, index, *i);
+    else if (const auto* f = std::get_if<double>(&value))
+        rc = sqlite3_bind_double(stmt_, index, *f);
+    else if (const auto* s = std::get_if<std::string>(&value))
+        rc = sqlite3_bind_text(stmt_, index, s->data(), static_cast<int>(s->size()),
+                               SQLITE_TRANSIENT);
+    else if (const auto* b = std::get_if<TBlob>(&value))
+        rc = sqlite3_bind_blob(stmt_, index, b->bytes.data(), static_cast<int>(b->bytes.size()),
+                               SQLITE_TRANSIENT);
+    else
+        rc = sqlite3_bind_null(stmt_, index);
+    check(rc, db_.handle(), "File: " + db_.path());
+}
+
+bool Statement::step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(stmt_);
+        check(rc, db_.handle(), "File: " + db_.path());
+    }
+    return false;
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
+std::string Statement::columnName(int col) const {
+    return sqlite3_column_name(stmt_, col);
+}
+
+TValue Statement::column(int col) const {
+    switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_INTEGER:
+        return std::int64_t{sqlite3_column_int64(stmt_, col)};
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, col);
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        return TBlob{
+            std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))};
+    }
+    default:
+        return std::monostate{};
+    }
+}
+
+std::int64_t Statement::columnInt64(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (!done_)
+        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+} // namespace zvsql

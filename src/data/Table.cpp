@@ -1,0 +1,228 @@
+#include "data/Table.h"
+
+#include "data/DbErrors.h"
+#include "data/TableEngine.h"
+#include "data/TableFile.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TTable::TTable(std::string name) : TComponent(std::move(name)) {}
+
+TTable::~TTable() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TTable::SetDatabaseName(const std::string& folder) {
+    if (Active())
+        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    folder_ = folder;
+}
+
+void TTable::SetTableName(const std::string& name) {
+    if (Active())
+        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    tableName_ = name;
+}
+
+void TTable::SetReadOnly(bool readOnly) {
+    if (Active())
+        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    readOnly_ = readOnly;
+}
+
+std::string TTable::FilePath() const {
+    return TableFile::Resolve(folder_, tableName_);
+}
+
+std::string TTable::TableTypeName() const {
+    checkActive();
+    return "SQLITE";
+}
+
+TField* TTable::AddField(const std::string& name, TFieldType type, int size, TFieldKind kind) {
+    if (Active())
+        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    if (autoFields_)
+        fields_.clear();
+    autoFields_ = false;
+    int index = static_cast<int>(fields_.size());
+    fields_.push_back(std::make_unique<TField>(*this, name, type, size, kind, index));
+    buffer_.assign(fields_.size(), std::monostate{});
+    return fields_.back().get();
+}
+
+TField* TTable::FindField(const std::string& name) const {
+    std::string wanted = TableSchema::Lower(name);
+    for (const auto& f : fields_)
+        if (TableSchema::Lower(f->FieldName()) == wanted)
+            return f.get();
+    return nullptr;
+}
+
+TField& TTable::FieldByName(const std::string& name) const {
+    TField* f = FindField(name);
+    if (!f)
+        throw EDatabaseError(Name() + ": Field '" + name + "' not found");
+    return *f;
+}
+
+void TTable::Open() {
+    if (Active())
+        return;
+    std::string path = FilePath();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
+    auto engine = std::make_unique<Engine>(path, readOnly_ ? zvsql::OpenMode::ReadOnly
+                                                           : zvsql::OpenMode::ReadWrite);
+    std::string sqlTable = TableSchema::FindTableName(engine->db, TableFile::BaseName(tableName_));
+    engine->sqlName = zvsql::quoteIdent(sqlTable);
+    TableSchema::ReadColumns(*engine, sqlTable);
+    TableSchema::ReadIndexes(*engine, sqlTable);
+    engine_ = std::move(engine);
+    try {
+        bindFields();
+        state_ = TDataSetState::dsBrowse;
+        requery();
+    } catch (...) {
+        state_ = TDataSetState::dsInactive;
+        engine_.reset();
+        if (autoFields_)
+            fields_.clear();
+        throw;
+    }
+    TableFile::AddHolder(path, this);
+    if (!readOnly_)
+        protectFile();
+    finishOpen();
+}
+
+void TTable::finishOpen() {
+    moveTo(0);
+    bof_ = true;
+    eof_ = rows_.empty();
+    notify(TDataEvent::DataSetChange);
+    if (!rows_.empty() && AfterScroll)
+        AfterScroll(*this);
+}
+
+void TTable::bindFields() {
+    Engine& e = *engine_;
+    if (fields_.empty() || autoFields_) {
+        fields_.clear();
+        autoFields_ = true;
+        for (const auto& col : e.columns)
+            fields_.push_back(std::make_unique<TField>(*this, col.name, col.type, col.size,
+                                                       TFieldKind::fkData,
+                                                       static_cast<int>(fields_.size())));
+    }
+    std::string columns;
+    for (const auto& f : fields_) {
+        if (f->Calculated())
+            continue;
+        std::string wanted = TableSchema::Lower(f->FieldName());
+        auto col = std::find_if(e.columns.begin(), e.columns.end(), [&](const auto& c) {
+            return TableSchema::Lower(c.name) == wanted;
+        });
+        if (col == e.columns.end())
+            throw EDatabaseError(Name() + ": Field '" + f->FieldName() + "' not found");
+        if (f->DataType() == TFieldType::ftUnknown)
+            f->BindType(col->type, col->size);
+        if (f->DataType() != col->type)
+            throw EDatabaseError("Type mismatch for field '" + f->FieldName() +
+                                 "', expecting: " + TableSchema::TypeName(f->DataType()) +
+                                 " actual: " + TableSchema::TypeName(col->type));
+        if (f->DataType() == TFieldType::ftString && f->Size() != col->size)
+            throw EDatabaseError("Size mismatch for field '" + f->FieldName() +
+                                 "', expecting: " + std::to_string(f->Size()) +
+                                 " actual: " + std::to_string(col->size));
+        e.dataFields.push_back(f->Index());
+        columns += (columns.empty() ? "" : ", ") + zvsql::quoteIdent(col->name);
+    }
+    if (columns.empty())
+        columns = "1";
+    e.readRow = std::make_unique<zvsql::Statement>(e.db, "SELECT " + columns + " FROM " +
+                                                             e.sqlName + " WHERE rowid = ?");
+    buffer_.assign(fields_.size(), std::monostate{});
+    changed_.assign(fields_.size(), false);
+}
+
+void TTable::Close() {
+    if (!Active())
+        return;
+    std::string path = engine_->db.path();
+    state_ = TDataSetState::dsInactive;
+    engine_.reset();
+    TableFile::RemoveHolder(path, this);
+    rows_.clear();
+    pos_ = -1;
+    eof_ = bof_ = true;
+    modified_ = false;
+    if (autoFields_)
+        fields_.clear();
+    buffer_.assign(fields_.size(), std::monostate{});
+    notify(TDataEvent::DataSetChange);
+}
+
+void TTable::checkActive() const {
+    if (!Active())
+        throw EDatabaseError(Name() + ": Cannot perform this operation on a closed dataset");
+}
+
+void TTable::checkWritable() const {
+    checkActive();
+    if (readOnly_)
+        throw EDatabaseError(Name() + ": Cannot modify a read-only dataset");
+}
+
+void TTable::protectFile() const {
+    if (!ownerOnly_)
+        return;
+    std::error_code ec;
+    fs::permissions(FilePath(), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace, ec);
+}
+
+std::string TTable::columnFor(const std::string& fieldName) const {
+    std::string wanted = TableSchema::Lower(fieldName);
+    for (const auto& col : engine_->columns)
+        if (TableSchema::Lower(col.name) == wanted)
+            return zvsql::quoteIdent(col.name);
+    throw EDatabaseError(Name() + ": Field '" + fieldName + "' not found");
+}
+
+int TTable::AddDataLink(DataLink link) {
+    links_.emplace_back(nextLinkId_, std::move(link));
+    return nextLinkId_++;
+}
+
+void TTable::RemoveDataLink(int id) {
+    std::erase_if(links_, [id](const auto& l) { return l.first == id; });
+}
+
+void TTable::DisableControls() {
+    ++disableCount_;
+}
+
+void TTable::EnableControls() {
+    if (disableCount_ > 0 && --disableCount_ == 0 && eventPending_) {
+        eventPending_ = false;
+        notify(TDataEvent::DataSetChange);
+    }
+}
+
+void TTable::notify(TDataEvent event) {
+    if (disableCount_ > 0) {
+        eventPending_ = true;
+        return;
+    }
+    auto links = links_;
+    for (const auto& l : links)
+        l.second(event);
+}

@@ -1,0 +1,189 @@
+#include "data/DbErrors.h"
+#include "data/Table.h"
+#include "data/TableEngine.h"
+#include "data/TableFile.h"
+
+#include <filesystem>
+
+void TTable::SetFieldValue(TField& field, TValue value) {
+    if (field.Calculated()) {
+        if (!calculating_)
+            throw EDatabaseError(Name() + ": Field '" + field.FieldName() + "' cannot be modified");
+        buffer_[field.Index()] = std::move(value);
+        return;
+    }
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        throw EDatabaseError(Name() + ": Dataset not in edit or insert mode");
+    buffer_[field.Index()] = std::move(value);
+    changed_[field.Index()] = true;
+    modified_ = true;
+    calculate();
+    notify(TDataEvent::RecordChange);
+}
+
+void TTable::checkBrowseMode() {
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TTable::Append() {
+    beginInsert(true);
+}
+
+void TTable::Insert() {
+    beginInsert(false);
+}
+
+void TTable::beginInsert(bool append) {
+    checkWritable();
+    checkBrowseMode();
+    if (append && !rows_.empty())
+        pos_ = static_cast<int>(rows_.size()) - 1;
+    clearBuffer();
+    state_ = TDataSetState::dsInsert;
+    calculate();
+    notify(TDataEvent::StateChange);
+    try {
+        if (OnNewRecord)
+            OnNewRecord(*this);
+    } catch (...) {
+        state_ = TDataSetState::dsBrowse;
+        moveTo(pos_);
+        notify(TDataEvent::StateChange);
+        throw;
+    }
+    modified_ = false;
+}
+
+void TTable::Edit() {
+    checkWritable();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return;
+    if (rows_.empty())
+        return Insert();
+    changed_.assign(fields_.size(), false);
+    modified_ = false;
+    state_ = TDataSetState::dsEdit;
+    notify(TDataEvent::StateChange);
+}
+
+std::int64_t TTable::writeRecord() {
+    Engine& e = *engine_;
+    std::vector<int> cols;
+    for (size_t i = 0; i < e.dataFields.size(); ++i) {
+        int f = e.dataFields[i];
+        if (changed_[f] || (state_ == TDataSetState::dsInsert && !IsEmptyValue(buffer_[f])))
+            cols.push_back(f);
+    }
+    if (state_ == TDataSetState::dsEdit && cols.empty())
+        return currentRowid();
+    std::string sql;
+    if (state_ == TDataSetState::dsInsert) {
+        std::string names, marks;
+        for (int f : cols) {
+            names += (names.empty() ? "" : ", ") + columnFor(fields_[f]->FieldName());
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sql = "INSERT INTO " + e.sqlName +
+              (cols.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
+    } else {
+        std::string sets;
+        for (int f : cols)
+            sets += (sets.empty() ? "" : ", ") + columnFor(fields_[f]->FieldName()) + " = ?";
+        sql = "UPDATE " + e.sqlName + " SET " + sets + " WHERE rowid = ?";
+    }
+    zvsql::Transaction transaction(e.db);
+    zvsql::Statement st(e.db, sql);
+    int n = 1;
+    for (int f : cols)
+        st.bind(n++, buffer_[f]);
+    if (state_ == TDataSetState::dsEdit)
+        st.bind(n, currentRowid());
+    st.step();
+    std::int64_t rowid =
+        state_ == TDataSetState::dsInsert ? e.db.lastInsertRowid() : currentRowid();
+    transaction.commit();
+    return rowid;
+}
+
+void TTable::Post() {
+    checkWritable();
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    std::int64_t rowid = writeRecord();
+    int oldPos = pos_;
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    requery();
+    int pos = indexOf(rowid);
+    moveTo(pos >= 0 ? pos : oldPos);
+    eof_ = bof_ = rows_.empty();
+    protectFile();
+    notify(TDataEvent::StateChange);
+}
+
+void TTable::Cancel() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    moveTo(pos_);
+    notify(TDataEvent::StateChange);
+}
+
+void TTable::Delete() {
+    checkWritable();
+    if (state_ == TDataSetState::dsInsert)
+        return Cancel();
+    if (rows_.empty())
+        throw EDatabaseError(Name() + ": Cannot perform this operation on an empty dataset");
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    Engine& e = *engine_;
+    zvsql::Transaction transaction(e.db);
+    zvsql::Statement st(e.db, "DELETE FROM " + e.sqlName + " WHERE rowid = ?");
+    st.bind(1, currentRowid());
+    st.step();
+    transaction.commit();
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    rows_.erase(rows_.begin() + pos_);
+    moveTo(pos_);
+    eof_ = bof_ = rows_.empty();
+    protectFile();
+    notify(TDataEvent::DataSetChange);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void TTable::EmptyTable() {
+    std::string path = FilePath();
+    if (TableFile::HeldByOther(path, this))
+        RaiseEngineError(EngineCode::NeedExclAccess, "Table: " + path);
+    if (Active()) {
+        checkWritable();
+        Cancel();
+        zvsql::Transaction transaction(engine_->db);
+        engine_->db.exec("DELETE FROM " + engine_->sqlName);
+        transaction.commit();
+        rows_.clear();
+        moveTo(-1);
+        eof_ = bof_ = true;
+        notify(TDataEvent::DataSetChange);
+    } else {
+        if (!std::filesystem::is_regular_file(path))
+            RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
+        zvsql::Database db(path, zvsql::OpenMode::ReadWrite);
+        std::string table = TableSchema::FindTableName(db, TableFile::BaseName(tableName_));
+        zvsql::Transaction transaction(db);
+        db.exec("DELETE FROM " + zvsql::quoteIdent(table));
+        transaction.commit();
+    }
+    protectFile();
+}

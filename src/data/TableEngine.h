@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/Sqlite.h"
+#include "data/Table.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What an open table holds of its file: the connection, the columns and indexes, the read
+// statement. Private to the table engine.
+struct TTable::Engine {
+    struct Column {
+        std::string name;
+        TFieldType type;
+        int size;
+    };
+
+    Engine(const std::string& path, zvsql::OpenMode mode) : db(path, mode) {}
+
+    zvsql::Database db;
+    std::string sqlName; // quoted name of the SQL table inside the file
+    std::vector<Column> columns;
+    std::map<std::string, std::vector<std::string>> indexes; // lower-case index name -> columns
+    std::vector<int> dataFields; // indexes into the field list, in read-statement order
+    std::unique_ptr<zvsql::Statement> readRow;
+};
+
+namespace TableSchema {
+
+// The name of the SQL table inside a table file: the file's base name, or its only table.
+std::string FindTableName(zvsql::Database& db, const std::string& baseName);
+
+// Reads columns (field types from the declared column types) and indexes of an open file.
+void ReadColumns(TTable::Engine& engine, const std::string& tableName);
+void ReadIndexes(TTable::Engine& engine, const std::string& tableName);
+
+std::string Lower(std::string text);
+const char* TypeName(TFieldType type);
+
+} // namespace TableSchema

@@ -1,0 +1,85 @@
+#include "data/TableFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace TableFile {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string withExtension(const std::string& tableName) {
+    std::string file = fs::path(tableName).filename().string();
+    return file.find('.') == std::string::npos ? tableName + ".db" : tableName;
+}
+
+std::map<std::string, std::multiset<const void*>>& holders() {
+    static std::map<std::string, std::multiset<const void*>> map;
+    return map;
+}
+
+std::string key(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    return ec ? path : p.string();
+}
+
+} // namespace
+
+std::string BaseName(const std::string& tableName) {
+    return fs::path(withExtension(tableName)).stem().string();
+}
+
+std::string WithSlash(const std::string& folder) {
+    if (folder.empty() || folder.back() == '/')
+        return folder;
+    return folder + "/";
+}
+
+std::string Resolve(const std::string& folder, const std::string& tableName) {
+    fs::path full = fs::path(WithSlash(folder) + withExtension(tableName));
+    fs::path dir = full.parent_path().empty() ? fs::path(".") : full.parent_path();
+    std::string wanted = lower(full.filename().string());
+    std::error_code ec;
+    if (fs::exists(full, ec))
+        return full.string();
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (lower(entry.path().filename().string()) == wanted)
+            return entry.path().string();
+    }
+    return (full.parent_path() / wanted).string();
+}
+
+void AddHolder(const std::string& path, const void* holder) {
+    holders()[key(path)].insert(holder);
+}
+
+void RemoveHolder(const std::string& path, const void* holder) {
+    auto it = holders().find(key(path));
+    if (it == holders().end())
+        return;
+    auto one = it->second.find(holder);
+    if (one != it->second.end())
+        it->second.erase(one);
+    if (it->second.empty())
+        holders().erase(it);
+}
+
+bool HeldByOther(const std::string& path, const void* holder) {
+    auto it = holders().find(key(path));
+    if (it == holders().end())
+        return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [holder](const void* h) { return h != holder; });
+}
+
+} // namespace TableFile

@@ -1,0 +1,244 @@
+#include "data/DbErrors.h"
+#include "data/Table.h"
+#include "data/TableEngine.h"
+
+#include <algorithm>
+
+std::string TTable::orderClause() const {
+    if (indexName_.empty())
+        return " ORDER BY rowid";
+    auto it = engine_->indexes.find(TableSchema::Lower(indexName_));
+    if (it == engine_->indexes.end())
+        throw EDatabaseError(Name() + ": Index '" + indexName_ + "' not found");
+    std::string order;
+    for (const std::string& col : it->second)
+        order += zvsql::quoteIdent(col) + ", ";
+    return " ORDER BY " + order + "rowid";
+}
+
+std::string TTable::whereClause(std::vector<std::int64_t>& values) const {
+    if (!filtered_ || filterExpr_.Empty())
+        return {};
+    return filterExpr_.ToSql([this](const std::string& f) { return columnFor(f); }, values);
+}
+
+void TTable::requery() {
+    std::vector<std::int64_t> values;
+    std::string where = whereClause(values);
+    zvsql::Statement st(engine_->db, "SELECT rowid FROM " + engine_->sqlName +
+                                         (where.empty() ? "" : " WHERE " + where) + orderClause());
+    for (size_t i = 0; i < values.size(); ++i)
+        st.bind(static_cast<int>(i) + 1, values[i]);
+    rows_.clear();
+    while (st.step())
+        rows_.push_back(st.columnInt64(0));
+}
+
+int TTable::indexOf(std::int64_t rowid) const {
+    auto it = std::find(rows_.begin(), rows_.end(), rowid);
+    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
+std::int64_t TTable::currentRowid() const {
+    return pos_ >= 0 && pos_ < static_cast<int>(rows_.size()) ? rows_[pos_] : 0;
+}
+
+void TTable::clearBuffer() {
+    std::fill(buffer_.begin(), buffer_.end(), TValue{});
+    changed_.assign(fields_.size(), false);
+}
+
+void TTable::loadRecord() {
+    clearBuffer();
+    if (pos_ >= 0) {
+        zvsql::Statement& st = *engine_->readRow;
+        st.bind(1, rows_[pos_]);
+        if (st.step()) {
+            for (size_t i = 0; i < engine_->dataFields.size(); ++i)
+                buffer_[engine_->dataFields[i]] = st.column(static_cast<int>(i));
+        }
+        st.reset();
+    }
+    calculate();
+}
+
+void TTable::calculate() {
+    for (const auto& f : fields_)
+        if (f->Calculated())
+            buffer_[f->Index()] = std::monostate{};
+    if (!OnCalcFields || (pos_ < 0 && state_ != TDataSetState::dsInsert))
+        return;
+    calculating_ = true;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        calculating_ = false;
+        throw;
+    }
+    calculating_ = false;
+}
+
+void TTable::moveTo(int pos) {
+    pos_ = rows_.empty() ? -1 : std::clamp(pos, 0, static_cast<int>(rows_.size()) - 1);
+    loadRecord();
+}
+
+void TTable::scrolled() {
+    notify(TDataEvent::Scroll);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void TTable::First() {
+    checkActive();
+    checkBrowseMode();
+    moveTo(0);
+    bof_ = true;
+    eof_ = rows_.empty();
+    scrolled();
+}
+
+void TTable::Last() {
+    checkActive();
+    checkBrowseMode();
+    moveTo(static_cast<int>(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = rows_.empty();
+    scrolled();
+}
+
+void TTable::Next() {
+    checkActive();
+    checkBrowseMode();
+    if (eof_)
+        return;
+    if (pos_ + 1 >= static_cast<int>(rows_.size())) {
+        eof_ = true;
+        return;
+    }
+    moveTo(pos_ + 1);
+    bof_ = false;
+    scrolled();
+}
+
+void TTable::Prior() {
+    checkActive();
+    checkBrowseMode();
+    if (bof_)
+        return;
+    if (pos_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    moveTo(pos_ - 1);
+    eof_ = false;
+    scrolled();
+}
+
+int TTable::RecordCount() const {
+    checkActive();
+    return static_cast<int>(rows_.size());
+}
+
+bool TTable::IsEmpty() const {
+    return !Active() || rows_.empty();
+}
+
+TBookmark TTable::GetBookmark() const {
+    return Active() ? currentRowid() : 0;
+}
+
+bool TTable::BookmarkValid(TBookmark bookmark) const {
+    return Active() && bookmark != 0 && indexOf(bookmark) >= 0;
+}
+
+void TTable::GotoBookmark(TBookmark bookmark) {
+    checkActive();
+    checkBrowseMode();
+    int pos = indexOf(bookmark);
+    if (pos < 0)
+        throw EDatabaseError(Name() + ": Record not found");
+    moveTo(pos);
+    eof_ = bof_ = false;
+    scrolled();
+}
+
+bool TTable::Locate(const std::string& fieldName, int value) {
+    checkActive();
+    checkBrowseMode();
+    std::vector<std::int64_t> values;
+    std::string where = whereClause(values);
+    where = (where.empty() ? "" : where + " AND ") + columnFor(fieldName) + " = ?";
+    values.push_back(value);
+    zvsql::Statement st(engine_->db, "SELECT rowid FROM " + engine_->sqlName + " WHERE " + where +
+                                         orderClause() + " LIMIT 1");
+    for (size_t i = 0; i < values.size(); ++i)
+        st.bind(static_cast<int>(i) + 1, values[i]);
+    int pos = st.step() ? indexOf(st.columnInt64(0)) : -1;
+    st.reset();
+    if (pos < 0)
+        return false;
+    moveTo(pos);
+    eof_ = bof_ = false;
+    scrolled();
+    return true;
+}
+
+void TTable::Refresh() {
+    checkActive();
+    checkBrowseMode();
+    int oldPos = pos_;
+    std::int64_t keep = currentRowid();
+    requery();
+    int pos = indexOf(keep);
+    moveTo(pos >= 0 ? pos : oldPos);
+    eof_ = bof_ = rows_.empty();
+    notify(TDataEvent::DataSetChange);
+}
+
+void TTable::applyReadOrder() {
+    checkBrowseMode();
+    requery();
+    First();
+}
+
+void TTable::SetFilter(const std::string& text) {
+    TFilterExpr parsed = TFilterExpr::Parse(text);
+    filterExpr_ = parsed;
+    filterText_ = text;
+    if (Active() && filtered_)
+        applyReadOrder();
+}
+
+void TTable::SetFiltered(bool on) {
+    if (filtered_ == on)
+        return;
+    filtered_ = on;
+    if (Active())
+        applyReadOrder();
+}
+
+void TTable::SetIndexName(const std::string& name) {
+    std::string old = indexName_;
+    indexName_ = name;
+    if (!Active())
+        return;
+    try {
+        orderClause();
+    } catch (...) {
+        indexName_ = old;
+        throw;
+    }
+    checkBrowseMode();
+    std::int64_t keep = currentRowid();
+    requery();
+    moveTo(std::max(indexOf(keep), 0));
+    notify(TDataEvent::DataSetChange);
+}
+
+const TValue& TTable::FieldValue(const TField& field) const {
+    static const TValue empty;
+    if (!Active() || field.Index() >= static_cast<int>(buffer_.size()))
+        return empty;
+    return buffer_[field.Index()];
+}

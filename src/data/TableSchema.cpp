@@ -1,0 +1,110 @@
+#include "data/DbErrors.h"
+#include "data/TableEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace TableSchema {
+
+namespace {
+
+TFieldType typeFromDeclared(const std::string& declared, int& size) {
+    std::string decl = Lower(declared);
+    size = 0;
+    size_t paren = decl.find('(');
+    if (paren != std::string::npos)
+        size = std::atoi(decl.c_str() + paren + 1);
+    std::string word = decl.substr(0, std::min(paren, decl.find(' ')));
+    if (word == "varchar" || word == "char")
+        return TFieldType::ftString;
+    if (word == "smallint")
+        return TFieldType::ftSmallint;
+    if (word == "boolean")
+        return TFieldType::ftBoolean;
+    size = (word == "text" || word == "memo") ? 240 : 0;
+    if (word == "text" || word == "memo")
+        return TFieldType::ftMemo;
+    if (decl.find("int") != std::string::npos)
+        return TFieldType::ftInteger;
+    if (decl.find("char") != std::string::npos || decl.find("clob") != std::string::npos ||
+        decl.find("text") != std::string::npos) {
+        size = 240;
+        return TFieldType::ftMemo;
+    }
+    if (decl.empty() || decl.find("blob") != std::string::npos || word == "graphic")
+        return TFieldType::ftGraphic;
+    return TFieldType::ftFloat;
+}
+
+} // namespace
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const char* TypeName(TFieldType type) {
+    switch (type) {
+    case TFieldType::ftInteger:
+        return "Integer";
+    case TFieldType::ftSmallint:
+        return "SmallInt";
+    case TFieldType::ftFloat:
+        return "Float";
+    case TFieldType::ftBoolean:
+        return "Boolean";
+    case TFieldType::ftString:
+        return "String";
+    case TFieldType::ftMemo:
+        return "Memo";
+    case TFieldType::ftGraphic:
+        return "Graphic";
+    default:
+        return "Unknown";
+    }
+}
+
+std::string FindTableName(zvsql::Database& db, const std::string& baseName) {
+    zvsql::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                            "LIKE 'sqlite\\_%' ESCAPE '\\'");
+    std::vector<std::string> names;
+    while (st.step())
+        names.push_back(std::get<std::string>(st.column(0)));
+    for (const std::string& n : names)
+        if (Lower(n) == Lower(baseName))
+            return n;
+    if (names.size() == 1)
+        return names.front();
+    RaiseEngineError(EngineCode::NoSuchTable, "Table: " + db.path());
+}
+
+void ReadColumns(TTable::Engine& engine, const std::string& tableName) {
+    zvsql::Statement st(engine.db, "SELECT name, type FROM pragma_table_info(?)");
+    st.bind(1, tableName);
+    while (st.step()) {
+        TTable::Engine::Column col;
+        col.name = std::get<std::string>(st.column(0));
+        TValue declared = st.column(1);
+        const auto* text = std::get_if<std::string>(&declared);
+        col.type = typeFromDeclared(text ? *text : std::string(), col.size);
+        engine.columns.push_back(col);
+    }
+}
+
+void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {
+    zvsql::Statement list(engine.db, "SELECT name FROM pragma_index_list(?)");
+    list.bind(1, tableName);
+    std::vector<std::string> names;
+    while (list.step())
+        names.push_back(std::get<std::string>(list.column(0)));
+    for (const std::string& name : names) {
+        zvsql::Statement info(engine.db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+        info.bind(1, name);
+        std::vector<std::string>& cols = engine.indexes[Lower(name)];
+        while (info.step())
+            cols.push_back(std::get<std::string>(info.column(0)));
+    }
+}
+
+} // namespace TableSchema

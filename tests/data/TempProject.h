@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A temporary project folder with fresh table files made from the schema; removed at the end.
+class TempProject {
+public:
+    TempProject();
+    ~TempProject();
+    TempProject(const TempProject&) = delete;
+    TempProject& operator=(const TempProject&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::string dataDir() const { return (root_ / "data").string() + "/"; }
+
+private:
+    std::filesystem::path root_;
+};
