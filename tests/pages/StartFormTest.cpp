@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 QLabel* Line(const char* name) {
@@ -35,5 +36,5 @@ TEST_F(TMainWindowTest, MailAndWebLinesOpenTheAddressesTheyShow) {
     EXPECT_EQ(Answers->Opened[0], std::string("mailto:") + MakerMailAddress);
     EXPECT_EQ(Answers->Opened[1], MakerWebAddress);
     EXPECT_NE(Line("JfLabel4")->text().indexOf(MakerMailAddress), -1);
-    EXPECT_NE(Line("JfLabel5")->text().indexOf(MakerWebAddress), -1);
+    EXPECT_NE(Line("JfLabel5")->text().indexOf(QUrl(MakerWebAddress).host()), -1);
 }

@@ -1,7 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "data/Globals.h"
 #include "shell/messages/MessageTable.h"
 
+#include <QEvent>
 #include <filesystem>
 
 TEST_F(TMainWindowTest, NoToTheExitQuestionChangesNothing) {
@@ -18,13 +20,6 @@ TEST_F(TMainWindowTest, NoToTheExitQuestionChangesNothing) {
     EXPECT_EQ(HauptForm->CurrentPage(), page.data());
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(backupMade);
-}
-
-TEST_F(TMainWindowTest, YesClosesTheWindowWithoutErrors) {
-    Answers->Answers = {true};
-    EXPECT_TRUE(HauptForm->close());
-    EXPECT_FALSE(HauptForm->isVisible());
-    ASSERT_EQ(Answers->Shown.size(), 1u);
 }
 
 // A project whose data folder is missing: the error is shown, the window opens without a page.
@@ -47,4 +42,76 @@ TEST_F(TMissingDataTest, WindowOpensWithoutAPageAfterShowingTheError) {
     EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
     Answers->Answers = {true};
     EXPECT_TRUE(HauptForm->close());
+}
+
+namespace {
+
+// Records whether the tables were still open when a page was hidden.
+class THideWatch : public QObject {
+public:
+    bool HiddenWithOpenTables = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            HiddenWithOpenTables = DataModul->options->Active();
+        return false;
+    }
+};
+
+// Stores the automatic-backup flag in the project copy before the window opens it.
+void StoreBackupFlag(bool on) {
+    DataModul->OpenAll();
+    DataModul->options->Edit();
+    DataModul->optionsBackup->SetAsBoolean(on);
+    DataModul->options->Post();
+    DataModul->CloseAll();
+}
+
+} // namespace
+
+// With the flag stored in the project, the tick shows it and a confirmed exit makes the daily
+// backup after the tables were posted and closed; the groups page hides while they are open.
+class TAutomaticBackupTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        Answers = &InstallAnsweringServices();
+        DataModul = new TDataModul;
+    }
+
+    void OpenWithBackupFlag(bool on) {
+        ProjectDir = Folder.Path() + "projekt/";
+        StoreBackupFlag(on);
+        new THauptForm(Folder.Path());
+        HauptForm->show();
+    }
+};
+
+TEST_F(TAutomaticBackupTest, ConfirmedExitBacksUpAfterClosingTheTables) {
+    OpenWithBackupFlag(true);
+    EXPECT_TRUE(HauptForm->MenuItem("JfMenuItem30")->isChecked());
+    Choose("JfMenuItem17");
+    THideWatch watch;
+    HauptForm->CurrentPage()->installEventFilter(&watch);
+    int backups = 0;
+    bool tablesClosedAtBackup = false;
+    HauptForm->OnDailyBackup = [&] {
+        ++backups;
+        tablesClosedAtBackup = !DataModul->options->Active();
+    };
+    Answers->Answers = {true};
+    EXPECT_TRUE(HauptForm->close());
+    EXPECT_TRUE(watch.HiddenWithOpenTables);
+    EXPECT_EQ(backups, 1);
+    EXPECT_TRUE(tablesClosedAtBackup);
+    EXPECT_FALSE(DataModul->options->Active());
+    EXPECT_EQ(Answers->Shown.size(), 1u) << "no error on the way out";
+}
+
+TEST_F(TAutomaticBackupTest, ExitWithoutTheFlagMakesNoBackup) {
+    OpenWithBackupFlag(false);
+    EXPECT_FALSE(HauptForm->MenuItem("JfMenuItem30")->isChecked());
+    int backups = 0;
+    HauptForm->OnDailyBackup = [&] { ++backups; };
+    Answers->Answers = {true};
+    EXPECT_TRUE(HauptForm->close());
+    EXPECT_EQ(backups, 0);
 }

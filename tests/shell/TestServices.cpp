@@ -1,9 +1,11 @@
 #include "TestServices.h"
 
+#include <cstdio>
 #include <memory>
 
 bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text) {
     Shown.push_back({kind, text});
+    fprintf(stderr, "MSG %s\n", text.c_str());
     if (kind == TBoxKind::Error || kind == TBoxKind::Information)
         return true;
     if (Answers.empty())
