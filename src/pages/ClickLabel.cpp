@@ -4,6 +4,7 @@
 
 TClickLabel::TClickLabel(QWidget* parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
+    setForegroundRole(QPalette::Link);
 }
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {

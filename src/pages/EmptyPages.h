@@ -5,43 +5,22 @@
 
 class QPushButton;
 
-// The catalogue, settings and exchange pages. Each is a page of its own class in the page host;
-// their controls come with the issues that build them.
-
-// Groups and articles page.
-class TArtikelForm : public QWidget {
-    Q_OBJECT
+// A catalogue, settings or exchange page whose controls come with the part of the program that
+// builds it; until then it stands in the page host as an empty page of its own class (`Tag`
+// makes each page a class of its own).
+template <class Tag> class TEmptyPage : public QWidget {
 public:
-    explicit TArtikelForm(QWidget* host);
+    explicit TEmptyPage(QWidget* host) : QWidget(host) {}
 };
 
-// Company and FTP data page.
-class TFirmenForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TFirmenForm(QWidget* host);
-};
-
-// Shipping and payment page.
-class TVersandForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TVersandForm(QWidget* host);
-};
-
-// Terms and conditions page.
-class TAGBForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TAGBForm(QWidget* host);
-};
-
-// Shop options page.
-class TOptionenForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TOptionenForm(QWidget* host);
-};
+using TArtikelForm = TEmptyPage<struct TArtikelFormTag>;   // Groups and articles page.
+using TFirmenForm = TEmptyPage<struct TFirmenFormTag>;     // Company and FTP data page.
+using TVersandForm = TEmptyPage<struct TVersandFormTag>;   // Shipping and payment page.
+using TAGBForm = TEmptyPage<struct TAGBFormTag>;           // Terms and conditions page.
+using TOptionenForm = TEmptyPage<struct TOptionenFormTag>; // Shop options page.
+using TInhaltForm = TEmptyPage<struct TInhaltFormTag>;     // Text-block page.
+using TExportForm = TEmptyPage<struct TExportFormTag>;     // Group and article export page.
+using TImportForm = TEmptyPage<struct TImportFormTag>;     // Group and article import page.
 
 // Layout library page. Its invisible button `startbut` fills the list of layouts when clicked.
 class TLayoutForm : public QWidget {
@@ -51,27 +30,6 @@ public:
     QPushButton* startbut;
     // How often the list of layouts has been filled.
     int LayoutListFills = 0;
-};
-
-// Text-block page.
-class TInhaltForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TInhaltForm(QWidget* host);
-};
-
-// Group and article export page.
-class TExportForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TExportForm(QWidget* host);
-};
-
-// Group and article import page.
-class TImportForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TImportForm(QWidget* host);
 };
 
 extern QPointer<TArtikelForm> ArtikelForm;
