@@ -21,6 +21,8 @@ public:
     void Start(QProcess& process) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The programs' local sockets live in the test's own temporary folder.
+        env.insert("TMPDIR", QString::fromStdString(Folder.Path()));
         process.setProcessEnvironment(env);
         process.start(Program(), {});
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -32,7 +34,8 @@ public:
         clock.start();
         while (clock.elapsed() < 15000) {
             QLocalSocket probe;
-            probe.connectToServer(TSingleInstance::KeyFor(QString::fromStdString(Folder.Path())));
+            const QString folder = QString::fromStdString(Folder.Path());
+            probe.connectToServer(folder + TSingleInstance::KeyFor(folder));
             if (probe.waitForConnected(200))
                 return true;
             QThread::msleep(50);
