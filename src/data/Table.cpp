@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 TTable::TTable(std::string name) : TComponent(std::move(name)) {}
 
 TTable::~TTable() {
+    links_.clear(); // controls may be gone already
     try {
         Close();
     } catch (...) {
