@@ -24,6 +24,8 @@ public:
 
     explicit TTable(std::string name = {});
     ~TTable() override;
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
 
     // Where the table is: folder + file name ("groups.DB", "shipping").
     const std::string& DatabaseName() const { return folder_; }
