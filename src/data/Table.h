@@ -117,6 +117,8 @@ private:
     std::int64_t currentRowid() const;
     std::string whereClause(std::vector<std::int64_t>& values) const;
     void loadRecord();
+    void readBlock(int pos);
+    void forgetReadRecords();
     void clearBuffer();
     void calculate();
     void scrolled();

@@ -255,6 +255,22 @@ TEST_F(TableEngineTest, NavigationBookmarksLocateAndRefresh) {
     EXPECT_THROW(items->GotoBookmark(mark), EDatabaseError);
 }
 
+TEST_F(TableEngineTest, LongPassesReadEveryRecordInOrderBothWays) {
+    auto items = open("items");
+    std::vector<int> expected;
+    for (int id = 1; id <= 150; ++id) {
+        addItem(*items, id, "A", id % 3);
+        expected.push_back(id);
+    }
+    EXPECT_EQ(ids(*items), expected);
+    std::vector<int> backwards;
+    for (items->Last(); !items->Bof(); items->Prior())
+        backwards.push_back(items->FieldByName("Id").AsInteger());
+    EXPECT_EQ(backwards, std::vector<int>(expected.rbegin(), expected.rend()));
+    ASSERT_TRUE(items->Locate("Id", 100));
+    EXPECT_EQ(items->FieldByName("Parent").AsInteger(), 1);
+}
+
 TEST_F(TableEngineTest, IndexesSetTheReadingOrder) {
     auto items = open("items");
     addItem(*items, 1, "Cello", -1);

@@ -43,10 +43,10 @@ TEST_F(TablePackTest, PackRemovesDeletedSpaceAndKeepsLiveRecords) {
         t.SetDatabaseName(project.dataDir());
         t.SetTableName("items");
         t.Open();
-        for (int id = 1; id <= 400; ++id) {
+        for (int id = 1; id <= 60; ++id) {
             t.Append();
             t.FieldByName("Id").SetAsInteger(id);
-            t.FieldByName("Info").SetAsString(std::string(1000, 'x'));
+            t.FieldByName("Info").SetAsString(std::string(8000, 'x'));
             t.Post();
         }
         while (t.RecordCount() > 3)
