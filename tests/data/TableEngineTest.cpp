@@ -256,12 +256,15 @@ TEST_F(TableEngineTest, NavigationBookmarksLocateAndRefresh) {
 }
 
 TEST_F(TableEngineTest, LongPassesReadEveryRecordInOrderBothWays) {
-    auto items = open("items");
     std::vector<int> expected;
+    std::string sql;
     for (int id = 1; id <= 150; ++id) {
-        addItem(*items, id, "A", id % 3);
+        sql += "INSERT INTO items (Id, Parent) VALUES (" + std::to_string(id) + ", " +
+               std::to_string(id % 3) + ");";
         expected.push_back(id);
     }
+    project.exec("items.db", sql);
+    auto items = open("items");
     EXPECT_EQ(ids(*items), expected);
     std::vector<int> backwards;
     for (items->Last(); !items->Bof(); items->Prior())

@@ -38,20 +38,10 @@ TEST_F(TablePackTest, PackOnAClosedTableIsRefused) {
 
 TEST_F(TablePackTest, PackRemovesDeletedSpaceAndKeepsLiveRecords) {
     fs::path file = project.root() / "data" / "items.db";
-    {
-        TTable t("items");
-        t.SetDatabaseName(project.dataDir());
-        t.SetTableName("items");
-        t.Open();
-        for (int id = 1; id <= 60; ++id) {
-            t.Append();
-            t.FieldByName("Id").SetAsInteger(id);
-            t.FieldByName("Info").SetAsString(std::string(8000, 'x'));
-            t.Post();
-        }
-        while (t.RecordCount() > 3)
-            t.Delete();
-    }
+    project.exec("items.db", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 60) INSERT INTO items (Id, Info) SELECT i, "
+                             "hex(randomblob(4000)) FROM n");
+    project.exec("items.db", "DELETE FROM items WHERE Id > 3");
     auto before = fs::file_size(file);
     pack.Open();
     pack.Pack();
