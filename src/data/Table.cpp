@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 TTable::TTable(std::string name) : TComponent(std::move(name)) {}
 
 TTable::~TTable() {
+    links_.clear(); // controls may be gone already
     try {
         Close();
     } catch (...) {
@@ -147,8 +148,12 @@ void TTable::bindFields() {
     }
     if (columns.empty())
         columns = "1";
-    e.readRow = std::make_unique<zvsql::Statement>(e.db, "SELECT " + columns + " FROM " +
-                                                             e.sqlName + " WHERE rowid = ?");
+    std::string marks = "?";
+    for (int i = 1; i < Engine::kBlock; ++i)
+        marks += ", ?";
+    e.readBlock =
+        std::make_unique<zvsql::Statement>(e.db, "SELECT rowid, " + columns + " FROM " + e.sqlName +
+                                                     " WHERE rowid IN (" + marks + ")");
     buffer_.assign(fields_.size(), std::monostate{});
     changed_.assign(fields_.size(), false);
 }

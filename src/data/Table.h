@@ -24,6 +24,8 @@ public:
 
     explicit TTable(std::string name = {});
     ~TTable() override;
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
 
     // Where the table is: folder + file name ("groups.DB", "shipping").
     const std::string& DatabaseName() const { return folder_; }
@@ -115,6 +117,8 @@ private:
     std::int64_t currentRowid() const;
     std::string whereClause(std::vector<std::int64_t>& values) const;
     void loadRecord();
+    void readBlock(int pos);
+    void forgetReadRecords();
     void clearBuffer();
     void calculate();
     void scrolled();

@@ -154,6 +154,7 @@ void TTable::Delete() {
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
     rows_.erase(rows_.begin() + pos_);
+    forgetReadRecords();
     moveTo(pos_);
     eof_ = bof_ = rows_.empty();
     protectFile();
@@ -173,6 +174,7 @@ void TTable::EmptyTable() {
         engine_->db.exec("DELETE FROM " + engine_->sqlName);
         transaction.commit();
         rows_.clear();
+        forgetReadRecords();
         moveTo(-1);
         eof_ = bof_ = true;
         notify(TDataEvent::DataSetChange);

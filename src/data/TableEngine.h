@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // What an open table holds of its file: the connection, the columns and indexes, the read
@@ -24,7 +25,12 @@ struct TTable::Engine {
     std::vector<Column> columns;
     std::map<std::string, std::vector<std::string>> indexes; // lower-case index name -> columns
     std::vector<int> dataFields; // indexes into the field list, in read-statement order
-    std::unique_ptr<zvsql::Statement> readRow;
+    // Records are read in blocks of kBlock rows (one read transaction per block, not per row)
+    // and kept until the next change or requery.
+    static constexpr int kBlock = 64;
+    std::unique_ptr<zvsql::Statement> readBlock;
+    std::unordered_map<std::int64_t, std::vector<TValue>> cache;
+    int blockStart = -1;
 };
 
 namespace TableSchema {

@@ -23,6 +23,7 @@ std::string TTable::whereClause(std::vector<std::int64_t>& values) const {
 }
 
 void TTable::requery() {
+    forgetReadRecords();
     std::vector<std::int64_t> values;
     std::string where = whereClause(values);
     zvsql::Statement st(engine_->db, "SELECT rowid FROM " + engine_->sqlName +
@@ -48,16 +49,43 @@ void TTable::clearBuffer() {
     changed_.assign(fields_.size(), false);
 }
 
+void TTable::readBlock(int pos) {
+    Engine& e = *engine_;
+    int start = pos < e.blockStart ? std::max(0, pos - Engine::kBlock + 1) : pos;
+    e.cache.clear();
+    e.blockStart = start;
+    zvsql::Statement& st = *e.readBlock;
+    for (int i = 0; i < Engine::kBlock; ++i) {
+        size_t row = static_cast<size_t>(start + i);
+        st.bind(i + 1, row < rows_.size() ? TValue{rows_[row]} : TValue{});
+    }
+    while (st.step()) {
+        std::vector<TValue> values;
+        for (size_t i = 0; i < e.dataFields.size(); ++i)
+            values.push_back(st.column(static_cast<int>(i) + 1));
+        e.cache.emplace(st.columnInt64(0), std::move(values));
+    }
+    st.reset();
+}
+
+void TTable::forgetReadRecords() {
+    if (engine_) {
+        engine_->cache.clear();
+        engine_->blockStart = -1;
+    }
+}
+
 void TTable::loadRecord() {
     clearBuffer();
     if (pos_ >= 0) {
-        zvsql::Statement& st = *engine_->readRow;
-        st.bind(1, rows_[pos_]);
-        if (st.step()) {
-            for (size_t i = 0; i < engine_->dataFields.size(); ++i)
-                buffer_[engine_->dataFields[i]] = st.column(static_cast<int>(i));
+        auto it = engine_->cache.find(rows_[pos_]);
+        if (it == engine_->cache.end()) {
+            readBlock(pos_);
+            it = engine_->cache.find(rows_[pos_]);
         }
-        st.reset();
+        if (it != engine_->cache.end()) // gone when another object deleted it
+            for (size_t i = 0; i < engine_->dataFields.size(); ++i)
+                buffer_[engine_->dataFields[i]] = it->second[i];
     }
     calculate();
 }

@@ -1,20 +1,394 @@
 #include "TempProject.h"
 
+#include "data/BatchCopy.h"
 #include "data/DbErrors.h"
 #include "data/Table.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 namespace {
 
-TEST(TableEngine, FileNamesMatchWithoutRegardToCase) {
-    TempProject project;
-    for (const char* name : {"groups.DB", "groups.db", "GROUPS", "shipping", "shipping.db"}) {
-        TTable table;
-        table.SetDatabaseName(project.dataDir());
-        table.SetTableName(name);
-        EXPECT_NO_THROW(table.Open()) << name;
+namespace fs = std::filesystem;
+
+class TableEngineTest : public ::testing::Test {
+protected:
+    // A table object without persistent fields, open on a file of the project.
+    std::unique_ptr<TTable> open(const std::string& name, bool readOnly = false) {
+        auto t = std::make_unique<TTable>(name);
+        t->SetDatabaseName(project.dataDir());
+        t->SetTableName(name);
+        t->SetReadOnly(readOnly);
+        t->Open();
+        return t;
     }
+
+    void addItem(TTable& items, int id, const char* name, int parent, int group1 = 0,
+                 int group2 = 0, bool startpage = false) {
+        items.Append();
+        items.FieldByName("Id").SetAsInteger(id);
+        items.FieldByName("Name").SetAsString(name);
+        items.FieldByName("Parent").SetAsInteger(parent);
+        if (group1)
+            items.FieldByName("Group1").SetAsInteger(group1);
+        if (group2)
+            items.FieldByName("Group2").SetAsInteger(group2);
+        items.FieldByName("Startpage").SetAsBoolean(startpage);
+        items.Post();
+    }
+
+    std::vector<int> ids(TTable& t) {
+        std::vector<int> out;
+        for (t.First(); !t.Eof(); t.Next())
+            out.push_back(t.FieldByName("Id").AsInteger());
+        return out;
+    }
+
+    TempProject project;
+};
+
+TEST_F(TableEngineTest, FileNamesMatchWithoutRegardToCaseAndExtension) {
+    auto first = open("groups.DB");
+    first->Append();
+    first->FieldByName("Id").SetAsInteger(3);
+    first->Post();
+    for (const char* name : {"groups.db", "GROUPS", "groups"})
+        EXPECT_EQ(open(name)->RecordCount(), 1) << name;
+    EXPECT_NO_THROW(open("shipping"));
+    EXPECT_NO_THROW(open("dispatchweight.DB"));
+}
+
+TEST_F(TableEngineTest, MissingFileRaisesNoSuchTable) {
+    TTable t;
+    t.SetDatabaseName(project.dataDir());
+    t.SetTableName("nothere.db");
+    try {
+        t.Open();
+        FAIL();
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), EngineCode::NoSuchTable);
+    }
+    EXPECT_FALSE(t.Active());
+}
+
+TEST_F(TableEngineTest, EmptyValuesReadAsZeroEmptyTextAndFalse) {
+    auto items = open("items");
+    addItem(*items, 1, "A", -1);
+    for (const char* name : {"Group1", "Group2", "Attribut"}) {
+        TField& f = items->FieldByName(name);
+        EXPECT_TRUE(f.IsNull());
+        EXPECT_EQ(f.AsInteger(), 0) << name;
+        EXPECT_EQ(f.AsString(), "") << name;
+    }
+    EXPECT_EQ(items->FieldByName("Weight").AsFloat(), 0.0);
+    EXPECT_FALSE(items->FieldByName("Symbol").AsBoolean());
+    EXPECT_EQ(items->FieldByName("Thumb").AsBlob(), "");
+    EXPECT_THROW(items->FieldByName("Nofield"), EDatabaseError);
+    EXPECT_EQ(items->FindField("nofield"), nullptr);
+    EXPECT_EQ(items->FindField("pARENT"), &items->FieldByName("Parent"));
+}
+
+TEST_F(TableEngineTest, ValuesKeepTheirTypesSizesAndBytes) {
+    auto items = open("items");
+    std::string picture("GIF89a\0\x01\xff\0end", 12);
+    items->Append();
+    items->FieldByName("Name").SetAsString(std::string(60, 'x'));
+    items->FieldByName("Itemno").SetAsString(std::string(49, 'a') + "äöü");
+    items->FieldByName("Image").SetAsBlob(picture);
+    items->FieldByName("Weight").SetAsString("1.5");
+    items->FieldByName("Startpage").SetAsBoolean(true);
+    items->Post();
+    auto again = open("items");
+    EXPECT_EQ(again->FieldByName("Name").AsString(), std::string(50, 'x'));
+    EXPECT_EQ(again->FieldByName("Itemno").AsString(), std::string(49, 'a') + "ä");
+    EXPECT_EQ(again->FieldByName("Image").AsBlob(), picture);
+    EXPECT_EQ(again->FieldByName("Weight").AsFloat(), 1.5);
+    EXPECT_EQ(again->FieldByName("Startpage").AsString(), "True");
+    EXPECT_EQ(again->FieldByName("Parent").DataType(), TFieldType::ftInteger);
+}
+
+TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
+    auto items = open("items");
+    items->Append();
+    TField& weight = items->FieldByName("Weight");
+    weight.DisplayFormat = "0.00";
+    EXPECT_EQ(weight.DisplayText(), "");
+    const std::pair<double, const char*> cases[] = {
+        {2, "2.00"}, {2.005, "2.00"}, {-0.001, "0.00"}, {1234.5, "1234.50"}};
+    for (const auto& [value, text] : cases) {
+        weight.SetAsFloat(value);
+        EXPECT_EQ(weight.DisplayText(), text);
+    }
+    weight.DisplayFormat = "#,##0.00";
+    weight.SetAsFloat(-1234567.5);
+    EXPECT_EQ(weight.DisplayText(), "-1,234,567.50");
+}
+
+TEST_F(TableEngineTest, FailingPostKeepsStateAndStoredRow) {
+    auto groups = open("groups");
+    for (int id : {1, 2}) {
+        groups->Append();
+        groups->FieldByName("Id").SetAsInteger(id);
+        groups->FieldByName("Name").SetAsString("G" + std::to_string(id));
+        groups->Post();
+    }
+    ASSERT_TRUE(groups->Locate("Id", 2));
+    groups->Edit();
+    groups->FieldByName("Id").SetAsInteger(1);
+    groups->FieldByName("Name").SetAsString("changed");
+    try {
+        groups->Post();
+        FAIL();
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), EngineCode::KeyViol);
+    }
+    EXPECT_EQ(groups->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(groups->FieldByName("Name").AsString(), "changed");
+    auto reader = open("groups");
+    ASSERT_TRUE(reader->Locate("Id", 2));
+    EXPECT_EQ(reader->FieldByName("Name").AsString(), "G2");
+    groups->Cancel();
+    EXPECT_EQ(groups->FieldByName("Name").AsString(), "G2");
+}
+
+TEST_F(TableEngineTest, EventsCanStopNewRecordPostAndDelete) {
+    auto hidden = open("hidden");
+    hidden->Append();
+    hidden->FieldByName("Id").SetAsInteger(1);
+    hidden->Post();
+    hidden->OnNewRecord = [](TTable&) { throw std::runtime_error("no"); };
+    EXPECT_THROW(hidden->Append(), std::runtime_error);
+    EXPECT_EQ(hidden->State(), TDataSetState::dsBrowse);
+    hidden->BeforePost = [](TTable&) { throw std::runtime_error("no"); };
+    hidden->Edit();
+    hidden->FieldByName("Hiddenname").SetAsString("x");
+    EXPECT_THROW(hidden->Post(), std::runtime_error);
+    EXPECT_EQ(hidden->State(), TDataSetState::dsEdit);
+    hidden->Cancel();
+    hidden->BeforeDelete = [](TTable&) { throw std::runtime_error("no"); };
+    EXPECT_THROW(hidden->Delete(), std::runtime_error);
+    EXPECT_EQ(hidden->RecordCount(), 1);
+    hidden->BeforeDelete = nullptr;
+    hidden->Delete();
+    EXPECT_TRUE(hidden->IsEmpty());
+    EXPECT_TRUE(hidden->Eof());
+}
+
+TEST_F(TableEngineTest, AfterScrollRunsOnOpenWithRecordsAndOnMoves) {
+    auto setup = open("hidden");
+    TTable t("hidden");
+    t.SetDatabaseName(project.dataDir());
+    t.SetTableName("hidden");
+    int scrolls = 0;
+    t.AfterScroll = [&](TTable&) { ++scrolls; };
+    t.Open();
+    EXPECT_EQ(scrolls, 0);
+    t.Close();
+    for (int id : {1, 2}) {
+        setup->Append();
+        setup->FieldByName("Id").SetAsInteger(id);
+        setup->Post();
+    }
+    t.Open();
+    EXPECT_EQ(scrolls, 1);
+    t.Next();
+    t.Next(); // at the end: no move
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_TRUE(t.Eof());
+}
+
+TEST_F(TableEngineTest, CalculatedFieldsAreComputedPerRecordRead) {
+    TTable t("items");
+    t.SetDatabaseName(project.dataDir());
+    t.SetTableName("items.DB");
+    TField* id = t.AddField("Id", TFieldType::ftInteger);
+    TField* twice = t.AddField("twice", TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
+    t.OnCalcFields = [&](TTable&) { twice->SetAsInteger(id->AsInteger() * 2); };
+    t.Open();
+    for (int i : {5, 6}) {
+        t.Append();
+        id->SetAsInteger(i);
+        EXPECT_EQ(twice->AsInteger(), 2 * i);
+        t.Post();
+    }
+    t.First();
+    EXPECT_EQ(twice->AsInteger(), 10);
+    t.Next();
+    EXPECT_EQ(twice->AsInteger(), 12);
+    EXPECT_THROW(twice->SetAsInteger(1), EDatabaseError);
+}
+
+TEST_F(TableEngineTest, PersistentFieldsMustMatchTheFile) {
+    TTable t("groups");
+    t.SetDatabaseName(project.dataDir());
+    t.SetTableName("groups");
+    t.AddField("Name", TFieldType::ftString, 40);
+    EXPECT_THROW(t.Open(), EDatabaseError);
+    EXPECT_FALSE(t.Active());
+}
+
+TEST_F(TableEngineTest, NavigationBookmarksLocateAndRefresh) {
+    auto items = open("items");
+    for (int id : {10, 20, 30})
+        addItem(*items, id, "A", -1);
+    EXPECT_EQ(ids(*items), (std::vector<int>{10, 20, 30}));
+    ASSERT_TRUE(items->Locate("Id", 20));
+    TBookmark mark = items->GetBookmark();
+    EXPECT_FALSE(items->Locate("Id", 99));
+    items->Last();
+    EXPECT_EQ(items->FieldByName("Id").AsInteger(), 30);
+    items->GotoBookmark(mark);
+    EXPECT_EQ(items->FieldByName("Id").AsInteger(), 20);
+    auto other = open("items");
+    addItem(*other, 40, "B", -1);
+    EXPECT_EQ(items->RecordCount(), 3);
+    items->Refresh();
+    EXPECT_EQ(items->RecordCount(), 4);
+    EXPECT_EQ(items->FieldByName("Id").AsInteger(), 20);
+    ASSERT_TRUE(other->Locate("Id", 20));
+    other->Delete();
+    EXPECT_FALSE(items->BookmarkValid(0));
+    items->Refresh();
+    EXPECT_FALSE(items->BookmarkValid(mark));
+    EXPECT_THROW(items->GotoBookmark(mark), EDatabaseError);
+}
+
+TEST_F(TableEngineTest, LongPassesReadEveryRecordInOrderBothWays) {
+    std::vector<int> expected;
+    std::string sql;
+    for (int id = 1; id <= 150; ++id) {
+        sql += "INSERT INTO items (Id, Parent) VALUES (" + std::to_string(id) + ", " +
+               std::to_string(id % 3) + ");";
+        expected.push_back(id);
+    }
+    project.exec("items.db", sql);
+    auto items = open("items");
+    EXPECT_EQ(ids(*items), expected);
+    std::vector<int> backwards;
+    for (items->Last(); !items->Bof(); items->Prior())
+        backwards.push_back(items->FieldByName("Id").AsInteger());
+    EXPECT_EQ(backwards, std::vector<int>(expected.rbegin(), expected.rend()));
+    ASSERT_TRUE(items->Locate("Id", 100));
+    EXPECT_EQ(items->FieldByName("Parent").AsInteger(), 1);
+}
+
+TEST_F(TableEngineTest, IndexesSetTheReadingOrder) {
+    auto items = open("items");
+    addItem(*items, 1, "Cello", -1);
+    addItem(*items, 2, "Alt", -1);
+    addItem(*items, 3, "Bass", -1);
+    items->SetIndexName("indexName");
+    EXPECT_EQ(ids(*items), (std::vector<int>{2, 3, 1}));
+    items->SetIndexName("");
+    EXPECT_EQ(ids(*items), (std::vector<int>{1, 2, 3}));
+    EXPECT_THROW(items->SetIndexName("noindex"), EDatabaseError);
+    EXPECT_EQ(items->IndexName(), "");
+}
+
+struct FilterCase {
+    const char* text;
+    std::set<int> ids;
+};
+
+TEST_F(TableEngineTest, FilterFormsPassTheRightRecords) {
+    auto items = open("items");
+    addItem(*items, 1, "A", 7);
+    addItem(*items, 2, "B", 9, 7);
+    addItem(*items, 3, "C", 9, 0, 7, true);
+    addItem(*items, 4, "D", -1);
+    addItem(*items, 5, "E", 9, 0, 0, true);
+    const FilterCase cases[] = {
+        {"parent = -1 OR parent = 7 OR group1 = 7 OR group2 = 7", {1, 2, 3, 4}},
+        {"parent = 7 OR group1 = 7 OR group2 = 7", {1, 2, 3}},
+        {"parent=7 OR group1=7 OR group2=7", {1, 2, 3}},
+        {"startpage = True", {3, 5}},
+        {"ID = 4", {4}},
+        {"ID =  4", {4}},
+        {"(Parent = 9)", {2, 3, 5}},
+        {"((Parent = 9)) AND (Startpage = 1)", {3, 5}},
+        {"", {1, 2, 3, 4, 5}},
+    };
+    for (const FilterCase& c : cases) {
+        items->SetFilter(c.text);
+        items->SetFiltered(c.text[0] != '\0');
+        std::vector<int> got = ids(*items);
+        EXPECT_EQ(std::set<int>(got.begin(), got.end()), c.ids) << c.text;
+        EXPECT_EQ(items->RecordCount(), static_cast<int>(c.ids.size())) << c.text;
+    }
+}
+
+TEST_F(TableEngineTest, FilterTextsOutsideTheFormsAreRefused) {
+    auto items = open("items");
+    addItem(*items, 1, "A", 7);
+    for (const char* text :
+         {"parent = '7'", "parent > 3", "parent = 7; DROP TABLE items", "parent = 7 OR 1 = 1",
+          "name = A", "parent = 7 --", "parent = 99999999999999999999", "(parent = 7",
+          "parent = 7)", "parent = ?", "parent = 1e3"}) {
+        EXPECT_THROW(items->SetFilter(text), EDatabaseError) << text;
+    }
+    items->SetFilter("nofield = 3");
+    EXPECT_THROW(items->SetFiltered(true), EDatabaseError);
+    EXPECT_EQ(open("items")->RecordCount(), 1);
+}
+
+TEST_F(TableEngineTest, ReadOnlyTablesRefuseChanges) {
+    auto items = open("items", true);
+    EXPECT_THROW(items->Append(), EDatabaseError);
+    EXPECT_THROW(items->Edit(), EDatabaseError);
+}
+
+TEST_F(TableEngineTest, EmptyTableNeedsExclusiveAccess) {
+    auto items = open("items");
+    addItem(*items, 1, "A", 7);
+    TTable closed;
+    closed.SetDatabaseName(project.dataDir());
+    closed.SetTableName("items.DB");
+    try {
+        closed.EmptyTable();
+        FAIL();
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), EngineCode::NeedExclAccess);
+    }
+    items->Close();
+    closed.EmptyTable();
+    EXPECT_TRUE(open("items")->IsEmpty());
+}
+
+TEST_F(TableEngineTest, BatchCopyRecreatesTheTargetWithFieldsAndRecords) {
+    auto content = open("content");
+    content->Append();
+    content->FieldByName("Id").SetAsInteger(1);
+    content->FieldByName("Name").SetAsString("Impressum");
+    content->FieldByName("Text").SetAsString("Text");
+    content->Post();
+    TTable target;
+    target.SetDatabaseName(project.root().string());
+    target.SetTableName("Kopie.DB");
+    BatchCopy(*content, target);
+    BatchCopy(*content, target); // replaces the earlier copy
+    EXPECT_TRUE(fs::exists(project.root() / "kopie.db"));
+    target.Open();
+    EXPECT_EQ(target.RecordCount(), 1);
+    EXPECT_EQ(target.FieldByName("Name").AsString(), "Impressum");
+    EXPECT_EQ(target.FieldByName("Name").Size(), 50);
+    EXPECT_EQ(target.FieldByName("Text").DataType(), TFieldType::ftMemo);
+    EXPECT_THROW(BatchCopy(*content, target), EDBEngineError);
+}
+
+TEST_F(TableEngineTest, ControlsGetNoEventsWhileDisabled) {
+    auto items = open("items");
+    addItem(*items, 1, "A", 7);
+    addItem(*items, 2, "B", 7);
+    std::vector<TDataEvent> events;
+    items->AddDataLink([&](TDataEvent e) { events.push_back(e); });
+    items->DisableControls();
+    items->First();
+    items->Next();
+    EXPECT_TRUE(events.empty());
+    items->EnableControls();
+    EXPECT_EQ(events, (std::vector<TDataEvent>{TDataEvent::DataSetChange}));
 }
 
 } // namespace

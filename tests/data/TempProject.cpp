@@ -3,6 +3,8 @@
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -18,4 +20,14 @@ TempProject::TempProject() {
 TempProject::~TempProject() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
+}
+
+void TempProject::exec(const std::string& file, const std::string& sql) const {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open((root_ / "data" / file).c_str(), &db);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, ("BEGIN;" + sql + ";COMMIT").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("test set-up failed: " + sql);
 }

@@ -14,6 +14,9 @@ public:
     const std::filesystem::path& root() const { return root_; }
     std::string dataDir() const { return (root_ / "data").string() + "/"; }
 
+    // Runs SQL text directly on a table file of the project (fast test set-up).
+    void exec(const std::string& file, const std::string& sql) const;
+
 private:
     std::filesystem::path root_;
 };
