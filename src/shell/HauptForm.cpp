@@ -2,7 +2,6 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
-#include "shell/DataAccess.h"
 #include "shell/HelpForm.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
@@ -82,7 +81,7 @@ void THauptForm::FormCreate(const std::string& programDir) {
 void THauptForm::OpenProject(const std::string& fileName) {
     ProjectDir = WithSlash(fileName.substr(0, fileName.size() < 4 ? 0 : fileName.size() - 4));
     DataModul->OpenAll();
-    MenuItem("JfMenuItem30")->setChecked(Deref(DataModul->optionsBackup).AsBoolean());
+    MenuItem("JfMenuItem30")->setChecked(DataModul->optionsBackup->AsBoolean());
     Panels->SetProjectDir(QString::fromStdString(ProjectDir));
 }
 

@@ -1,7 +1,6 @@
 #include "shell/HauptForm.h"
 
 #include "data/DataModul.h"
-#include "shell/DataAccess.h"
 #include "shell/PlatformServices.h"
 
 #include <QAction>
@@ -49,7 +48,7 @@ bool THauptForm::PostReadBackupAndClose() {
     bool backup = false;
     RunShowingErrors([&backup] {
         DataModul->PostAll();
-        backup = Deref(DataModul->optionsBackup).AsBoolean();
+        backup = DataModul->optionsBackup->AsBoolean();
         DataModul->CloseAll();
     });
     return backup;

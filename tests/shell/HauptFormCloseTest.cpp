@@ -6,9 +6,13 @@
 #include <QEvent>
 #include <filesystem>
 
+// "Beenden" posts the pending edits first; No to message 19 then leaves the window, its page and
+// the open tables as they were, and makes no backup.
 TEST_F(TMainWindowTest, NoToTheExitQuestionChangesNothing) {
     Choose("JfMenuItem17");
     QPointer<QWidget> page = HauptForm->CurrentPage();
+    DataModul->options->Edit();
+    DataModul->optionsCompany->SetAsString("Beispiel GmbH");
     bool backupMade = false;
     HauptForm->OnDailyBackup = [&] { backupMade = true; };
     Answers->Answers = {false};
@@ -20,6 +24,9 @@ TEST_F(TMainWindowTest, NoToTheExitQuestionChangesNothing) {
     EXPECT_EQ(HauptForm->CurrentPage(), page.data());
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(backupMade);
+    EXPECT_EQ(DataModul->options->State(), TDataSetState::dsBrowse);
+    DataModul->options->Refresh();
+    EXPECT_EQ(DataModul->optionsCompany->AsString(), "Beispiel GmbH");
 }
 
 // A project whose data folder is missing: the error is shown, the window opens without a page.
