@@ -12,10 +12,10 @@ constexpr int PanelWidths[] = {72, 73, 71, 83, 290, 0};
 constexpr int RefreshMs = 1000;
 const char LedFolder[] = "/sys/class/leds";
 
+// Qt cannot tell the lock states; the kernel's keyboard LEDs can. Without them the panel stays
+// empty rather than guess.
 QString LockText(const QString& led, const QString& shown) {
-    bool known = false;
-    const bool on = TStatusPanels::ReadLockLed(led, known);
-    return known && on ? shown : QString();
+    return TStatusPanels::ReadLockLed(LedFolder, led).value_or(false) ? shown : QString();
 }
 } // namespace
 
@@ -46,20 +46,13 @@ void TStatusPanels::SetHint(const QString& hint) {
     Panels[5]->setText(hint);
 }
 
-QLabel* TStatusPanels::Panel(int index) const {
-    return Panels[index];
-}
-
-bool TStatusPanels::ReadLockLed(const QString& led, bool& known) {
-    known = false;
-    bool on = false;
-    const QStringList leds = QDir(LedFolder).entryList({"*::" + led}, QDir::Dirs | QDir::System);
-    for (const QString& name : leds) {
-        QFile file(QString(LedFolder) + "/" + name + "/brightness");
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        known = true;
-        on = on || file.readAll().trimmed().toInt() > 0;
+std::optional<bool> TStatusPanels::ReadLockLed(const QString& ledsFolder, const QString& led) {
+    std::optional<bool> on;
+    const QDir folder(ledsFolder);
+    for (const QString& name : folder.entryList({"*::" + led}, QDir::Dirs | QDir::System)) {
+        QFile file(folder.filePath(name + "/brightness"));
+        if (file.open(QIODevice::ReadOnly))
+            on = on.value_or(false) || file.readAll().trimmed().toInt() > 0;
     }
     return on;
 }

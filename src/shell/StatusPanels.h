@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QStatusBar;
@@ -15,11 +16,11 @@ public:
 
     void SetProjectDir(const QString& folder);
     void SetHint(const QString& hint);
-    QLabel* Panel(int index) const;
 
-    // The state of a keyboard lock LED ("capslock", "numlock") as the kernel reports it;
-    // `known` is cleared when no keyboard reports it.
-    static bool ReadLockLed(const QString& led, bool& known);
+    // The state of a keyboard lock LED ("capslock", "numlock") as the kernel reports it below
+    // `ledsFolder` (normally "/sys/class/leds"): on when any keyboard's LED is on; nothing when
+    // no keyboard reports it.
+    static std::optional<bool> ReadLockLed(const QString& ledsFolder, const QString& led);
 
 private:
     void Refresh();

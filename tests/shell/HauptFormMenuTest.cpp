@@ -3,12 +3,15 @@
 #include "shell/StatusPanels.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace {
@@ -144,4 +147,21 @@ TEST_F(TMainWindowTest, StatusBarShowsProjectFolderAndHints) {
     QStatusTipEvent tip(HauptForm->MenuItem("JfMenuItem17")->statusTip());
     QCoreApplication::sendEvent(HauptForm, &tip);
     EXPECT_EQ(panel(5)->text(), "Hier können sie Gruppen und Artikel anlegen und verwalten");
+}
+
+TEST(StatusPanels, LockStateComesFromTheKeyboardLeds) {
+    QTemporaryDir leds;
+    const auto led = [&](const char* name, const char* brightness) {
+        QDir(leds.path()).mkpath(name);
+        QFile file(leds.filePath(QString(name) + "/brightness"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(brightness);
+    };
+    EXPECT_FALSE(TStatusPanels::ReadLockLed(leds.path(), "capslock").has_value());
+    led("input3::capslock", "0\n");
+    led("input3::numlock", "1\n");
+    EXPECT_EQ(TStatusPanels::ReadLockLed(leds.path(), "capslock"), false);
+    EXPECT_EQ(TStatusPanels::ReadLockLed(leds.path(), "numlock"), true);
+    led("input7::capslock", "1\n"); // a second keyboard
+    EXPECT_EQ(TStatusPanels::ReadLockLed(leds.path(), "capslock"), true);
 }
