@@ -25,9 +25,12 @@ QMessageBox::Icon IconFor(TBoxKind kind) {
 } // namespace
 
 bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text) {
-    QMessageBox box(IconFor(kind), QApplication::applicationDisplayName(),
-                    QString::fromStdString(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // Texts break their lines with CR LF; the box shows them as plain text.
+    QString shown = QString::fromStdString(text);
+    shown.replace("\r\n", "\n");
+    QMessageBox box(IconFor(kind), QApplication::applicationDisplayName(), shown,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     if (kind == TBoxKind::Error || kind == TBoxKind::Information) {
         box.addButton("OK", QMessageBox::AcceptRole);
         box.exec();
