@@ -77,7 +77,6 @@ void THauptForm::BuildMenu() {
     menuBar()->setCornerWidget(banner, Qt::TopLeftCorner);
     for (const TMenuDef& def : menus) {
         QMenu* menu = menuBar()->addMenu(LabelCaption(lang, def.Label));
-        menu->setToolTipsVisible(true);
         menu->addSection(LabelCaption(lang, def.Banner));
         for (const TMenuItemDef& item : def.Items)
             AddMenuItem(menu, item);
@@ -93,11 +92,9 @@ void THauptForm::AddMenuItem(QMenu* menu, const TMenuItemDef& def) {
     QAction* action = menu->addAction(LabelCaption(lang, def.Label));
     action->setObjectName(def.Name);
     action->setShortcut(def.Key);
-    if (def.ShowsHint) {
-        const QString hint = QString::fromStdString(lang.LabelById(def.Label).Hint);
-        action->setStatusTip(hint);
-        action->setToolTip(hint);
-    }
+    // A hint shows in the status bar while the item is highlighted.
+    if (def.ShowsHint)
+        action->setStatusTip(QString::fromStdString(lang.LabelById(def.Label).Hint));
     connect(action, &QAction::triggered, this, [this, def] { RunMenuCommand(def); });
 }
 
