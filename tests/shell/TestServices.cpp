@@ -5,7 +5,8 @@
 
 bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text) {
     Shown.push_back({kind, text});
-    fprintf(stderr, "MSG %s\n", text.c_str());
+    // The log of a failing test shows which boxes came up.
+    std::fprintf(stderr, "message box: %s\n", text.c_str());
     if (kind == TBoxKind::Error || kind == TBoxKind::Information)
         return true;
     if (Answers.empty())
