@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <strings.h>
 
 namespace {
 
@@ -162,6 +163,9 @@ void TField::SetAsInteger(int value) {
         store(std::to_string(value));
     else if (type_ == TFieldType::ftBoolean)
         store(std::int64_t{value != 0});
+    else if (type_ == TFieldType::ftSmallint && (value < -32768 || value > 32767))
+        throw EDatabaseError(std::to_string(value) + " is not a valid value for field '" + name_ +
+                             "'. The allowed range is -32768 to 32767");
     else
         store(std::int64_t{value});
 }
@@ -216,6 +220,13 @@ void TField::SetAsBlob(const std::string& bytes) {
 
 void TField::Clear() {
     store(std::monostate{});
+}
+
+TField* FindFieldIn(const std::vector<std::unique_ptr<TField>>& fields, const std::string& name) {
+    for (const auto& f : fields)
+        if (strcasecmp(f->FieldName().c_str(), name.c_str()) == 0)
+            return f.get();
+    return nullptr;
 }
 
 std::string FloatToStr(double value) {

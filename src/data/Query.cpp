@@ -6,7 +6,6 @@
 #include "data/TableFile.h"
 
 #include <filesystem>
-#include <strings.h>
 
 TQuery::TQuery(std::string name) : TComponent(std::move(name)) {}
 
@@ -58,10 +57,7 @@ void TQuery::run(bool wantRows) {
 }
 
 TField* TQuery::FindField(const std::string& name) const {
-    for (const auto& f : fields_)
-        if (strcasecmp(f->FieldName().c_str(), name.c_str()) == 0)
-            return f.get();
-    return nullptr;
+    return FindFieldIn(fields_, name);
 }
 
 TField& TQuery::FieldByName(const std::string& name) const {

@@ -64,12 +64,7 @@ TEST_F(TableEngineTest, MissingFileRaisesNoSuchTable) {
     TTable t;
     t.SetDatabaseName(project.dataDir());
     t.SetTableName("nothere.db");
-    try {
-        t.Open();
-        FAIL();
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), EngineCode::NoSuchTable);
-    }
+    EXPECT_EQ(EngineCodeOf([&] { t.Open(); }), EngineCode::NoSuchTable);
     EXPECT_FALSE(t.Active());
 }
 
@@ -107,6 +102,13 @@ TEST_F(TableEngineTest, ValuesKeepTheirTypesSizesAndBytes) {
     EXPECT_EQ(again->FieldByName("Weight").AsFloat(), 1.5);
     EXPECT_EQ(again->FieldByName("Startpage").AsString(), "True");
     EXPECT_EQ(again->FieldByName("Parent").DataType(), TFieldType::ftInteger);
+    auto options = open("options");
+    options->Edit();
+    TField& linktarget = options->FieldByName("Linktarget");
+    EXPECT_EQ(linktarget.DataType(), TFieldType::ftSmallint);
+    EXPECT_THROW(linktarget.SetAsInteger(32768), EDatabaseError);
+    linktarget.SetAsString("-32768");
+    EXPECT_EQ(linktarget.AsInteger(), -32768);
 }
 
 TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
@@ -138,12 +140,7 @@ TEST_F(TableEngineTest, FailingPostKeepsStateAndStoredRow) {
     groups->Edit();
     groups->FieldByName("Id").SetAsInteger(1);
     groups->FieldByName("Name").SetAsString("changed");
-    try {
-        groups->Post();
-        FAIL();
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), EngineCode::KeyViol);
-    }
+    EXPECT_EQ(EngineCodeOf([&] { groups->Post(); }), EngineCode::KeyViol);
     EXPECT_EQ(groups->State(), TDataSetState::dsEdit);
     EXPECT_EQ(groups->FieldByName("Name").AsString(), "changed");
     auto reader = open("groups");
@@ -345,12 +342,7 @@ TEST_F(TableEngineTest, EmptyTableNeedsExclusiveAccess) {
     TTable closed;
     closed.SetDatabaseName(project.dataDir());
     closed.SetTableName("items.DB");
-    try {
-        closed.EmptyTable();
-        FAIL();
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), EngineCode::NeedExclAccess);
-    }
+    EXPECT_EQ(EngineCodeOf([&] { closed.EmptyTable(); }), EngineCode::NeedExclAccess);
     items->Close();
     closed.EmptyTable();
     EXPECT_TRUE(open("items")->IsEmpty());
