@@ -232,18 +232,36 @@ void TTable::applyReadOrder() {
 
 void TTable::SetFilter(const std::string& text) {
     TFilterExpr parsed = TFilterExpr::Parse(text);
-    filterExpr_ = parsed;
-    filterText_ = text;
-    if (Active() && filtered_)
-        applyReadOrder();
+    changeFilter([&] {
+        filterExpr_ = parsed;
+        filterText_ = text;
+    });
 }
 
 void TTable::SetFiltered(bool on) {
-    if (filtered_ == on)
+    if (filtered_ != on)
+        changeFilter([&] { filtered_ = on; });
+}
+
+void TTable::changeFilter(const std::function<void()>& change) {
+    if (Active() && filtered_)
+        checkBrowseMode();
+    TFilterExpr oldExpr = filterExpr_;
+    std::string oldText = filterText_;
+    bool oldFiltered = filtered_;
+    change();
+    if (!Active() || (!filtered_ && !oldFiltered))
         return;
-    filtered_ = on;
-    if (Active())
+    try {
         applyReadOrder();
+    } catch (...) {
+        filterExpr_ = oldExpr;
+        filterText_ = oldText;
+        filtered_ = oldFiltered;
+        requery();
+        moveTo(pos_);
+        throw;
+    }
 }
 
 void TTable::SetIndexName(const std::string& name) {

@@ -246,6 +246,10 @@ TEST_F(TableEngineTest, NavigationBookmarksLocateAndRefresh) {
     EXPECT_EQ(items->FieldByName("Id").AsInteger(), 20);
     ASSERT_TRUE(other->Locate("Id", 20));
     other->Delete();
+    items->Edit();
+    items->FieldByName("Name").SetAsString("gone");
+    EXPECT_EQ(EngineCodeOf([&] { items->Post(); }), EngineCode::RecordDeleted);
+    items->Cancel();
     EXPECT_FALSE(items->BookmarkValid(0));
     items->Refresh();
     EXPECT_FALSE(items->BookmarkValid(mark));
@@ -327,6 +331,12 @@ TEST_F(TableEngineTest, FilterTextsOutsideTheFormsAreRefused) {
     }
     items->SetFilter("nofield = 3");
     EXPECT_THROW(items->SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(items->Filtered());
+    items->SetFilter("parent = 7");
+    items->SetFiltered(true);
+    EXPECT_THROW(items->SetFilter("nofield = 3"), EDatabaseError);
+    EXPECT_EQ(items->Filter(), "parent = 7");
+    EXPECT_EQ(items->RecordCount(), 1);
     EXPECT_EQ(open("items")->RecordCount(), 1);
 }
 
