@@ -7,32 +7,37 @@
 #include <climits>
 #include <exception>
 
-void TDataModul::runQuery(const std::string& sql) {
-    Query->Close();
-    Query->SQL = sql;
-    try {
-        Query->ExecSQL();
-    } catch (...) {
-        Query->Close();
-        throw;
+namespace {
+
+// Closes the query on every way out: it is always closed between uses.
+class QueryUse {
+public:
+    QueryUse(TQuery& query, const std::string& sql) : query_(query) {
+        query_.Close();
+        query_.SQL = sql;
     }
-    Query->Close();
+    ~QueryUse() { query_.Close(); }
+    QueryUse(const QueryUse&) = delete;
+    QueryUse& operator=(const QueryUse&) = delete;
+
+private:
+    TQuery& query_;
+};
+
+} // namespace
+
+void TDataModul::runQuery(const std::string& sql) {
+    QueryUse use(*Query, sql);
+    Query->ExecSQL();
 }
 
 void TDataModul::assignNextId(TField* id, const char* sqlTable) {
-    Query->Close();
-    Query->SQL = std::string("SELECT MAX(ID) AS mvalue FROM ") + sqlTable;
-    try {
-        Query->Open();
-        int highest = Query->FieldByName("mvalue").AsInteger();
-        if (highest == INT_MAX)
-            throw EIntOverflow();
-        id->SetAsInteger(highest + 1);
-    } catch (...) {
-        Query->Close();
-        throw;
-    }
-    Query->Close();
+    QueryUse use(*Query, std::string("SELECT MAX(ID) AS mvalue FROM ") + sqlTable);
+    Query->Open();
+    int highest = Query->FieldByName("mvalue").AsInteger();
+    if (highest == INT_MAX)
+        throw EIntOverflow();
+    id->SetAsInteger(highest + 1);
 }
 
 void TDataModul::assignNextIdAndTax(TField* id, const char* sqlTable, TField* tax) {
