@@ -42,11 +42,6 @@ std::string truncateChars(const std::string& text, int size) {
     return text;
 }
 
-bool isNumericType(TFieldType t) {
-    return t == TFieldType::ftInteger || t == TFieldType::ftSmallint || t == TFieldType::ftFloat ||
-           t == TFieldType::ftBoolean;
-}
-
 // "-1234567.50" -> "-1,234,567.50".
 std::string groupThousands(const std::string& text) {
     size_t start = text[0] == '-' ? 1 : 0;
@@ -183,7 +178,7 @@ void TField::SetAsFloat(double value) {
 }
 
 void TField::SetAsString(const std::string& value) {
-    if (value.empty() && isNumericType(type_))
+    if (value.empty()) // an empty value is stored as empty (NULL) in every field type
         return Clear();
     switch (type_) {
     case TFieldType::ftInteger:
@@ -212,7 +207,9 @@ void TField::SetAsBoolean(bool value) {
 }
 
 void TField::SetAsBlob(const std::string& bytes) {
-    if (type_ == TFieldType::ftGraphic || type_ == TFieldType::ftUnknown)
+    if (bytes.empty())
+        Clear();
+    else if (type_ == TFieldType::ftGraphic || type_ == TFieldType::ftUnknown)
         store(TBlob{bytes});
     else
         SetAsString(bytes);

@@ -80,6 +80,12 @@ TEST_F(TableEngineTest, EmptyValuesReadAsZeroEmptyTextAndFalse) {
     EXPECT_EQ(items->FieldByName("Weight").AsFloat(), 0.0);
     EXPECT_FALSE(items->FieldByName("Symbol").AsBoolean());
     EXPECT_EQ(items->FieldByName("Thumb").AsBlob(), "");
+    items->Edit();
+    items->FieldByName("Name").SetAsString("");
+    items->FieldByName("Thumb").SetAsBlob("");
+    items->Post();
+    EXPECT_TRUE(items->FieldByName("Name").IsNull());
+    EXPECT_TRUE(items->FieldByName("Thumb").IsNull());
     EXPECT_THROW(items->FieldByName("Nofield"), EDatabaseError);
     EXPECT_EQ(items->FindField("nofield"), nullptr);
     EXPECT_EQ(items->FindField("pARENT"), &items->FieldByName("Parent"));
