@@ -40,7 +40,7 @@ void TQuery::run(bool wantRows) {
     std::string path = TableFile::Resolve(folder_, statement.table);
     if (!std::filesystem::is_regular_file(path))
         RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
-    zvsql::Database db(path, zvsql::OpenMode::ReadWrite);
+    zvsql::Database db(path, wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
     zvsql::Statement st(db, statement.sql);
     for (size_t i = 0; i < statement.values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, statement.values[i]);
