@@ -226,6 +226,14 @@ TField* FindFieldIn(const std::vector<std::unique_ptr<TField>>& fields, const st
     return nullptr;
 }
 
+TField& FieldByNameIn(const std::vector<std::unique_ptr<TField>>& fields, const std::string& name,
+                      const std::string& owner) {
+    TField* f = FindFieldIn(fields, name);
+    if (!f)
+        throw EDatabaseError(owner + ": Field '" + name + "' not found");
+    return *f;
+}
+
 std::string FloatToStr(double value) {
     char buf[64];
     for (int precision = 15; precision <= 17; ++precision) {

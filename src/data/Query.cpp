@@ -61,10 +61,7 @@ TField* TQuery::FindField(const std::string& name) const {
 }
 
 TField& TQuery::FieldByName(const std::string& name) const {
-    TField* f = FindField(name);
-    if (!f)
-        throw EDatabaseError(Name() + ": Field '" + name + "' not found");
-    return *f;
+    return FieldByNameIn(fields_, name, Name());
 }
 
 int TQuery::RecordCount() const {

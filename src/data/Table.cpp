@@ -63,10 +63,7 @@ TField* TTable::FindField(const std::string& name) const {
 }
 
 TField& TTable::FieldByName(const std::string& name) const {
-    TField* f = FindField(name);
-    if (!f)
-        throw EDatabaseError(Name() + ": Field '" + name + "' not found");
-    return *f;
+    return FieldByNameIn(fields_, name, Name());
 }
 
 void TTable::Open() {
