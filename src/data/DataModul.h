@@ -111,7 +111,8 @@ private:
     void createFields();
     void createFieldsOfTiers();
     void bindEvents();
-    void assignNextId(TTable& table, TField* id, const char* sqlTable);
+    void assignNextId(TField* id, const char* sqlTable);
+    void assignNextIdAndTax(TField* id, const char* sqlTable, TField* tax);
     void setTaxDefault(TField* tax);
     void calcPrice(TField* one, TField* tax, TField* two);
     void runQuery(const std::string& sql);

@@ -7,32 +7,42 @@
 #include <climits>
 #include <exception>
 
-void TDataModul::runQuery(const std::string& sql) {
-    Query->Close();
-    Query->SQL = sql;
-    try {
-        Query->ExecSQL();
-    } catch (...) {
-        Query->Close();
-        throw;
+namespace {
+
+// Closes the query on every way out: it is always closed between uses.
+class QueryUse {
+public:
+    QueryUse(TQuery& query, const std::string& sql) : query_(query) {
+        query_.Close();
+        query_.SQL = sql;
     }
-    Query->Close();
+    ~QueryUse() { query_.Close(); }
+    QueryUse(const QueryUse&) = delete;
+    QueryUse& operator=(const QueryUse&) = delete;
+
+private:
+    TQuery& query_;
+};
+
+} // namespace
+
+void TDataModul::runQuery(const std::string& sql) {
+    QueryUse use(*Query, sql);
+    Query->ExecSQL();
 }
 
-void TDataModul::assignNextId(TTable&, TField* id, const char* sqlTable) {
-    Query->Close();
-    Query->SQL = std::string("SELECT MAX(ID) AS mvalue FROM ") + sqlTable;
-    try {
-        Query->Open();
-        int highest = Query->FieldByName("mvalue").AsInteger();
-        if (highest == INT_MAX)
-            throw EIntOverflow();
-        id->SetAsInteger(highest + 1);
-    } catch (...) {
-        Query->Close();
-        throw;
-    }
-    Query->Close();
+void TDataModul::assignNextId(TField* id, const char* sqlTable) {
+    QueryUse use(*Query, std::string("SELECT MAX(ID) AS mvalue FROM ") + sqlTable);
+    Query->Open();
+    int highest = Query->FieldByName("mvalue").AsInteger();
+    if (highest == INT_MAX)
+        throw EIntOverflow();
+    id->SetAsInteger(highest + 1);
+}
+
+void TDataModul::assignNextIdAndTax(TField* id, const char* sqlTable, TField* tax) {
+    assignNextId(id, sqlTable);
+    setTaxDefault(tax);
 }
 
 void TDataModul::setTaxDefault(TField* tax) {
@@ -89,12 +99,12 @@ void TDataModul::optionsNewRecord(TTable&) {
     }
 }
 
-void TDataModul::groupsNewRecord(TTable& sender) {
-    assignNextId(sender, groupsId, "groups");
+void TDataModul::groupsNewRecord(TTable&) {
+    assignNextId(groupsId, "groups");
 }
 
-void TDataModul::itemsNewRecord(TTable& sender) {
-    assignNextId(sender, itemsId, "items");
+void TDataModul::itemsNewRecord(TTable&) {
+    assignNextId(itemsId, "items");
     std::string group = groupsId->AsString();
     if (!group.empty())
         itemsParent->SetAsString(group);
@@ -103,36 +113,32 @@ void TDataModul::itemsNewRecord(TTable& sender) {
     setTaxDefault(itemsTax);
 }
 
-void TDataModul::dis_amountNewRecord(TTable& sender) {
-    assignNextId(sender, dis_amountId, "dispatchamount");
-    setTaxDefault(dis_amountTax);
+void TDataModul::dis_amountNewRecord(TTable&) {
+    assignNextIdAndTax(dis_amountId, "dispatchamount", dis_amountTax);
 }
 
-void TDataModul::dis_weightNewRecord(TTable& sender) {
-    assignNextId(sender, dis_weightId, "dispatchweight");
-    setTaxDefault(dis_weightTax);
+void TDataModul::dis_weightNewRecord(TTable&) {
+    assignNextIdAndTax(dis_weightId, "dispatchweight", dis_weightTax);
 }
 
-void TDataModul::dis_priceNewRecord(TTable& sender) {
-    assignNextId(sender, dis_priceId, "dispatchprice");
-    setTaxDefault(dis_priceTax);
+void TDataModul::dis_priceNewRecord(TTable&) {
+    assignNextIdAndTax(dis_priceId, "dispatchprice", dis_priceTax);
 }
 
-void TDataModul::shippingNewRecord(TTable& sender) {
-    assignNextId(sender, shippingId, "shipping");
-    setTaxDefault(shippingTax);
+void TDataModul::shippingNewRecord(TTable&) {
+    assignNextIdAndTax(shippingId, "shipping", shippingTax);
 }
 
-void TDataModul::attributsNewRecord(TTable& sender) {
-    assignNextId(sender, attributsId, "attributs");
+void TDataModul::attributsNewRecord(TTable&) {
+    assignNextId(attributsId, "attributs");
 }
 
-void TDataModul::hiddenNewRecord(TTable& sender) {
-    assignNextId(sender, hiddenId, "hidden");
+void TDataModul::hiddenNewRecord(TTable&) {
+    assignNextId(hiddenId, "hidden");
 }
 
-void TDataModul::contentNewRecord(TTable& sender) {
-    assignNextId(sender, contentId, "content");
+void TDataModul::contentNewRecord(TTable&) {
+    assignNextId(contentId, "content");
 }
 
 void TDataModul::groupsBeforeDelete(TTable&) {

@@ -34,6 +34,7 @@ constexpr int Ok = 0;
 constexpr int NoConfigFile = 0x2104;
 constexpr int General = 0x2101;
 constexpr int DbLimit = 0x2511;
+constexpr int RecordDeleted = 0x2204;
 constexpr int KeyViol = 0x2601;
 constexpr int InvalidParam = 0x2702;
 constexpr int InvalidHndl = 0x2706;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <strings.h>
 
 namespace {
 
@@ -39,25 +40,6 @@ std::string truncateChars(const std::string& text, int size) {
             return text.substr(0, i);
     }
     return text;
-}
-
-bool isNumericType(TFieldType t) {
-    return t == TFieldType::ftInteger || t == TFieldType::ftSmallint || t == TFieldType::ftFloat ||
-           t == TFieldType::ftBoolean;
-}
-
-// "-1234567.50" -> "-1,234,567.50".
-std::string groupThousands(const std::string& text) {
-    size_t start = text[0] == '-' ? 1 : 0;
-    size_t end = std::min(text.find('.'), text.size());
-    std::string out = text.substr(0, start);
-    for (size_t i = start; i < end; ++i) {
-        out += text[i];
-        size_t left = end - i - 1;
-        if (left > 0 && left % 3 == 0)
-            out += ',';
-    }
-    return out + text.substr(end);
 }
 
 } // namespace
@@ -162,6 +144,9 @@ void TField::SetAsInteger(int value) {
         store(std::to_string(value));
     else if (type_ == TFieldType::ftBoolean)
         store(std::int64_t{value != 0});
+    else if (type_ == TFieldType::ftSmallint && (value < -32768 || value > 32767))
+        throw EDatabaseError(std::to_string(value) + " is not a valid value for field '" + name_ +
+                             "'. The allowed range is -32768 to 32767");
     else
         store(std::int64_t{value});
 }
@@ -179,7 +164,7 @@ void TField::SetAsFloat(double value) {
 }
 
 void TField::SetAsString(const std::string& value) {
-    if (value.empty() && isNumericType(type_))
+    if (value.empty()) // an empty value is stored as empty (NULL) in every field type
         return Clear();
     switch (type_) {
     case TFieldType::ftInteger:
@@ -208,7 +193,9 @@ void TField::SetAsBoolean(bool value) {
 }
 
 void TField::SetAsBlob(const std::string& bytes) {
-    if (type_ == TFieldType::ftGraphic || type_ == TFieldType::ftUnknown)
+    if (bytes.empty())
+        Clear();
+    else if (type_ == TFieldType::ftGraphic || type_ == TFieldType::ftUnknown)
         store(TBlob{bytes});
     else
         SetAsString(bytes);
@@ -218,31 +205,17 @@ void TField::Clear() {
     store(std::monostate{});
 }
 
-std::string FloatToStr(double value) {
-    char buf[64];
-    for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, value);
-        if (std::strtod(buf, nullptr) == value)
-            break;
-    }
-    return buf;
+TField* FindFieldIn(const std::vector<std::unique_ptr<TField>>& fields, const std::string& name) {
+    for (const auto& f : fields)
+        if (strcasecmp(f->FieldName().c_str(), name.c_str()) == 0)
+            return f.get();
+    return nullptr;
 }
 
-std::string FormatFloat(const std::string& format, double value) {
-    size_t dot = format.find('.');
-    int decimals = 0;
-    if (dot != std::string::npos)
-        for (size_t i = dot + 1; i < format.size() && (format[i] == '0' || format[i] == '#'); ++i)
-            ++decimals;
-    bool thousands = format.substr(0, dot).find(',') != std::string::npos;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string text = buf;
-    if (text == "-0" || text.rfind("-0.", 0) == 0) {
-        if (text.find_first_not_of("-0.") == std::string::npos)
-            text.erase(0, 1);
-    }
-    if (thousands)
-        text = groupThousands(text);
-    return text;
+TField& FieldByNameIn(const std::vector<std::unique_ptr<TField>>& fields, const std::string& name,
+                      const std::string& owner) {
+    TField* f = FindFieldIn(fields, name);
+    if (!f)
+        throw EDatabaseError(owner + ": Field '" + name + "' not found");
+    return *f;
 }

@@ -2,7 +2,9 @@
 
 #include "data/Value.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 enum class TFieldType {
     ftUnknown,
@@ -74,6 +76,12 @@ private:
     TFieldKind kind_;
     int index_;
 };
+
+// The field of the list whose name matches without regard to case, or nullptr.
+TField* FindFieldIn(const std::vector<std::unique_ptr<TField>>& fields, const std::string& name);
+// The same, raising EDatabaseError "<owner>: Field '<name>' not found" when there is none.
+TField& FieldByNameIn(const std::vector<std::unique_ptr<TField>>& fields, const std::string& name,
+                      const std::string& owner);
 
 // Formats a number by a display format of the form "0", "0.00", "#,##0.00" (full stop decimal).
 std::string FormatFloat(const std::string& format, double value);

@@ -2,66 +2,94 @@
 
 #include "data/DbErrors.h"
 
+#include <cctype>
 #include <charconv>
-#include <regex>
+#include <set>
 
 namespace {
 
-const char* const kTables =
-    "(groups|items|dispatchamount|dispatchweight|dispatchprice|shipping|attributs|hidden|content)";
-
-std::int64_t parseId(const std::string& text, const std::string& statement) {
-    std::int64_t v = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || ptr != text.data() + text.size())
-        throw EDatabaseError("Unsupported SQL statement: " + statement);
-    return v;
+// Matches text against a pattern whose "#" stands for a decimal integer and "@" for a word;
+// everything else must be equal but for the case of letters. Collects the integers and words.
+bool matches(const std::string& pattern, const std::string& text, std::vector<std::int64_t>& ids,
+             std::string& word) {
+    size_t t = 0;
+    for (char p : pattern) {
+        if (p == '#') {
+            size_t start = t;
+            if (t < text.size() && text[t] == '-')
+                ++t;
+            while (t < text.size() && std::isdigit(static_cast<unsigned char>(text[t])))
+                ++t;
+            std::int64_t v = 0;
+            auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + t, v);
+            if (ec != std::errc() || ptr != text.data() + t)
+                return false;
+            ids.push_back(v);
+        } else if (p == '@') {
+            size_t start = t;
+            while (t < text.size() && std::isalpha(static_cast<unsigned char>(text[t])))
+                ++t;
+            word = text.substr(start, t - start);
+            for (char& c : word)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (t >= text.size() || std::tolower(static_cast<unsigned char>(text[t])) !=
+                                           std::tolower(static_cast<unsigned char>(p))) {
+            return false;
+        } else {
+            ++t;
+        }
+    }
+    return t == text.size();
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+bool allSame(const std::vector<std::int64_t>& ids) {
+    return !ids.empty() && std::set<std::int64_t>(ids.begin(), ids.end()).size() == 1;
 }
+
+struct Form {
+    const char* pattern;
+    const char* sql;
+    bool returnsRows;
+};
+
+const Form kForms[] = {
+    {"SELECT MAX(ID) AS mvalue FROM @", "SELECT MAX(\"Id\") AS mvalue FROM ", true},
+    {"UPDATE items SET group1 = NULL WHERE group1 = #",
+     "UPDATE items SET \"Group1\" = NULL WHERE \"Group1\" = ?", false},
+    {"UPDATE items SET group2 = NULL WHERE group2 = #",
+     "UPDATE items SET \"Group2\" = NULL WHERE \"Group2\" = ?", false},
+    {"DELETE FROM items WHERE parent = #", "DELETE FROM items WHERE \"Parent\" = ?", false},
+    {"SELECT parent,group1,group2 FROM items WHERE parent = # OR group1 = # OR group2 = #",
+     "SELECT \"Parent\", \"Group1\", \"Group2\" FROM items WHERE \"Parent\" = ? OR \"Group1\" = ? "
+     "OR \"Group2\" = ?",
+     true},
+};
+
+const std::set<std::string> kIdTables = {"groups",         "items",         "dispatchamount",
+                                         "dispatchweight", "dispatchprice", "shipping",
+                                         "attributs",      "hidden",        "content"};
 
 } // namespace
 
 TLocalStatement RecognizeLocalSql(const std::string& text) {
-    using std::regex;
-    static const regex maxId(
-        std::string("^\\s*SELECT MAX\\(ID\\) AS mvalue FROM ") + kTables + "\\s*$", regex::icase);
-    static const regex clearGroup(
-        "^\\s*UPDATE items SET (group1|group2) = NULL WHERE (group1|group2) = (-?[0-9]+)\\s*$",
-        regex::icase);
-    static const regex deleteItems("^\\s*DELETE FROM items WHERE parent = (-?[0-9]+)\\s*$",
-                                   regex::icase);
-    static const regex countItems("^\\s*SELECT parent,group1,group2 FROM items WHERE parent = "
-                                  "(-?[0-9]+) OR group1 = (-?[0-9]+) OR group2 = (-?[0-9]+)\\s*$",
-                                  regex::icase);
-    std::smatch m;
-    TLocalStatement st;
-    if (std::regex_match(text, m, maxId)) {
-        st.table = lower(m[1]);
-        st.sql = "SELECT MAX(\"Id\") AS mvalue FROM \"" + st.table + "\"";
-        st.returnsRows = true;
-    } else if (std::regex_match(text, m, clearGroup) && lower(m[1]) == lower(m[2])) {
-        std::string col = lower(m[1]) == "group1" ? "\"Group1\"" : "\"Group2\"";
-        st.table = "items";
-        st.sql = "UPDATE items SET " + col + " = NULL WHERE " + col + " = ?";
-        st.values = {parseId(m[3], text)};
-    } else if (std::regex_match(text, m, deleteItems)) {
-        st.table = "items";
-        st.sql = "DELETE FROM items WHERE \"Parent\" = ?";
-        st.values = {parseId(m[1], text)};
-    } else if (std::regex_match(text, m, countItems) && m[1] == m[2] && m[2] == m[3]) {
-        st.table = "items";
-        st.sql = "SELECT \"Parent\", \"Group1\", \"Group2\" FROM items WHERE \"Parent\" = ? OR "
-                 "\"Group1\" = ? OR \"Group2\" = ?";
-        std::int64_t id = parseId(m[1], text);
-        st.values = {id, id, id};
-        st.returnsRows = true;
-    } else {
-        throw EDatabaseError("Unsupported SQL statement: " + text);
+    for (const Form& form : kForms) {
+        std::vector<std::int64_t> ids;
+        std::string word;
+        if (!matches(form.pattern, text, ids, word))
+            continue;
+        TLocalStatement st;
+        st.returnsRows = form.returnsRows;
+        st.sql = form.sql;
+        if (!word.empty() && kIdTables.count(word)) {
+            st.table = word;
+            st.sql += "\"" + word + "\"";
+            return st;
+        }
+        if (word.empty() && allSame(ids)) {
+            st.table = "items";
+            st.values = ids;
+            return st;
+        }
     }
-    return st;
+    throw EDatabaseError("Unsupported SQL statement: " + text);
 }

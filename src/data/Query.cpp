@@ -6,7 +6,6 @@
 #include "data/TableFile.h"
 
 #include <filesystem>
-#include <strings.h>
 
 TQuery::TQuery(std::string name) : TComponent(std::move(name)) {}
 
@@ -41,7 +40,7 @@ void TQuery::run(bool wantRows) {
     std::string path = TableFile::Resolve(folder_, statement.table);
     if (!std::filesystem::is_regular_file(path))
         RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
-    zvsql::Database db(path, zvsql::OpenMode::ReadWrite);
+    zvsql::Database db(path, wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
     zvsql::Statement st(db, statement.sql);
     for (size_t i = 0; i < statement.values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, statement.values[i]);
@@ -58,17 +57,11 @@ void TQuery::run(bool wantRows) {
 }
 
 TField* TQuery::FindField(const std::string& name) const {
-    for (const auto& f : fields_)
-        if (strcasecmp(f->FieldName().c_str(), name.c_str()) == 0)
-            return f.get();
-    return nullptr;
+    return FindFieldIn(fields_, name);
 }
 
 TField& TQuery::FieldByName(const std::string& name) const {
-    TField* f = FindField(name);
-    if (!f)
-        throw EDatabaseError(Name() + ": Field '" + name + "' not found");
-    return *f;
+    return FieldByNameIn(fields_, name, Name());
 }
 
 int TQuery::RecordCount() const {

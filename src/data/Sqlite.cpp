@@ -78,6 +78,10 @@ std::int64_t Database::lastInsertRowid() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
+
 Statement::Statement(Database& db, const std::string& sql) : db_(db) {
     check(sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt_, nullptr), db.handle(),
           "File: " + db.path());

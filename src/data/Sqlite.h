@@ -25,6 +25,7 @@ public:
     const std::string& path() const { return path_; }
     void exec(const std::string& sql);
     std::int64_t lastInsertRowid() const;
+    int changes() const; // rows changed by the last statement
 
 private:
     sqlite3* db_ = nullptr;

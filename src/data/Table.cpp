@@ -59,18 +59,11 @@ TField* TTable::AddField(const std::string& name, TFieldType type, int size, TFi
 }
 
 TField* TTable::FindField(const std::string& name) const {
-    std::string wanted = TableSchema::Lower(name);
-    for (const auto& f : fields_)
-        if (TableSchema::Lower(f->FieldName()) == wanted)
-            return f.get();
-    return nullptr;
+    return FindFieldIn(fields_, name);
 }
 
 TField& TTable::FieldByName(const std::string& name) const {
-    TField* f = FindField(name);
-    if (!f)
-        throw EDatabaseError(Name() + ": Field '" + name + "' not found");
-    return *f;
+    return FieldByNameIn(fields_, name, Name());
 }
 
 void TTable::Open() {

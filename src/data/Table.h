@@ -113,6 +113,7 @@ private:
     void bindFields();
     void requery();
     void applyReadOrder();
+    void changeFilter(const std::function<void()>& change);
     int indexOf(std::int64_t rowid) const;
     std::int64_t currentRowid() const;
     std::string whereClause(std::vector<std::int64_t>& values) const;

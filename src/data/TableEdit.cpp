@@ -104,6 +104,8 @@ std::int64_t TTable::writeRecord() {
     if (state_ == TDataSetState::dsEdit)
         st.bind(n, currentRowid());
     st.step();
+    if (e.db.changes() == 0) // the record was deleted through another table object
+        RaiseEngineError(EngineCode::RecordDeleted, "Table: " + e.db.path());
     std::int64_t rowid =
         state_ == TDataSetState::dsInsert ? e.db.lastInsertRowid() : currentRowid();
     transaction.commit();

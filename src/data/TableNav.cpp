@@ -4,24 +4,6 @@
 
 #include <algorithm>
 
-std::string TTable::orderClause() const {
-    if (indexName_.empty())
-        return " ORDER BY rowid";
-    auto it = engine_->indexes.find(TableSchema::Lower(indexName_));
-    if (it == engine_->indexes.end())
-        throw EDatabaseError(Name() + ": Index '" + indexName_ + "' not found");
-    std::string order;
-    for (const std::string& col : it->second)
-        order += zvsql::quoteIdent(col) + ", ";
-    return " ORDER BY " + order + "rowid";
-}
-
-std::string TTable::whereClause(std::vector<std::int64_t>& values) const {
-    if (!filtered_ || filterExpr_.Empty())
-        return {};
-    return filterExpr_.ToSql([this](const std::string& f) { return columnFor(f); }, values);
-}
-
 void TTable::requery() {
     forgetReadRecords();
     std::vector<std::int64_t> values;
@@ -221,46 +203,6 @@ void TTable::Refresh() {
     int pos = indexOf(keep);
     moveTo(pos >= 0 ? pos : oldPos);
     eof_ = bof_ = rows_.empty();
-    notify(TDataEvent::DataSetChange);
-}
-
-void TTable::applyReadOrder() {
-    checkBrowseMode();
-    requery();
-    First();
-}
-
-void TTable::SetFilter(const std::string& text) {
-    TFilterExpr parsed = TFilterExpr::Parse(text);
-    filterExpr_ = parsed;
-    filterText_ = text;
-    if (Active() && filtered_)
-        applyReadOrder();
-}
-
-void TTable::SetFiltered(bool on) {
-    if (filtered_ == on)
-        return;
-    filtered_ = on;
-    if (Active())
-        applyReadOrder();
-}
-
-void TTable::SetIndexName(const std::string& name) {
-    std::string old = indexName_;
-    indexName_ = name;
-    if (!Active())
-        return;
-    try {
-        orderClause();
-    } catch (...) {
-        indexName_ = old;
-        throw;
-    }
-    checkBrowseMode();
-    std::int64_t keep = currentRowid();
-    requery();
-    moveTo(std::max(indexOf(keep), 0));
     notify(TDataEvent::DataSetChange);
 }
 

@@ -287,12 +287,7 @@ TEST_F(DataModulTest, EmptyGroupsAndItemsReopensAlsoWhenItFails) {
     other.SetDatabaseName(project.dataDir());
     other.SetTableName("items");
     other.Open();
-    try {
-        dm.EmptyGroupsAndItems();
-        FAIL() << "no exception";
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), EngineCode::NeedExclAccess);
-    }
+    EXPECT_EQ(EngineCodeOf([&] { dm.EmptyGroupsAndItems(); }), EngineCode::NeedExclAccess);
     EXPECT_TRUE(dm.groups->Active());
     EXPECT_TRUE(dm.options->Active());
 }

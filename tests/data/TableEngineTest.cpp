@@ -64,12 +64,7 @@ TEST_F(TableEngineTest, MissingFileRaisesNoSuchTable) {
     TTable t;
     t.SetDatabaseName(project.dataDir());
     t.SetTableName("nothere.db");
-    try {
-        t.Open();
-        FAIL();
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), EngineCode::NoSuchTable);
-    }
+    EXPECT_EQ(EngineCodeOf([&] { t.Open(); }), EngineCode::NoSuchTable);
     EXPECT_FALSE(t.Active());
 }
 
@@ -85,6 +80,12 @@ TEST_F(TableEngineTest, EmptyValuesReadAsZeroEmptyTextAndFalse) {
     EXPECT_EQ(items->FieldByName("Weight").AsFloat(), 0.0);
     EXPECT_FALSE(items->FieldByName("Symbol").AsBoolean());
     EXPECT_EQ(items->FieldByName("Thumb").AsBlob(), "");
+    items->Edit();
+    items->FieldByName("Name").SetAsString("");
+    items->FieldByName("Thumb").SetAsBlob("");
+    items->Post();
+    EXPECT_TRUE(items->FieldByName("Name").IsNull());
+    EXPECT_TRUE(items->FieldByName("Thumb").IsNull());
     EXPECT_THROW(items->FieldByName("Nofield"), EDatabaseError);
     EXPECT_EQ(items->FindField("nofield"), nullptr);
     EXPECT_EQ(items->FindField("pARENT"), &items->FieldByName("Parent"));
@@ -107,6 +108,13 @@ TEST_F(TableEngineTest, ValuesKeepTheirTypesSizesAndBytes) {
     EXPECT_EQ(again->FieldByName("Weight").AsFloat(), 1.5);
     EXPECT_EQ(again->FieldByName("Startpage").AsString(), "True");
     EXPECT_EQ(again->FieldByName("Parent").DataType(), TFieldType::ftInteger);
+    auto options = open("options");
+    options->Edit();
+    TField& linktarget = options->FieldByName("Linktarget");
+    EXPECT_EQ(linktarget.DataType(), TFieldType::ftSmallint);
+    EXPECT_THROW(linktarget.SetAsInteger(32768), EDatabaseError);
+    linktarget.SetAsString("-32768");
+    EXPECT_EQ(linktarget.AsInteger(), -32768);
 }
 
 TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
@@ -138,12 +146,7 @@ TEST_F(TableEngineTest, FailingPostKeepsStateAndStoredRow) {
     groups->Edit();
     groups->FieldByName("Id").SetAsInteger(1);
     groups->FieldByName("Name").SetAsString("changed");
-    try {
-        groups->Post();
-        FAIL();
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), EngineCode::KeyViol);
-    }
+    EXPECT_EQ(EngineCodeOf([&] { groups->Post(); }), EngineCode::KeyViol);
     EXPECT_EQ(groups->State(), TDataSetState::dsEdit);
     EXPECT_EQ(groups->FieldByName("Name").AsString(), "changed");
     auto reader = open("groups");
@@ -249,6 +252,10 @@ TEST_F(TableEngineTest, NavigationBookmarksLocateAndRefresh) {
     EXPECT_EQ(items->FieldByName("Id").AsInteger(), 20);
     ASSERT_TRUE(other->Locate("Id", 20));
     other->Delete();
+    items->Edit();
+    items->FieldByName("Name").SetAsString("gone");
+    EXPECT_EQ(EngineCodeOf([&] { items->Post(); }), EngineCode::RecordDeleted);
+    items->Cancel();
     EXPECT_FALSE(items->BookmarkValid(0));
     items->Refresh();
     EXPECT_FALSE(items->BookmarkValid(mark));
@@ -330,6 +337,12 @@ TEST_F(TableEngineTest, FilterTextsOutsideTheFormsAreRefused) {
     }
     items->SetFilter("nofield = 3");
     EXPECT_THROW(items->SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(items->Filtered());
+    items->SetFilter("parent = 7");
+    items->SetFiltered(true);
+    EXPECT_THROW(items->SetFilter("nofield = 3"), EDatabaseError);
+    EXPECT_EQ(items->Filter(), "parent = 7");
+    EXPECT_EQ(items->RecordCount(), 1);
     EXPECT_EQ(open("items")->RecordCount(), 1);
 }
 
@@ -345,12 +358,7 @@ TEST_F(TableEngineTest, EmptyTableNeedsExclusiveAccess) {
     TTable closed;
     closed.SetDatabaseName(project.dataDir());
     closed.SetTableName("items.DB");
-    try {
-        closed.EmptyTable();
-        FAIL();
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), EngineCode::NeedExclAccess);
-    }
+    EXPECT_EQ(EngineCodeOf([&] { closed.EmptyTable(); }), EngineCode::NeedExclAccess);
     items->Close();
     closed.EmptyTable();
     EXPECT_TRUE(open("items")->IsEmpty());

@@ -1,5 +1,6 @@
 #include "TempProject.h"
 
+#include "data/DbErrors.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
 
@@ -30,4 +31,13 @@ void TempProject::exec(const std::string& file, const std::string& sql) const {
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("test set-up failed: " + sql);
+}
+
+int EngineCodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EDBEngineError& e) {
+        return e.ErrorCode();
+    }
+    return 0;
 }

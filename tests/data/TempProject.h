@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // A temporary project folder with fresh table files made from the schema; removed at the end.
@@ -20,3 +21,6 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// The engine code of the EDBEngineError that the call raises; 0 when it raises none.
+int EngineCodeOf(const std::function<void()>& call);

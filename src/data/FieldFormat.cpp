@@ -1,0 +1,52 @@
+#include "data/Field.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// "-1234567.50" -> "-1,234,567.50".
+std::string groupThousands(const std::string& text) {
+    size_t start = text[0] == '-' ? 1 : 0;
+    size_t end = std::min(text.find('.'), text.size());
+    std::string out = text.substr(0, start);
+    for (size_t i = start; i < end; ++i) {
+        out += text[i];
+        size_t left = end - i - 1;
+        if (left > 0 && left % 3 == 0)
+            out += ',';
+    }
+    return out + text.substr(end);
+}
+
+} // namespace
+
+std::string FloatToStr(double value) {
+    char buf[64];
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, value);
+        if (std::strtod(buf, nullptr) == value)
+            break;
+    }
+    return buf;
+}
+
+std::string FormatFloat(const std::string& format, double value) {
+    size_t dot = format.find('.');
+    int decimals = 0;
+    if (dot != std::string::npos)
+        for (size_t i = dot + 1; i < format.size() && (format[i] == '0' || format[i] == '#'); ++i)
+            ++decimals;
+    bool thousands = format.substr(0, dot).find(',') != std::string::npos;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string text = buf;
+    if (text == "-0" || text.rfind("-0.", 0) == 0) {
+        if (text.find_first_not_of("-0.") == std::string::npos)
+            text.erase(0, 1);
+    }
+    if (thousands)
+        text = groupThousands(text);
+    return text;
+}

@@ -1,0 +1,81 @@
+#include "data/DbErrors.h"
+#include "data/Table.h"
+#include "data/TableEngine.h"
+
+#include <functional>
+
+std::string TTable::orderClause() const {
+    if (indexName_.empty())
+        return " ORDER BY rowid";
+    auto it = engine_->indexes.find(TableSchema::Lower(indexName_));
+    if (it == engine_->indexes.end())
+        throw EDatabaseError(Name() + ": Index '" + indexName_ + "' not found");
+    std::string order;
+    for (const std::string& col : it->second)
+        order += zvsql::quoteIdent(col) + ", ";
+    return " ORDER BY " + order + "rowid";
+}
+
+std::string TTable::whereClause(std::vector<std::int64_t>& values) const {
+    if (!filtered_ || filterExpr_.Empty())
+        return {};
+    return filterExpr_.ToSql([this](const std::string& f) { return columnFor(f); }, values);
+}
+
+void TTable::applyReadOrder() {
+    checkBrowseMode();
+    requery();
+    First();
+}
+
+void TTable::SetFilter(const std::string& text) {
+    TFilterExpr parsed = TFilterExpr::Parse(text);
+    changeFilter([&] {
+        filterExpr_ = parsed;
+        filterText_ = text;
+    });
+}
+
+void TTable::SetFiltered(bool on) {
+    if (filtered_ != on)
+        changeFilter([&] { filtered_ = on; });
+}
+
+void TTable::changeFilter(const std::function<void()>& change) {
+    if (Active() && filtered_)
+        checkBrowseMode();
+    TFilterExpr oldExpr = filterExpr_;
+    std::string oldText = filterText_;
+    bool oldFiltered = filtered_;
+    change();
+    if (!Active() || (!filtered_ && !oldFiltered))
+        return;
+    try {
+        applyReadOrder();
+    } catch (...) {
+        filterExpr_ = oldExpr;
+        filterText_ = oldText;
+        filtered_ = oldFiltered;
+        requery();
+        moveTo(pos_);
+        throw;
+    }
+}
+
+void TTable::SetIndexName(const std::string& name) {
+    std::string old = indexName_;
+    indexName_ = name;
+    if (!Active())
+        return;
+    try {
+        orderClause();
+    } catch (...) {
+        indexName_ = old;
+        throw;
+    }
+    checkBrowseMode();
+    std::int64_t keep = currentRowid();
+    requery();
+    moveTo(std::max(indexOf(keep), 0));
+    notify(TDataEvent::DataSetChange);
+}
