@@ -1,5 +1,6 @@
 #include "data/Field.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

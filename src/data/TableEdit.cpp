@@ -57,6 +57,7 @@ void TTable::beginInsert(bool append) {
         throw;
     }
     modified_ = false;
+    scrolled(); // the new record is the current one now
 }
 
 void TTable::Edit() {
@@ -133,10 +134,13 @@ void TTable::Post() {
 void TTable::Cancel() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         return;
+    bool leavesNewRecord = state_ == TDataSetState::dsInsert;
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
     moveTo(pos_);
     notify(TDataEvent::StateChange);
+    if (leavesNewRecord)
+        scrolled(); // back on a stored record
 }
 
 void TTable::Delete() {

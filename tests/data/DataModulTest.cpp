@@ -227,6 +227,11 @@ TEST_F(DataModulTest, ArticleFilterShowsTheCurrentGroupAndArticlesWithoutGroup) 
     dm.groupsAfterScroll(*dm.groups);
     EXPECT_EQ(itemIds(), (std::set<int>{2, 3, 4, 5}));
 
+    dm.groups->Append(); // a new group shows the articles without a group only
+    EXPECT_EQ(itemIds(), (std::set<int>{4}));
+    dm.groups->Cancel();
+    EXPECT_EQ(itemIds(), (std::set<int>{2, 3, 4, 5}));
+
     ArticleFilterOn = 0;
     dm.groupsAfterScroll(*dm.groups);
     EXPECT_FALSE(dm.items->Filtered());

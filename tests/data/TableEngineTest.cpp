@@ -200,6 +200,9 @@ TEST_F(TableEngineTest, AfterScrollRunsOnOpenWithRecordsAndOnMoves) {
     t.Next(); // at the end: no move
     EXPECT_EQ(scrolls, 2);
     EXPECT_TRUE(t.Eof());
+    t.Append(); // onto the new record and back
+    t.Cancel();
+    EXPECT_EQ(scrolls, 4);
 }
 
 TEST_F(TableEngineTest, CalculatedFieldsAreComputedPerRecordRead) {
