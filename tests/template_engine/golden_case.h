@@ -1,6 +1,17 @@
 #pragma once
 // Golden cases of the template engine: each case holds a template, the scripted answers of a
 // host, and the expected pages, event trace, declarations or exact error text.
+//
+// A .cases file holds cases "### name", each with sections "@@ template", "@@ host",
+// "@@ page N" (the page's lines, each ending in CR LF), "@@ error" / "@@ load-error" (the exact
+// message of Execute / of loading the template), "@@ trace" (events), "@@ pieces" (each written
+// piece) and "@@ declarations" (what the declarations pass built). Template and page lines take
+// the escapes \t \r \n \\ \xHH. Host directives: "macro NAME VALUE",
+// "macro-untranslated NAME VALUE", "if NAME true|false", "if-page NAME P" (true on page P only),
+// "loop NAME N" (done once the counter reaches N), "break NAME K" (NewPage when the page counter
+// is K), "break-page NAME P" (NewPage on page P), "break-twice NAME P" (NewPage twice on page
+// P), "throw NAME" (the macro fails), "change-template NAME" (the macro edits the template),
+// "custom WORD", "prefix P".
 #include <map>
 #include <optional>
 #include <ostream>
