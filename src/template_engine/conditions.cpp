@@ -5,8 +5,7 @@
 namespace zv::te {
 
 std::string TBaseElMLGen::ProcessMacroTag(const TagWord& tag) {
-    if (!ParseTag(tag, "macro"))
-        Fail(msg::MacroDeclaration);
+    ParseForm(tag, "macro", true, msg::MacroDeclaration);
     const std::string name = RequiredName(msg::MacroName);
     std::string text;
     bool useTranslationTable = true;
@@ -18,8 +17,7 @@ std::string TBaseElMLGen::ProcessMacroTag(const TagWord& tag) {
 }
 
 void TBaseElMLGen::ProcessIfTag(const TagWord& tag) {
-    if (ParseTag(tag, "if"))
-        Fail(msg::IfDeclaration);
+    ParseForm(tag, "if", false, msg::IfDeclaration);
     std::string name = RequiredName(msg::IfName);
     bool result = true;
     DoIfFound(name, TagParams, result);
@@ -29,8 +27,7 @@ void TBaseElMLGen::ProcessIfTag(const TagWord& tag) {
 
 // Each "else" of the innermost condition switches between writing and dropping its text.
 void TBaseElMLGen::ProcessElseTag(const TagWord& tag) {
-    if (!ParseTag(tag, "else"))
-        Fail(msg::ElseDeclaration);
+    ParseForm(tag, "else", true, msg::ElseDeclaration);
     const std::string name = RequiredName(msg::ElseName);
     if (!ConditionNames.empty() && ConditionNames.back() == name)
         Modes.FalseCondition = !Modes.FalseCondition;
@@ -39,8 +36,7 @@ void TBaseElMLGen::ProcessElseTag(const TagWord& tag) {
 // In normal mode the name must be the innermost condition's; inside a dropped branch any other
 // name is passed over.
 void TBaseElMLGen::ProcessIfEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/if"))
-        Fail(msg::IfEndDeclaration);
+    ParseForm(tag, "/if", false, msg::IfEndDeclaration);
     const std::string name = RequiredName(msg::IfEndName);
     const bool matches = !ConditionNames.empty() && ConditionNames.back() == name;
     if (!matches) {

@@ -94,21 +94,25 @@ void TBaseElMLGen::HandleDeclarationWord(const TagWord& tag, DeclarationState& s
     }
 }
 
-// The text collected for a block, from the collected start up to (excluding) `end`.
-std::string_view TBaseElMLGen::CollectUntil(Pos end, const DeclarationState& st) const {
-    return Slice(st.CollectedStart, end - 1);
+// The text of an open block up to this tag: up to and including its "<" when the tag is not
+// the block's end tag, else up to the end tag. Returns whether it is the end tag.
+bool TBaseElMLGen::BlockText(const TagWord& tag, std::string_view endWord,
+                             const DeclarationState& st, std::string_view& text) const {
+    const bool isEnd = tag.Is(endWord);
+    text = Slice(st.CollectedStart, isEnd ? tag.Start - 1 : tag.Start);
+    return isEnd;
 }
 
 void TBaseElMLGen::HandleInParams(const TagWord& tag, DeclarationState& st) {
+    std::string_view text;
     if (!st.ParamName.empty()) {
-        if (!tag.Is("/param")) {
-            FTemplateParams.Add(st.ParamName, CollectUntil(tag.Start + 1, st));
-            return;
+        const bool isEnd = BlockText(tag, "/param", st, text);
+        FTemplateParams.Add(st.ParamName, text);
+        if (isEnd) {
+            st.ParamName.clear();
+            ProcessParamEndTag(tag);
+            SkipLineRestHere();
         }
-        FTemplateParams.Add(st.ParamName, CollectUntil(tag.Start, st));
-        st.ParamName.clear();
-        ProcessParamEndTag(tag);
-        SkipLineRestHere();
     } else if (tag.Is("/params")) {
         ProcessParamsEndTag(tag);
         st.Params = false;
@@ -121,16 +125,15 @@ void TBaseElMLGen::HandleInParams(const TagWord& tag, DeclarationState& st) {
 }
 
 void TBaseElMLGen::HandleInTable(const TagWord& tag, DeclarationState& st) {
-    TStringParameters& pairs = FTranslationTables.Items(CurrentTable).Params;
+    std::string_view text;
     if (!st.ReplaceString.empty()) {
-        if (!tag.Is("/replace")) {
-            pairs.Add(st.ReplaceString, CollectUntil(tag.Start + 1, st));
-            return;
+        const bool isEnd = BlockText(tag, "/replace", st, text);
+        FTranslationTables.Items(CurrentTable).Params.Add(st.ReplaceString, text);
+        if (isEnd) {
+            st.ReplaceString.clear();
+            ProcessReplaceEndTag(tag);
+            SkipLineRestHere();
         }
-        pairs.Add(st.ReplaceString, CollectUntil(tag.Start, st));
-        st.ReplaceString.clear();
-        ProcessReplaceEndTag(tag);
-        SkipLineRestHere();
     } else if (tag.Is("/translation")) {
         ProcessTranslationEndTag(tag, st.TableName);
     } else if (tag.Is("replace")) {
@@ -140,14 +143,14 @@ void TBaseElMLGen::HandleInTable(const TagWord& tag, DeclarationState& st) {
 }
 
 void TBaseElMLGen::HandleInCode(const TagWord& tag, DeclarationState& st) {
-    if (!tag.Is("/code")) {
-        st.CodeText += CollectUntil(tag.Start + 1, st);
-        return;
+    std::string_view text;
+    const bool isEnd = BlockText(tag, "/code", st, text);
+    st.CodeText += text;
+    if (isEnd) {
+        st.Code = false;
+        ProcessCodeEndTag(tag);
+        SkipLineRestHere();
     }
-    st.CodeText += CollectUntil(tag.Start, st);
-    st.Code = false;
-    ProcessCodeEndTag(tag);
-    SkipLineRestHere();
 }
 
 void TBaseElMLGen::HandleOutside(const TagWord& tag, DeclarationState& st) {
@@ -159,23 +162,29 @@ void TBaseElMLGen::HandleOutside(const TagWord& tag, DeclarationState& st) {
     }
 }
 
-bool TBaseElMLGen::ProcessParamTag(const TagWord& tag, std::string& paramName, int& paramIndex) {
-    const bool closed = ParseTag(tag, "param");
-    std::string name = RequiredName(msg::ParamName);
-    const int valueIndex = TagParams.IndexOf("value");
-    paramIndex = FTemplateParams.Add(name, valueIndex < 0 ? "" : TagParams.ValueAt(valueIndex));
+// Adds a declaration to `list`; unless it is self-closing, it opens a block whose text will be
+// appended to that record.
+bool TBaseElMLGen::DeclareBlock(TStringParameters& list, std::string key, std::string_view value,
+                                bool closed, std::string& openKey, int& openIndex) {
+    openIndex = list.Add(key, value);
     if (closed) {
-        paramName.clear();
-        paramIndex = 0;
+        openKey.clear();
+        openIndex = 0;
         return false;
     }
-    paramName = std::move(name);
+    openKey = std::move(key);
     return true;
 }
 
+bool TBaseElMLGen::ProcessParamTag(const TagWord& tag, std::string& paramName, int& paramIndex) {
+    const bool closed = ParseTag(tag, "param");
+    std::string name = RequiredName(msg::ParamName);
+    return DeclareBlock(FTemplateParams, std::move(name), OptionalParam("value"), closed, paramName,
+                        paramIndex);
+}
+
 void TBaseElMLGen::ProcessParamEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/param"))
-        Fail(msg::ParamEndDeclaration);
+    ParseForm(tag, "/param", false, msg::ParamEndDeclaration);
 }
 
 void TBaseElMLGen::ProcessTranslationTag(const TagWord& tag, std::string& tableName) {
@@ -196,8 +205,7 @@ void TBaseElMLGen::ProcessTranslationTag(const TagWord& tag, std::string& tableN
 }
 
 void TBaseElMLGen::ProcessTranslationEndTag(const TagWord& tag, std::string& tableName) {
-    if (ParseTag(tag, "/translation"))
-        Fail(msg::TranslationEndDeclaration);
+    ParseForm(tag, "/translation", false, msg::TranslationEndDeclaration);
     const std::string name = RequiredName(msg::TranslationEndName);
     if (name != tableName)
         Fail(msg::CloseNotOpenedTable(name, tableName));
@@ -207,25 +215,13 @@ void TBaseElMLGen::ProcessTranslationEndTag(const TagWord& tag, std::string& tab
 
 bool TBaseElMLGen::ProcessReplaceTag(const TagWord& tag, std::string& search, int& pairIndex) {
     const bool closed = ParseTag(tag, "replace");
-    const int stringIndex = TagParams.IndexOf("string");
-    if (stringIndex < 0 || TagParams.ValueAt(stringIndex).empty())
-        Fail(msg::ReplaceString);
-    std::string searchString = TagParams.ValueAt(stringIndex);
-    const int withIndex = TagParams.IndexOf("with");
-    TStringParameters& pairs = FTranslationTables.Items(CurrentTable).Params;
-    pairIndex = pairs.Add(searchString, withIndex < 0 ? "" : TagParams.ValueAt(withIndex));
-    if (closed) {
-        search.clear();
-        pairIndex = 0;
-        return false;
-    }
-    search = std::move(searchString);
-    return true;
+    std::string searchString = RequiredParam("string", msg::ReplaceString);
+    return DeclareBlock(FTranslationTables.Items(CurrentTable).Params, std::move(searchString),
+                        OptionalParam("with"), closed, search, pairIndex);
 }
 
 void TBaseElMLGen::ProcessReplaceEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/replace"))
-        Fail(msg::ReplaceEndDeclaration);
+    ParseForm(tag, "/replace", false, msg::ReplaceEndDeclaration);
 }
 
 } // namespace zv::te

@@ -30,8 +30,7 @@ void TBaseElMLGen::NewPage() {
 }
 
 void TBaseElMLGen::ProcessRepeatTag(const TagWord& tag) {
-    if (ParseTag(tag, "repeat"))
-        Fail(msg::RepeatDeclaration);
+    ParseForm(tag, "repeat", false, msg::RepeatDeclaration);
     std::string name = RequiredName(msg::RepeatName);
     if (Loops.Find(name) >= 0)
         Fail(msg::DuplicateLoopName(name));
@@ -61,8 +60,7 @@ int TBaseElMLGen::ResumedCounter(const std::string& name) {
 }
 
 void TBaseElMLGen::ProcessRepeatEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/repeat"))
-        Fail(msg::RepeatEndDeclaration);
+    ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
     const int nameIndex = TagParams.IndexOf("name");
     const int index = nameIndex >= 0 ? Loops.Find(TagParams.ValueAt(nameIndex)) : Loops.Depth() - 1;
     if (index < 0)
@@ -97,8 +95,7 @@ bool TBaseElMLGen::OpenAtPageBreak(int index) const {
 }
 
 void TBaseElMLGen::ProcessSkippedRepeatEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/repeat"))
-        Fail(msg::RepeatEndDeclaration);
+    ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
     const int nameIndex = TagParams.IndexOf("name");
     if (nameIndex < 0 || TagParams.ValueAt(nameIndex) != SkippedLoopName)
         return;

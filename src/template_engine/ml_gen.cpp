@@ -51,11 +51,23 @@ bool TBaseElMLGen::ParseTag(const TagWord& tag, std::string_view word) {
     return ParseTagParams(WorkText, Position, TagParams, this);
 }
 
-std::string TBaseElMLGen::RequiredName(std::string_view message) const {
-    const int index = TagParams.IndexOf("name");
+// Parses the tag and checks its form: whether it must end in "/>" or must not.
+void TBaseElMLGen::ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
+                             std::string_view message) {
+    if (ParseTag(tag, word) != selfClosing)
+        Fail(message);
+}
+
+std::string TBaseElMLGen::RequiredParam(std::string_view name, std::string_view message) const {
+    const int index = TagParams.IndexOf(name);
     if (index < 0 || TagParams.ValueAt(index).empty())
         Fail(message);
     return TagParams.ValueAt(index);
+}
+
+std::string TBaseElMLGen::OptionalParam(std::string_view name) const {
+    const int index = TagParams.IndexOf(name);
+    return index < 0 ? std::string() : TagParams.ValueAt(index);
 }
 
 } // namespace zv::te

@@ -110,7 +110,13 @@ private:
     // Shared by both passes.
     [[noreturn]] void Fail(std::string_view message) const;
     bool ParseTag(const TagWord& tag, std::string_view word);
-    std::string RequiredName(std::string_view message) const;
+    void ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
+                   std::string_view message);
+    std::string RequiredParam(std::string_view name, std::string_view message) const;
+    std::string RequiredName(std::string_view message) const {
+        return RequiredParam("name", message);
+    }
+    std::string OptionalParam(std::string_view name) const;
     void SkipLineRestHere() { Position = SkipLineRest(WorkText, Position); }
 
     // Section tags, used by both passes (sections.cpp).
@@ -129,7 +135,10 @@ private:
     void HandleInTable(const TagWord& tag, DeclarationState& st);
     void HandleInCode(const TagWord& tag, DeclarationState& st);
     void HandleOutside(const TagWord& tag, DeclarationState& st);
-    std::string_view CollectUntil(Pos end, const DeclarationState& st) const;
+    bool BlockText(const TagWord& tag, std::string_view endWord, const DeclarationState& st,
+                   std::string_view& text) const;
+    static bool DeclareBlock(TStringParameters& list, std::string key, std::string_view value,
+                             bool closed, std::string& openKey, int& openIndex);
     bool ProcessParamTag(const TagWord& tag, std::string& paramName, int& paramIndex);
     void ProcessParamEndTag(const TagWord& tag);
     void ProcessTranslationTag(const TagWord& tag, std::string& tableName);

@@ -14,8 +14,7 @@ bool TBaseElMLGen::ProcessCommentTag(const TagWord& tag) {
 }
 
 bool TBaseElMLGen::ProcessCommentEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/comment"))
-        Fail(msg::CommentEndDeclaration);
+    ParseForm(tag, "/comment", false, msg::CommentEndDeclaration);
     const int index = TagParams.IndexOf("name");
     if (index < 0 || TagParams.ValueAt(index) != CommentName)
         return false;
@@ -28,8 +27,7 @@ bool TBaseElMLGen::ProcessCodeTag(const TagWord& tag) {
 }
 
 void TBaseElMLGen::ProcessCodeEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/code"))
-        Fail(msg::CodeEndDeclaration);
+    ParseForm(tag, "/code", false, msg::CodeEndDeclaration);
 }
 
 bool TBaseElMLGen::ProcessParamsTag(const TagWord& tag) {
@@ -37,8 +35,7 @@ bool TBaseElMLGen::ProcessParamsTag(const TagWord& tag) {
 }
 
 void TBaseElMLGen::ProcessParamsEndTag(const TagWord& tag) {
-    if (ParseTag(tag, "/params"))
-        Fail(msg::ParamsEndDeclaration);
+    ParseForm(tag, "/params", false, msg::ParamsEndDeclaration);
 }
 
 } // namespace zv::te
