@@ -5,6 +5,7 @@
 namespace zv::te {
 
 void LoopStack::Push(std::string name, int counter, Pos start) {
+    indexOf_.emplace(name, Depth());
     LoopNames.push_back(std::move(name));
     LoopCounters.push_back(counter);
     LoopPageCounters.push_back(0);
@@ -15,6 +16,8 @@ void LoopStack::Cut(int length) {
     const auto n = static_cast<std::size_t>(std::max(0, length));
     if (n >= LoopNames.size())
         return;
+    for (std::size_t i = n; i < LoopNames.size(); ++i)
+        indexOf_.erase(LoopNames[i]);
     LoopNames.resize(n);
     LoopCounters.resize(n);
     LoopPageCounters.resize(n);
@@ -22,10 +25,8 @@ void LoopStack::Cut(int length) {
 }
 
 int LoopStack::Find(std::string_view name) const {
-    for (std::size_t i = 0; i < LoopNames.size(); ++i)
-        if (LoopNames[i] == name)
-            return static_cast<int>(i);
-    return -1;
+    const auto it = indexOf_.find(std::string(name));
+    return it == indexOf_.end() ? -1 : it->second;
 }
 
 void SavedLoops::Save(const LoopStack& loops) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "template_engine/text_routines.h"
@@ -8,7 +9,8 @@
 namespace zv::te {
 
 /// The open loops of a page, outermost first: four arrays of equal length.
-struct LoopStack {
+class LoopStack {
+public:
     std::vector<std::string> LoopNames;
     std::vector<int> LoopCounters;     ///< iterations completed, kept across page breaks
     std::vector<int> LoopPageCounters; ///< iterations completed on the current page
@@ -21,6 +23,9 @@ struct LoopStack {
     void Clear() { Cut(0); }
     /// Lowest stack index whose name equals `name` exactly; -1 when none.
     int Find(std::string_view name) const;
+
+private:
+    std::unordered_map<std::string, int> indexOf_; // names are unique on the stack
 };
 
 /// The loop state saved by a page-break request.
