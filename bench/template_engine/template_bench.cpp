@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "template_engine/ml_gen.h"
@@ -20,11 +21,12 @@ struct Measure {
     int pages = 0;
 };
 
-// Best of three runs of one prepared engine.
+// Best of five runs of one prepared engine, after one warm-up run (the first run of a large
+// template pays for fresh memory pages).
 Measure Time(TElMLGen& gen, double scannedPerRun) {
     Measure best;
     best.seconds = 1e30;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = -1; run < 5; ++run) {
         std::size_t out = 0;
         int pages = 0;
         gen.OnWriteString = [&out](TBaseElMLGen&, std::string_view v) { out += v.size(); };
@@ -32,7 +34,9 @@ Measure Time(TElMLGen& gen, double scannedPerRun) {
         const auto start = Clock::now();
         gen.Execute();
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        if (s < best.seconds)
+        if (std::getenv("ZV_BENCH_VERBOSE"))
+            std::printf("  run %d: %.3f s, %zu bytes out\n", run, s, out);
+        if (run >= 0 && s < best.seconds)
             best = {s, scannedPerRun, out, pages};
     }
     return best;
@@ -48,7 +52,8 @@ std::string Repeat(const std::string& unit, std::size_t bytes) {
 
 Measure PlainText(std::size_t bytes) {
     TElMLGen gen;
-    gen.Template().SetText(Repeat("<p class=\"x\">Gr\xfc\xdf" "e und Preis: 12,50 EUR</p>\n"
+    gen.Template().SetText(Repeat("<p class=\"x\">Gr\xfc\xdf"
+                                  "e und Preis: 12,50 EUR</p>\n"
                                   "Lorem ipsum dolor sit amet, consectetur adipiscing elit.\n",
                                   bytes));
     return Time(gen, static_cast<double>(gen.Template().Text().size()));
@@ -82,8 +87,8 @@ Measure LoopedPages(int pages, int rowsPerPage) {
                           std::string& result, bool&) { result = "Artikel"; };
     const std::string text = gen.Template().Text();
     const std::size_t body = text.find("</repeat") - text.find("<tr>");
-    const double scanned = static_cast<double>(text.size()) * pages +
-                           static_cast<double>(body) * (total - pages);
+    const double scanned =
+        static_cast<double>(text.size()) * pages + static_cast<double>(body) * (total - pages);
     return Time(gen, scanned);
 }
 
@@ -91,16 +96,19 @@ void Report(const char* name, const Measure& small, const Measure& big) {
     auto mbs = [](const Measure& m) { return m.scannedBytes / 1e6 / m.seconds; };
     std::printf("%-26s %9.1f MB in %7.3f s = %7.1f MB/s | doubled: %9.1f MB in %7.3f s = "
                 "%7.1f MB/s | time ratio %.2f\n",
-                name, small.scannedBytes / 1e6, small.seconds, mbs(small),
-                big.scannedBytes / 1e6, big.seconds, mbs(big), big.seconds / small.seconds);
+                name, small.scannedBytes / 1e6, small.seconds, mbs(small), big.scannedBytes / 1e6,
+                big.seconds, mbs(big), big.seconds / small.seconds);
 }
 
 } // namespace
 
 int main() {
-    const std::size_t size = 16u << 20;
-    Report("plain text (HTML, no tags)", PlainText(size), PlainText(2 * size));
-    Report("macro-dense text", MacroDense(size / 4), MacroDense(size / 2));
+    const std::size_t size = 8u << 20; // doubled stays below the size from which every
+                                       // allocation maps fresh pages
+    const Measure plain = PlainText(size);
+    Report("plain text (HTML, no tags)", plain, PlainText(2 * size));
+    const Measure dense = MacroDense(size / 4);
+    Report("macro-dense text", dense, MacroDense(size / 2));
     const Measure pages = LoopedPages(10000, 10);
     const Measure doubled = LoopedPages(20000, 10);
     Report("looped, 10,000 pages", pages, doubled);
