@@ -163,15 +163,18 @@ bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, std::string& macroText) {
     return true;
 }
 
+// A word followed by a second blank is no tag of any kind, so the host is not asked about it;
+// the word runs up to the next blank or ">", which would otherwise make a long run of "<"
+// without blanks cost the square of its length.
 bool TBaseElMLGen::RunCustom(const TagWord& tag) {
-    const std::string withBlank = tag.TrailingBlank ? tag.Text() : std::string();
-    const std::string_view word = tag.TrailingBlank ? std::string_view(withBlank) : tag.Word;
+    if (tag.TrailingBlank)
+        return false;
     bool isTag = false;
-    DoIsTag(word, isTag);
+    DoIsTag(tag.Word, isTag);
     if (!isTag)
         return false;
-    const bool closed = ParseTag(tag, word);
-    DoTagFound(word, closed, TagParams);
+    const bool closed = ParseTag(tag, tag.Word);
+    DoTagFound(tag.Word, closed, TagParams);
     return true;
 }
 

@@ -10,13 +10,6 @@ bool IsWordDelimiter(char c) {
 
 } // namespace
 
-std::string TagWord::Text() const {
-    std::string text(Word);
-    if (TrailingBlank)
-        text += ' ';
-    return text;
-}
-
 Pos TagReader::FindNext(Pos from) const {
     if (from < 1)
         from = 1;

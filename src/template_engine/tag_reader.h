@@ -14,8 +14,6 @@ struct TagWord {
     bool TrailingBlank = false; ///< a blank follows the word's delimiter: it matches no tag word
 
     bool Is(std::string_view tagWord) const { return !TrailingBlank && Word == tagWord; }
-    /// The word as the host sees it (with the appended blank, if any).
-    std::string Text() const;
 };
 
 /// Recognises tags in one text: finds each "<" and reads the word after it as far as the next

@@ -180,6 +180,19 @@ TEST_F(EngineTest, CustomTagWordsIgnoreCaseBothWays) {
     EXPECT_EQ((std::vector<std::string>{"<Shop>\r\n<other/>\r\n"}), pages);
 }
 
+TEST_F(EngineTest, WordFollowedBySecondBlankIsNeverATag) {
+    gen.CustomTagNames().Add("foo");
+    std::vector<std::string> asked;
+    gen.OnIsTag = [&](TBaseElMLGen&, std::string_view word, bool& isTag) {
+        asked.emplace_back(word);
+        isTag = true;
+    };
+    gen.Template().SetText("<foo  x=1>\n</foo> x\n<bar>\n");
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"bar"}), asked);
+    EXPECT_EQ((std::vector<std::string>{"<foo  x=1>\r\n</foo> x\r\n"}), pages);
+}
+
 TEST_F(EngineTest, DeclarationsAreRebuiltOnEveryChange) {
     gen.Template().SetText("<params>\n<translation name=t default/>\n"
                            "<param name=p value=1/>\n</params>\n<code>\nc\n</code>\n");
