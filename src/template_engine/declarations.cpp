@@ -107,7 +107,7 @@ void TBaseElMLGen::HandleInParams(const TagWord& tag, DeclarationState& st) {
     std::string_view text;
     if (!st.ParamName.empty()) {
         const bool isEnd = BlockText(tag, "/param", st, text);
-        FTemplateParams.Add(st.ParamName, text);
+        FTemplateParams.AppendValue(st.ParamIndex, text);
         if (isEnd) {
             st.ParamName.clear();
             ProcessParamEndTag(tag);
@@ -128,7 +128,7 @@ void TBaseElMLGen::HandleInTable(const TagWord& tag, DeclarationState& st) {
     std::string_view text;
     if (!st.ReplaceString.empty()) {
         const bool isEnd = BlockText(tag, "/replace", st, text);
-        FTranslationTables.Items(CurrentTable).Params.Add(st.ReplaceString, text);
+        FTranslationTables.Items(CurrentTable).Params.AppendValue(st.PairIndex, text);
         if (isEnd) {
             st.ReplaceString.clear();
             ProcessReplaceEndTag(tag);

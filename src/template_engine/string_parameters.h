@@ -39,6 +39,10 @@ public:
 
     /// Used by the tag parser: appends a record without looking for the name.
     void Append(std::string name, std::string value);
+    /// Used by the declarations pass: extends the value of the record at `index` (checked).
+    void AppendValue(int index, std::string_view text) {
+        records_.at(static_cast<std::size_t>(index)).Value += text;
+    }
     const TArrayOfStringsRec& Records() const { return records_; }
 
 private:
