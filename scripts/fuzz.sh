@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the template engine's libFuzzer target with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs it for a bounded time. Not part of the test run.
-#   bash scripts/fuzz.sh [seconds]      (default 60)
+#   bash scripts/fuzz.sh [seconds [libFuzzer options...]]      (default 60 seconds)
 # Seeds are the templates of the golden test cases; findings go to <build>/fuzz-artifacts/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-60}"
+shift || true
 build="${ZV_FUZZ_BUILD_DIR:-build-fuzz}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZV_AREAS=template_engine \
@@ -25,4 +26,4 @@ awk -v dir="$corpus" '
 
 "$build/fuzz/template_engine/zv_template_engine_fuzz" -max_total_time="$seconds" \
   -max_len=4096 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts" \
-  -dict=fuzz/template_engine/tags.dict "$corpus"
+  -dict=fuzz/template_engine/tags.dict "$@" "$corpus"
