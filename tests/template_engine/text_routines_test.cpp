@@ -109,3 +109,17 @@ TEST(SkipLineRest, PassesOnlyBlankLineEnds) {
 
 } // namespace
 } // namespace zv::te
+
+namespace zv::te {
+namespace {
+
+TEST(MlGenException, AddsOnePeriodAndThePosition) {
+    const std::string text = "ab\r\ncd\r\nef";
+    EXPECT_STREQ("Bad. Line: 3, Char: 1.", MakeMlGenException(nullptr, text, 9, "Bad").what());
+    EXPECT_STREQ("Bad. Line: 3, Char: 1.", MakeMlGenException(nullptr, text, 9, "Bad.").what());
+    EXPECT_STREQ("Error. Line: 1, Char: 2.", MakeMlGenException(nullptr, text, 2, "").what());
+    EXPECT_THROW(MakeMlGenException(nullptr, text, 11, "Bad"), EngineError);
+}
+
+} // namespace
+} // namespace zv::te
