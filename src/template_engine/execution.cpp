@@ -1,0 +1,229 @@
+// Execution: runs the template page by page, writes text and asks the host at every tag.
+#include <stdexcept>
+
+#include "template_engine/messages.h"
+#include "template_engine/ml_gen.h"
+
+namespace zv::te {
+
+void TBaseElMLGen::Execute() {
+    if (FExecuting)
+        throw std::logic_error("TElMLGen::Execute called while the engine is busy");
+    FExecuting = true;
+    try {
+        Position = 0;
+        Saved.Clear();
+        Resuming = false;
+        Modes = RunModes{};
+        FPageNumber = 0;
+        SkippedLoopName.clear();
+        DoBeforeExecute();
+        WorkText = FTemplate.Text();
+        RunPrefix = FTagPrefix;
+        RunPages();
+    } catch (...) {
+        EndRun();
+        throw;
+    }
+    EndRun();
+}
+
+void TBaseElMLGen::EndRun() {
+    ClearLoops();
+    Saved.Clear();
+    Resuming = false;
+    NewPageRequested = false;
+    FExecuting = false;
+    WorkText.clear();
+    DoAfterExecute();
+}
+
+void TBaseElMLGen::RunPages() {
+    do {
+        DoProcessMessages();
+        StartPage();
+        try {
+            ScanPage();
+            CheckPageEnd();
+        } catch (...) {
+            DoPageEnd(FPageNumber);
+            throw;
+        }
+        DoPageEnd(FPageNumber);
+    } while (NewPageRequested);
+}
+
+void TBaseElMLGen::StartPage() {
+    NewPageRequested = false;
+    Resuming = !Saved.SavedLoopCounters.empty();
+    ++FPageNumber;
+    ClearLoops();
+    DoPageBegin(FPageNumber);
+}
+
+bool TBaseElMLGen::NormalMode() const {
+    return !Modes.Comment && !Modes.Code && !Modes.Params && SkippedLoopName.empty() &&
+           !Modes.FalseCondition;
+}
+
+// 1-based inclusive slice of WorkText; empty when last < first.
+std::string_view TBaseElMLGen::Slice(Pos first, Pos last) const {
+    if (first < 1)
+        first = 1;
+    if (last > static_cast<Pos>(WorkText.size()))
+        last = static_cast<Pos>(WorkText.size());
+    if (last < first)
+        return {};
+    return std::string_view(WorkText).substr(static_cast<std::size_t>(first - 1),
+                                             static_cast<std::size_t>(last - first + 1));
+}
+
+void TBaseElMLGen::ScanPage() {
+    TagReader reader(WorkText, RunPrefix);
+    const Pos len = static_cast<Pos>(WorkText.size());
+    Position = 1;
+    Pos pendingStart = 1;
+    while (Position <= len) {
+        DoProcessMessages();
+        const Pos start = reader.FindNext(Position);
+        if (start == 0) {
+            // Text after the last tag: written in normal mode, dropped in every other mode.
+            if (NormalMode() && pendingStart <= len)
+                DoWriteString(Slice(pendingStart, len));
+            Position = len + 1;
+            break;
+        }
+        Position = start;
+        const TagWord tag = reader.Read(start, true);
+        if (!tag.PrefixMatched) {
+            Position = start + 1;
+            continue;
+        }
+        if (NormalMode())
+            HandleNormalWord(tag, pendingStart);
+        else
+            HandleModeWord(tag);
+        pendingStart = Position;
+    }
+}
+
+void TBaseElMLGen::HandleNormalWord(const TagWord& tag, Pos pendingStart) {
+    std::string macroText;
+    if (!RunBuiltIn(tag, macroText) && !RunCustom(tag)) {
+        Position = tag.Start + 1;
+        DoWriteString(Slice(pendingStart, tag.Start));
+        return;
+    }
+    if (!macroText.empty()) {
+        std::string pending(Slice(pendingStart, tag.Start - 1));
+        pending += macroText;
+        DoWriteString(pending);
+        return;
+    }
+    Pos pendingEnd = tag.Start - 1;
+    if (TrimIndent(tag.Start, pendingStart, pendingEnd))
+        SkipLineRestHere();
+    if (pendingEnd >= pendingStart)
+        DoWriteString(Slice(pendingStart, pendingEnd));
+}
+
+// Whether the tag at `tagStart` starts its line (only blanks and tabs before it); if so,
+// `pendingEnd` is moved back so that those blanks and tabs are not written.
+bool TBaseElMLGen::TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) const {
+    Pos j = tagStart - 1;
+    while (j >= 1 && IsBlankOrTab(WorkText[static_cast<std::size_t>(j - 1)]))
+        --j;
+    if (j > 0 && !IsLineBreakChar(WorkText[static_cast<std::size_t>(j - 1)]))
+        return false;
+    pendingEnd = std::max(j, pendingStart - 1);
+    return true;
+}
+
+bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, std::string& macroText) {
+    if (tag.Is("comment"))
+        Modes.Comment = ProcessCommentTag(tag);
+    else if (tag.Is("macro"))
+        macroText = ProcessMacroTag(tag);
+    else if (tag.Is("repeat"))
+        ProcessRepeatTag(tag);
+    else if (tag.Is("/repeat"))
+        ProcessRepeatEndTag(tag);
+    else if (tag.Is("if"))
+        ProcessIfTag(tag);
+    else if (tag.Is("else"))
+        ProcessElseTag(tag);
+    else if (tag.Is("/if"))
+        ProcessIfEndTag(tag);
+    else if (tag.Is("params"))
+        Modes.Params = ProcessParamsTag(tag);
+    else if (tag.Is("code"))
+        Modes.Code = ProcessCodeTag(tag);
+    else
+        return false;
+    return true;
+}
+
+// A word followed by a second blank is no tag of any kind, so the host is not asked about it;
+// the word runs up to the next blank or ">", which would otherwise make a long run of "<"
+// without blanks cost the square of its length.
+bool TBaseElMLGen::RunCustom(const TagWord& tag) {
+    if (tag.TrailingBlank)
+        return false;
+    bool isTag = false;
+    DoIsTag(tag.Word, isTag);
+    if (!isTag)
+        return false;
+    const bool closed = ParseTag(tag, tag.Word);
+    DoTagFound(tag.Word, closed, TagParams);
+    return true;
+}
+
+// A tag met outside normal mode: only the words of the current mode are taken; all text is
+// dropped.
+void TBaseElMLGen::HandleModeWord(const TagWord& tag) {
+    bool taken = true;
+    if (Modes.Comment) {
+        taken = tag.Is("/comment");
+        if (taken && ProcessCommentEndTag(tag))
+            Modes.Comment = false;
+    } else if (tag.Is("comment")) {
+        Modes.Comment = ProcessCommentTag(tag);
+    } else if (Modes.Code) {
+        taken = tag.Is("/code");
+        if (taken) {
+            ProcessCodeEndTag(tag);
+            Modes.Code = false;
+        }
+    } else if (Modes.Params) {
+        taken = tag.Is("/params");
+        if (taken) {
+            ProcessParamsEndTag(tag);
+            Modes.Params = false;
+        }
+    } else if (!SkippedLoopName.empty()) {
+        taken = tag.Is("/repeat");
+        if (taken)
+            ProcessSkippedRepeatEndTag(tag);
+    } else if (tag.Is("else")) {
+        ProcessElseTag(tag);
+    } else if (tag.Is("/if")) {
+        ProcessIfEndTag(tag);
+    } else {
+        taken = false;
+    }
+    if (taken)
+        SkipLineRestHere();
+    else
+        Position = tag.Start + 1;
+}
+
+void TBaseElMLGen::CheckPageEnd() const {
+    if (Loops.Depth() > 0)
+        throw EngineError(msg::LoopsNotClosed(Loops.Depth()));
+    if (!ConditionNames.empty())
+        throw EngineError(msg::ConditionsNotClosed(static_cast<long long>(ConditionNames.size())));
+    if (Modes.FalseCondition || Modes.Comment || Modes.Params || Modes.Code)
+        throw EngineError(msg::NotAllTagsClosed);
+}
+
+} // namespace zv::te

@@ -1,0 +1,109 @@
+// Loops and page breaks: the loop stack, its counters, and the resuming of saved loops on the
+// page after a page break.
+#include "template_engine/messages.h"
+#include "template_engine/ml_gen.h"
+
+namespace zv::te {
+
+void TBaseElMLGen::ClearLoops() {
+    Loops.Clear();
+    ConditionNames.clear();
+}
+
+int TBaseElMLGen::LoopCounter(int index) const {
+    if (index < 0 || index >= Loops.Depth())
+        throw EngineError(msg::IndexOutOfRange);
+    return Loops.LoopCounters[static_cast<std::size_t>(index)];
+}
+
+int TBaseElMLGen::LoopPageCounter(int index) const {
+    if (index < 0 || index >= Loops.Depth())
+        throw EngineError(msg::IndexOutOfRange);
+    return Loops.LoopPageCounters[static_cast<std::size_t>(index)];
+}
+
+void TBaseElMLGen::NewPage() {
+    if (NewPageRequested || Resuming)
+        throw EngineError(msg::RepeatedNewPage);
+    NewPageRequested = true;
+    Saved.Save(Loops);
+}
+
+void TBaseElMLGen::ProcessRepeatTag(const TagWord& tag) {
+    ParseForm(tag, "repeat", false, msg::RepeatDeclaration);
+    std::string name = RequiredName(msg::RepeatName);
+    if (Loops.Find(name) >= 0)
+        Fail(msg::DuplicateLoopName(name));
+    const int counter = Resuming ? ResumedCounter(name) : 0;
+    const int index = Loops.Depth();
+    Loops.Push(name, counter, Position);
+    if (Resuming && Loops.Depth() == Saved.Depth() && Saved.SavedLoopNames[0] == Loops.LoopNames[0])
+        Resuming = false;
+    bool loopDone = false;
+    DoLoopIteration(index, name, TagParams, loopDone);
+    if (loopDone)
+        SkippedLoopName = std::move(name);
+}
+
+// The starting count of a loop entered while the loops saved at a page break are restored.
+int TBaseElMLGen::ResumedCounter(const std::string& name) {
+    const int index = Loops.Depth();
+    const std::string& outermost = index == 0 ? name : Loops.LoopNames[0];
+    if (Saved.Depth() > 0 && Saved.SavedLoopNames[0] == outermost) {
+        if (index >= Saved.Depth() || Saved.SavedLoopNames[static_cast<std::size_t>(index)] != name)
+            Fail(msg::NoReturnPoint);
+        return Saved.SavedLoopCounters[static_cast<std::size_t>(index)];
+    }
+    if (Saved.HoldsName(name))
+        Fail(msg::NoReturnPointDuplicate);
+    return 0;
+}
+
+void TBaseElMLGen::ProcessRepeatEndTag(const TagWord& tag) {
+    ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
+    const int nameIndex = TagParams.IndexOf("name");
+    const int index = nameIndex >= 0 ? Loops.Find(TagParams.ValueAt(nameIndex)) : Loops.Depth() - 1;
+    if (index < 0)
+        Fail(msg::RepeatEndUnmatched);
+    const auto i = static_cast<std::size_t>(index);
+    ++Loops.LoopCounters[i];
+    ++Loops.LoopPageCounters[i];
+    bool loopDone = true;
+    const std::string name = Loops.LoopNames[i];
+    DoLoopIteration(index, name, TagParams, loopDone);
+    if (!loopDone && NewPageRequested && OpenAtPageBreak(index))
+        loopDone = true;
+    if (loopDone) {
+        Loops.Cut(index);
+        return;
+    }
+    Loops.Cut(index + 1);
+    Position = Loops.LoopStarts[i];
+}
+
+// Whether the loop at `index` was open when the page break was requested: its name is saved
+// at some depth whose start is unchanged.
+bool TBaseElMLGen::OpenAtPageBreak(int index) const {
+    const std::string& name = Loops.LoopNames[static_cast<std::size_t>(index)];
+    const int depth = std::min(Saved.Depth(), Loops.Depth());
+    for (int s = 0; s < depth; ++s) {
+        const auto k = static_cast<std::size_t>(s);
+        if (Saved.SavedLoopNames[k] == name && Loops.LoopStarts[k] == Saved.SavedLoopStarts[k])
+            return true;
+    }
+    return false;
+}
+
+void TBaseElMLGen::ProcessSkippedRepeatEndTag(const TagWord& tag) {
+    ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
+    const int nameIndex = TagParams.IndexOf("name");
+    if (nameIndex < 0 || TagParams.ValueAt(nameIndex) != SkippedLoopName)
+        return;
+    const int index = Loops.Find(SkippedLoopName);
+    if (index < 0)
+        Fail(msg::CloseNotOpenedLoop);
+    SkippedLoopName.clear();
+    Loops.Cut(index);
+}
+
+} // namespace zv::te

@@ -1,0 +1,257 @@
+#pragma once
+// The template engine: a tag-based text generator over 8-bit text.
+//
+// A host loads a template into Template() (every change reads the template's declarations at
+// once), sets the events, and calls Execute(). The engine reports each page through
+// OnPageBegin, OnWriteString (the page's text in pieces, in order) and OnPageEnd, and asks the
+// host for every macro value (OnMacroFound), condition (OnIfFound), loop step
+// (OnLoopIteration) and custom tag (OnIsTag, OnTagFound). Inside OnLoopIteration the host may
+// call NewPage() once per page: the page then ends after the open loops reach their end tags,
+// and the whole template runs again as the next page with those loops resuming their counts.
+//
+// Errors: MlGenException (with " Line: %d, Char: %d.") for faults at a tag or declaration,
+// EngineError for the plain ones. An exception from an event handler passes out of Execute()
+// unchanged, after OnPageEnd (for the page under way) and OnAfterExecute.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "template_engine/engine_error.h"
+#include "template_engine/loop_stack.h"
+#include "template_engine/string_list.h"
+#include "template_engine/string_parameters.h"
+#include "template_engine/tag_params.h"
+#include "template_engine/tag_reader.h"
+#include "template_engine/text_routines.h"
+#include "template_engine/translation_tables.h"
+
+namespace zv::te {
+
+struct DeclarationState;
+
+/// All state and algorithms of the engine; every call to the host goes through the virtual
+/// Do* operations, so a subclass may answer them directly instead of through events.
+class TBaseElMLGen {
+public:
+    TBaseElMLGen();
+    virtual ~TBaseElMLGen();
+    TBaseElMLGen(const TBaseElMLGen&) = delete;
+    TBaseElMLGen& operator=(const TBaseElMLGen&) = delete;
+
+    /// The template, one line per template line. Every change runs the declarations pass; a
+    /// change while the engine runs throws EngineError "Can't change template during
+    /// execution." (the list keeps the change).
+    TStringList& Template() { return FTemplate; }
+    void SetTemplate(const TStringList& lines) { FTemplate.Assign(lines); }
+
+    /// Text before every tag word ("<ml:macro .../>"); empty by default. Throws EngineError
+    /// "Invalid char %d (%s) in tag prefix string" for control characters, blank, quotes, "/",
+    /// "<" or ">".
+    const std::string& TagPrefix() const { return FTagPrefix; }
+    void SetTagPrefix(const std::string& prefix);
+
+    /// Extra tag words (compared without regard to ASCII case) reported through OnTagFound.
+    TStringList& CustomTagNames() { return FCustomTagNames; }
+    void SetCustomTagNames(const TStringList& names) { FCustomTagNames.Assign(names); }
+
+    /// Runs the template page by page. Must not be called from inside one of the engine's
+    /// own events (throws std::logic_error).
+    void Execute();
+
+    /// Completed iterations of the open loop at stack index `index` (0 = outermost; the
+    /// LoopNumb of OnLoopIteration), across page breaks / on the current page. Throws
+    /// EngineError "Index out of range." outside the loop stack.
+    int LoopCounter(int index) const;
+    int LoopPageCounter(int index) const;
+    /// Lowest stack index of an open loop with exactly this name; -1 when none.
+    int FindLoop(std::string_view name) const { return Loops.Find(name); }
+    /// Requests a page break. Throws EngineError "Repeated request for new page is not
+    /// allowed." when one is pending on this page or the page still restores saved loops.
+    void NewPage();
+
+    /// Always throws EngineError "TBaseElMLGen.Assign: Can not assign unknown object.".
+    void Assign(const TBaseElMLGen& source);
+
+    /// Results of the last declarations pass, and the number of the current or last page.
+    const TStringParameters& TemplateParams() const { return FTemplateParams; }
+    const TTranslationTables& TranslationTables() const { return FTranslationTables; }
+    const TStringList& CodeLines() const { return FCodeLines; }
+    int PageNumber() const { return FPageNumber; }
+    bool Executing() const { return FExecuting; }
+
+protected:
+    virtual void DoAfterExecute() = 0;
+    virtual void DoBeforeExecute() = 0;
+    virtual void DoIfFound(const std::string& ifName, const TStringParameters& tagParameters,
+                           bool& resultValue) = 0;
+    /// Sets `isTag` to whether CustomTagNames holds the word.
+    virtual void DoIsTag(std::string_view tagName, bool& isTag);
+    virtual void DoLoopIteration(int loopNumb, const std::string& loopName,
+                                 const TStringParameters& tagParameters, bool& loopDone) = 0;
+    virtual void DoMacroFound(const std::string& macroName, const TStringParameters& tagParameters,
+                              std::string& macroResult, bool& useTranslationTable) = 0;
+    virtual void DoPageBegin(int pageNumb) = 0;
+    virtual void DoPageEnd(int pageNumb) = 0;
+    virtual void DoProcessMessages() {}
+    virtual void DoTagFound(std::string_view tag, bool tagClosed,
+                            const TStringParameters& tagParameters);
+    virtual void DoWriteString(std::string_view value) = 0;
+
+private:
+    // The template modes of one Execute; they are not reset between pages.
+    struct RunModes {
+        bool Comment = false;
+        bool Code = false;
+        bool Params = false;
+        bool FalseCondition = false;
+    };
+
+    // Shared by both passes.
+    [[noreturn]] void Fail(std::string_view message) const;
+    bool ParseTag(const TagWord& tag, std::string_view word);
+    void ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
+                   std::string_view message);
+    std::string RequiredParam(std::string_view name, std::string_view message) const;
+    std::string RequiredName(std::string_view message) const {
+        return RequiredParam("name", message);
+    }
+    std::string OptionalParam(std::string_view name) const;
+    void SkipLineRestHere() { Position = SkipLineRest(WorkText, Position); }
+
+    // Section tags, used by both passes (sections.cpp).
+    bool ProcessCommentTag(const TagWord& tag);
+    bool ProcessCommentEndTag(const TagWord& tag);
+    bool ProcessCodeTag(const TagWord& tag);
+    void ProcessCodeEndTag(const TagWord& tag);
+    bool ProcessParamsTag(const TagWord& tag);
+    void ProcessParamsEndTag(const TagWord& tag);
+
+    // Declarations pass (declarations.cpp).
+    void TemplateChanged();
+    void ParseDeclarations();
+    void HandleDeclarationWord(const TagWord& tag, DeclarationState& st);
+    void HandleInParams(const TagWord& tag, DeclarationState& st);
+    void HandleInTable(const TagWord& tag, DeclarationState& st);
+    void HandleInCode(const TagWord& tag, DeclarationState& st);
+    void HandleOutside(const TagWord& tag, DeclarationState& st);
+    bool BlockText(const TagWord& tag, std::string_view endWord, const DeclarationState& st,
+                   std::string_view& text) const;
+    static bool DeclareBlock(TStringParameters& list, std::string key, std::string_view value,
+                             bool closed, std::string& openKey, int& openIndex);
+    bool ProcessParamTag(const TagWord& tag, std::string& paramName, int& paramIndex);
+    void ProcessParamEndTag(const TagWord& tag);
+    void ProcessTranslationTag(const TagWord& tag, std::string& tableName);
+    void ProcessTranslationEndTag(const TagWord& tag, std::string& tableName);
+    bool ProcessReplaceTag(const TagWord& tag, std::string& search, int& pairIndex);
+    void ProcessReplaceEndTag(const TagWord& tag);
+
+    // Execution (execution.cpp, conditions.cpp).
+    void RunPages();
+    void StartPage();
+    void ScanPage();
+    void CheckPageEnd() const;
+    void EndRun();
+    bool NormalMode() const;
+    void HandleNormalWord(const TagWord& tag, Pos pendingStart);
+    void HandleModeWord(const TagWord& tag);
+    bool RunBuiltIn(const TagWord& tag, std::string& macroText);
+    bool RunCustom(const TagWord& tag);
+    bool TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) const;
+    std::string_view Slice(Pos first, Pos last) const;
+    std::string ProcessMacroTag(const TagWord& tag);
+    void ProcessIfTag(const TagWord& tag);
+    void ProcessElseTag(const TagWord& tag);
+    void ProcessIfEndTag(const TagWord& tag);
+
+    // Loops and page breaks (loops.cpp).
+    void ProcessRepeatTag(const TagWord& tag);
+    void ProcessRepeatEndTag(const TagWord& tag);
+    void ProcessSkippedRepeatEndTag(const TagWord& tag);
+    int ResumedCounter(const std::string& name);
+    bool OpenAtPageBreak(int index) const;
+    void ClearLoops();
+
+    TStringList FCodeLines;
+    std::string CommentName;
+    TStringList FCustomTagNames;
+    bool Resuming = false;
+    bool FExecuting = false;
+    std::vector<std::string> ConditionNames;
+    LoopStack Loops;
+    SavedLoops Saved;
+    std::string SkippedLoopName;
+    bool NewPageRequested = false;
+    int FPageNumber = 0;
+    TStringParameters FTemplateParams;
+    std::string WorkText;
+    Pos Position = 0;
+    TStringParameters TagParams;
+    std::string FTagPrefix;
+    std::string RunPrefix; // the prefix in force for the pass under way
+    TStringList FTemplate;
+    int CurrentTable = -1;
+    TTranslationTables FTranslationTables;
+    RunModes Modes;
+};
+
+/// The engine with one settable event per host call. An unset event leaves the "var"
+/// arguments at their defaults and discards written text.
+class TCustomElMLGen : public TBaseElMLGen {
+public:
+    using Sender = TBaseElMLGen&;
+    using TNotifyEvent = std::function<void(Sender)>;
+    /// resultValue defaults to true.
+    using TMlIfFoundEvent =
+        std::function<void(Sender, const std::string& ifName,
+                           const TStringParameters& tagParameters, bool& resultValue)>;
+    /// isTag defaults to the CustomTagNames test.
+    using TMlIsTagEvent = std::function<void(Sender, std::string_view tagName, bool& isTag)>;
+    /// loopDone defaults to false at "repeat" and to true at "/repeat".
+    using TMlLoopIterateEvent =
+        std::function<void(Sender, int loopNumb, const std::string& loopName,
+                           const TStringParameters& tagParameters, bool& loopDone)>;
+    /// macroResult defaults to empty, useTranslationTable to true.
+    using TMlMacroFoundEvent = std::function<void(
+        Sender, const std::string& macroName, const TStringParameters& tagParameters,
+        std::string& macroResult, bool& useTranslationTable)>;
+    using TMlPageEvent = std::function<void(Sender, int pageNumb)>;
+    using TMlTagFoundEvent = std::function<void(Sender, std::string_view tag, bool tagClosed,
+                                                const TStringParameters& tagParameters)>;
+    /// `value` is valid only during the call.
+    using TMlWriteStringEvent = std::function<void(Sender, std::string_view value)>;
+
+    TNotifyEvent OnAfterExecute;
+    TNotifyEvent OnBeforeExecute;
+    TMlIfFoundEvent OnIfFound;
+    TMlIsTagEvent OnIsTag;
+    TMlLoopIterateEvent OnLoopIteration;
+    TMlMacroFoundEvent OnMacroFound;
+    TMlPageEvent OnPageBegin;
+    TMlPageEvent OnPageEnd;
+    TNotifyEvent OnProcessMessages;
+    TMlTagFoundEvent OnTagFound;
+    TMlWriteStringEvent OnWriteString;
+
+protected:
+    void DoAfterExecute() override;
+    void DoBeforeExecute() override;
+    void DoIfFound(const std::string& ifName, const TStringParameters& tagParameters,
+                   bool& resultValue) override;
+    void DoIsTag(std::string_view tagName, bool& isTag) override;
+    void DoLoopIteration(int loopNumb, const std::string& loopName,
+                         const TStringParameters& tagParameters, bool& loopDone) override;
+    void DoMacroFound(const std::string& macroName, const TStringParameters& tagParameters,
+                      std::string& macroResult, bool& useTranslationTable) override;
+    void DoPageBegin(int pageNumb) override;
+    void DoPageEnd(int pageNumb) override;
+    void DoProcessMessages() override;
+    void DoTagFound(std::string_view tag, bool tagClosed,
+                    const TStringParameters& tagParameters) override;
+    void DoWriteString(std::string_view value) override;
+};
+
+/// The engine a host creates: Template, TagPrefix, CustomTagNames and the eleven events.
+class TElMLGen : public TCustomElMLGen {};
+
+} // namespace zv::te

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv::te {
+
+class TStringList;
+
+/// One parameter: a name and its value.
+struct TStringsRec {
+    std::string Name;
+    std::string Value;
+};
+using TArrayOfStringsRec = std::vector<TStringsRec>;
+
+/// The ordered name=value list of a tag's parameters, of the template's declared parameters and
+/// of a translation table's pairs. Names compare exactly. Lists filled by the tag parser may
+/// repeat a name; Add never stores a name twice. Look-ups find the first record.
+class TStringParameters {
+public:
+    /// Appends the value to the first record with this name and returns its index, or appends a
+    /// new record and returns its index.
+    int Add(std::string_view name, std::string_view value);
+    void Clear() { records_.clear(); }
+    int IndexOf(std::string_view name) const;
+    int Count() const { return static_cast<int>(records_.size()); }
+    /// Value of the first record with this name; throws EngineError "Can not find ValueName
+    /// "%s"" when there is none.
+    const std::string& Values(std::string_view name) const;
+    /// Name and value at an index, 0 to Count() - 1 (checked).
+    const std::string& Names(int index) const { return At(index).Name; }
+    const std::string& ValueAt(int index) const { return At(index).Value; }
+
+    void Assign(const TStringParameters& source);
+    void AssignTo(TStringParameters& destination) const { destination.Assign(*this); }
+    /// Replaces the destination's lines by one "name=value" line per record.
+    void AssignTo(TStringList& destination) const;
+
+    /// Used by the tag parser: appends a record without looking for the name.
+    void Append(std::string name, std::string value);
+    /// Used by the declarations pass: extends the value of the record at `index` (checked).
+    void AppendValue(int index, std::string_view text) {
+        records_.at(static_cast<std::size_t>(index)).Value += text;
+    }
+    const TArrayOfStringsRec& Records() const { return records_; }
+
+private:
+    const TStringsRec& At(int index) const { return records_.at(static_cast<std::size_t>(index)); }
+
+    TArrayOfStringsRec records_;
+};
+
+} // namespace zv::te

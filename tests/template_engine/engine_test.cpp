@@ -1,0 +1,248 @@
+// The engine as a host sees it: properties, events, operations and what survives an error.
+#include <gtest/gtest.h>
+
+#include "template_engine/ml_gen.h"
+
+namespace zv::te {
+namespace {
+
+// An engine whose pages are collected as text.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gen.OnPageBegin = [this](TBaseElMLGen&, int) { pages.emplace_back(); };
+        gen.OnWriteString = [this](TBaseElMLGen&, std::string_view v) { pages.back() += v; };
+    }
+    std::string RunError() {
+        try {
+            gen.Execute();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    TElMLGen gen;
+    std::vector<std::string> pages;
+};
+
+TEST_F(EngineTest, WithoutHandlersConditionsHoldLoopsRunOnceMacrosAreEmpty) {
+    TElMLGen bare;
+    bare.Template().SetText("<if name=a>\nA\n</if name=a>\n<repeat name=L>\nB\n</repeat>\n"
+                            "<macro name=m/>x\n");
+    bare.Execute();
+    EXPECT_EQ(1, bare.PageNumber());
+
+    gen.Template().SetText("<if name=a>\nA\n</if name=a>\n<repeat name=L>\nB\n</repeat>\n"
+                           "<macro name=m/>x\n");
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"A\r\nB\r\nx\r\n"}), pages);
+}
+
+TEST_F(EngineTest, AssignAlwaysFails) {
+    TElMLGen other;
+    try {
+        gen.Assign(other);
+        FAIL();
+    } catch (const EngineError& e) {
+        EXPECT_STREQ("TBaseElMLGen.Assign: Can not assign unknown object.", e.what());
+    }
+}
+
+TEST_F(EngineTest, LoopOperationsCheckTheStack) {
+    EXPECT_THROW(gen.LoopCounter(0), EngineError);
+    gen.Template().SetText("<repeat name=Items>\n</repeat>\n");
+    std::vector<std::string> seen;
+    gen.OnLoopIteration = [&](TBaseElMLGen& g, int numb, const std::string&,
+                              const TStringParameters&, bool&) {
+        seen.push_back(std::to_string(g.FindLoop("Items")) + std::to_string(g.FindLoop("items")));
+        for (int index : {-1, numb + 1}) {
+            try {
+                g.LoopPageCounter(index);
+                ADD_FAILURE();
+            } catch (const EngineError& e) {
+                EXPECT_STREQ("Index out of range.", e.what());
+            }
+        }
+    };
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"0-1", "0-1"}), seen);
+}
+
+TEST_F(EngineTest, TagPrefixRejectsForbiddenCharacters) {
+    try {
+        gen.SetTagPrefix("m l");
+        FAIL();
+    } catch (const EngineError& e) {
+        EXPECT_STREQ("Invalid char 2 ( ) in tag prefix string", e.what());
+    }
+    for (const char* bad : {"a\"", "'", "a/", "<", ">", "\t", "\x01"})
+        EXPECT_THROW(gen.SetTagPrefix(bad), EngineError) << bad;
+    EXPECT_EQ("", gen.TagPrefix());
+    gen.SetTagPrefix("ml:");
+    gen.SetTagPrefix("ml:");
+    EXPECT_EQ("ml:", gen.TagPrefix());
+}
+
+TEST_F(EngineTest, TemplateCanChangeAfterButNotBeforeExecution) {
+    gen.Template().SetText("A\n");
+    gen.OnBeforeExecute = [](TBaseElMLGen& g) { g.Template().SetText("B\n"); };
+    EXPECT_EQ("Can't change template during execution.", RunError());
+    EXPECT_FALSE(gen.Executing());
+
+    gen.OnBeforeExecute = nullptr;
+    gen.OnAfterExecute = [](TBaseElMLGen& g) {
+        g.Template().SetText("<params><param name=p value=1/></params>\n");
+    };
+    gen.Execute();
+    EXPECT_EQ("1", gen.TemplateParams().Values("p"));
+}
+
+TEST_F(EngineTest, HostErrorStillEndsPageAndRunAndNextRunStartsAfresh) {
+    std::vector<std::string> events;
+    gen.OnPageEnd = [&](TBaseElMLGen&, int n) { events.push_back("end" + std::to_string(n)); };
+    gen.OnAfterExecute = [&](TBaseElMLGen& g) {
+        events.push_back(g.Executing() ? "after-busy" : "after");
+    };
+    gen.Template().SetText("<repeat name=L>\n<macro name=m/>\n</repeat name=L>\n");
+    bool fail = true;
+    gen.OnLoopIteration = [&](TBaseElMLGen& g, int numb, const std::string&,
+                              const TStringParameters&, bool& done) {
+        done = g.LoopCounter(numb) >= 3;
+        if (!done && g.LoopPageCounter(numb) == 1)
+            g.NewPage();
+    };
+    gen.OnMacroFound = [&](TBaseElMLGen& g, const std::string&, const TStringParameters&,
+                           std::string&, bool&) {
+        if (fail && g.PageNumber() == 2)
+            throw std::runtime_error("boom");
+    };
+    EXPECT_EQ("boom", RunError());
+    EXPECT_EQ((std::vector<std::string>{"end1", "end2", "after"}), events);
+    EXPECT_EQ(2, gen.PageNumber());
+
+    // The saved page-break state is gone: the next run starts with page 1 from counter 0.
+    fail = false;
+    events.clear();
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"end1", "end2", "end3", "after"}), events);
+}
+
+TEST_F(EngineTest, NewPageOutsideARunHasNoEffect) {
+    gen.NewPage();
+    gen.Template().SetText("A\n");
+    gen.Execute();
+    EXPECT_EQ(1u, pages.size());
+}
+
+TEST_F(EngineTest, NewPageWithoutOpenLoopRunsTheTemplateOnceMore) {
+    gen.Template().SetText("<repeat name=L>\nx\n</repeat>\n");
+    gen.OnLoopIteration = [](TBaseElMLGen& g, int, const std::string&, const TStringParameters&,
+                             bool& done) {
+        if (g.PageNumber() == 1 && !done)
+            g.NewPage();
+    };
+    gen.OnMacroFound = nullptr;
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"x\r\n", "x\r\n"}), pages);
+}
+
+TEST_F(EngineTest, ExecuteFromInsideAnEventIsRefused) {
+    gen.Template().SetText("<macro name=m/>\n");
+    std::string inner;
+    gen.OnMacroFound = [&](TBaseElMLGen& g, const std::string&, const TStringParameters&,
+                           std::string&, bool&) {
+        try {
+            g.Execute();
+        } catch (const std::logic_error& e) {
+            inner = e.what();
+        }
+    };
+    gen.Execute();
+    EXPECT_FALSE(inner.empty());
+    EXPECT_EQ(1u, pages.size());
+}
+
+TEST_F(EngineTest, CustomTagWordsIgnoreCaseBothWays) {
+    gen.CustomTagNames().Add("SHOP");
+    std::vector<std::string> tags;
+    gen.OnTagFound = [&](TBaseElMLGen&, std::string_view tag, bool closed,
+                         const TStringParameters& p) {
+        tags.push_back(std::string(tag) + (closed ? "/" : "") + std::to_string(p.Count()));
+    };
+    gen.Template().SetText("<shop x=1/>\n<Shop>\n<other/>\n");
+    gen.OnIsTag = [](TBaseElMLGen&, std::string_view word, bool& isTag) {
+        if (word == "Shop")
+            isTag = false; // a host may also decline a listed word
+    };
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"shop/1"}), tags);
+    EXPECT_EQ((std::vector<std::string>{"<Shop>\r\n<other/>\r\n"}), pages);
+}
+
+TEST_F(EngineTest, WordFollowedBySecondBlankIsNeverATag) {
+    gen.CustomTagNames().Add("foo");
+    std::vector<std::string> asked;
+    gen.OnIsTag = [&](TBaseElMLGen&, std::string_view word, bool& isTag) {
+        asked.emplace_back(word);
+        isTag = true;
+    };
+    gen.Template().SetText("<foo  x=1>\n</foo> x\n<bar>\n");
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"bar"}), asked);
+    EXPECT_EQ((std::vector<std::string>{"<foo  x=1>\r\n</foo> x\r\n"}), pages);
+}
+
+TEST_F(EngineTest, DeclarationsAreRebuiltOnEveryChange) {
+    gen.Template().SetText("<params>\n<translation name=t default/>\n"
+                           "<param name=p value=1/>\n</params>\n<code>\nc\n</code>\n");
+    EXPECT_EQ(1, gen.TemplateParams().Count());
+    EXPECT_EQ(0, gen.TranslationTables().DefaultIndex());
+    EXPECT_EQ(1, gen.CodeLines().Count());
+    gen.Template().SetText("plain\n");
+    EXPECT_EQ(0, gen.TemplateParams().Count());
+    EXPECT_EQ(0, gen.TranslationTables().Count());
+    EXPECT_EQ(-1, gen.TranslationTables().DefaultIndex());
+    EXPECT_EQ(0, gen.CodeLines().Count());
+}
+
+TEST_F(EngineTest, LinesAddedOneByOneRunThePassEachTime) {
+    try {
+        gen.Template().Add("<params>");
+        FAIL();
+    } catch (const EngineError& e) {
+        EXPECT_STREQ("Error in template params declaration.", e.what());
+    }
+    EXPECT_EQ(1, gen.Template().Count()); // the list keeps the line anyway
+    EXPECT_THROW(gen.Template().Add("<param name=p value=1/>"), EngineError);
+    EXPECT_EQ("1", gen.TemplateParams().Values("p")); // built as far as the failure
+    gen.Template().Add("</params>");
+    EXPECT_EQ(1, gen.TemplateParams().Count());
+}
+
+TEST_F(EngineTest, EveryByteOutsideTagsPassesThrough) {
+    std::string text;
+    for (int c = 0; c < 256; ++c)
+        if (c != '<' && c != '\r' && c != '\n')
+            text += static_cast<char>(c);
+    gen.Template().Assign(std::vector<std::string>{text + "<macro name=m/>" + text});
+    gen.OnMacroFound = [](TBaseElMLGen&, const std::string&, const TStringParameters&,
+                          std::string& r, bool&) { r = "\xff\x80"; };
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{text + "\xff\x80" + text + "\r\n"}), pages);
+}
+
+TEST_F(EngineTest, TemplateErrorNamesItsEngine) {
+    gen.Template().SetText("<macro name=x>\n");
+    try {
+        gen.Execute();
+        FAIL();
+    } catch (const MlGenException& e) {
+        EXPECT_EQ(&gen, e.Generator);
+        EXPECT_EQ(1, e.Line);
+        EXPECT_EQ(15, e.Char);
+    }
+}
+
+} // namespace
+} // namespace zv::te
