@@ -9,6 +9,9 @@ seconds="${1:-60}"
 shift || true
 build="${ZV_FUZZ_BUILD_DIR:-build-fuzz}"
 
+source scripts/ensure-packages.sh
+ensure_packages cmake ninja-build clang libclang-rt-14-dev libgtest-dev
+
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZV_AREAS=template_engine \
   -DZV_FUZZ=ON -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF
 cmake --build "$build" --target zv_template_engine_fuzz
