@@ -6,6 +6,7 @@
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
 #include "shell/StatusPanels.h"
+#include "shell/WindowFront.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,11 +95,7 @@ QAction* THauptForm::MenuItem(const QString& name) const {
 }
 
 void THauptForm::BringToFront() {
-    if (isMinimized())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
-    raise();
-    activateWindow();
+    ShowInFront(this);
 }
 
 bool THauptForm::event(QEvent* event) {

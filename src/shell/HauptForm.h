@@ -28,7 +28,7 @@ public:
     QWidget* formsb = nullptr;
 
     // The daily backup made at exit when "Automatisches Backup" is ticked; filled by the backup
-    // commands. Errors it raises are shown and the program still ends.
+    // commands. An error it raises is shown and ends the close request: the window stays open.
     std::function<void()> OnDailyBackup;
 
     // Opens the project whose file name is given (the file itself is never read).

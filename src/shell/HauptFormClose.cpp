@@ -31,8 +31,9 @@ bool THauptForm::FormCloseQuery() {
     // tables are still open.
     if (Page && Page->objectName() == "ArtikelForm")
         Page->hide();
-    if (PostReadBackupAndClose() && OnDailyBackup)
-        RunShowingErrors(OnDailyBackup);
+    // A daily backup that fails ends the close request: the error is shown, the window stays.
+    if (PostReadBackupAndClose() && OnDailyBackup && !RunShowingErrors(OnDailyBackup))
+        return false;
     try {
         DataModul->PostAll();
         DataModul->CloseAll();

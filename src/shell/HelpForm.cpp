@@ -1,6 +1,7 @@
 #include "shell/HelpForm.h"
 
 #include "shell/PlatformServices.h"
+#include "shell/WindowFront.h"
 
 #include <QFile>
 #include <QTextBrowser>
@@ -23,9 +24,7 @@ bool THelpForm::Open(const QString& fileName) {
         return false;
     Browser->setHtml(QString::fromUtf8(file.readAll()));
     setWindowTitle(Browser->documentTitle());
-    show();
-    raise();
-    activateWindow();
+    ShowInFront(this);
     return true;
 }
 

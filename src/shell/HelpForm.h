@@ -12,8 +12,8 @@ class THelpForm : public QWidget {
 public:
     explicit THelpForm(QWidget* owner);
 
-    // Shows the help file and brings the window to the front. A file that cannot be read is
-    // ignored (nothing opens), as the desktop's help viewer would leave it.
+    // Shows the help file and brings the window to the front, restored when minimised. A file that
+    // cannot be read is ignored (nothing opens), as the desktop's help viewer would leave it.
     bool Open(const QString& fileName);
 
 private:

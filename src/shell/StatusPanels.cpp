@@ -30,6 +30,9 @@ TStatusPanels::TStatusPanels(QStatusBar* bar) : QObject(bar) {
         }
         bar->addWidget(Panels[i], i == 5 ? 1 : 0);
     }
+    // The hint panel takes the room that is left; a long hint is cut off there instead of
+    // squeezing the other panels or widening the window.
+    Panels[5]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Qt's edit controls always insert; there is no overwrite mode to show.
     Panels[1]->setText("EINFG");
     auto* timer = new QTimer(this);

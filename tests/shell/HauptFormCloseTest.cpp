@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <filesystem>
+#include <stdexcept>
 
 // "Beenden" posts the pending edits first; No to message 19 then leaves the window, its page and
 // the open tables as they were, and makes no backup.
@@ -121,4 +122,17 @@ TEST_F(TAutomaticBackupTest, ExitWithoutTheFlagMakesNoBackup) {
     Answers->Answers = {true};
     EXPECT_TRUE(HauptForm->close());
     EXPECT_EQ(backups, 0);
+}
+
+// A daily backup that fails ends the close request: the error is shown and the window stays.
+TEST_F(TAutomaticBackupTest, FailedDailyBackupKeepsTheWindowOpen) {
+    OpenWithBackupFlag(true);
+    HauptForm->OnDailyBackup = [] { throw std::runtime_error("Das Backup ist fehlgeschlagen."); };
+    Answers->Answers = {true};
+    EXPECT_FALSE(HauptForm->close());
+    EXPECT_TRUE(HauptForm->isVisible());
+    ASSERT_EQ(Answers->Shown.size(), 2u);
+    EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Error);
+    EXPECT_EQ(Answers->Shown[1].Text, "Das Backup ist fehlgeschlagen.");
+    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
 }

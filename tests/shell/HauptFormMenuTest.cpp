@@ -149,6 +149,24 @@ TEST_F(TMainWindowTest, StatusBarShowsProjectFolderAndHints) {
     EXPECT_EQ(panel(5)->text(), "Hier können sie Gruppen und Artikel anlegen und verwalten");
 }
 
+// A long hint in the last panel must not squeeze the fixed panels or widen the window.
+TEST_F(TMainWindowTest, LongestHintLeavesTheOtherPanelsWhole) {
+    const auto panel = [](int i) {
+        return HauptForm->findChild<QLabel*>(QString("JfStatusBar1Panel%1").arg(i));
+    };
+    const int width = HauptForm->width();
+    for (const char* item : {"JfMenuItem13", "JfMenuItem15", "JfMenuItem17"}) {
+        SCOPED_TRACE(item);
+        QStatusTipEvent tip(HauptForm->MenuItem(item)->statusTip());
+        QCoreApplication::sendEvent(HauptForm, &tip);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(HauptForm->width(), width);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_GE(panel(i)->width(), panel(i)->sizeHint().width()) << "panel " << i;
+        EXPECT_GE(panel(4)->width(), 290);
+    }
+}
+
 TEST(StatusPanels, LockStateComesFromTheKeyboardLeds) {
     QTemporaryDir leds;
     const auto led = [&](const char* name, const char* brightness) {

@@ -138,4 +138,10 @@ TEST_F(TMainWindowTest, HomepageAndHelpOpen) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), "Hilfe");
+
+    help->showMinimized(); // "Index" again brings the minimised help back
+    ASSERT_TRUE(help->isMinimized());
+    Choose("JfMenuItem33");
+    EXPECT_FALSE(help->isMinimized());
+    EXPECT_TRUE(help->isVisible());
 }
