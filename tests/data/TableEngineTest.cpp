@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -347,6 +348,37 @@ TEST_F(TableEngineTest, FilterTextsOutsideTheFormsAreRefused) {
     EXPECT_EQ(items->Filter(), "parent = 7");
     EXPECT_EQ(items->RecordCount(), 1);
     EXPECT_EQ(open("items")->RecordCount(), 1);
+}
+
+// A filter or index change first posts the current edit; when that post fails, the change is
+// refused and the edit stays as it was, ready to be corrected or cancelled.
+TEST_F(TableEngineTest, AReadOrderChangeWhosePostFailsKeepsTheEdit) {
+    addItem(*open("items"), 1, "A", 7);
+    addItem(*open("items"), 2, "B", 9);
+    const std::vector<std::function<void(TTable&)>> changes = {
+        [](TTable& t) {
+            t.SetFilter("parent = 7");
+            t.SetFiltered(true);
+        },
+        [](TTable& t) { t.SetIndexName("indexName"); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        auto items = open("items");
+        ASSERT_TRUE(items->Locate("Id", 2));
+        items->Edit();
+        items->FieldByName("Name").SetAsString("changed");
+        items->BeforePost = [](TTable&) { throw std::runtime_error("no"); };
+        EXPECT_THROW(changes[i](*items), std::runtime_error) << i;
+        EXPECT_EQ(items->State(), TDataSetState::dsEdit) << i;
+        EXPECT_EQ(items->FieldByName("Name").AsString(), "changed") << i;
+        EXPECT_FALSE(items->Filtered()) << i;
+        EXPECT_EQ(items->IndexName(), "") << i;
+        items->BeforePost = nullptr;
+        items->Post();
+        auto reader = open("items");
+        ASSERT_TRUE(reader->Locate("Id", 2));
+        EXPECT_EQ(reader->FieldByName("Name").AsString(), "changed") << i;
+    }
 }
 
 TEST_F(TableEngineTest, ReadOnlyTablesRefuseChanges) {
