@@ -128,7 +128,7 @@ std::string TField::AsBlob() const {
 std::string TField::DisplayText() const {
     if (IsNull())
         return {};
-    if (type_ == TFieldType::ftFloat && !DisplayFormat.empty())
+    if (type_ == TFieldType::ftFloat)
         return FormatFloat(DisplayFormat, AsFloat());
     return AsString();
 }

@@ -34,6 +34,11 @@ std::string FloatToStr(double value) {
 }
 
 std::string FormatFloat(const std::string& format, double value) {
+    if (format.empty()) {
+        char general[64];
+        std::snprintf(general, sizeof general, "%.15g", value);
+        return general;
+    }
     size_t dot = format.find('.');
     int decimals = 0;
     if (dot != std::string::npos)

@@ -133,6 +133,14 @@ TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
     weight.DisplayFormat = "#,##0.00";
     weight.SetAsFloat(-1234567.5);
     EXPECT_EQ(weight.DisplayText(), "-1,234,567.50");
+    // Without a display format: the general number format with 15 significant digits.
+    weight.DisplayFormat.clear();
+    const std::pair<double, const char*> general[] = {
+        {0.1 + 0.2, "0.3"}, {100 * 1.19, "119"}, {11.8881, "11.8881"}, {-2.5, "-2.5"}};
+    for (const auto& [value, text] : general) {
+        weight.SetAsFloat(value);
+        EXPECT_EQ(weight.DisplayText(), text) << text;
+    }
 }
 
 TEST_F(TableEngineTest, FailingPostKeepsStateAndStoredRow) {
