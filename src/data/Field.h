@@ -87,5 +87,5 @@ TField& FieldByNameIn(const std::vector<std::unique_ptr<TField>>& fields, const 
 // an empty format gives the general number format with 15 significant digits.
 std::string FormatFloat(const std::string& format, double value);
 
-// The shortest text that reads back as the same double ("116", "0.1").
+// The shortest text that reads back as the same double ("116", "0.1"), always with a full stop.
 std::string FloatToStr(double value);
