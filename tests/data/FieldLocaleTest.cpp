@@ -2,6 +2,7 @@
 // the program's Qt application takes LC_NUMERIC from the user's settings.
 #include "TempProject.h"
 
+#include "data/DbErrors.h"
 #include "data/Table.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,29 @@ TEST(FieldLocale, TextOfAFloatReadsBackUnderACommaLocale) {
     EXPECT_EQ(itemno.AsFloat(), 2.25);
     weight.DisplayFormat = "0.00";
     EXPECT_EQ(weight.DisplayText(), "1,50"); // display text follows the system's separator
+}
+
+// What the display text shows, and what a German user types, is read back as well.
+TEST(FieldLocale, TextWithTheSystemsDecimalCommaIsAccepted) {
+    TempProject project;
+    CommaLocale locale(project.root());
+    if (!locale.active())
+        GTEST_SKIP() << "no de_DE locale available";
+    TTable items("items");
+    items.SetDatabaseName(project.dataDir());
+    items.SetTableName("items");
+    items.Open();
+    items.Append();
+    TField& weight = items.FieldByName("Weight");
+    const std::pair<const char*, double> cases[] = {{"1,50", 1.5}, {"-0,25", -0.25}, {"2.5", 2.5}};
+    for (const auto& [text, value] : cases) {
+        weight.SetAsString(text);
+        EXPECT_EQ(weight.AsFloat(), value) << text;
+    }
+    for (const char* text : {"1.234,5", "1,2,3"})
+        EXPECT_THROW(weight.SetAsString(text), EDatabaseError) << text;
+    items.FieldByName("Itemno").SetAsString("3,75");
+    EXPECT_EQ(items.FieldByName("Itemno").AsFloat(), 3.75);
 }
 
 } // namespace
