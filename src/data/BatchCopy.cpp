@@ -45,6 +45,16 @@ void copyInto(const std::string& part, const std::string& from, const std::strin
     transaction.commit();
 }
 
+// A destination with stored fields of its own must be able to open the copy: a source of
+// another shape is refused before it replaces anything.
+void checkFields(const std::string& part, const std::string& table, const TTable& destination) {
+    TTable::Engine engine(part, zvsql::OpenMode::ReadOnly);
+    TableSchema::ReadColumns(engine, table);
+    for (const auto& field : destination.Fields())
+        if (!field->Calculated())
+            TableSchema::MatchColumn(engine.columns, *field, destination.Name());
+}
+
 } // namespace
 
 void BatchCopy(TTable& source, TTable& destination) {
@@ -57,8 +67,9 @@ void BatchCopy(TTable& source, TTable& destination) {
     std::string part = to + ".part";
     fs::remove(part);
     try {
-        copyInto(part, from, sourceTable(from, source.TableName()),
-                 TableFile::BaseName(destination.TableName()));
+        std::string toTable = TableFile::BaseName(destination.TableName());
+        copyInto(part, from, sourceTable(from, source.TableName()), toTable);
+        checkFields(part, toTable, destination);
         fs::rename(part, to);
     } catch (...) {
         fs::remove(part);

@@ -428,6 +428,38 @@ TEST_F(TableEngineTest, BatchCopyRecreatesTheTargetWithFieldsAndRecords) {
     EXPECT_THROW(BatchCopy(*content, target), EDBEngineError);
 }
 
+// The text-block import copies a chosen file over the project's table. A file of another shape
+// is refused and the project's table stays as it was, so that its object opens again.
+TEST_F(TableEngineTest, BatchCopyRefusesASourceThatLacksTheTargetsFields) {
+    auto source = open("content");
+    source->Append();
+    source->FieldByName("Id").SetAsInteger(1);
+    source->FieldByName("Text").SetAsString("aus dem anderen Projekt");
+    source->Post();
+    TTable exported;
+    exported.SetDatabaseName(project.root().string());
+    exported.SetTableName("export.db");
+    BatchCopy(*source, exported);
+    source->Close();
+    TTable content("content");
+    content.SetDatabaseName(project.dataDir());
+    content.SetTableName("content.db");
+    content.AddField("Name", TFieldType::ftString, 50);
+    content.AddField("Text", TFieldType::ftMemo, 240);
+    content.AddField("Id", TFieldType::ftInteger);
+    for (const char* wrong : {"items.DB", "hidden.db"}) {
+        auto other = open(wrong);
+        EXPECT_THROW(BatchCopy(*other, content), EDatabaseError) << wrong;
+        content.Open();
+        EXPECT_EQ(content.FieldByName("Text").AsString(), "aus dem anderen Projekt") << wrong;
+        content.Close();
+    }
+    exported.Open();
+    BatchCopy(exported, content);
+    content.Open();
+    EXPECT_EQ(content.RecordCount(), 1);
+}
+
 TEST_F(TableEngineTest, ControlsGetNoEventsWhileDisabled) {
     auto items = open("items");
     addItem(*items, 1, "A", 7);
