@@ -49,5 +49,7 @@ const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Colu
 
 std::string Lower(std::string text);
 const char* TypeName(TFieldType type);
+// The column declaration that reads back as the field type and size ("VARCHAR(50)", "TEXT").
+std::string DeclaredType(TFieldType type, int size);
 
 } // namespace TableSchema

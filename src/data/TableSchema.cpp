@@ -65,6 +65,25 @@ const char* TypeName(TFieldType type) {
     }
 }
 
+std::string DeclaredType(TFieldType type, int size) {
+    switch (type) {
+    case TFieldType::ftInteger:
+        return "INTEGER";
+    case TFieldType::ftSmallint:
+        return "SMALLINT";
+    case TFieldType::ftFloat:
+        return "FLOAT";
+    case TFieldType::ftBoolean:
+        return "BOOLEAN";
+    case TFieldType::ftString:
+        return "VARCHAR(" + std::to_string(size) + ")";
+    case TFieldType::ftMemo:
+        return "TEXT";
+    default:
+        return "BLOB";
+    }
+}
+
 const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Column>& columns,
                                           const TField& field, const std::string& owner) {
     std::string wanted = Lower(field.FieldName());

@@ -2,6 +2,7 @@
 
 #include "data/BatchCopy.h"
 #include "data/DbErrors.h"
+#include "data/Sqlite.h"
 #include "data/Table.h"
 
 #include <gtest/gtest.h>
@@ -458,6 +459,31 @@ TEST_F(TableEngineTest, BatchCopyRefusesASourceThatLacksTheTargetsFields) {
     BatchCopy(exported, content);
     content.Open();
     EXPECT_EQ(content.RecordCount(), 1);
+}
+
+// The chosen file's own schema text never reaches SQL: a declared type carrying a statement
+// is read as a type, and the copy holds the file's records.
+TEST_F(TableEngineTest, BatchCopyTakesNoSqlFromTheSourcesSchema) {
+    const std::string file = (project.root() / "fremd.db").string();
+    zvsql::Database db(file, zvsql::OpenMode::Create);
+    db.exec("CREATE TABLE fremd (Name 'x, \"Text\" TEXT, \"Id\" INTEGER); "
+            "DELETE FROM src.fremd; --', Text TEXT, Id INTEGER);"
+            "INSERT INTO fremd VALUES ('a', 'eins', 1), ('b', 'zwei', 2)");
+    TTable source;
+    source.SetDatabaseName(project.root().string());
+    source.SetTableName("fremd.db");
+    TTable copy;
+    copy.SetDatabaseName(project.root().string());
+    copy.SetTableName("kopie.db");
+    try {
+        BatchCopy(source, copy);
+    } catch (const EDatabaseError&) {
+    }
+    source.Open();
+    EXPECT_EQ(source.RecordCount(), 2);
+    copy.Open();
+    EXPECT_EQ(copy.RecordCount(), 2);
+    EXPECT_EQ(copy.FieldByName("Text").AsString(), "eins");
 }
 
 TEST_F(TableEngineTest, ControlsGetNoEventsWhileDisabled) {
