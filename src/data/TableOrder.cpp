@@ -25,6 +25,8 @@ std::string TTable::whereClause(std::vector<std::int64_t>& values) const {
 void TTable::applyReadOrder() {
     checkBrowseMode();
     requery();
+    moveTo(0);
+    notify(TDataEvent::DataSetChange);
     First();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -484,6 +485,33 @@ TEST_F(TableEngineTest, BatchCopyTakesNoSqlFromTheSourcesSchema) {
     copy.Open();
     EXPECT_EQ(copy.RecordCount(), 2);
     EXPECT_EQ(copy.FieldByName("Text").AsString(), "eins");
+}
+
+// Views over a table reload on DataSetChange: every change of the set of rows announces it.
+TEST_F(TableEngineTest, ChangesOfTheRowSetReachControlsAsDataSetChange) {
+    auto items = open("items");
+    addItem(*items, 1, "A", 7);
+    addItem(*items, 2, "B", 9);
+    std::vector<TDataEvent> events;
+    items->AddDataLink([&](TDataEvent e) { events.push_back(e); });
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"filter on",
+         [&] {
+             items->SetFilter("parent = 7");
+             items->SetFiltered(true);
+         }},
+        {"filter text", [&] { items->SetFilter("parent = 9"); }},
+        {"filter off", [&] { items->SetFiltered(false); }},
+        {"post", [&] { addItem(*items, 3, "C", 7); }},
+        {"index", [&] { items->SetIndexName("indexName"); }},
+        {"refresh", [&] { items->Refresh(); }},
+        {"delete", [&] { items->Delete(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        events.clear();
+        change();
+        EXPECT_TRUE(std::count(events.begin(), events.end(), TDataEvent::DataSetChange)) << name;
+    }
 }
 
 TEST_F(TableEngineTest, ControlsGetNoEventsWhileDisabled) {
