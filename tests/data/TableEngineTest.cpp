@@ -28,6 +28,14 @@ protected:
         return t;
     }
 
+    // A closed table object on a file of any folder.
+    static std::unique_ptr<TTable> at(const fs::path& folder, const std::string& name) {
+        auto t = std::make_unique<TTable>(fs::path(name).stem().string());
+        t->SetDatabaseName(folder.string());
+        t->SetTableName(name);
+        return t;
+    }
+
     void addItem(TTable& items, int id, const char* name, int parent, int group1 = 0,
                  int group2 = 0, bool startpage = false) {
         items.Append();
@@ -42,6 +50,15 @@ protected:
         items.Post();
     }
 
+    // The articles table with two articles; its data events are collected in `events`.
+    std::unique_ptr<TTable> watchedItems() {
+        auto items = open("items");
+        addItem(*items, 1, "A", 7);
+        addItem(*items, 2, "B", 9);
+        items->AddDataLink([this](TDataEvent e) { events.push_back(e); });
+        return items;
+    }
+
     std::vector<int> ids(TTable& t) {
         std::vector<int> out;
         for (t.First(); !t.Eof(); t.Next())
@@ -50,6 +67,7 @@ protected:
     }
 
     TempProject project;
+    std::vector<TDataEvent> events;
 };
 
 TEST_F(TableEngineTest, FileNamesMatchWithoutRegardToCaseAndExtension) {
@@ -416,18 +434,16 @@ TEST_F(TableEngineTest, BatchCopyRecreatesTheTargetWithFieldsAndRecords) {
     content->FieldByName("Name").SetAsString("Impressum");
     content->FieldByName("Text").SetAsString("Text");
     content->Post();
-    TTable target;
-    target.SetDatabaseName(project.root().string());
-    target.SetTableName("Kopie.DB");
-    BatchCopy(*content, target);
-    BatchCopy(*content, target); // replaces the earlier copy
+    auto target = at(project.root(), "Kopie.DB");
+    BatchCopy(*content, *target);
+    BatchCopy(*content, *target); // replaces the earlier copy
     EXPECT_TRUE(fs::exists(project.root() / "kopie.db"));
-    target.Open();
-    EXPECT_EQ(target.RecordCount(), 1);
-    EXPECT_EQ(target.FieldByName("Name").AsString(), "Impressum");
-    EXPECT_EQ(target.FieldByName("Name").Size(), 50);
-    EXPECT_EQ(target.FieldByName("Text").DataType(), TFieldType::ftMemo);
-    EXPECT_THROW(BatchCopy(*content, target), EDBEngineError);
+    target->Open();
+    EXPECT_EQ(target->RecordCount(), 1);
+    EXPECT_EQ(target->FieldByName("Name").AsString(), "Impressum");
+    EXPECT_EQ(target->FieldByName("Name").Size(), 50);
+    EXPECT_EQ(target->FieldByName("Text").DataType(), TFieldType::ftMemo);
+    EXPECT_THROW(BatchCopy(*content, *target), EDBEngineError);
 }
 
 // The text-block import copies a chosen file over the project's table. A file of another shape
@@ -438,28 +454,24 @@ TEST_F(TableEngineTest, BatchCopyRefusesASourceThatLacksTheTargetsFields) {
     source->FieldByName("Id").SetAsInteger(1);
     source->FieldByName("Text").SetAsString("aus dem anderen Projekt");
     source->Post();
-    TTable exported;
-    exported.SetDatabaseName(project.root().string());
-    exported.SetTableName("export.db");
-    BatchCopy(*source, exported);
+    auto exported = at(project.root(), "export.db");
+    BatchCopy(*source, *exported);
     source->Close();
-    TTable content("content");
-    content.SetDatabaseName(project.dataDir());
-    content.SetTableName("content.db");
-    content.AddField("Name", TFieldType::ftString, 50);
-    content.AddField("Text", TFieldType::ftMemo, 240);
-    content.AddField("Id", TFieldType::ftInteger);
+    auto content = at(project.dataDir(), "content.db");
+    content->AddField("Name", TFieldType::ftString, 50);
+    content->AddField("Text", TFieldType::ftMemo, 240);
+    content->AddField("Id", TFieldType::ftInteger);
     for (const char* wrong : {"items.DB", "hidden.db"}) {
         auto other = open(wrong);
-        EXPECT_THROW(BatchCopy(*other, content), EDatabaseError) << wrong;
-        content.Open();
-        EXPECT_EQ(content.FieldByName("Text").AsString(), "aus dem anderen Projekt") << wrong;
-        content.Close();
+        EXPECT_THROW(BatchCopy(*other, *content), EDatabaseError) << wrong;
+        content->Open();
+        EXPECT_EQ(content->FieldByName("Text").AsString(), "aus dem anderen Projekt") << wrong;
+        content->Close();
     }
-    exported.Open();
-    BatchCopy(exported, content);
-    content.Open();
-    EXPECT_EQ(content.RecordCount(), 1);
+    exported->Open();
+    BatchCopy(*exported, *content);
+    content->Open();
+    EXPECT_EQ(content->RecordCount(), 1);
 }
 
 // The chosen file's own schema text never reaches SQL: a declared type carrying a statement
@@ -470,30 +482,19 @@ TEST_F(TableEngineTest, BatchCopyTakesNoSqlFromTheSourcesSchema) {
     db.exec("CREATE TABLE fremd (Name 'x, \"Text\" TEXT, \"Id\" INTEGER); "
             "DELETE FROM src.fremd; --', Text TEXT, Id INTEGER);"
             "INSERT INTO fremd VALUES ('a', 'eins', 1), ('b', 'zwei', 2)");
-    TTable source;
-    source.SetDatabaseName(project.root().string());
-    source.SetTableName("fremd.db");
-    TTable copy;
-    copy.SetDatabaseName(project.root().string());
-    copy.SetTableName("kopie.db");
-    try {
-        BatchCopy(source, copy);
-    } catch (const EDatabaseError&) {
-    }
-    source.Open();
-    EXPECT_EQ(source.RecordCount(), 2);
-    copy.Open();
-    EXPECT_EQ(copy.RecordCount(), 2);
-    EXPECT_EQ(copy.FieldByName("Text").AsString(), "eins");
+    auto source = at(project.root(), "fremd.db");
+    auto copy = at(project.root(), "kopie.db");
+    BatchCopy(*source, *copy);
+    source->Open();
+    EXPECT_EQ(source->RecordCount(), 2);
+    copy->Open();
+    EXPECT_EQ(copy->RecordCount(), 2);
+    EXPECT_EQ(copy->FieldByName("Text").AsString(), "eins");
 }
 
 // Views over a table reload on DataSetChange: every change of the set of rows announces it.
 TEST_F(TableEngineTest, ChangesOfTheRowSetReachControlsAsDataSetChange) {
-    auto items = open("items");
-    addItem(*items, 1, "A", 7);
-    addItem(*items, 2, "B", 9);
-    std::vector<TDataEvent> events;
-    items->AddDataLink([&](TDataEvent e) { events.push_back(e); });
+    auto items = watchedItems();
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"filter on",
          [&] {
@@ -515,11 +516,7 @@ TEST_F(TableEngineTest, ChangesOfTheRowSetReachControlsAsDataSetChange) {
 }
 
 TEST_F(TableEngineTest, ControlsGetNoEventsWhileDisabled) {
-    auto items = open("items");
-    addItem(*items, 1, "A", 7);
-    addItem(*items, 2, "B", 7);
-    std::vector<TDataEvent> events;
-    items->AddDataLink([&](TDataEvent e) { events.push_back(e); });
+    auto items = watchedItems();
     items->DisableControls();
     items->First();
     items->Next();
