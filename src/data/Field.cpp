@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,22 @@ template <typename T> T parseNumber(const std::string& text, const char* kind) {
     if (ec != std::errc() || ptr != end || begin == end)
         throw EDatabaseError("'" + text + "' is not a valid " + kind + " value");
     return out;
+}
+
+// A decimal number with a full stop or, where the system writes one, a decimal comma (what the
+// display text shows and a user types on such a system).
+double parseFloat(const std::string& text) {
+    char point = *std::localeconv()->decimal_point;
+    size_t at = text.find(point);
+    if (point == '.' || at == std::string::npos || text.find('.') != std::string::npos)
+        return parseNumber<double>(text, "floating point");
+    std::string plain = text;
+    plain[at] = '.';
+    try {
+        return parseNumber<double>(plain, "floating point");
+    } catch (const EDatabaseError&) {
+        throw EDatabaseError("'" + text + "' is not a valid floating point value");
+    }
 }
 
 // Keeps at most `size` UTF-8 characters of the text.
@@ -83,7 +100,7 @@ double TField::AsFloat() const {
     if (const auto* f = std::get_if<double>(&v))
         return *f;
     if (const auto* s = std::get_if<std::string>(&v))
-        return s->empty() ? 0.0 : parseNumber<double>(*s, "floating point");
+        return s->empty() ? 0.0 : parseFloat(*s);
     return 0.0;
 }
 
@@ -128,7 +145,7 @@ std::string TField::AsBlob() const {
 std::string TField::DisplayText() const {
     if (IsNull())
         return {};
-    if (type_ == TFieldType::ftFloat && !DisplayFormat.empty())
+    if (type_ == TFieldType::ftFloat)
         return FormatFloat(DisplayFormat, AsFloat());
     return AsString();
 }
@@ -171,7 +188,7 @@ void TField::SetAsString(const std::string& value) {
     case TFieldType::ftSmallint:
         return SetAsInteger(toInt32(parseNumber<std::int64_t>(value, "integer")));
     case TFieldType::ftFloat:
-        return SetAsFloat(parseNumber<double>(value, "floating point"));
+        return SetAsFloat(parseFloat(value));
     case TFieldType::ftBoolean:
         if (value == "True" || value == "False")
             return SetAsBoolean(value == "True");

@@ -83,8 +83,9 @@ TField* FindFieldIn(const std::vector<std::unique_ptr<TField>>& fields, const st
 TField& FieldByNameIn(const std::vector<std::unique_ptr<TField>>& fields, const std::string& name,
                       const std::string& owner);
 
-// Formats a number by a display format of the form "0", "0.00", "#,##0.00" (full stop decimal).
+// Formats a number by a display format of the form "0", "0.00", "#,##0.00" (full stop decimal);
+// an empty format gives the general number format with 15 significant digits.
 std::string FormatFloat(const std::string& format, double value);
 
-// The shortest text that reads back as the same double ("116", "0.1").
+// The shortest text that reads back as the same double ("116", "0.1"), always with a full stop.
 std::string FloatToStr(double value);

@@ -1,8 +1,8 @@
 #include "data/Field.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -25,15 +25,16 @@ std::string groupThousands(const std::string& text) {
 
 std::string FloatToStr(double value) {
     char buf[64];
-    for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, value);
-        if (std::strtod(buf, nullptr) == value)
-            break;
-    }
-    return buf;
+    auto result = std::to_chars(buf, buf + sizeof buf, value); // no locale: reads back as written
+    return std::string(buf, result.ptr);
 }
 
 std::string FormatFloat(const std::string& format, double value) {
+    if (format.empty()) {
+        char general[64];
+        std::snprintf(general, sizeof general, "%.15g", value);
+        return general;
+    }
     size_t dot = format.find('.');
     int decimals = 0;
     if (dot != std::string::npos)

@@ -120,24 +120,11 @@ void TTable::bindFields() {
     for (const auto& f : fields_) {
         if (f->Calculated())
             continue;
-        std::string wanted = TableSchema::Lower(f->FieldName());
-        auto col = std::find_if(e.columns.begin(), e.columns.end(), [&](const auto& c) {
-            return TableSchema::Lower(c.name) == wanted;
-        });
-        if (col == e.columns.end())
-            throw EDatabaseError(Name() + ": Field '" + f->FieldName() + "' not found");
+        const Engine::Column& col = TableSchema::MatchColumn(e.columns, *f, Name());
         if (f->DataType() == TFieldType::ftUnknown)
-            f->BindType(col->type, col->size);
-        if (f->DataType() != col->type)
-            throw EDatabaseError("Type mismatch for field '" + f->FieldName() +
-                                 "', expecting: " + TableSchema::TypeName(f->DataType()) +
-                                 " actual: " + TableSchema::TypeName(col->type));
-        if (f->DataType() == TFieldType::ftString && f->Size() != col->size)
-            throw EDatabaseError("Size mismatch for field '" + f->FieldName() +
-                                 "', expecting: " + std::to_string(f->Size()) +
-                                 " actual: " + std::to_string(col->size));
+            f->BindType(col.type, col.size);
         e.dataFields.push_back(f->Index());
-        columns += (columns.empty() ? "" : ", ") + zvsql::quoteIdent(col->name);
+        columns += (columns.empty() ? "" : ", ") + zvsql::quoteIdent(col.name);
     }
     if (columns.empty())
         columns = "1";

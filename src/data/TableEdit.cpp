@@ -129,6 +129,7 @@ void TTable::Post() {
     eof_ = bof_ = rows_.empty();
     protectFile();
     notify(TDataEvent::StateChange);
+    notify(TDataEvent::DataSetChange); // the rows were read again
 }
 
 void TTable::Cancel() {

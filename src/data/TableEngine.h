@@ -42,7 +42,14 @@ std::string FindTableName(zvsql::Database& db, const std::string& baseName);
 void ReadColumns(TTable::Engine& engine, const std::string& tableName);
 void ReadIndexes(TTable::Engine& engine, const std::string& tableName);
 
+// The column of a stored field (by name without regard to case), raising EDatabaseError when
+// there is none or when its type or, for strings, its size differs from the field's.
+const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Column>& columns,
+                                          const TField& field, const std::string& owner);
+
 std::string Lower(std::string text);
 const char* TypeName(TFieldType type);
+// The column declaration that reads back as the field type and size ("VARCHAR(50)", "TEXT").
+std::string DeclaredType(TFieldType type, int size);
 
 } // namespace TableSchema

@@ -25,6 +25,8 @@ std::string TTable::whereClause(std::vector<std::int64_t>& values) const {
 void TTable::applyReadOrder() {
     checkBrowseMode();
     requery();
+    moveTo(0);
+    notify(TDataEvent::DataSetChange);
     First();
 }
 
@@ -56,8 +58,10 @@ void TTable::changeFilter(const std::function<void()>& change) {
         filterExpr_ = oldExpr;
         filterText_ = oldText;
         filtered_ = oldFiltered;
-        requery();
-        moveTo(pos_);
+        if (state_ == TDataSetState::dsBrowse) { // an edit whose post failed stays untouched
+            requery();
+            moveTo(pos_);
+        }
         throw;
     }
 }
@@ -69,11 +73,11 @@ void TTable::SetIndexName(const std::string& name) {
         return;
     try {
         orderClause();
+        checkBrowseMode();
     } catch (...) {
         indexName_ = old;
         throw;
     }
-    checkBrowseMode();
     std::int64_t keep = currentRowid();
     requery();
     moveTo(std::max(indexOf(keep), 0));

@@ -65,6 +65,44 @@ const char* TypeName(TFieldType type) {
     }
 }
 
+std::string DeclaredType(TFieldType type, int size) {
+    switch (type) {
+    case TFieldType::ftInteger:
+        return "INTEGER";
+    case TFieldType::ftSmallint:
+        return "SMALLINT";
+    case TFieldType::ftFloat:
+        return "FLOAT";
+    case TFieldType::ftBoolean:
+        return "BOOLEAN";
+    case TFieldType::ftString:
+        return "VARCHAR(" + std::to_string(size) + ")";
+    case TFieldType::ftMemo:
+        return "TEXT";
+    default:
+        return "BLOB";
+    }
+}
+
+const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Column>& columns,
+                                          const TField& field, const std::string& owner) {
+    std::string wanted = Lower(field.FieldName());
+    auto col = std::find_if(columns.begin(), columns.end(),
+                            [&](const auto& c) { return Lower(c.name) == wanted; });
+    if (col == columns.end())
+        throw EDatabaseError(owner + ": Field '" + field.FieldName() + "' not found");
+    if (field.DataType() == TFieldType::ftUnknown)
+        return *col;
+    if (field.DataType() != col->type)
+        throw EDatabaseError("Type mismatch for field '" + field.FieldName() + "', expecting: " +
+                             TypeName(field.DataType()) + " actual: " + TypeName(col->type));
+    if (field.DataType() == TFieldType::ftString && field.Size() != col->size)
+        throw EDatabaseError("Size mismatch for field '" + field.FieldName() +
+                             "', expecting: " + std::to_string(field.Size()) +
+                             " actual: " + std::to_string(col->size));
+    return *col;
+}
+
 std::string FindTableName(zvsql::Database& db, const std::string& baseName) {
     zvsql::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
                             "LIKE 'sqlite\\_%' ESCAPE '\\'");

@@ -2,10 +2,13 @@
 
 #include "data/BatchCopy.h"
 #include "data/DbErrors.h"
+#include "data/Sqlite.h"
 #include "data/Table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -25,6 +28,14 @@ protected:
         return t;
     }
 
+    // A closed table object on a file of any folder.
+    static std::unique_ptr<TTable> at(const fs::path& folder, const std::string& name) {
+        auto t = std::make_unique<TTable>(fs::path(name).stem().string());
+        t->SetDatabaseName(folder.string());
+        t->SetTableName(name);
+        return t;
+    }
+
     void addItem(TTable& items, int id, const char* name, int parent, int group1 = 0,
                  int group2 = 0, bool startpage = false) {
         items.Append();
@@ -39,6 +50,15 @@ protected:
         items.Post();
     }
 
+    // The articles table with two articles; its data events are collected in `events`.
+    std::unique_ptr<TTable> watchedItems() {
+        auto items = open("items");
+        addItem(*items, 1, "A", 7);
+        addItem(*items, 2, "B", 9);
+        items->AddDataLink([this](TDataEvent e) { events.push_back(e); });
+        return items;
+    }
+
     std::vector<int> ids(TTable& t) {
         std::vector<int> out;
         for (t.First(); !t.Eof(); t.Next())
@@ -47,6 +67,7 @@ protected:
     }
 
     TempProject project;
+    std::vector<TDataEvent> events;
 };
 
 TEST_F(TableEngineTest, FileNamesMatchWithoutRegardToCaseAndExtension) {
@@ -132,6 +153,14 @@ TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
     weight.DisplayFormat = "#,##0.00";
     weight.SetAsFloat(-1234567.5);
     EXPECT_EQ(weight.DisplayText(), "-1,234,567.50");
+    // Without a display format: the general number format with 15 significant digits.
+    weight.DisplayFormat.clear();
+    const std::pair<double, const char*> general[] = {
+        {0.1 + 0.2, "0.3"}, {100 * 1.19, "119"}, {11.8881, "11.8881"}, {-2.5, "-2.5"}};
+    for (const auto& [value, text] : general) {
+        weight.SetAsFloat(value);
+        EXPECT_EQ(weight.DisplayText(), text) << text;
+    }
 }
 
 TEST_F(TableEngineTest, FailingPostKeepsStateAndStoredRow) {
@@ -349,6 +378,37 @@ TEST_F(TableEngineTest, FilterTextsOutsideTheFormsAreRefused) {
     EXPECT_EQ(open("items")->RecordCount(), 1);
 }
 
+// A filter or index change first posts the current edit; when that post fails, the change is
+// refused and the edit stays as it was, ready to be corrected or cancelled.
+TEST_F(TableEngineTest, AReadOrderChangeWhosePostFailsKeepsTheEdit) {
+    addItem(*open("items"), 1, "A", 7);
+    addItem(*open("items"), 2, "B", 9);
+    const std::vector<std::function<void(TTable&)>> changes = {
+        [](TTable& t) {
+            t.SetFilter("parent = 7");
+            t.SetFiltered(true);
+        },
+        [](TTable& t) { t.SetIndexName("indexName"); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        auto items = open("items");
+        ASSERT_TRUE(items->Locate("Id", 2));
+        items->Edit();
+        items->FieldByName("Name").SetAsString("changed");
+        items->BeforePost = [](TTable&) { throw std::runtime_error("no"); };
+        EXPECT_THROW(changes[i](*items), std::runtime_error) << i;
+        EXPECT_EQ(items->State(), TDataSetState::dsEdit) << i;
+        EXPECT_EQ(items->FieldByName("Name").AsString(), "changed") << i;
+        EXPECT_FALSE(items->Filtered()) << i;
+        EXPECT_EQ(items->IndexName(), "") << i;
+        items->BeforePost = nullptr;
+        items->Post();
+        auto reader = open("items");
+        ASSERT_TRUE(reader->Locate("Id", 2));
+        EXPECT_EQ(reader->FieldByName("Name").AsString(), "changed") << i;
+    }
+}
+
 TEST_F(TableEngineTest, ReadOnlyTablesRefuseChanges) {
     auto items = open("items", true);
     EXPECT_THROW(items->Append(), EDatabaseError);
@@ -374,26 +434,89 @@ TEST_F(TableEngineTest, BatchCopyRecreatesTheTargetWithFieldsAndRecords) {
     content->FieldByName("Name").SetAsString("Impressum");
     content->FieldByName("Text").SetAsString("Text");
     content->Post();
-    TTable target;
-    target.SetDatabaseName(project.root().string());
-    target.SetTableName("Kopie.DB");
-    BatchCopy(*content, target);
-    BatchCopy(*content, target); // replaces the earlier copy
+    auto target = at(project.root(), "Kopie.DB");
+    BatchCopy(*content, *target);
+    BatchCopy(*content, *target); // replaces the earlier copy
     EXPECT_TRUE(fs::exists(project.root() / "kopie.db"));
-    target.Open();
-    EXPECT_EQ(target.RecordCount(), 1);
-    EXPECT_EQ(target.FieldByName("Name").AsString(), "Impressum");
-    EXPECT_EQ(target.FieldByName("Name").Size(), 50);
-    EXPECT_EQ(target.FieldByName("Text").DataType(), TFieldType::ftMemo);
-    EXPECT_THROW(BatchCopy(*content, target), EDBEngineError);
+    target->Open();
+    EXPECT_EQ(target->RecordCount(), 1);
+    EXPECT_EQ(target->FieldByName("Name").AsString(), "Impressum");
+    EXPECT_EQ(target->FieldByName("Name").Size(), 50);
+    EXPECT_EQ(target->FieldByName("Text").DataType(), TFieldType::ftMemo);
+    EXPECT_THROW(BatchCopy(*content, *target), EDBEngineError);
+}
+
+// The text-block import copies a chosen file over the project's table. A file of another shape
+// is refused and the project's table stays as it was, so that its object opens again.
+TEST_F(TableEngineTest, BatchCopyRefusesASourceThatLacksTheTargetsFields) {
+    auto source = open("content");
+    source->Append();
+    source->FieldByName("Id").SetAsInteger(1);
+    source->FieldByName("Text").SetAsString("aus dem anderen Projekt");
+    source->Post();
+    auto exported = at(project.root(), "export.db");
+    BatchCopy(*source, *exported);
+    source->Close();
+    auto content = at(project.dataDir(), "content.db");
+    content->AddField("Name", TFieldType::ftString, 50);
+    content->AddField("Text", TFieldType::ftMemo, 240);
+    content->AddField("Id", TFieldType::ftInteger);
+    for (const char* wrong : {"items.DB", "hidden.db"}) {
+        auto other = open(wrong);
+        EXPECT_THROW(BatchCopy(*other, *content), EDatabaseError) << wrong;
+        content->Open();
+        EXPECT_EQ(content->FieldByName("Text").AsString(), "aus dem anderen Projekt") << wrong;
+        content->Close();
+    }
+    exported->Open();
+    BatchCopy(*exported, *content);
+    content->Open();
+    EXPECT_EQ(content->RecordCount(), 1);
+}
+
+// The chosen file's own schema text never reaches SQL: a declared type carrying a statement
+// is read as a type, and the copy holds the file's records.
+TEST_F(TableEngineTest, BatchCopyTakesNoSqlFromTheSourcesSchema) {
+    const std::string file = (project.root() / "fremd.db").string();
+    zvsql::Database db(file, zvsql::OpenMode::Create);
+    db.exec("CREATE TABLE fremd (Name 'x, \"Text\" TEXT, \"Id\" INTEGER); "
+            "DELETE FROM src.fremd; --', Text TEXT, Id INTEGER);"
+            "INSERT INTO fremd VALUES ('a', 'eins', 1), ('b', 'zwei', 2)");
+    auto source = at(project.root(), "fremd.db");
+    auto copy = at(project.root(), "kopie.db");
+    BatchCopy(*source, *copy);
+    source->Open();
+    EXPECT_EQ(source->RecordCount(), 2);
+    copy->Open();
+    EXPECT_EQ(copy->RecordCount(), 2);
+    EXPECT_EQ(copy->FieldByName("Text").AsString(), "eins");
+}
+
+// Views over a table reload on DataSetChange: every change of the set of rows announces it.
+TEST_F(TableEngineTest, ChangesOfTheRowSetReachControlsAsDataSetChange) {
+    auto items = watchedItems();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"filter on",
+         [&] {
+             items->SetFilter("parent = 7");
+             items->SetFiltered(true);
+         }},
+        {"filter text", [&] { items->SetFilter("parent = 9"); }},
+        {"filter off", [&] { items->SetFiltered(false); }},
+        {"post", [&] { addItem(*items, 3, "C", 7); }},
+        {"index", [&] { items->SetIndexName("indexName"); }},
+        {"refresh", [&] { items->Refresh(); }},
+        {"delete", [&] { items->Delete(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        events.clear();
+        change();
+        EXPECT_TRUE(std::count(events.begin(), events.end(), TDataEvent::DataSetChange)) << name;
+    }
 }
 
 TEST_F(TableEngineTest, ControlsGetNoEventsWhileDisabled) {
-    auto items = open("items");
-    addItem(*items, 1, "A", 7);
-    addItem(*items, 2, "B", 7);
-    std::vector<TDataEvent> events;
-    items->AddDataLink([&](TDataEvent e) { events.push_back(e); });
+    auto items = watchedItems();
     items->DisableControls();
     items->First();
     items->Next();

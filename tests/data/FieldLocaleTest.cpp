@@ -1,0 +1,85 @@
+// Field text under a locale whose decimal separator is a comma, as on a German desktop, where
+// the program's Qt application takes LC_NUMERIC from the user's settings.
+#include "TempProject.h"
+
+#include "data/DbErrors.h"
+#include "data/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Switches LC_NUMERIC to de_DE.UTF-8 for the test's life: the installed locale, else one built
+// with localedef into the temporary folder.
+class CommaLocale {
+public:
+    explicit CommaLocale(const fs::path& folder) {
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return;
+        std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() +
+                              "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return;
+        setenv("LOCPATH", folder.c_str(), 1);
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    bool active() const { return *std::localeconv()->decimal_point == ','; }
+};
+
+// A new article under the comma locale; the tests skip where no such locale can be had.
+class FieldLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!locale.active())
+            GTEST_SKIP() << "no de_DE locale available";
+        items.SetDatabaseName(project.dataDir());
+        items.SetTableName("items");
+        items.Open();
+        items.Append();
+    }
+
+    TempProject project;
+    CommaLocale locale{project.root()};
+    TTable items{"items"};
+    TField& weight() { return items.FieldByName("Weight"); }
+};
+
+TEST_F(FieldLocale, TextOfAFloatReadsBackUnderACommaLocale) {
+    TField& itemno = items.FieldByName("Itemno");
+    weight().SetAsFloat(1.5);
+    EXPECT_EQ(weight().AsString(), "1.5");
+    weight().SetAsString(weight().AsString());
+    EXPECT_EQ(weight().AsFloat(), 1.5);
+    itemno.SetAsFloat(2.25);
+    EXPECT_EQ(itemno.AsFloat(), 2.25);
+    weight().DisplayFormat = "0.00";
+    EXPECT_EQ(weight().DisplayText(), "1,50"); // display text follows the system's separator
+}
+
+// What the display text shows, and what a German user types, is read back as well.
+TEST_F(FieldLocale, TextWithTheSystemsDecimalCommaIsAccepted) {
+    const std::pair<const char*, double> cases[] = {{"1,50", 1.5}, {"-0,25", -0.25}, {"2.5", 2.5}};
+    for (const auto& [text, value] : cases) {
+        weight().SetAsString(text);
+        EXPECT_EQ(weight().AsFloat(), value) << text;
+    }
+    for (const char* text : {"1.234,5", "1,2,3"})
+        EXPECT_THROW(weight().SetAsString(text), EDatabaseError) << text;
+    items.FieldByName("Itemno").SetAsString("3,75");
+    EXPECT_EQ(items.FieldByName("Itemno").AsFloat(), 3.75);
+}
+
+} // namespace
