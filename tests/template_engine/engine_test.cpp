@@ -180,17 +180,24 @@ TEST_F(EngineTest, CustomTagWordsIgnoreCaseBothWays) {
     EXPECT_EQ((std::vector<std::string>{"<Shop>\r\n<other/>\r\n"}), pages);
 }
 
-TEST_F(EngineTest, WordFollowedBySecondBlankIsNeverATag) {
+// A word followed by its delimiter and one more blank carries that blank: it matches no built-in
+// word, but the host is still asked about it and may claim it.
+TEST_F(EngineTest, WordFollowedBySecondBlankReachesTheHostWithTheBlank) {
     gen.CustomTagNames().Add("foo");
     std::vector<std::string> asked;
     gen.OnIsTag = [&](TBaseElMLGen&, std::string_view word, bool& isTag) {
-        asked.emplace_back(word);
-        isTag = true;
+        asked.push_back(std::string(word) + (isTag ? "+" : "-"));
+        isTag = word == "foo ";
     };
-    gen.Template().SetText("<foo  x=1>\n</foo> x\n<bar>\n");
+    std::vector<std::string> tags;
+    gen.OnTagFound = [&](TBaseElMLGen&, std::string_view tag, bool, const TStringParameters& p) {
+        tags.push_back(std::string(tag) + "|" + p.Names(0) + "=" + p.ValueAt(0));
+    };
+    gen.Template().SetText("<foo  x=1>\n</foo> x\n<if  name=a>\n<bar>\n");
     gen.Execute();
-    EXPECT_EQ((std::vector<std::string>{"bar"}), asked);
-    EXPECT_EQ((std::vector<std::string>{"<foo  x=1>\r\n</foo> x\r\n"}), pages);
+    EXPECT_EQ((std::vector<std::string>{"foo -", "/foo -", "if -", "bar-"}), asked);
+    EXPECT_EQ((std::vector<std::string>{"foo |x=1"}), tags);
+    EXPECT_EQ((std::vector<std::string>{"</foo> x\r\n<if  name=a>\r\n<bar>\r\n"}), pages);
 }
 
 TEST_F(EngineTest, DeclarationsAreRebuiltOnEveryChange) {
