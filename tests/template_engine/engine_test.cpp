@@ -147,6 +147,28 @@ TEST_F(EngineTest, NewPageWithoutOpenLoopRunsTheTemplateOnceMore) {
     EXPECT_EQ((std::vector<std::string>{"x\r\n", "x\r\n"}), pages);
 }
 
+// A loop that cannot take up its saved place is already on the loop stack when the error is
+// raised, so the host still sees it when the failed page ends.
+TEST_F(EngineTest, LoopThatFailsToResumeIsOpenWhenThePageEnds) {
+    gen.Template().SetText("<repeat name=O>\n<if name=p1>\n<repeat name=I>\n</repeat name=I>\n"
+                           "<else name=p1/>\n<repeat name=J>\n</repeat name=J>\n"
+                           "</if name=p1>\n</repeat name=O>\n");
+    gen.OnIfFound = [](TBaseElMLGen& g, const std::string&, const TStringParameters&,
+                       bool& result) { result = g.PageNumber() == 1; };
+    gen.OnLoopIteration = [](TBaseElMLGen& g, int numb, const std::string& name,
+                             const TStringParameters&, bool& done) {
+        done = g.LoopCounter(numb) >= (name == "O" ? 1 : 5);
+        if (name == "I" && !done && g.LoopPageCounter(numb) == 1)
+            g.NewPage();
+    };
+    std::vector<std::string> atEnd;
+    gen.OnPageEnd = [&](TBaseElMLGen& g, int n) {
+        atEnd.push_back(std::to_string(n) + ":" + std::to_string(g.FindLoop("J")));
+    };
+    EXPECT_EQ("Unable to find point to return. Line: 6, Char: 16.", RunError());
+    EXPECT_EQ((std::vector<std::string>{"1:-1", "2:1"}), atEnd);
+}
+
 TEST_F(EngineTest, ExecuteFromInsideAnEventIsRefused) {
     gen.Template().SetText("<macro name=m/>\n");
     std::string inner;
