@@ -163,12 +163,7 @@ bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, std::string& macroText) {
     return true;
 }
 
-// A word followed by a second blank is no tag of any kind, so the host is not asked about it;
-// the word runs up to the next blank or ">", which would otherwise make a long run of "<"
-// without blanks cost the square of its length.
 bool TBaseElMLGen::RunCustom(const TagWord& tag) {
-    if (tag.TrailingBlank)
-        return false;
     bool isTag = false;
     DoIsTag(tag.Word, isTag);
     if (!isTag)

@@ -34,24 +34,25 @@ void TBaseElMLGen::ProcessRepeatTag(const TagWord& tag) {
     std::string name = RequiredName(msg::RepeatName);
     if (Loops.Find(name) >= 0)
         Fail(msg::DuplicateLoopName(name));
-    const int counter = Resuming ? ResumedCounter(name) : 0;
     const int index = Loops.Depth();
-    Loops.Push(name, counter, Position);
-    if (Resuming && Loops.Depth() == Saved.Depth() && Saved.SavedLoopNames[0] == Loops.LoopNames[0])
-        Resuming = false;
+    Loops.Push(name, 0, Position);
+    if (Resuming)
+        Loops.LoopCounters[static_cast<std::size_t>(index)] = ResumedCounter(index);
     bool loopDone = false;
     DoLoopIteration(index, name, TagParams, loopDone);
     if (loopDone)
         SkippedLoopName = std::move(name);
 }
 
-// The starting count of a loop entered while the loops saved at a page break are restored.
-int TBaseElMLGen::ResumedCounter(const std::string& name) {
-    const int index = Loops.Depth();
-    const std::string& outermost = index == 0 ? name : Loops.LoopNames[0];
-    if (Saved.Depth() > 0 && Saved.SavedLoopNames[0] == outermost) {
+// The starting count of the loop just pushed at `index` while the loops saved at a page break
+// are restored; clears Resuming once the saved stack is entered again in full.
+int TBaseElMLGen::ResumedCounter(int index) {
+    const std::string& name = Loops.LoopNames[static_cast<std::size_t>(index)];
+    if (Saved.Depth() > 0 && Saved.SavedLoopNames[0] == Loops.LoopNames[0]) {
         if (index >= Saved.Depth() || Saved.SavedLoopNames[static_cast<std::size_t>(index)] != name)
             Fail(msg::NoReturnPoint);
+        if (Loops.Depth() == Saved.Depth())
+            Resuming = false;
         return Saved.SavedLoopCounters[static_cast<std::size_t>(index)];
     }
     if (Saved.HoldsName(name))

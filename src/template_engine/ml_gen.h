@@ -168,7 +168,7 @@ private:
     void ProcessRepeatTag(const TagWord& tag);
     void ProcessRepeatEndTag(const TagWord& tag);
     void ProcessSkippedRepeatEndTag(const TagWord& tag);
-    int ResumedCounter(const std::string& name);
+    int ResumedCounter(int index);
     bool OpenAtPageBreak(int index) const;
     void ClearLoops();
 

@@ -29,6 +29,19 @@ Pos TagReader::NextDelimiter(Pos from) {
     return cacheDelim_;
 }
 
+// The text from `from` (at or after cacheFrom_) up to the cached delimiter, with one blank
+// appended. All words that end at this delimiter are tails of one copy.
+std::string_view TagReader::WithBlank(Pos from) {
+    if (blankedFrom_ != cacheFrom_ || blankedDelim_ != cacheDelim_) {
+        blanked_.assign(text_.substr(static_cast<std::size_t>(cacheFrom_ - 1),
+                                     static_cast<std::size_t>(cacheDelim_ - cacheFrom_)));
+        blanked_ += ' ';
+        blankedFrom_ = cacheFrom_;
+        blankedDelim_ = cacheDelim_;
+    }
+    return std::string_view(blanked_).substr(static_cast<std::size_t>(from - cacheFrom_));
+}
+
 TagWord TagReader::Read(Pos start, bool stripSlash) {
     TagWord tag;
     tag.Start = start;
@@ -38,14 +51,17 @@ TagWord TagReader::Read(Pos start, bool stripSlash) {
         ++i;
     if (i <= len) {
         const Pos end = NextDelimiter(i);
-        tag.Word = text_.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(end - i));
-        tag.TrailingBlank = end + 1 <= len && text_[static_cast<std::size_t>(end)] == ' ';
+        if (end + 1 <= len && text_[static_cast<std::size_t>(end)] == ' ')
+            tag.Word = WithBlank(i);
+        else
+            tag.Word =
+                text_.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(end - i));
     }
     if (!tag.Word.starts_with(prefix_))
         return tag;
     tag.PrefixMatched = true;
     tag.Word.remove_prefix(prefix_.size());
-    if (stripSlash && !tag.TrailingBlank && tag.Word.ends_with('/'))
+    if (stripSlash && tag.Word.ends_with('/'))
         tag.Word.remove_suffix(1);
     return tag;
 }

@@ -147,6 +147,28 @@ TEST_F(EngineTest, NewPageWithoutOpenLoopRunsTheTemplateOnceMore) {
     EXPECT_EQ((std::vector<std::string>{"x\r\n", "x\r\n"}), pages);
 }
 
+// A loop that cannot take up its saved place is already on the loop stack when the error is
+// raised, so the host still sees it when the failed page ends.
+TEST_F(EngineTest, LoopThatFailsToResumeIsOpenWhenThePageEnds) {
+    gen.Template().SetText("<repeat name=O>\n<if name=p1>\n<repeat name=I>\n</repeat name=I>\n"
+                           "<else name=p1/>\n<repeat name=J>\n</repeat name=J>\n"
+                           "</if name=p1>\n</repeat name=O>\n");
+    gen.OnIfFound = [](TBaseElMLGen& g, const std::string&, const TStringParameters&,
+                       bool& result) { result = g.PageNumber() == 1; };
+    gen.OnLoopIteration = [](TBaseElMLGen& g, int numb, const std::string& name,
+                             const TStringParameters&, bool& done) {
+        done = g.LoopCounter(numb) >= (name == "O" ? 1 : 5);
+        if (name == "I" && !done && g.LoopPageCounter(numb) == 1)
+            g.NewPage();
+    };
+    std::vector<std::string> atEnd;
+    gen.OnPageEnd = [&](TBaseElMLGen& g, int n) {
+        atEnd.push_back(std::to_string(n) + ":" + std::to_string(g.FindLoop("J")));
+    };
+    EXPECT_EQ("Unable to find point to return. Line: 6, Char: 16.", RunError());
+    EXPECT_EQ((std::vector<std::string>{"1:-1", "2:1"}), atEnd);
+}
+
 TEST_F(EngineTest, ExecuteFromInsideAnEventIsRefused) {
     gen.Template().SetText("<macro name=m/>\n");
     std::string inner;
@@ -180,17 +202,24 @@ TEST_F(EngineTest, CustomTagWordsIgnoreCaseBothWays) {
     EXPECT_EQ((std::vector<std::string>{"<Shop>\r\n<other/>\r\n"}), pages);
 }
 
-TEST_F(EngineTest, WordFollowedBySecondBlankIsNeverATag) {
+// A word followed by its delimiter and one more blank carries that blank: it matches no built-in
+// word, but the host is still asked about it and may claim it.
+TEST_F(EngineTest, WordFollowedBySecondBlankReachesTheHostWithTheBlank) {
     gen.CustomTagNames().Add("foo");
     std::vector<std::string> asked;
     gen.OnIsTag = [&](TBaseElMLGen&, std::string_view word, bool& isTag) {
-        asked.emplace_back(word);
-        isTag = true;
+        asked.push_back(std::string(word) + (isTag ? "+" : "-"));
+        isTag = word == "foo ";
     };
-    gen.Template().SetText("<foo  x=1>\n</foo> x\n<bar>\n");
+    std::vector<std::string> tags;
+    gen.OnTagFound = [&](TBaseElMLGen&, std::string_view tag, bool, const TStringParameters& p) {
+        tags.push_back(std::string(tag) + "|" + p.Names(0) + "=" + p.ValueAt(0));
+    };
+    gen.Template().SetText("<foo  x=1>\n</foo> x\n<if  name=a>\n<bar>\n");
     gen.Execute();
-    EXPECT_EQ((std::vector<std::string>{"bar"}), asked);
-    EXPECT_EQ((std::vector<std::string>{"<foo  x=1>\r\n</foo> x\r\n"}), pages);
+    EXPECT_EQ((std::vector<std::string>{"foo -", "/foo -", "if -", "bar-"}), asked);
+    EXPECT_EQ((std::vector<std::string>{"foo |x=1"}), tags);
+    EXPECT_EQ((std::vector<std::string>{"</foo> x\r\n<if  name=a>\r\n<bar>\r\n"}), pages);
 }
 
 TEST_F(EngineTest, DeclarationsAreRebuiltOnEveryChange) {
