@@ -38,7 +38,7 @@ std::string EngineErrorText(int code) {
     case EngineCode::NotSupported:
         return "Capability not supported.";
     case EngineCode::InvalidDbSpec:
-        return "Invalid database specification.";
+        return "Invalid database name or folder.";
     default:
         return "Table engine failure.";
     }
