@@ -2,7 +2,7 @@
 
 TDataModul* DataModul = nullptr;
 
-struct TDataModul::FieldSpec {
+struct TDataModul::FieldDef {
     TField* TDataModul::*member;
     const char* name;
     TFieldType type;
@@ -67,8 +67,8 @@ void TDataModul::createTables() {
     ftp->SetOwnerOnly(true);
 }
 
-void TDataModul::addFields(TTable* table, const std::vector<FieldSpec>& specs) {
-    for (const FieldSpec& s : specs)
+void TDataModul::addFields(TTable* table, const std::vector<FieldDef>& defs) {
+    for (const FieldDef& s : defs)
         this->*s.member = table->AddField(s.name, s.type, s.size, s.kind);
 }
 

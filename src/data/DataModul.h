@@ -104,9 +104,9 @@ public:
     void DataModuleCreate();
 
 private:
-    struct FieldSpec;
+    struct FieldDef;
     TTable* addTable(const char* name, const char* file);
-    void addFields(TTable* table, const std::vector<FieldSpec>& specs);
+    void addFields(TTable* table, const std::vector<FieldDef>& defs);
     void createTables();
     void createFields();
     void createFieldsOfTiers();

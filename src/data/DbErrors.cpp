@@ -37,7 +37,7 @@ std::string EngineErrorText(int code) {
         return "Table is busy: exclusive access needed.";
     case EngineCode::NotSupported:
         return "Capability not supported.";
-    case EngineCode::InvalidDbSpec:
+    case EngineCode::InvalidDbName:
         return "Invalid database name or folder.";
     default:
         return "Table engine failure.";

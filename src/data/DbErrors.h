@@ -43,7 +43,7 @@ constexpr int UnknownDb = 0x271E;
 constexpr int NoSuchTable = 0x2728;
 constexpr int NeedExclAccess = 0x280D;
 constexpr int NotSupported = 0x3001;
-constexpr int InvalidDbSpec = 0x3101;
+constexpr int InvalidDbName = 0x3101;
 } // namespace EngineCode
 
 // What the engine knows of its last error: code, text and up to four context texts.

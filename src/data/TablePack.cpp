@@ -33,7 +33,7 @@ const char* const kStandardType = "SQLITE";
         throw EPack_NeedExclAccess(message);
     case EngineCode::NotSupported:
         throw EPack_NotSupported(message);
-    case EngineCode::InvalidDbSpec:
+    case EngineCode::InvalidDbName:
         throw EPack_InvalidDBSpec(message);
     default:
         throw EPackError(message);
