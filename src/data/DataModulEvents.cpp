@@ -92,11 +92,7 @@ void TDataModul::shippingCalcFields(TTable&) {
 }
 
 void TDataModul::optionsNewRecord(TTable&) {
-    try {
-        optionsDispatchtax->SetAsFloat(optionsTax->AsFloat());
-    } catch (const std::exception&) {
-        optionsDispatchtax->SetAsFloat(0);
-    }
+    setTaxDefault(optionsDispatchtax);
 }
 
 void TDataModul::groupsNewRecord(TTable&) {
