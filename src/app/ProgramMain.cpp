@@ -11,19 +11,24 @@
 
 namespace {
 
-// Creates the data module and the main window, runs the message loop, frees them again.
+// Creates the data module and the main window, runs the message loop, frees them again (also
+// when an exception leaves the loop): first the current page, then the window, then the module.
 int RunMainWindow(QApplication& app, TSingleInstance& guard, const QString& programDir) {
-    DataModul = new TDataModul;
-    new THauptForm(programDir.toStdString()); // sets HauptForm
-    QObject::connect(&guard, &TSingleInstance::RaiseRequested, HauptForm,
+    struct TForgetDataModul {
+        ~TForgetDataModul() { DataModul = nullptr; }
+    } forget;
+    const std::unique_ptr<TDataModul> data(DataModul = new TDataModul);
+    const auto freeWindow = [](THauptForm* window) {
+        window->FreeCurrentPage();
+        delete window;
+    };
+    // The window sets HauptForm and clears it again when it is freed.
+    const std::unique_ptr<THauptForm, decltype(freeWindow)> window(
+        new THauptForm(programDir.toStdString()), freeWindow);
+    QObject::connect(&guard, &TSingleInstance::RaiseRequested, window.get(),
                      &THauptForm::BringToFront);
-    HauptForm->show();
-    const int result = app.exec();
-    HauptForm->FreeCurrentPage();
-    delete HauptForm;
-    delete DataModul;
-    DataModul = nullptr;
-    return result;
+    window->show();
+    return app.exec();
 }
 
 } // namespace
