@@ -20,20 +20,17 @@ TTable::~TTable() {
 }
 
 void TTable::SetDatabaseName(const std::string& folder) {
-    if (Active())
-        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    checkInactive();
     folder_ = folder;
 }
 
 void TTable::SetTableName(const std::string& name) {
-    if (Active())
-        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    checkInactive();
     tableName_ = name;
 }
 
 void TTable::SetReadOnly(bool readOnly) {
-    if (Active())
-        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    checkInactive();
     readOnly_ = readOnly;
 }
 
@@ -47,8 +44,7 @@ std::string TTable::TableTypeName() const {
 }
 
 TField* TTable::AddField(const std::string& name, TFieldType type, int size, TFieldKind kind) {
-    if (Active())
-        throw EDatabaseError("Cannot perform this operation on an open dataset");
+    checkInactive();
     if (autoFields_)
         fields_.clear();
     autoFields_ = false;
@@ -158,6 +154,11 @@ void TTable::Close() {
 void TTable::checkActive() const {
     if (!Active())
         throw EDatabaseError(Name() + ": Cannot perform this operation on a closed dataset");
+}
+
+void TTable::checkInactive() const {
+    if (Active())
+        throw EDatabaseError("Cannot perform this operation on an open dataset");
 }
 
 void TTable::checkWritable() const {

@@ -108,6 +108,7 @@ public:
 
 private:
     void checkActive() const;
+    void checkInactive() const;
     void checkWritable() const;
     void checkBrowseMode();
     void bindFields();
