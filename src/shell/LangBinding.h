@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QAction;
 class QLabel;
 class TJfPkgStrings;
 
