@@ -2,21 +2,26 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <string>
 
 namespace {
 
-// "-1234567.50" -> "-1,234,567.50".
+// Groups the digits of the whole part by the system's thousands separator ("," where the system
+// names none): "-1234567.50" -> "-1,234,567.50", under a German locale "-1234567,50" ->
+// "-1.234.567,50".
 std::string groupThousands(const std::string& text) {
+    const char* systemSeparator = std::localeconv()->thousands_sep;
+    const std::string separator = *systemSeparator ? systemSeparator : ",";
     size_t start = text[0] == '-' ? 1 : 0;
-    size_t end = std::min(text.find('.'), text.size());
+    size_t end = std::min(text.find_first_not_of("0123456789", start), text.size());
     std::string out = text.substr(0, start);
     for (size_t i = start; i < end; ++i) {
         out += text[i];
         size_t left = end - i - 1;
         if (left > 0 && left % 3 == 0)
-            out += ',';
+            out += separator;
     }
     return out + text.substr(end);
 }

@@ -69,6 +69,18 @@ TEST_F(FieldLocale, TextOfAFloatReadsBackUnderACommaLocale) {
     EXPECT_EQ(weight().DisplayText(), "1,50"); // display text follows the system's separator
 }
 
+// A display format with thousands groups uses the system's separators for both: the groups are
+// those of the whole part only.
+TEST_F(FieldLocale, ThousandsGroupsFollowTheSystemsSeparators) {
+    weight().DisplayFormat = "#,##0.00";
+    const std::pair<double, const char*> cases[] = {
+        {-1234567.5, "-1.234.567,50"}, {1234.5, "1.234,50"}, {999.5, "999,50"}};
+    for (const auto& [value, text] : cases) {
+        weight().SetAsFloat(value);
+        EXPECT_EQ(weight().DisplayText(), text) << text;
+    }
+}
+
 // What the display text shows, and what a German user types, is read back as well.
 TEST_F(FieldLocale, TextWithTheSystemsDecimalCommaIsAccepted) {
     const std::pair<const char*, double> cases[] = {{"1,50", 1.5}, {"-0,25", -0.25}, {"2.5", 2.5}};
