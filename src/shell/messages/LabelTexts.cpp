@@ -3,7 +3,7 @@
 namespace zv::messages {
 namespace {
 
-// Labels with a caption, by id. Lines 211 and 264 to 267 name the maker (MakerMailAddress and
+// Labels with a caption, by id. Labels 211 and 264 to 267 name the maker (MakerMailAddress and
 // the host of MakerWebAddress in MessageTable.h).
 constexpr LabelText Labels[] = {
     {0, "Projekt", ""},
