@@ -4,10 +4,10 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
-
-#include <sqlite3.h>
+#include "data/Sqlite.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,49 +24,38 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", error);
-        std::exit(1);
-    }
-}
-
 // Fills the files directly in one transaction each: the setup is not what is measured.
 void fill(const std::string& dataDir) {
-    sqlite3* db = nullptr;
-    sqlite3_open((dataDir + "groups.db").c_str(), &db);
-    exec(db, "BEGIN");
-    for (int g = 1; g <= kGroups; ++g)
-        exec(db, "INSERT INTO groups (Id, Parent, Name, Level, Sindex) VALUES (" +
-                     std::to_string(g) + ", -1, 'Gruppe " + std::to_string(g) + "', 0, " +
-                     std::to_string(g - 1) + ")");
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    sqlite3_open((dataDir + "items.db").c_str(), &db);
-    exec(db, "BEGIN");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO items (Id, Name, Parent, Group1, Price_one, Tax, Itemno) "
-                       "VALUES (?, ?, ?, ?, ?, 19, ?)",
-                       -1, &st, nullptr);
-    for (int i = 1; i <= kItems; ++i) {
-        std::string name = "Artikel " + std::to_string(i);
-        sqlite3_bind_int(st, 1, i);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 3, (i % kGroups) + 1);
-        if (i % 10 == 0)
-            sqlite3_bind_int(st, 4, ((i / 10) % kGroups) + 1);
-        else
-            sqlite3_bind_null(st, 4);
-        sqlite3_bind_double(st, 5, (i % 5000) / 10.0);
-        sqlite3_bind_text(st, 6, ("A-" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
+    {
+        zvsql::Database db(dataDir + "groups.db", zvsql::OpenMode::ReadWrite);
+        zvsql::Transaction transaction(db);
+        zvsql::Statement st(
+            db, "INSERT INTO groups (Id, Parent, Name, Level, Sindex) VALUES (?, -1, ?, 0, ?)");
+        for (int g = 1; g <= kGroups; ++g) {
+            st.bind(1, std::int64_t{g});
+            st.bind(2, "Gruppe " + std::to_string(g));
+            st.bind(3, std::int64_t{g - 1});
+            st.step();
+            st.reset();
+        }
+        transaction.commit();
     }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
+    zvsql::Database db(dataDir + "items.db", zvsql::OpenMode::ReadWrite);
+    zvsql::Transaction transaction(db);
+    zvsql::Statement st(db, "INSERT INTO items (Id, Name, Parent, Group1, Price_one, Tax, Itemno) "
+                            "VALUES (?, ?, ?, ?, ?, 19, ?)");
+    for (int i = 1; i <= kItems; ++i) {
+        st.bind(1, std::int64_t{i});
+        st.bind(2, "Artikel " + std::to_string(i));
+        st.bind(3, std::int64_t{(i % kGroups) + 1});
+        if (i % 10 == 0)
+            st.bind(4, std::int64_t{((i / 10) % kGroups) + 1});
+        st.bind(5, (i % 5000) / 10.0);
+        st.bind(6, "A-" + std::to_string(i));
+        st.step();
+        st.reset(); // also clears the bindings: Group1 stays empty unless bound
+    }
+    transaction.commit();
 }
 
 } // namespace
