@@ -8,7 +8,6 @@
 #include <string>
 
 class QAction;
-class QLabel;
 class QVBoxLayout;
 class THelpForm;
 class TStatusPanels;
