@@ -35,7 +35,8 @@ public:
     void groupsAfterScroll(TTable& sender);
 
     unsigned char SuppressGroupScroll = 0;
-    // Set by the shell: the group renumbering run last by PostAll, and the hourglass cursor.
+    // Hooks for the layers above: the group renumbering run last by PostAll (nothing sets it
+    // yet), and the hourglass cursor (set by the main window).
     std::function<void()> OnRenumberGroups;
     std::function<void(bool busy)> OnBusyCursor;
 
