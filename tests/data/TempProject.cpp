@@ -3,8 +3,7 @@
 #include "data/DbErrors.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
-
-#include <sqlite3.h>
+#include "data/Sqlite.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -24,13 +23,12 @@ TempProject::~TempProject() {
 }
 
 void TempProject::exec(const std::string& file, const std::string& sql) const {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open((root_ / "data" / file).c_str(), &db);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, ("BEGIN;" + sql + ";COMMIT").c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
+    try {
+        zvsql::Database db((root_ / "data" / file).string(), zvsql::OpenMode::Create);
+        db.exec("BEGIN;" + sql + ";COMMIT");
+    } catch (const EDBEngineError&) {
         throw std::runtime_error("test set-up failed: " + sql);
+    }
 }
 
 int EngineCodeOf(const std::function<void()>& call) {
