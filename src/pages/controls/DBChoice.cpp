@@ -22,7 +22,7 @@ TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent) {
 }
 
 void TDBCheckBox::Bind(TDataSource* source, const QString& fieldName) {
-    Link.Bind(this, source, fieldName, [this] { Reload(); });
+    Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
 void TDBCheckBox::Reload() {
@@ -50,7 +50,7 @@ TDBRadioGroup::TDBRadioGroup(const QString& title, const std::vector<TChoice>& c
 }
 
 void TDBRadioGroup::Bind(TDataSource* source, const QString& fieldName) {
-    Link.Bind(this, source, fieldName, [this] { Reload(); });
+    Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
 int TDBRadioGroup::ItemIndex() const {
@@ -83,7 +83,7 @@ TDBComboBox::TDBComboBox(const std::vector<TChoice>& choices, QWidget* parent)
 }
 
 void TDBComboBox::Bind(TDataSource* source, const QString& fieldName) {
-    Link.Bind(this, source, fieldName, [this] { Reload(); });
+    Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
 void TDBComboBox::Reload() {
@@ -98,17 +98,18 @@ TDBLookupBox::TDBLookupBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void TDBLookupBox::Bind(TDataSource* source, const QString& fieldName) {
-    Link.Bind(this, source, fieldName, [this] { Reload(); });
+    Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
 void TDBLookupBox::SetList(TDataSource* list, const QString& keyField, const QString& listField) {
-    List = list;
     KeyField = keyField;
     ListField = listField;
-    connect(list, &TDataSource::DataSetChanged, this, [this] {
+    List.OnDataSetChanged = [this] {
         ReadList();
         Reload();
-    });
+    };
+    List.OnScrolled = [] {};
+    List.SetDataSource(list);
     ReadList();
     Reload();
 }
@@ -116,11 +117,11 @@ void TDBLookupBox::SetList(TDataSource* list, const QString& keyField, const QSt
 void TDBLookupBox::ReadList() {
     Loading = true;
     clear();
-    TField* key = List ? List->FindField(KeyField) : nullptr;
-    TField* shown = List ? List->FindField(ListField) : nullptr;
+    TField* key = List.FindField(KeyField);
+    TField* shown = List.FindField(ListField);
     if (key && shown) {
-        TTable& table = *List->DataSet();
-        List->ReadQuietly([&] {
+        TTable& table = *List.DataSet();
+        QuietRead(table, [&] {
             if (table.State() != TDataSetState::dsBrowse)
                 return;
             TBookmark back = table.GetBookmark();
@@ -150,8 +151,8 @@ void TDBLookupBox::Choose(int index) {
 }
 
 void TDBLookupBox::showPopup() {
-    if (List && List->Active() && List->DataSet()->State() == TDataSetState::dsBrowse)
-        RunShowingErrors([this] { List->DataSet()->Refresh(); }); // reads the list again
+    if (List.Active() && List.DataSet()->State() == TDataSetState::dsBrowse)
+        RunShowingErrors([this] { List.DataSet()->Refresh(); }); // reads the list again
     QComboBox::showPopup();
 }
 

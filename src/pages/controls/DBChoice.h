@@ -78,7 +78,7 @@ private:
     void Choose(int index);
 
     TFieldBinding Link;
-    TDataSource* List = nullptr;
+    TControlLink List;
     QString KeyField, ListField;
     bool AllowClear = false;
     bool Loading = false;

@@ -10,7 +10,7 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void TDBEdit::Bind(TDataSource* source, const QString& fieldName) {
-    Link.Bind(this, source, fieldName, [this] { Reload(); });
+    Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
 void TDBEdit::SetDecimalMask() {
@@ -34,7 +34,7 @@ void TDBEdit::Reload() {
         if (hasFocus())
             setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
     }
-    setEnabled(Link.Source() && Link.Source()->Active());
+    setEnabled(Link.Active());
 }
 
 void TDBEdit::Store(const QString& text) {

@@ -279,7 +279,7 @@ void TDBGrid::FollowTable(int row) {
 }
 
 bool TDBGrid::LeaveEditedRow() {
-    TTable* table = TableModel->Source()->DataSet();
+    TTable* table = TableModel->DataSet();
     if (!table || !table->Active())
         return true;
     return RunShowingErrors([table] {
@@ -306,7 +306,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 }
 
 void TDBGrid::DropUntouchedNewRow() {
-    TTable* table = TableModel ? TableModel->Source()->DataSet() : nullptr;
+    TTable* table = TableModel ? TableModel->DataSet() : nullptr;
     if (table && table->Active() && table->State() == TDataSetState::dsInsert &&
         !table->Modified())
         table->Cancel();
@@ -316,7 +316,7 @@ void TDBGrid::HeaderClicked(int column) {
     if (!TableModel || column < 0 || column >= TableModel->columnCount())
         return;
     const QString& index = TableModel->Columns()[static_cast<size_t>(column)].IndexName;
-    TTable* table = TableModel->Source()->DataSet();
+    TTable* table = TableModel->DataSet();
     if (index.isEmpty() || !table)
         return;
     RunShowingErrors([&] {
@@ -336,7 +336,7 @@ void TDBGrid::HeaderClicked(int column) {
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
-    TTable* table = TableModel ? TableModel->Source()->DataSet() : nullptr;
+    TTable* table = TableModel ? TableModel->DataSet() : nullptr;
     if (!table || !table->Active() || state() == QAbstractItemView::EditingState)
         return QTableView::keyPressEvent(event);
     bool writable = !table->ReadOnly() && editTriggers() != NoEditTriggers;

@@ -20,7 +20,7 @@ TDBImage::TDBImage(QWidget* parent) : QFrame(parent) {
 }
 
 void TDBImage::Bind(TDataSource* source, const QString& fieldName) {
-    Link.Bind(this, source, fieldName, [this] { Reload(); });
+    Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
 void TDBImage::Reload() {

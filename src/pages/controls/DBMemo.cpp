@@ -10,7 +10,7 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TDBMemo::Bind(TDataSource* source, const QString& fieldName) {
-    Link.Bind(this, source, fieldName, [this] { Reload(); });
+    Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
 void TDBMemo::Reload() {

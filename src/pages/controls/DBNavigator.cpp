@@ -95,10 +95,9 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
 }
 
 void TDBNavigator::Bind(TDataSource* source) {
-    Src = source;
-    for (auto signal : {&TDataSource::DataSetChanged, &TDataSource::Scrolled,
-                        &TDataSource::StateChanged, &TDataSource::RecordChanged})
-        connect(source, signal, this, &TDBNavigator::UpdateButtons);
+    Link.OnDataSetChanged = [this] { UpdateButtons(); };
+    Link.OnStateChanged = [this] { UpdateButtons(); };
+    Link.SetDataSource(source);
     UpdateButtons();
 }
 
@@ -110,9 +109,9 @@ void TDBNavigator::SetVisibleButtons(std::initializer_list<TButton> buttons) {
 }
 
 void TDBNavigator::Click(TButton which) {
-    if (!Src || !Src->Active())
+    if (!Link.Active())
         return;
-    TTable& t = *Src->DataSet();
+    TTable& t = *Link.DataSet();
     if (which == nbDelete &&
         (t.IsEmpty() || !Services().ShowMessage(TBoxKind::Confirmation, "Datensatz löschen?")))
         return;
@@ -144,8 +143,8 @@ void TDBNavigator::Click(TButton which) {
 }
 
 void TDBNavigator::UpdateButtons() {
-    bool active = Src && Src->Active();
-    TTable* t = active ? Src->DataSet() : nullptr;
+    bool active = Link.Active();
+    TTable* t = active ? Link.DataSet() : nullptr;
     bool browse = active && t->State() == TDataSetState::dsBrowse;
     bool editing = active && !browse;
     bool writable = active && !t->ReadOnly();

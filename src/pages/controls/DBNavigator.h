@@ -1,8 +1,7 @@
 #pragma once
 
-#include "pages/controls/DataSource.h"
+#include "pages/controls/ControlLink.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -27,6 +26,6 @@ public:
 
 private:
     void UpdateButtons();
-    QPointer<TDataSource> Src;
+    TControlLink Link;
     std::array<QToolButton*, ButtonCount> Buttons{};
 };

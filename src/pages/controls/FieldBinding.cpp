@@ -6,28 +6,27 @@
 
 #include <QRegularExpression>
 
-void TFieldBinding::Bind(QObject* control, TDataSource* source, const QString& fieldName,
+void TFieldBinding::Bind(TDataSource* source, const QString& fieldName,
                          const std::function<void()>& refresh) {
-    Src = source;
     Name = fieldName;
     auto echoFree = [this, refresh] {
         if (!InWrite)
             refresh();
     };
-    QObject::connect(source, &TDataSource::DataSetChanged, control, refresh);
-    QObject::connect(source, &TDataSource::Scrolled, control, refresh);
-    QObject::connect(source, &TDataSource::StateChanged, control, echoFree);
-    QObject::connect(source, &TDataSource::RecordChanged, control, echoFree);
+    Link.OnDataSetChanged = refresh;
+    Link.OnStateChanged = echoFree;
+    Link.OnRecordChanged = echoFree;
+    Link.SetDataSource(source);
     refresh();
 }
 
 TField* TFieldBinding::Field() const {
-    return Src ? Src->FindField(Name) : nullptr;
+    return Link.FindField(Name);
 }
 
 bool TFieldBinding::CanModify() const {
     TField* field = Field();
-    return field && !field->Calculated() && !Src->DataSet()->ReadOnly();
+    return field && !field->Calculated() && !Link.DataSet()->ReadOnly();
 }
 
 bool TFieldBinding::Write(const std::function<void(TField&)>& write) {
@@ -35,7 +34,7 @@ bool TFieldBinding::Write(const std::function<void(TField&)>& write) {
         return false;
     InWrite = true;
     bool ok = RunShowingErrors([&] {
-        Src->Edit();
+        Link.Edit();
         if (TField* field = Field())
             write(*field);
     });

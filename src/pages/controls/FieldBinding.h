@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 
-#include "pages/controls/DataSource.h"
+#include "pages/controls/ControlLink.h"
 
 class TField;
 
@@ -16,9 +14,10 @@ class TField;
 class TFieldBinding {
 public:
     // Binds and calls `refresh` whenever the field's value may have changed.
-    void Bind(QObject* control, TDataSource* source, const QString& fieldName,
-              const std::function<void()>& refresh);
-    TDataSource* Source() const { return Src; }
+    void Bind(TDataSource* source, const QString& fieldName, const std::function<void()>& refresh);
+    TDataSource* Source() const { return Link.DataSource(); }
+    TControlLink& ControlLink() { return Link; }
+    bool Active() const { return Link.Active(); }
     const QString& FieldName() const { return Name; }
     // The bound field of the open table, or nullptr.
     TField* Field() const;
@@ -31,7 +30,7 @@ public:
     bool CanModify() const;
 
 private:
-    QPointer<TDataSource> Src;
+    TControlLink Link;
     QString Name;
     bool InWrite = false;
 };

@@ -14,14 +14,15 @@ constexpr size_t kMaxCached = 4096;
 } // namespace
 
 TTableModel::TTableModel(TDataSource* source, QObject* parent)
-    : QAbstractTableModel(parent), Src(source) {
-    connect(source, &TDataSource::DataSetChanged, this, &TTableModel::Reset);
-    connect(source, &TDataSource::Scrolled, this, &TTableModel::Scrolled);
-    connect(source, &TDataSource::StateChanged, this, &TTableModel::StateChanged);
-    connect(source, &TDataSource::RecordChanged, this, [this] {
+    : QAbstractTableModel(parent) {
+    Link.OnDataSetChanged = [this] { Reset(); };
+    Link.OnScrolled = [this] { Scrolled(); };
+    Link.OnStateChanged = [this] { StateChanged(); };
+    Link.OnRecordChanged = [this] {
         if (Current >= 0)
             emit dataChanged(index(Current, 0), index(Current, columnCount() - 1));
-    });
+    };
+    Link.SetDataSource(source);
     Reset();
 }
 
@@ -39,7 +40,7 @@ void TTableModel::SetColumnCaption(int column, const QString& caption) {
 }
 
 bool TTableModel::Browsing() const {
-    return Src && Src->Active() && Table().State() == TDataSetState::dsBrowse;
+    return Link.Active() && Table().State() == TDataSetState::dsBrowse;
 }
 
 bool TTableModel::Filtering() const {
@@ -56,7 +57,7 @@ void TTableModel::SetFilterTexts(const std::vector<QString>& texts) {
 }
 
 TField* TTableModel::FieldOf(int column) const {
-    return Src ? Src->FindField(Cols[static_cast<size_t>(column)].FieldName) : nullptr;
+    return Link.FindField(Cols[static_cast<size_t>(column)].FieldName);
 }
 
 void TTableModel::Reset() {
@@ -64,7 +65,7 @@ void TTableModel::Reset() {
     Cache.clear();
     Marks.clear();
     Matches.clear();
-    bool active = Src && Src->Active();
+    bool active = Link.Active();
     NewRow = active && Table().State() == TDataSetState::dsInsert;
     if (active && Filtering() && Browsing())
         Scan();
@@ -75,7 +76,7 @@ void TTableModel::Reset() {
 }
 
 int TTableModel::ComputeCurrent() const {
-    if (!Src || !Src->Active())
+    if (!Link.Active())
         return -1;
     if (NewRow)
         return StoredRows;
@@ -108,7 +109,7 @@ void TTableModel::Scrolled() {
 }
 
 void TTableModel::StateChanged() {
-    bool inserting = Src && Src->Active() && Table().State() == TDataSetState::dsInsert;
+    bool inserting = Link.Active() && Table().State() == TDataSetState::dsInsert;
     if (inserting && !NewRow) {
         beginInsertRows({}, StoredRows, StoredRows);
         NewRow = true;
@@ -203,7 +204,7 @@ const TTableModel::TRow* TTableModel::Fetch(int row) const {
     int start = row - row % kBlock;
     int end = std::min(StoredRows, start + kBlock);
     bool ok = RunShowingErrors([&] {
-        Src->ReadQuietly([&] {
+        QuietRead(Table(), [&] {
             TTable& t = Table();
             TBookmark back = t.GetBookmark();
             if (Filtering()) {
@@ -237,7 +238,7 @@ void TTableModel::Scan() {
         if (!FilterTexts[c].isEmpty() && !Cols[c].Picture)
             columns.push_back(static_cast<int>(c));
     RunShowingErrors([&] {
-        Src->ReadQuietly([&] {
+        QuietRead(Table(), [&] {
             TTable& t = Table();
             TBookmark back = t.GetBookmark();
             std::vector<TField*> fields;
@@ -259,7 +260,7 @@ void TTableModel::Scan() {
 }
 
 QVariant TTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !Src || !Src->Active())
+    if (!index.isValid() || !Link.Active())
         return {};
     const TGridColumn& col = Cols[static_cast<size_t>(index.column())];
     if (role == Qt::TextAlignmentRole)
@@ -296,7 +297,7 @@ bool TTableModel::setData(const QModelIndex& index, const QVariant& value, int r
         if (index.row() != Current)
             return;
         TField* field = FieldOf(index.column());
-        Src->Edit();
+        Link.Edit();
         FieldText::Store(*field, value.toString());
     });
 }
@@ -319,7 +320,7 @@ QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int r
             return Cols[static_cast<size_t>(section)].Caption;
         return {};
     }
-    if (role != Qt::DisplayRole || section != Current || !Src || !Src->Active())
+    if (role != Qt::DisplayRole || section != Current || !Link.Active())
         return {};
     switch (Table().State()) {
     case TDataSetState::dsInsert:

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "data/Table.h"
-#include "pages/controls/DataSource.h"
+#include "pages/controls/ControlLink.h"
 
 #include <QAbstractTableModel>
 #include <QPixmap>
-#include <QPointer>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -55,7 +54,8 @@ public:
     void MoveTo(int row);
     void SetFilterTexts(const std::vector<QString>& texts);
     bool Filtering() const;
-    TDataSource* Source() const { return Src; }
+    TTable* DataSet() const { return Link.DataSet(); }
+    bool Active() const { return Link.Active(); }
     TField* FieldOf(int column) const;
 
 signals:
@@ -78,9 +78,9 @@ private:
     QVariant Value(int column) const;
     void Scan();
     bool Browsing() const;
-    TTable& Table() const { return *Src->DataSet(); }
+    TTable& Table() const { return *Link.DataSet(); }
 
-    QPointer<TDataSource> Src;
+    TControlLink Link;
     std::vector<TGridColumn> Cols;
     std::vector<QString> FilterTexts;
     int PictureHeight = 64;
