@@ -55,3 +55,14 @@ void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     Reload(); // the stored value in its display format
 }
+
+TDBText::TDBText(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+void TDBText::Bind(TDataSource* source, const QString& fieldName) {
+    Link.Bind(source, fieldName, [this] {
+        TField* field = Link.Field();
+        setText(field ? FieldText::Display(*field) : QString());
+    });
+}

@@ -2,6 +2,7 @@
 
 #include "pages/controls/FieldBinding.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 // A one-line edit bound to a field. What the user types goes into the current record at once
@@ -29,5 +30,16 @@ private:
     void Reload();
     void Store(const QString& text);
 
+    TFieldBinding Link;
+};
+
+// A label that shows a field's display text (read-only).
+class TDBText : public QLabel {
+    Q_OBJECT
+public:
+    explicit TDBText(QWidget* parent = nullptr);
+    void Bind(TDataSource* source, const QString& fieldName);
+
+private:
     TFieldBinding Link;
 };
