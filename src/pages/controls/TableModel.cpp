@@ -82,8 +82,8 @@ int TTableModel::ComputeCurrent() const {
         return StoredRows;
     if (Table().IsEmpty())
         return -1;
-    if (!Filtering())
-        return Table().RecNo() - 1;
+    if (!Filtering()) // beyond the rows when the table has more than the model knows yet
+        return Table().RecNo() - 1 < StoredRows ? Table().RecNo() - 1 : -1;
     TBookmark here = Table().GetBookmark();
     for (size_t i = 0; i < Matches.size(); ++i)
         if (Matches[i] == here)
@@ -96,7 +96,7 @@ void TTableModel::CurrentChanged() {
     Current = ComputeCurrent();
     if (old >= 0 && old < rowCount())
         emit dataChanged(index(old, 0), index(old, columnCount() - 1));
-    if (Current >= 0)
+    if (Current >= 0 && Current < rowCount())
         emit dataChanged(index(Current, 0), index(Current, columnCount() - 1));
     emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
     emit CurrentRowChanged(Current);
