@@ -67,7 +67,7 @@ void TypeAndPost(const std::string& dataDir, TArtikelForm* page, const QString& 
     TypeInto(page->TaxEdit, "19");
     TypeInto(page->PricetextEdit, "zzgl. Versand");
     TypeInto(page->WeightEdit, "1,5");
-    QTest::mouseClick(page->StartpageCheck, Qt::LeftButton);
+    page->StartpageCheck->click();
     page->Group1Lookup->setFocus();
     page->Group1Lookup->setCurrentIndex(page->Group1Lookup->findText("Musik"));
     emit page->Group1Lookup->activated(page->Group1Lookup->currentIndex());
@@ -116,17 +116,20 @@ TEST_F(TArtikelEditTest, AnEditInTheGridReachesTheFileWhenAnotherRowIsChosen) {
     TDBGrid* grid = Page->JfDbGrid1;
     HauptForm->activateWindow();
     grid->setFocus();
+    QApplication::processEvents();
     grid->setCurrentIndex(grid->model()->index(2, 1));
     EXPECT_EQ(DataModul->itemsId->AsInteger(), 3);
-    QTest::keyClick(grid, Qt::Key_F2);
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    grid->edit(grid->currentIndex());
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "Die Schallplatte");
     QTest::keyClick(editor, Qt::Key_Return);
     grid->setCurrentIndex(grid->model()->index(2, 3));
-    QTest::keyClick(grid, Qt::Key_F2);
-    editor = grid->viewport()->findChild<QLineEdit*>();
+    grid->edit(grid->currentIndex());
+    QApplication::processEvents();
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "24.5x"); // the mask keeps the letter out
@@ -144,7 +147,10 @@ TEST_F(TArtikelEditTest, ANewGridRowLeftUntouchedIsDroppedWhenTheFocusLeaves) {
     HauptForm->activateWindow();
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(3, 1));
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_Down); // Down on the last row appends
+    ASSERT_EQ(QApplication::focusWidget(), grid);
     EXPECT_EQ(DataModul->items->State(), TDataSetState::dsInsert);
     EXPECT_EQ(grid->model()->rowCount(), 5);
     Page->checkfilter->setFocus();

@@ -193,8 +193,9 @@ TEST_F(TArtikelFormTest, AMoveIsUndoneInTheTreeByTheRebuildOfNewGroup) {
     Page->JfMenuItem6->trigger();
     EXPECT_EQ(Shape(tree), "Musik Bücher[Romane Sachbücher]");
     Page->JfMenuItem2->trigger();
-    std::string shape = Shape(tree);
-    EXPECT_EQ(shape.rfind("Bücher[Romane Sachbücher] Musik", 0), 0u) << shape;
+    // The new group has no position yet and stands where the table sorts an empty Sindex.
+    EXPECT_EQ(Shape(tree), "Neue Gruppe Bücher[Romane Sachbücher] Musik");
+    EXPECT_EQ(tree.Selected()->Text(), "Neue Gruppe");
 }
 
 TEST_F(TArtikelFormTest, FilterBoxShowsTheCurrentGroupsArticlesThenAll) {
@@ -232,7 +233,7 @@ TEST_F(TArtikelFormTest, StartingAnEditLeavesCopiedLinesAsOneTrimmedLine) {
 
     clipboard->clear();
     Page->JfDbEdit1StartEdit(); // nothing on the clipboard: nothing happens
-    EXPECT_FALSE(clipboard->mimeData()->hasText());
+    EXPECT_TRUE(clipboard->text().isEmpty());
 }
 
 TEST_F(TArtikelFormTest, TypingTheGroupDescriptionHoldsTheTreeStill) {

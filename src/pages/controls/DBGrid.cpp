@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* kWriting = "zvWriting";
+
 // Cell editor: a line edit with the column's mask and the field's length; what is typed goes
 // into the record at once, as in the single edits.
 class TGridDelegate : public QStyledItemDelegate {
@@ -36,14 +38,19 @@ public:
         if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
             edit->setMaxLength(field->Size());
         QPersistentModelIndex at(index);
-        connect(edit, &QLineEdit::textEdited, edit, [this, at](const QString& text) {
-            if (at.isValid())
-                Grid->Model()->setData(at, text);
+        connect(edit, &QLineEdit::textEdited, edit, [this, at, edit](const QString& text) {
+            if (!at.isValid())
+                return;
+            edit->setProperty(kWriting, true); // the echo must not reload the editor
+            Grid->Model()->setData(at, text);
+            edit->setProperty(kWriting, false);
         });
         return edit;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (editor->property(kWriting).toBool())
+            return;
         static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
     }
 
