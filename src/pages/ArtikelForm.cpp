@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -228,14 +229,15 @@ QWidget* TArtikelForm::BuildListTab() {
     JfDbGrid1->AddColumn({"Thumb", "Thumb", 64, false, true, false, false, false, {}});
     JfDbGrid1->AddColumn({"Name", Caption(41), 100, false, false, false, false, true, {}});
     JfDbGrid1->AddColumn({"Itemno", Caption(42), 80, false, false, false, false, true, "indexno"});
-    JfDbGrid1->AddColumn({"Price_one", Caption(44), 70, false, false, true, false, true, {}});
-    JfDbGrid1->AddColumn({"price_two", Caption(45), 70, true, false, true, false, true, {}});
+    JfDbGrid1->AddColumn(
+        {"Price_one", Caption(44), 70, false, false, true, false, true, {}, "0.00"});
+    JfDbGrid1->AddColumn({"price_two", Caption(45), 70, true, false, true, false, true, {}, "0.00"});
     JfDbGrid1->AddColumn({"Tax", Caption(46), 70, false, false, true, false, true, {}});
     JfDbGrid1->AddBand(Caption(37), colThumb, colTax);
     JfDbGrid1->SetFilterRowVisible(true);
     JfDbGrid1->Bind(&Actions->itemssc);
     JfDbGrid1->SetRowHeight(64);
-    JfDbGrid1->horizontalHeader()->setStretchLastSection(false);
+    JfDbGrid1->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     connect(JfDbGrid1, &TDBGrid::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
     layout->addWidget(JfDbGrid1, 1);
     layout->addWidget(Navigator());
@@ -299,6 +301,8 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     Price_oneEdit = Edit("Price_one", true);
     price_twoEdit = Edit("price_two", true);
     price_twoEdit->setReadOnly(true);
+    Price_oneEdit->SetDisplayFormat("0.00");
+    price_twoEdit->SetDisplayFormat("0.00");
     price_twoEdit->setDisabled(true);
     TaxEdit = Edit("Tax", true);
     PricetextEdit = Edit("Pricetext");

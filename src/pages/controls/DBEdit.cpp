@@ -28,6 +28,9 @@ void TDBEdit::Reload() {
     if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
         setMaxLength(field->Size());
     QString text = field ? FieldText::Display(*field) : QString();
+    if (field && !Format.empty() && !hasFocus() && !field->IsNull() &&
+        field->DataType() == TFieldType::ftFloat)
+        text = QString::fromStdString(FormatFloat(Format, field->AsFloat()));
     if (text != this->text()) {
         int cursor = cursorPosition();
         setText(text);
@@ -49,6 +52,8 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
     if (!isReadOnly())
         emit StartEdit();
     QLineEdit::focusInEvent(event);
+    if (!Format.empty())
+        Reload(); // the whole value while it is edited
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {

@@ -16,6 +16,8 @@ public:
     void Bind(TDataSource* source, const QString& fieldName);
     void SetDecimalMask();
     void SetWholeNumberMask();
+    // Display format ("0.00") of a number while the edit does not have the focus.
+    void SetDisplayFormat(const std::string& format) { Format = format; }
     TFieldBinding& Binding() { return Link; }
 
 signals:
@@ -31,6 +33,7 @@ private:
     void Store(const QString& text);
 
     TFieldBinding Link;
+    std::string Format;
 };
 
 // A label that shows a field's display text (read-only).

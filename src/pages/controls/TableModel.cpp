@@ -134,7 +134,10 @@ QVariant TTableModel::Value(int column) const {
     TField* field = FieldOf(column);
     if (!field)
         return {};
-    if (!Cols[static_cast<size_t>(column)].Picture)
+    const TGridColumn& col = Cols[static_cast<size_t>(column)];
+    if (!col.Format.empty() && field->DataType() == TFieldType::ftFloat && !field->IsNull())
+        return QString::fromStdString(FormatFloat(col.Format, field->AsFloat()));
+    if (!col.Picture)
         return FieldText::Display(*field);
     QImage image = StoredPicture::Decode(field->AsBlob());
     if (image.isNull())
@@ -263,6 +266,10 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !Link.Active())
         return {};
     const TGridColumn& col = Cols[static_cast<size_t>(index.column())];
+    if (role == Qt::EditRole && index.row() == Current && !col.Picture) {
+        TField* field = FieldOf(index.column()); // the whole value, not the display format
+        return field ? FieldText::Display(*field) : QVariant();
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue((col.Decimal || col.WholeNumber ? Qt::AlignRight : Qt::AlignLeft) |
                                    Qt::AlignVCenter);

@@ -20,6 +20,7 @@ struct TGridColumn {
     bool WholeNumber = false; // whole-number mask in the cell editor, right aligned
     bool Filter = true;       // has a box in the grid's filter row
     QString IndexName;        // a click on the header orders the rows by this index of the table
+    std::string Format;       // display format of a number column ("0.00"); the field's own if empty
 };
 
 // The rows of a table object as an item model: one row per record of the cursor (under its
