@@ -69,6 +69,8 @@ void TypeAndPost(const std::string& dataDir, TArtikelForm* page, const QString& 
     TypeInto(page->WeightEdit, "1,5");
     page->StartpageCheck->click();
     page->Group1Lookup->setFocus();
+    page->Group1Lookup->showPopup(); // the list of groups is read when it opens
+    page->Group1Lookup->hidePopup();
     page->Group1Lookup->setCurrentIndex(page->Group1Lookup->findText("Musik"));
     emit page->Group1Lookup->activated(page->Group1Lookup->currentIndex());
     auto* nav = page->findChildren<TDBNavigator*>().front();

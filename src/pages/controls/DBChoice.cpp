@@ -105,12 +105,11 @@ void TDBLookupBox::SetList(TDataSource* list, const QString& keyField, const QSt
     KeyField = keyField;
     ListField = listField;
     List.OnDataSetChanged = [this] {
-        ReadList();
+        ListRead = false;
         Reload();
     };
     List.OnScrolled = [] {};
     List.SetDataSource(list);
-    ReadList();
     Reload();
 }
 
@@ -131,14 +130,39 @@ void TDBLookupBox::ReadList() {
                 table.GotoBookmark(back);
         });
     }
+    ListRead = true;
     Loading = false;
+}
+
+// Without the whole list, the box holds only the row of the key, looked up in the list table.
+void TDBLookupBox::ShowKey(int key) {
+    TField* keyField = List.FindField(KeyField);
+    TField* shown = List.FindField(ListField);
+    clear();
+    if (!keyField || !shown || List.DataSet()->State() != TDataSetState::dsBrowse)
+        return;
+    TTable& table = *List.DataSet();
+    QuietRead(table, [&] {
+        TBookmark back = table.GetBookmark();
+        if (table.Locate(KeyField.toStdString(), key))
+            addItem(QString::fromStdString(shown->AsString()), key);
+        if (back)
+            table.GotoBookmark(back);
+    });
 }
 
 void TDBLookupBox::Reload() {
     TField* field = Link.Field();
     setEnabled(field != nullptr);
     Loading = true;
-    setCurrentIndex(field && !field->IsNull() ? findData(field->AsInteger()) : -1);
+    bool empty = !field || field->IsNull();
+    if (!ListRead) {
+        if (empty)
+            clear();
+        else
+            RunShowingErrors([&] { ShowKey(field->AsInteger()); });
+    }
+    setCurrentIndex(empty ? -1 : findData(field->AsInteger()));
     Loading = false;
 }
 
@@ -153,6 +177,10 @@ void TDBLookupBox::Choose(int index) {
 void TDBLookupBox::showPopup() {
     if (List.Active() && List.DataSet()->State() == TDataSetState::dsBrowse)
         RunShowingErrors([this] { List.DataSet()->Refresh(); }); // reads the list again
+    if (!ListRead) {
+        ReadList();
+        Reload();
+    }
     QComboBox::showPopup();
 }
 
