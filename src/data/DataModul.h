@@ -116,7 +116,6 @@ private:
     void assignNextIdAndTax(TField* id, const char* sqlTable, TField* tax);
     void setTaxDefault(TField* tax);
     void calcPrice(TField* one, TField* tax, TField* two);
-    void runQuery(const std::string& sql);
     std::vector<TTable*> plainTables() const;
 
     std::vector<std::unique_ptr<TComponent>> members_;

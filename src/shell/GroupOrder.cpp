@@ -1,0 +1,96 @@
+#include "shell/GroupOrder.h"
+
+namespace {
+
+// Runs the After hook on every way out of one step.
+class TStepScope {
+public:
+    explicit TStepScope(const TOrderStepHooks& hooks) : hooks_(hooks) {
+        if (hooks_.Before)
+            hooks_.Before();
+    }
+    ~TStepScope() {
+        if (hooks_.After)
+            hooks_.After();
+    }
+    TStepScope(const TStepScope&) = delete;
+    TStepScope& operator=(const TStepScope&) = delete;
+
+private:
+    const TOrderStepHooks& hooks_;
+};
+
+// Brings the table to the node's record through the tree's selection; false when the record
+// is not there.
+bool GoToNode(TDBTreeModel& tree, TTable& table, TTreeNode* node) {
+    // A flag left set by an owner must not keep the selection from moving the record.
+    tree.Updating = false;
+    tree.Select(node);
+    TField& id = table.FieldByName(tree.IDField());
+    if (!table.IsEmpty() && id.AsInteger() == node->Id())
+        return true;
+    tree.Updating = true;
+    bool found = table.Locate(tree.IDField(), node->Id());
+    tree.Updating = false;
+    return found;
+}
+
+void WriteSteps(TDBTreeModel& tree, TTable& table, TField& sindex, TField& level,
+                const TOrderStepHooks& hooks) {
+    const int count = tree.Count();
+    for (int i = 0; i < count; ++i) {
+        TStepScope step(hooks);
+        TTreeNode* node = tree.Item(i);
+        if (!node || !GoToNode(tree, table, node))
+            continue;
+        tree.Updating = true;
+        try {
+            table.Edit();
+            sindex.SetAsInteger(node->AbsoluteIndex());
+            level.SetAsInteger(node->Level());
+            table.Post();
+        } catch (...) {
+            tree.Updating = false;
+            throw;
+        }
+        tree.Updating = false;
+    }
+}
+
+} // namespace
+
+void WriteTreeOrder(TDBTreeModel& tree, TField& sindex, TField& level,
+                    const TOrderStepHooks& hooks) {
+    TTable* table = tree.DataSource() ? tree.DataSource()->DataSet() : nullptr;
+    if (!table || !table->Active() || tree.Count() == 0)
+        return;
+    const bool ownTransaction = !table->InTransaction();
+    if (ownTransaction)
+        table->StartTransaction();
+    try {
+        WriteSteps(tree, *table, sindex, level, hooks);
+        if (ownTransaction)
+            table->Commit();
+    } catch (...) {
+        if (ownTransaction && table->InTransaction()) {
+            try {
+                table->Rollback();
+            } catch (...) {
+                // The error that ended the walk is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+void RenumberGroups(TDBTreeModel& tree, TDataSource& groups, TField& sindex, TField& level) {
+    tree.SetDataSource(&groups);
+    try {
+        tree.RebuildTree(true);
+        WriteTreeOrder(tree, sindex, level);
+    } catch (...) {
+        tree.SetDataSource(nullptr);
+        throw;
+    }
+    tree.SetDataSource(nullptr);
+}
