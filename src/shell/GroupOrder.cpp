@@ -64,20 +64,15 @@ void WriteTreeOrder(TDBTreeModel& tree, TField& sindex, TField& level,
     TTable* table = tree.DataSource() ? tree.DataSource()->DataSet() : nullptr;
     if (!table || !table->Active() || tree.Count() == 0)
         return;
-    const bool ownTransaction = !table->InTransaction();
-    if (ownTransaction)
-        table->StartTransaction();
+    table->StartTransaction();
     try {
         WriteSteps(tree, *table, sindex, level, hooks);
-        if (ownTransaction)
-            table->Commit();
+        table->Commit();
     } catch (...) {
-        if (ownTransaction && table->InTransaction()) {
-            try {
-                table->Rollback();
-            } catch (...) {
-                // The error that ended the walk is the one to report.
-            }
+        try {
+            table->Rollback();
+        } catch (...) {
+            // The error that ended the walk is the one to report.
         }
         throw;
     }

@@ -70,7 +70,7 @@ TEST_F(GroupOrderTest, SiblingsAreNumberedInTheirSindexOrderAndEachGroupIsFollow
     EXPECT_EQ(gview2.DataSource(), nullptr);
     EXPECT_EQ(gview2.Count(), 0);
     EXPECT_FALSE(gview2.Updating);
-    EXPECT_FALSE(dm.groups->InTransaction());
+    EXPECT_NO_THROW(project.exec("groups.db", "UPDATE groups SET Info = Info")) << "file locked";
     // Reading the table in its index order now gives C, A, B.
     std::vector<std::string> names;
     for (dm.groups->First(); !dm.groups->Eof(); dm.groups->Next())
@@ -115,7 +115,7 @@ TEST_F(GroupOrderTest, AFailedPostLeavesTheWholeOldOrder) {
     };
     EXPECT_THROW(renumber(), EDatabaseError);
     EXPECT_EQ(stored(), before);
-    EXPECT_FALSE(dm.groups->InTransaction());
+    EXPECT_NO_THROW(project.exec("groups.db", "UPDATE groups SET Info = Info")) << "file locked";
     EXPECT_EQ(dm.groups->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(gview2.DataSource(), nullptr);
     EXPECT_FALSE(gview2.Updating);
