@@ -69,11 +69,14 @@ void WriteTreeOrder(TDBTreeModel& tree, TField& sindex, TField& level,
         WriteSteps(tree, *table, sindex, level, hooks);
         table->Commit();
     } catch (...) {
+        // The old order read back must not rebuild the tree while the error is on its way.
+        tree.Updating = true;
         try {
             table->Rollback();
         } catch (...) {
             // The error that ended the walk is the one to report.
         }
+        tree.Updating = false;
         throw;
     }
 }
