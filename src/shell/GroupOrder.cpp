@@ -43,11 +43,17 @@ void WriteSteps(TDBTreeModel& tree, TTable& table, TField& sindex, TField& level
         TTreeNode* node = tree.Item(i);
         if (!node || !GoToNode(tree, table, node))
             continue;
+        const int position = node->AbsoluteIndex();
+        const int depth = node->Level();
+        // A group that has its numbers already is not written again.
+        if (!sindex.IsNull() && !level.IsNull() && sindex.AsInteger() == position &&
+            level.AsInteger() == depth)
+            continue;
         tree.Updating = true;
         try {
             table.Edit();
-            sindex.SetAsInteger(node->AbsoluteIndex());
-            level.SetAsInteger(node->Level());
+            sindex.SetAsInteger(position);
+            level.SetAsInteger(depth);
             table.Post();
         } catch (...) {
             tree.Updating = false;
