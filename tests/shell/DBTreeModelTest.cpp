@@ -328,23 +328,28 @@ TEST_F(DBTreeModelTest, InsertTakesOneMoreThanTheHighestIdOfTheTable) {
     EXPECT_EQ(currentId(), 1);
     EXPECT_EQ(table.FieldByName("Parent").AsInteger(), -1);
 
-    // Id 41 is the highest in the tree; 99 belongs to a record whose parent is missing.
+    // Id 41 is the highest in the tree; 99 belongs to a record whose parent is missing, 120 to
+    // one that the dataset's filter hides.
     table.Close();
     project.exec("nodes.db", "DELETE FROM nodes");
     addRow(41, -1, "A");
     addRow(99, 500, "Orphan");
+    addRow(120, -1, "Inactive", 0);
+    table.SetFilter("Active = 1");
+    table.SetFiltered(true);
+    table.OnNewRecord = [](TTable& t) { t.FieldByName("Active").SetAsInteger(1); };
     openAndBind();
     tree.OnInsertingNode = [](std::string& caption, bool&) { caption = "Neu"; };
     tree.InsertNode(tree.GetFirstNode());
     EXPECT_EQ(shape(tree), "A(Neu)");
-    EXPECT_EQ(tree.Selected()->Id(), 100);
-    EXPECT_EQ(idsInFile(), (std::set<int>{41, 99, 100}));
+    EXPECT_EQ(tree.Selected()->Id(), 121);
+    EXPECT_EQ(idsInFile(), (std::set<int>{41, 99, 120, 121}));
     EXPECT_EQ(table.FieldByName("Parent").AsInteger(), 41);
     EXPECT_FALSE(tree.Updating);
 
     tree.OnInsertingNode = [](std::string&, bool& allow) { allow = false; };
     tree.InsertNode(nullptr);
-    EXPECT_EQ(idsInFile().size(), 3u);
+    EXPECT_EQ(idsInFile().size(), 4u);
 }
 
 TEST_F(DBTreeModelTest, InsertWithTheHighestPossibleIdFailsAndAddsNothing) {
