@@ -1,6 +1,7 @@
 // The data tree as a widget (offscreen), and the group renumbering that saving runs through the
 // main window.
 #include "MainWindowFixture.h"
+#include "StoredGroupOrder.h"
 
 #include "data/DataSource.h"
 #include "data/Sqlite.h"
@@ -9,29 +10,15 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <map>
 #include <memory>
-#include <utility>
 
 namespace {
 
-using TOrder = std::map<int, std::pair<int, int>>; // Id -> (Sindex, Level)
+using TOrder = TGroupOrder;
 
 void AddGroups(const std::string& dataDir, const std::string& values) {
     zvsql::Database db(dataDir + "groups.db", zvsql::OpenMode::ReadWrite);
     db.exec("INSERT INTO groups (Id, Parent, Name, Sindex, Level) VALUES " + values);
-}
-
-TOrder StoredOrder(const std::string& dataDir) {
-    TTable check;
-    check.SetDatabaseName(dataDir);
-    check.SetTableName("groups");
-    check.Open();
-    TOrder order;
-    for (check.First(); !check.Eof(); check.Next())
-        order[check.FieldByName("Id").AsInteger()] = {check.FieldByName("Sindex").AsInteger(),
-                                                      check.FieldByName("Level").AsInteger()};
-    return order;
 }
 
 // A tree widget over the groups file of a fresh program folder, configured as the program's
@@ -133,7 +120,7 @@ TEST_F(TDBTreeViewTest, KeysOpenCloseInsertAndDelete) {
     QTest::keyClick(View.get(), Qt::Key_Delete);
     ASSERT_EQ(View->topLevelItemCount(), 1);
     EXPECT_EQ(View->topLevelItem(0)->text(0), "Gemüse");
-    EXPECT_EQ(StoredOrder(Folder.DataDir()), (TOrder{{4, {3, 0}}}));
+    EXPECT_EQ(StoredGroupOrder(Folder.DataDir()), (TOrder{{4, {3, 0}}}));
     EXPECT_TRUE(Answers->Shown.empty());
 }
 
@@ -168,7 +155,7 @@ TEST_F(TDBTreeViewTest, RenamingInPlaceWritesTheNameAndReadOnlyRefusesIt) {
     EXPECT_EQ(OpenEditor(), nullptr);
     View->setFocus();
     QTest::keyClick(View.get(), Qt::Key_Delete);
-    EXPECT_EQ(StoredOrder(Folder.DataDir()).size(), 4u);
+    EXPECT_EQ(StoredGroupOrder(Folder.DataDir()).size(), 4u);
 }
 
 // "Speichern" renumbers the groups through the hidden tree unless the groups and articles page
@@ -183,11 +170,11 @@ TEST_F(TMainWindowTest, SavingRenumbersTheGroupsUnlessTheGroupsPageIsCurrent) {
     HauptForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
     QTest::keyClick(HauptForm, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(StoredOrder(Folder.DataDir()), (TOrder{{1, {5, 9}}, {2, {0, 9}}, {3, {2, 9}}}));
+    EXPECT_EQ(StoredGroupOrder(Folder.DataDir()), (TOrder{{1, {5, 9}}, {2, {0, 9}}, {3, {2, 9}}}));
 
     Choose("JfMenuItem34"); // the start page
     QTest::keyClick(HauptForm, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(StoredOrder(Folder.DataDir()), (TOrder{{3, {0, 0}}, {1, {1, 0}}, {2, {2, 1}}}));
+    EXPECT_EQ(StoredGroupOrder(Folder.DataDir()), (TOrder{{3, {0, 0}}, {1, {1, 0}}, {2, {2, 1}}}));
     EXPECT_EQ(HauptForm->gview2->DataSource(), nullptr);
     EXPECT_EQ(HauptForm->gview2->Count(), 0);
     EXPECT_TRUE(Answers->Shown.empty());

@@ -1,4 +1,5 @@
 // Writing the group order (Sindex, Level) from a tree over the data module's groups.
+#include "StoredGroupOrder.h"
 #include "TempProject.h"
 #include "TestServices.h"
 
@@ -10,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <utility>
 
 namespace {
 
-using TOrder = std::map<int, std::pair<int, int>>; // Id -> (Sindex, Level)
+using TOrder = TGroupOrder;
 
 class GroupOrderTest : public ::testing::Test {
 protected:
@@ -39,18 +38,7 @@ protected:
                                       std::to_string(level) + ")");
     }
 
-    // What the file holds, read through a table object of its own.
-    TOrder stored() {
-        TTable check;
-        check.SetDatabaseName(project.dataDir());
-        check.SetTableName("groups.DB");
-        check.Open();
-        TOrder order;
-        for (check.First(); !check.Eof(); check.Next())
-            order[check.FieldByName("Id").AsInteger()] = {check.FieldByName("Sindex").AsInteger(),
-                                                          check.FieldByName("Level").AsInteger()};
-        return order;
-    }
+    TOrder stored() const { return StoredGroupOrder(project.dataDir()); }
 
     void renumber() { RenumberGroups(gview2, groupssc, *dm.groupsSindex, *dm.groupsLevel); }
 
