@@ -37,10 +37,8 @@ void TQuery::run(bool wantRows) {
     if (statement.returnsRows != wantRows)
         throw EDatabaseError(wantRows ? "Query returns no result set"
                                       : "Query returns a result set");
-    std::string path = TableFile::Resolve(folder_, statement.table);
-    if (!std::filesystem::is_regular_file(path))
-        RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
-    zvsql::Database db(path, wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
+    zvsql::Database db(tableFile(statement.table),
+                       wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
     zvsql::Statement st(db, statement.sql);
     for (size_t i = 0; i < statement.values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, statement.values[i]);
@@ -54,6 +52,36 @@ void TQuery::run(bool wantRows) {
         rows_.push_back(std::move(row));
     }
     active_ = wantRows;
+}
+
+std::string TQuery::tableFile(const std::string& table) const {
+    std::string path = TableFile::Resolve(folder_, table);
+    if (!std::filesystem::is_regular_file(path))
+        RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
+    return path;
+}
+
+void TQuery::ExecSQLBatch(const std::vector<std::string>& texts) {
+    Close();
+    std::vector<TLocalStatement> statements;
+    for (const std::string& text : texts) {
+        statements.push_back(RecognizeLocalSql(text));
+        if (statements.back().returnsRows)
+            throw EDatabaseError("Query returns a result set");
+        if (statements.back().table != statements.front().table)
+            throw EDatabaseError("Statements of one batch must change one table: " + text);
+    }
+    if (statements.empty())
+        return;
+    zvsql::Database db(tableFile(statements.front().table), zvsql::OpenMode::ReadWrite);
+    zvsql::Transaction transaction(db);
+    for (const TLocalStatement& statement : statements) {
+        zvsql::Statement st(db, statement.sql);
+        for (size_t i = 0; i < statement.values.size(); ++i)
+            st.bind(static_cast<int>(i) + 1, statement.values[i]);
+        st.step();
+    }
+    transaction.commit();
 }
 
 TField* TQuery::FindField(const std::string& name) const {

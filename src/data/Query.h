@@ -21,6 +21,9 @@ public:
 
     void Open();    // runs a statement that returns rows and keeps them
     void ExecSQL(); // runs a statement that changes rows
+    // Runs statements that change rows of one table file in one transaction: all of them take
+    // effect, or, when one fails, none. SQL is left as it was.
+    void ExecSQLBatch(const std::vector<std::string>& texts);
     void Close();
     bool Active() const { return active_; }
 
@@ -36,6 +39,7 @@ public:
 
 private:
     void run(bool wantRows);
+    std::string tableFile(const std::string& table) const;
 
     std::string folder_;
     bool active_ = false;

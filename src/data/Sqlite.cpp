@@ -82,6 +82,10 @@ int Database::changes() const {
     return sqlite3_changes(db_);
 }
 
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
 Statement::Statement(Database& db, const std::string& sql) : db_(db) {
     check(sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt_, nullptr), db.handle(),
           "File: " + db.path());
@@ -156,22 +160,18 @@ std::int64_t Statement::columnInt64(int col) const {
     return sqlite3_column_int64(stmt_, col);
 }
 
-// Inside a transaction already open on the connection, a savepoint takes the place of BEGIN,
-// so that the outer transaction decides in the end.
-Transaction::Transaction(Database& db)
-    : db_(db), nested_(sqlite3_get_autocommit(db.handle()) == 0) {
-    db_.exec(nested_ ? "SAVEPOINT zv_nested" : "BEGIN IMMEDIATE");
+Transaction::Transaction(Database& db) : db_(db), nested_(db.inTransaction()) {
+    db_.exec(nested_ ? "SAVEPOINT zv_step" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
-    if (done_)
-        return;
-    sqlite3_exec(db_.handle(), nested_ ? "ROLLBACK TO zv_nested; RELEASE zv_nested" : "ROLLBACK",
-                 nullptr, nullptr, nullptr);
+    if (!done_)
+        sqlite3_exec(db_.handle(), nested_ ? "ROLLBACK TO zv_step; RELEASE zv_step" : "ROLLBACK",
+                     nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    db_.exec(nested_ ? "RELEASE zv_nested" : "COMMIT");
+    db_.exec(nested_ ? "RELEASE zv_step" : "COMMIT");
     done_ = true;
 }
 

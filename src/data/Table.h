@@ -73,6 +73,9 @@ public:
     void GotoBookmark(TBookmark bookmark);
     bool BookmarkValid(TBookmark bookmark) const;
     bool Locate(const std::string& fieldName, int value);
+    // The highest value of an integer field over the whole file, whatever the filter (0 when
+    // the file holds none).
+    std::int64_t MaxFieldValue(const std::string& fieldName) const;
     void Refresh();
     void DisableControls();
     void EnableControls();
@@ -88,16 +91,11 @@ public:
     bool Modified() const { return modified_; }
     // Removes every record at once; needs exclusive access.
     void EmptyTable();
-
-    // Over the whole file, whatever the filter: the highest value of an integer field (0 when
-    // the file has no value in it).
-    std::int64_t MaxFieldValue(const std::string& fieldName) const;
-    // A transaction on the table's file: the writes up to Commit stand or fall together.
-    // Rollback cancels a pending edit, takes the writes back and reads the rows again.
+    // Groups many changes into one transaction on the table's file (far faster than one per
+    // post). Other objects see the changes only after Commit; Close without Commit rolls back.
     void StartTransaction();
     void Commit();
     void Rollback();
-    bool InTransaction() const;
 
     // Events.
     Handler OnNewRecord;

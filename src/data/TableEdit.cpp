@@ -196,3 +196,26 @@ void TTable::EmptyTable() {
     }
     protectFile();
 }
+
+void TTable::StartTransaction() {
+    checkWritable();
+    if (engine_->db.inTransaction())
+        throw EDatabaseError(Name() + ": A transaction is already active");
+    engine_->db.exec("BEGIN IMMEDIATE");
+}
+
+void TTable::Commit() {
+    checkActive();
+    checkBrowseMode();
+    if (engine_->db.inTransaction())
+        engine_->db.exec("COMMIT");
+}
+
+void TTable::Rollback() {
+    checkActive();
+    Cancel();
+    if (!engine_->db.inTransaction())
+        return;
+    engine_->db.exec("ROLLBACK");
+    Refresh(); // the rows as they were before the transaction
+}

@@ -35,6 +35,21 @@ private:
     bool& flag_;
 };
 
+// Holds the dataset's after-scroll handler back for the length of a scope.
+class TQuietScrolls {
+public:
+    explicit TQuietScrolls(TTable& table) : table_(table), handler_(std::move(table.AfterScroll)) {
+        table_.AfterScroll = nullptr;
+    }
+    ~TQuietScrolls() { table_.AfterScroll = std::move(handler_); }
+    TQuietScrolls(const TQuietScrolls&) = delete;
+    TQuietScrolls& operator=(const TQuietScrolls&) = delete;
+
+private:
+    TTable& table_;
+    TTable::Handler handler_;
+};
+
 } // namespace
 
 // --- nodes ---
@@ -216,7 +231,12 @@ void TDBTreeModel::RebuildTree(bool keepSelection) {
         fieldData_.clear();
         if (byFilter)
             table.SetFiltered(true);
-        addChildren(nullptr, prefix);
+        {
+            // The rebuild's own passes through the levels raise no scroll events; the moves
+            // that end the rebuild (filter back, selected record) do.
+            TQuietScrolls quiet(table);
+            addChildren(nullptr, prefix);
+        }
         if (TTreeNode* first = GetFirstNode())
             SetExpanded(first, true);
         if (byFilter) {

@@ -34,10 +34,13 @@ THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : QMainWi
     setObjectName("HauptForm");
     BuildWindow();
     BuildMenu();
+    CreateGroupOrder();
     FormCreate(programDir);
 }
 
 THauptForm::~THauptForm() {
+    if (DataModul)
+        DataModul->OnRenumberGroups = nullptr;
     if (HauptForm == this)
         HauptForm = nullptr;
 }

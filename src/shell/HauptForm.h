@@ -1,14 +1,17 @@
 #pragma once
 
+#include "data/DataSource.h"
 #include "shell/messages/MessageTable.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
 class QVBoxLayout;
+class TDBTreeView;
 class THelpForm;
 class TStatusPanels;
 
@@ -29,6 +32,16 @@ public:
     // The daily backup made at exit when "Automatisches Backup" is ticked; filled by the backup
     // commands. An error it raises is shown and ends the close request: the window stays open.
     std::function<void()> OnDailyBackup;
+
+    // The hidden, read-only group tree that renumbers the groups, and the data source on the
+    // data module's `groups` that it is bound to while it does.
+    TDBTreeView* gview2 = nullptr;
+    std::unique_ptr<TDataSource> groupssc;
+    // Run at the end of every DataModul.PostAll: renumbers the groups unless the groups and
+    // articles page is current (that page writes the order when it hides) or no page is shown.
+    void Button5Click();
+    // Rewrites Sindex and Level of every group that the tree reaches, in one transaction.
+    void RenumberGroups();
 
     // Opens the project whose file name is given (the file itself is never read).
     void OpenProject(const std::string& fileName);
@@ -77,6 +90,7 @@ private:
     struct TMenuDef;
     void BuildWindow();
     void BuildMenu();
+    void CreateGroupOrder();
     void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
     void RunMenuCommand(const TMenuItemDef& def);
     void FormCreate(const std::string& programDir);
