@@ -1,0 +1,78 @@
+#include "shell/HauptForm.h"
+
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/Backup.h"
+#include "shell/PlatformServices.h"
+
+#include <QAction>
+
+// The commands of the menu "Datenbanken": backups, restore, reindexing and emptying the
+// catalogue. Each first replaces the current page by the start page, so that no page holds a
+// table while its files are read, replaced, packed or emptied.
+
+namespace {
+
+// The open and save dialogs of the backups: "backup.zip" in the program folder.
+TFileDialogOptions BackupDialog(const char* title) {
+    return {title, ProgramDir, "backup.zip", "Backup ZIP|*.zip", "zip"};
+}
+
+} // namespace
+
+void THauptForm::CreateBackupComponent() {
+    Backup = std::make_shared<TBackup>(lang);
+    OnDailyBackup = [this] { Backup->DailyBackup(); };
+}
+
+void THauptForm::JfMenuItem28Click() {
+    if (!Services().ShowMessage(TBoxKind::Confirmation, lang.MessageAt(27)))
+        return;
+    JfMenuItem34Click();
+    DataModul->PostAll();
+    const std::string fileName = Services().SaveFileName(BackupDialog("Speichern"));
+    if (!fileName.empty())
+        Backup->CreateBackup(fileName);
+}
+
+void THauptForm::JfMenuItem29Click() {
+    if (!Services().ShowMessage(TBoxKind::Confirmation, lang.MessageAt(28)))
+        return;
+    JfMenuItem34Click();
+    DataModul->PostAll();
+    const std::string fileName = Services().OpenFileName(BackupDialog("Öffnen"));
+    if (!fileName.empty())
+        Backup->RestoreBackup(fileName);
+}
+
+// The tick mirrors `options.Backup`, which is stored at once.
+void THauptForm::JfMenuItem30Click() {
+    QAction* tick = MenuItem("JfMenuItem30");
+    tick->setChecked(!tick->isChecked());
+    DataModul->options->Edit();
+    DataModul->optionsBackup->SetAsBoolean(tick->isChecked());
+    DataModul->options->Post();
+}
+
+void THauptForm::JfMenuItem31Click() {
+    JfMenuItem34Click();
+    DataModul->PostAll();
+    DataModul->CloseAll();
+    try {
+        DataModul->ReindexAll();
+    } catch (...) {
+        DataModul->OpenAll();
+        throw;
+    }
+    DataModul->OpenAll();
+}
+
+void THauptForm::JfMenuItem32Click() {
+    if (!Services().ShowMessage(TBoxKind::Confirmation,
+                                "Möchten sie wirklich alle Gruppen- und Artikeldaten löschen?"))
+        return;
+    JfMenuItem34Click();
+    DataModul->TablePack1->Close();
+    DataModul->PostAll();
+    DataModul->EmptyGroupsAndItems();
+}
