@@ -134,10 +134,9 @@ void TBackup::WriteArchive(const std::string& fileName) {
     // The archive is finished when its directory lists every file added.
     std::vector<TZipEntryInfo> entries;
     if (!ReadZipDirectory(archive.Path, entries) || entries.size() != added.size() ||
-        !std::equal(added.begin(), added.end(), entries.begin(),
-                    [](const std::string& name, const TZipEntryInfo& entry) {
-                        return name == entry.Name;
-                    }))
+        !std::equal(
+            added.begin(), added.end(), entries.begin(),
+            [](const std::string& name, const TZipEntryInfo& entry) { return name == entry.Name; }))
         throw EBackupError("Das Backup konnte nicht geschrieben werden:\r\n" + fileName);
     archive.Commit();
 }

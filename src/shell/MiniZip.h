@@ -42,9 +42,9 @@ public:
     TMiniZip(const TMiniZip&) = delete;
     TMiniZip& operator=(const TMiniZip&) = delete;
 
-    using TPrgsEvent = std::function<void(TMiniZip& sender, PrgsType progrType,
-                                          const std::string& filename,
-                                          std::int64_t uncompressed_size)>;
+    using TPrgsEvent =
+        std::function<void(TMiniZip& sender, PrgsType progrType, const std::string& filename,
+                           std::int64_t uncompressed_size)>;
     using TListFileEvent = std::function<void(
         TMiniZip& sender, TFileTime lastWriteTime, const std::string& filename, int ratio,
         std::int64_t uncompressed_size, std::int64_t compressed_size)>;

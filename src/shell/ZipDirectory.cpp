@@ -36,7 +36,7 @@ bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entri
 
 bool FileCrc32(const std::string& file, std::uint32_t& crc, std::uint64_t& size) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rbe"),
-                                                           std::fclose);
+                                                             std::fclose);
     if (!in)
         return false;
     uLong sum = crc32(0L, Z_NULL, 0);

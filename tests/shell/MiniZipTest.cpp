@@ -1,5 +1,5 @@
-#include "ZipTools.h"
 #include "shell/MiniZip.h"
+#include "ZipTools.h"
 
 #include <QTemporaryDir>
 #include <ctime>
@@ -16,7 +16,9 @@ namespace {
 
 class TMiniZipTest : public ::testing::Test {
 protected:
-    std::string Path(const std::string& name) const { return Dir.path().toStdString() + "/" + name; }
+    std::string Path(const std::string& name) const {
+        return Dir.path().toStdString() + "/" + name;
+    }
 
     // Sets a file's last-write time to the given local date and time.
     static void SetLocalTime(const std::string& file, int y, int mo, int d, int h, int mi, int s) {
@@ -112,7 +114,9 @@ TEST_F(TMiniZipTest, ProgressOfAdding) {
         TMiniZip zip;
         std::vector<TProgress> events;
         zip.OnProgress = [&](TMiniZip&, PrgsType type, const std::string& name,
-                             std::int64_t bytes) { events.push_back({type, name, bytes}); };
+                             std::int64_t bytes) {
+            events.push_back({type, name, bytes});
+        };
         zip.SetZipFileName(file + ".zip");
         EXPECT_EQ(zip.AddFile(file, "f"), 0);
         zip.SetZipFileName("");
@@ -170,8 +174,8 @@ TEST_F(TMiniZipTest, ExtractsAnArchiveOfTheZipProgram) {
               0);
     TMiniZip zip;
     std::vector<std::string> seen;
-    zip.OnUnzipFile = [&](TMiniZip&, TFileTime, std::int64_t, std::int64_t,
-                          const std::string& dest, bool& canOverwrite) {
+    zip.OnUnzipFile = [&](TMiniZip&, TFileTime, std::int64_t, std::int64_t, const std::string& dest,
+                          bool& canOverwrite) {
         seen.push_back(dest);
         EXPECT_TRUE(canOverwrite);
     };
@@ -195,8 +199,7 @@ TEST_F(TMiniZipTest, ExtractProgressAndContents) {
     writer.SetZipFileName("");
     TMiniZip reader;
     std::vector<std::int64_t> chunks;
-    reader.OnProgress = [&](TMiniZip&, PrgsType type, const std::string& name,
-                            std::int64_t bytes) {
+    reader.OnProgress = [&](TMiniZip&, PrgsType type, const std::string& name, std::int64_t bytes) {
         EXPECT_EQ(type, 1);
         EXPECT_EQ(name, Path("out/a.db"));
         chunks.push_back(bytes);

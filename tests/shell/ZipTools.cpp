@@ -4,9 +4,15 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const std::string ZipTool = std::string(ZV_TEST_SOURCE_DIR) + "/zip_tool.py";
+
+// The system's Python (a wrapper found first on the path may take long to start).
+std::string Python() {
+    return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
 } // namespace
 
 TCommandResult RunCommand(const std::string& commandLine) {
@@ -32,7 +38,7 @@ std::string ShellQuote(const std::string& text) {
 
 bool ListWithPython(const std::string& archive, std::vector<TZipListing>& entries, bool& crcOk) {
     const TCommandResult run =
-        RunCommand("python3 " + ShellQuote(ZipTool) + " list " + ShellQuote(archive));
+        RunCommand(Python() + " " + ShellQuote(ZipTool) + " list " + ShellQuote(archive));
     if (run.ExitCode != 0)
         return false;
     entries.clear();
@@ -55,7 +61,14 @@ bool ListWithPython(const std::string& archive, std::vector<TZipListing>& entrie
 }
 
 void BreakLastCrc(const std::string& archive) {
-    RunCommand("python3 " + ShellQuote(ZipTool) + " badcrc " + ShellQuote(archive));
+    RunCommand(Python() + " " + ShellQuote(ZipTool) + " badcrc " + ShellQuote(archive));
+}
+
+void MakeArchiveWithNames(const std::string& archive, const std::vector<std::string>& names) {
+    std::string command = Python() + " " + ShellQuote(ZipTool) + " make " + ShellQuote(archive);
+    for (const std::string& name : names)
+        command += " " + ShellQuote(name);
+    RunCommand(command);
 }
 
 bool UnzipTestPasses(const std::string& archive) {

@@ -31,6 +31,9 @@ bool ListWithPython(const std::string& archive, std::vector<TZipListing>& entrie
 // Changes the stored CRC-32 of the archive's last entry.
 void BreakLastCrc(const std::string& archive);
 
+// Writes an archive with one small entry under each of the names, exactly as given.
+void MakeArchiveWithNames(const std::string& archive, const std::vector<std::string>& names);
+
 // True when `unzip -t` finds the archive sound.
 bool UnzipTestPasses(const std::string& archive);
 

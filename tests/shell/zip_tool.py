@@ -4,6 +4,7 @@
 list ARCHIVE    one line per entry: name, method, flag bits, local date as y m d H M S, size,
                 then a last line "testzip OK" or "testzip BAD name" (CRC check of every entry)
 badcrc ARCHIVE  changes the stored CRC-32 of the last entry (local header and directory)
+make ARCHIVE NAME...  writes an archive whose entries have exactly these names
 """
 import struct
 import sys
@@ -32,5 +33,11 @@ def bad_crc(path):
     open(path, "wb").write(data)
 
 
+def make(path, *names):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name in names:
+            archive.writestr(zipfile.ZipInfo(name), b"eingeschleust")
+
+
 if __name__ == "__main__":
-    {"list": list_archive, "badcrc": bad_crc}[sys.argv[1]](sys.argv[2])
+    {"list": list_archive, "badcrc": bad_crc, "make": make}[sys.argv[1]](*sys.argv[2:])
