@@ -15,9 +15,9 @@ namespace {
 struct TFolders {
     fs::path Data, Prepared, Ready, Old, Project;
     explicit TFolders(const std::string& projectDir)
-        : Data(fs::path(projectDir) / "data"), Prepared(fs::path(projectDir) / "data.restore"),
-          Ready(fs::path(projectDir) / "data.ready"), Old(fs::path(projectDir) / "data.old"),
-          Project(fs::path(projectDir)) {}
+        : Data(fs::path(projectDir) / "data"), Prepared(fs::path(projectDir) / ".zv-data-restore"),
+          Ready(fs::path(projectDir) / ".zv-data-ready"),
+          Old(fs::path(projectDir) / ".zv-data-old"), Project(fs::path(projectDir)) {}
 };
 
 bool Exists(const fs::path& path) {

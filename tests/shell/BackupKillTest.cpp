@@ -111,7 +111,7 @@ protected:
     std::string NewArchive() const { return Folder.Path() + "neu.zip"; }
 
     void ResetToOld() {
-        for (const char* folder : {"data", "data.restore", "data.ready", "data.old"})
+        for (const char* folder : {"data", ".zv-data-restore", ".zv-data-ready", ".zv-data-old"})
             fs::remove_all(ProjectDir + folder);
         fs::copy(Pristine, Folder.DataDir(), fs::copy_options::recursive);
     }

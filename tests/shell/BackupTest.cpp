@@ -147,17 +147,17 @@ TEST_F(TBackupTest, StartUpFinishesOrUndoesAnInterruptedReplacement) {
         const char* Expected;
     };
     const std::vector<TCase> cases = {
-        {"killed while preparing", {{"data", "alt"}, {"data.restore", "neu"}}, "alt"},
-        {"killed before the exchange", {{"data", "alt"}, {"data.ready", "neu"}}, "alt"},
-        {"killed after the exchange", {{"data", "neu"}, {"data.ready", "alt"}}, "neu"},
-        {"killed between two renames", {{"data.old", "alt"}, {"data.ready", "neu"}}, "neu"},
-        {"killed after both renames", {{"data", "neu"}, {"data.old", "alt"}}, "neu"},
+        {"killed while preparing", {{"data", "alt"}, {".zv-data-restore", "neu"}}, "alt"},
+        {"killed before the exchange", {{"data", "alt"}, {".zv-data-ready", "neu"}}, "alt"},
+        {"killed after the exchange", {{"data", "neu"}, {".zv-data-ready", "alt"}}, "neu"},
+        {"killed between two renames", {{".zv-data-old", "alt"}, {".zv-data-ready", "neu"}}, "neu"},
+        {"killed after both renames", {{"data", "neu"}, {".zv-data-old", "alt"}}, "neu"},
     };
     const std::string pristine = Folder.Path() + "pristine";
     fs::copy(DataDir(), pristine, fs::copy_options::recursive);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        for (const char* folder : {"data", "data.restore", "data.ready", "data.old"})
+        for (const char* folder : {"data", ".zv-data-restore", ".zv-data-ready", ".zv-data-old"})
             fs::remove_all(project + folder);
         fs::copy(pristine, project + "data.tmpl", fs::copy_options::recursive);
         for (const auto& [folder, marker] : c.Folders) {
@@ -168,7 +168,7 @@ TEST_F(TBackupTest, StartUpFinishesOrUndoesAnInterruptedReplacement) {
         RecoverDataFolder(project);
         EXPECT_TRUE(
             ReadDataState(DataDir()).Is(c.Expected, std::string(c.Expected) == "neu" ? 7 : 5));
-        for (const char* folder : {"data.restore", "data.ready", "data.old"})
+        for (const char* folder : {".zv-data-restore", ".zv-data-ready", ".zv-data-old"})
             EXPECT_FALSE(fs::exists(project + folder)) << folder;
         DataModul->OpenAll();
         DataModul->CloseAll();
