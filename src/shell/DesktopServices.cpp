@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -33,7 +38,22 @@ QStringList NameFilters(const std::string& filter) {
     return filters;
 }
 
+// Qt's own dialogs speak German through Qt's translations, installed with the first dialog.
+void InstallGermanQtTexts() {
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::German), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 std::string RunFileDialog(const TFileDialogOptions& options, QFileDialog::AcceptMode mode) {
+    InstallGermanQtTexts();
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.Title),
                        QString::fromStdString(options.InitialDir));
     dialog.setAcceptMode(mode);
@@ -41,6 +61,14 @@ std::string RunFileDialog(const TFileDialogOptions& options, QFileDialog::Accept
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(options.Filter));
     dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExt));
+    dialog.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    dialog.resize(780, 460);
+    // Room for the German column titles and full dates.
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        const int widths[] = {240, 80, 110, 200};
+        for (int column = 0; column < 4; ++column)
+            list->header()->resizeSection(column, widths[column]);
+    }
     dialog.selectFile(QString::fromStdString(options.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
