@@ -13,9 +13,16 @@
 
 namespace {
 
-// The open and save dialogs of the backups: "backup.zip" in the program folder.
-TFileDialogOptions BackupDialog(const char* title) {
-    return {title, ProgramDir, "backup.zip", "Backup ZIP|*.zip", "zip"};
+// Asks `message`; on Yes shows the start page, posts the edits and shows the backup dialog
+// ("backup.zip" in the program folder). The chosen file, or empty.
+std::string ChooseBackupFile(THauptForm& form, int message, bool save) {
+    if (!Services().ShowMessage(TBoxKind::Confirmation, form.lang.MessageAt(message)))
+        return {};
+    form.JfMenuItem34Click();
+    DataModul->PostAll();
+    const TFileDialogOptions dialog{save ? "Speichern" : "Öffnen", ProgramDir, "backup.zip",
+                                    "Backup ZIP|*.zip", "zip"};
+    return save ? Services().SaveFileName(dialog) : Services().OpenFileName(dialog);
 }
 
 } // namespace
@@ -26,21 +33,13 @@ void THauptForm::CreateBackupComponent() {
 }
 
 void THauptForm::JfMenuItem28Click() {
-    if (!Services().ShowMessage(TBoxKind::Confirmation, lang.MessageAt(27)))
-        return;
-    JfMenuItem34Click();
-    DataModul->PostAll();
-    const std::string fileName = Services().SaveFileName(BackupDialog("Speichern"));
+    const std::string fileName = ChooseBackupFile(*this, 27, true);
     if (!fileName.empty())
         Backup->CreateBackup(fileName);
 }
 
 void THauptForm::JfMenuItem29Click() {
-    if (!Services().ShowMessage(TBoxKind::Confirmation, lang.MessageAt(28)))
-        return;
-    JfMenuItem34Click();
-    DataModul->PostAll();
-    const std::string fileName = Services().OpenFileName(BackupDialog("Öffnen"));
+    const std::string fileName = ChooseBackupFile(*this, 28, false);
     if (!fileName.empty())
         Backup->RestoreBackup(fileName);
 }
