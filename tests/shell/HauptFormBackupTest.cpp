@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -323,4 +324,21 @@ TEST_F(TDailyBackupTest, FailedDailyBackupLeavesTheTablesOpen) {
     Answers->Answers = {true};
     EXPECT_TRUE(HauptForm->close());
     EXPECT_TRUE(fs::exists(DailyArchive()));
+}
+
+// Replacing the day's archive fails (a file of the data folder cannot be read): the error is
+// shown, the earlier archive stays whole, and the program still ends.
+TEST_F(TDailyBackupTest, FailedReplacementSaysSoAndKeepsTheDaysArchive) {
+    OpenWindow();
+    Answers->Answers = {true};
+    ASSERT_TRUE(HauptForm->close());
+    const std::string first = ReadFile(DailyArchive());
+    ASSERT_EQ(::mkfifo((Folder.DataDir() + "rohr").c_str(), 0600), 0);
+    OpenWindow();
+    Answers->Answers = {true, true};
+    EXPECT_TRUE(HauptForm->close());
+    ASSERT_EQ(Answers->Shown.size(), 3u);
+    EXPECT_EQ(Answers->Shown[2].Kind, TBoxKind::Error);
+    EXPECT_NE(Answers->Shown[2].Text.find("rohr"), std::string::npos);
+    EXPECT_EQ(ReadFile(DailyArchive()), first);
 }
