@@ -113,8 +113,14 @@ void TBackup::WriteArchive(const std::string& fileName) {
     std::vector<std::string> added;
     std::vector<std::string> unreadable;
     backupzip.SetZipFileName(archive.Path);
-    for (const auto& entry : fs::directory_iterator(ProjectDir + "data/")) {
-        if (entry.is_directory() || SameFile(entry.path(), fileName) ||
+    std::error_code listing;
+    fs::directory_iterator files(ProjectDir + "data/", listing);
+    if (listing)
+        throw EBackupError("Der Datenordner konnte nicht gelesen werden:\r\n" + ProjectDir +
+                           "data/");
+    for (const auto& entry : files) {
+        std::error_code ec;
+        if (entry.is_directory(ec) || SameFile(entry.path(), fileName) ||
             SameFile(entry.path(), archive.Path))
             continue;
         const std::string name = entry.path().filename().string();
@@ -227,7 +233,7 @@ void TBackup::DailyBackup() {
         // The backup folder itself is created too when it is missing.
         std::error_code ec;
         fs::create_directories(fs::path(name).parent_path(), ec);
-        if (!fs::exists(name)) {
+        if (!fs::exists(name, ec)) {
             CreateBackup(name);
         } else if (Services().ShowMessage(TBoxKind::Warning, Lang.MessageAt(17))) {
             // The day's earlier archive stays when this one fails: say so, then let the

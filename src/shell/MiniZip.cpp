@@ -48,8 +48,11 @@ bool FileEntryTime(const std::string& file, zip_fileinfo& info) {
     const std::time_t written = status.st_mtime;
     localtime_r(&written, &local);
     // DOS dates begin in 1980.
-    if (local.tm_year < 80)
-        local = std::tm{0, 0, 0, 1, 0, 80, 0, 0, -1, 0, nullptr};
+    if (local.tm_year < 80) {
+        local = std::tm{};
+        local.tm_year = 80;
+        local.tm_mday = 1;
+    }
     info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
     info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
     info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
