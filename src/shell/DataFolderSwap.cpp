@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,16 +42,28 @@ void SyncPath(const fs::path& path) {
     ::close(fd);
 }
 
+std::string LowerAscii(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
 // Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
-// where the file system cannot link), folders copied. Files the prepared folder holds already
-// take the permissions of the file they replace.
+// where the file system cannot link), folders copied. A file whose name the prepared folder
+// holds already, in any case of letters (the tables find their files regardless of case), is
+// replaced: the new file takes its permissions.
 void CompletePreparedFolder(const TFolders& folders) {
+    std::map<std::string, fs::path> prepared;
+    for (const auto& entry : fs::directory_iterator(folders.Prepared))
+        prepared[LowerAscii(entry.path().filename().string())] = entry.path();
     for (const auto& entry : fs::directory_iterator(folders.Data)) {
         const fs::path target = folders.Prepared / entry.path().filename();
         const fs::file_status status = entry.symlink_status();
-        if (Exists(target)) {
+        const auto replacing = prepared.find(LowerAscii(entry.path().filename().string()));
+        if (replacing != prepared.end()) {
             if (fs::is_regular_file(status))
-                fs::permissions(target, status.permissions(), fs::perm_options::replace);
+                fs::permissions(replacing->second, status.permissions(), fs::perm_options::replace);
             continue;
         }
         if (fs::is_regular_file(status)) {

@@ -190,3 +190,31 @@ TEST(TDailyArchiveName, YearMonthDayWithoutLeadingZeros) {
     EXPECT_EQ(TBackup::DailyArchiveName("/p/", at(2004, 11, 12)),
               "/p/backup/2004/11/2004_11_12.zip");
 }
+
+// An archive whose entries name the tables with other letter cases ("groups.DB", as older
+// archives do) replaces the files the tables open; no file of the old state stays beside them.
+TEST_F(TBackupTest, EntriesInOtherLetterCaseReplaceTheTables) {
+    DataModul->CloseAll();
+    const std::string newState = Folder.Path() + "neu/";
+    fs::copy(DataDir(), newState);
+    WriteDataState(newState, "neu", 4);
+    WriteDataState(DataDir(), "alt", 6);
+    TMiniZip zip;
+    zip.SetZipFileName(Archive("gross.zip"));
+    for (const auto& entry : fs::directory_iterator(newState)) {
+        const std::string name = entry.path().stem().string() + ".DB";
+        ASSERT_EQ(zip.AddFile(entry.path().string(), name), 0);
+    }
+    zip.SetZipFileName("");
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("gross.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(DataModul->optionsCompany->AsString(), "neu");
+    DataModul->groupslook->First();
+    EXPECT_EQ(DataModul->groupslookName->AsString().rfind("neu", 0), 0u)
+        << "groupslook opens \"groups.db\": " << DataModul->groupslookName->AsString();
+    DataModul->CloseAll();
+    for (const std::string& name : FilesOfDataFolder())
+        EXPECT_EQ(fs::path(name).extension(), ".DB") << name;
+    DataModul->OpenAll();
+}
