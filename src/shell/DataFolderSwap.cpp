@@ -77,6 +77,8 @@ void CompletePreparedFolder(const TFolders& folders) {
             fs::copy(entry.path(), target, fs::copy_options::recursive);
         }
     }
+    fs::permissions(folders.Prepared, fs::status(folders.Data).permissions(),
+                    fs::perm_options::replace);
     for (const auto& entry : fs::directory_iterator(folders.Prepared))
         if (entry.is_regular_file() && !entry.is_symlink())
             SyncPath(entry.path());

@@ -104,6 +104,10 @@ TEST_F(TBackupCommandsTest, BackupCommandAsksThenWritesTheChosenArchive) {
 // A restore gives every table file its state at backup time; a file added since then stays.
 TEST_F(TBackupCommandsTest, RestoreBringsBackTheStateOfTheBackup) {
     SetCompany("Gesichert");
+    fs::permissions(Folder.DataDir(),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    const fs::perms folderMode = fs::status(Folder.DataDir()).permissions();
     MakeBackup(Archive("backup.zip"));
     DataModul->CloseAll();
     const auto atBackup = FolderSnapshot(Folder.DataDir());
@@ -132,6 +136,8 @@ TEST_F(TBackupCommandsTest, RestoreBringsBackTheStateOfTheBackup) {
     expected["hinzu.txt"] = ReadFile(Folder.DataDir() + "hinzu.txt");
     EXPECT_EQ(FolderSnapshot(Folder.DataDir()), expected);
     EXPECT_FALSE(fs::exists(Folder.Path() + "projekt/.zv-data-restore"));
+    EXPECT_EQ(fs::status(Folder.DataDir()).permissions(), folderMode)
+        << "the folder keeps its mode";
     DataModul->OpenAll();
 }
 
