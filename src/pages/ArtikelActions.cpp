@@ -3,6 +3,7 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "shell/DBTreeModel.h"
+#include "shell/GroupOrder.h"
 #include "shell/PlatformServices.h"
 #include "shell/messages/MessageTable.h"
 
@@ -71,40 +72,14 @@ void TArtikelActions::FormHide() {
 }
 
 void TArtikelActions::SaveGroupOrder() {
-    TTable& g = groups();
-    int count = Tree.Count();
-    if (count == 0)
-        return;
-    // One transaction: a refused post leaves the whole stored order as it was.
-    g.StartTransaction();
-    try {
-        for (int i = 0; i < count; ++i) {
-            TTreeNode* node = Tree.Item(i);
-            Data.SuppressGroupScroll = 1;
-            ArticleFilterOn = 0;
-            TFinally clear([&] {
-                Tree.Updating = false;
-                Data.SuppressGroupScroll = 0;
-            });
-            Tree.Select(node);
-            if (Data.groupsId->AsInteger() != node->Id())
-                g.Locate("Id", node->Id());
-            Tree.Updating = true;
-            g.Edit();
-            Data.groupsSindex->SetAsInteger(node->AbsoluteIndex());
-            Data.groupsLevel->SetAsInteger(node->Level());
-            g.Post();
-        }
-        g.Commit();
-    } catch (...) {
-        Tree.Updating = true;
-        try {
-            g.Rollback();
-        } catch (...) {
-        }
-        Tree.Updating = false;
-        throw;
-    }
+    // Moving through the groups must not filter the articles for each of them.
+    TOrderStepHooks hooks;
+    hooks.Before = [this] {
+        Data.SuppressGroupScroll = 1;
+        ArticleFilterOn = 0;
+    };
+    hooks.After = [this] { Data.SuppressGroupScroll = 0; };
+    WriteTreeOrder(Tree, *Data.groupsSindex, *Data.groupsLevel, hooks);
 }
 
 void TArtikelActions::AddGroup(const std::string& name, int parent, TTreeNode* parentNode) {

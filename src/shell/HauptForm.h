@@ -11,11 +11,8 @@
 
 class QAction;
 class QVBoxLayout;
-<<<<<<< HEAD
-class TDBTreeView;
-=======
 class TBackup;
->>>>>>> main
+class TDBTreeView;
 class THelpForm;
 class TStatusPanels;
 

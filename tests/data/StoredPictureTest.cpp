@@ -104,6 +104,8 @@ TEST(StoredPicture, KindsByClassNameAndFilesByContent) {
 }
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) // also when tests are listed
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // picture format plugins
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
