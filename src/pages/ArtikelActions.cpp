@@ -68,6 +68,8 @@ void TArtikelActions::FormHide() {
         SaveGroupOrder();
     }
     Tree.SetDataSource(nullptr);
+    if (!items().IndexName().empty()) // the module reads the articles in their stored order
+        items().SetIndexName("");
     items().Close();
 }
 

@@ -11,13 +11,14 @@
 
 TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent) {
     connect(this, &QCheckBox::clicked, this, [this](bool checked) {
-        if (!Link.CanModify() || !Link.Write([&](TField& field) {
+        Link.WriteOrReload(
+            [&](TField& field) {
                 if (field.DataType() == TFieldType::ftBoolean)
                     field.SetAsBoolean(checked);
                 else
                     field.SetAsInteger(checked ? 1 : 0);
-            }))
-            Reload();
+            },
+            [this] { Reload(); });
     });
 }
 
@@ -44,8 +45,7 @@ TDBRadioGroup::TDBRadioGroup(const QString& title, const std::vector<TChoice>& c
     }
     connect(Buttons, &QButtonGroup::idClicked, this, [this](int id) {
         int value = Choices[static_cast<size_t>(id)].Value;
-        if (!Link.CanModify() || !Link.Write([&](TField& f) { f.SetAsInteger(value); }))
-            Reload();
+        Link.WriteOrReload([&](TField& f) { f.SetAsInteger(value); }, [this] { Reload(); });
     });
 }
 
@@ -77,8 +77,7 @@ TDBComboBox::TDBComboBox(const std::vector<TChoice>& choices, QWidget* parent)
         addItem(c.Caption, c.Value);
     connect(this, &QComboBox::activated, this, [this](int index) {
         int value = Choices[static_cast<size_t>(index)].Value;
-        if (!Link.CanModify() || !Link.Write([&](TField& f) { f.SetAsInteger(value); }))
-            Reload();
+        Link.WriteOrReload([&](TField& f) { f.SetAsInteger(value); }, [this] { Reload(); });
     });
 }
 
@@ -170,8 +169,7 @@ void TDBLookupBox::Choose(int index) {
     if (Loading || index < 0)
         return;
     int key = itemData(index).toInt();
-    if (!Link.CanModify() || !Link.Write([&](TField& f) { f.SetAsInteger(key); }))
-        Reload();
+    Link.WriteOrReload([&](TField& f) { f.SetAsInteger(key); }, [this] { Reload(); });
 }
 
 void TDBLookupBox::showPopup() {
@@ -186,7 +184,7 @@ void TDBLookupBox::showPopup() {
 
 void TDBLookupBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && AllowClear) {
-        if (Link.CanModify() && Link.Write([](TField& f) { f.Clear(); }))
+        if (Link.Write([](TField& f) { f.Clear(); }))
             setCurrentIndex(-1);
         return;
     }
