@@ -215,4 +215,9 @@ TEST_F(TArtikelEditTest, DISABLED_Screenshots) {
         QApplication::processEvents();
         HauptForm->grab().save(dir + QString("/artikel-tab%1.png").arg(tab + 1));
     }
+    Page->ArticlePages->setCurrentIndex(0);
+    Page->JfDbGrid1->Header()->FilterEdit(1)->setText("xyz");
+    Page->JfDbGrid1->ApplyFilter();
+    QApplication::processEvents();
+    HauptForm->grab().save(dir + "/artikel-empty.png");
 }

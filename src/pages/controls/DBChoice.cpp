@@ -158,7 +158,7 @@ void TDBLookupBox::Reload() {
     if (!ListRead) {
         if (empty)
             clear();
-        else
+        else if (findData(field->AsInteger()) < 0)
             RunShowingErrors([&] { ShowKey(field->AsInteger()); });
     }
     setCurrentIndex(empty ? -1 : findData(field->AsInteger()));
