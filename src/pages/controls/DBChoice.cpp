@@ -105,6 +105,9 @@ void TDBLookupBox::SetList(TDataSource* list, const QString& keyField, const QSt
     ListField = listField;
     List.OnDataSetChanged = [this] {
         ListRead = false;
+        Loading = true;
+        clear(); // the rows may have changed
+        Loading = false;
         Reload();
     };
     List.OnScrolled = [] {};
