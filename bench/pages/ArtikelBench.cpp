@@ -44,7 +44,8 @@ void fill(const std::string& dataDir) {
                "(i % 5000) / 10.0, 19, 'A-' || i FROM n");
 }
 
-// Runs the step, then lets the window paint, and reports the time both took.
+// Runs the step, then lets the window paint, and reports the time both took (idle work that
+// the page does later, such as noting bookmarks of a long list, is not counted).
 template <class F> double timed(F step) {
     auto start = Clock::now();
     step();
@@ -52,7 +53,7 @@ template <class F> double timed(F step) {
         ArtikelForm->JfDbGrid1->viewport()->repaint();
         ArtikelForm->gview->viewport()->repaint();
     }
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     return msSince(start);
 }
 
@@ -110,10 +111,16 @@ int main(int argc, char** argv) {
     std::printf("filter off again (all articles):          %8.2f ms\n", off);
 
     QScrollBar* bar = ArtikelForm->JfDbGrid1->verticalScrollBar();
+    double first = timed([&] { bar->setValue(bar->maximum() / 3); });
+    std::printf("scroll the list a third down right away:  %8.2f ms\n", first);
+    auto idle = Clock::now();
+    while (msSince(idle) < 2000) // the list notes its bookmarks in idle time
+        QApplication::processEvents();
     double middle = timed([&] { bar->setValue(bar->maximum() / 2); });
     double near = timed([&] { bar->setValue(bar->maximum() / 2 + 20); });
     double end = timed([&] { bar->setValue(bar->maximum()); });
-    std::printf("scroll the list to the middle / 20 rows on / to the end: %.2f / %.2f / %.2f ms\n",
+    std::printf("after 2 s idle, scroll to the middle / 20 rows on / to the end: %.2f / %.2f / "
+                "%.2f ms\n",
                 middle, near, end);
     double rebuild = timed([&] { tree.RebuildTree(true); });
     std::printf("rebuild of the tree:                      %8.2f ms\n", rebuild);
