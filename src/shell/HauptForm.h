@@ -11,6 +11,7 @@
 
 class QAction;
 class QVBoxLayout;
+class TBackup;
 class TDBTreeView;
 class THelpForm;
 class TStatusPanels;
@@ -32,6 +33,8 @@ public:
     // The daily backup made at exit when "Automatisches Backup" is ticked; filled by the backup
     // commands. An error it raises is shown and ends the close request: the window stays open.
     std::function<void()> OnDailyBackup;
+    // What the backup commands do to the data folder, with the archive component `backupzip`.
+    std::shared_ptr<TBackup> Backup;
 
     // The hidden, read-only group tree that renumbers the groups, and the data source on the
     // data module's `groups` that it is bound to while it does.
@@ -94,6 +97,7 @@ private:
     void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
     void RunMenuCommand(const TMenuItemDef& def);
     void FormCreate(const std::string& programDir);
+    void CreateBackupComponent();
     bool FormCloseQuery();
     bool PostReadBackupAndClose();
 
