@@ -421,6 +421,14 @@ TEST_F(DBTreeModelTest, KeysActOnlyOnAnActiveWritableTree) {
     EXPECT_EQ(idsInFile(), (std::set<int>{1, 2}));
 
     tree.SetReadOnly(false);
+    tree.SetDataSource(nullptr); // an inactive link: no key acts either
+    tree.AddChild(nullptr, "loose", 9);
+    tree.Select(tree.GetFirstNode());
+    for (TTreeKey key : {TTreeKey::Enter, TTreeKey::Space, TTreeKey::Insert, TTreeKey::Delete})
+        EXPECT_FALSE(tree.KeyDown(key));
+    EXPECT_EQ(shape(tree), "loose");
+    tree.SetDataSource(&source);
+
     tree.Select(nullptr);
     EXPECT_FALSE(tree.KeyDown(TTreeKey::Delete));
     EXPECT_TRUE(tree.KeyDown(TTreeKey::Insert)); // no node selected: a top-level record
