@@ -186,6 +186,10 @@ void TDBTreeModel::Edit(TTreeNode* node, std::string text) {
         return;
     TUpdatingScope updating(*this);
     TTable& table = *dataSet();
+    // The name belongs to the node's record, also when another record became current since
+    // the editor opened; a record that is gone gets nothing.
+    if (field(idField_)->AsInteger() != node->Id() && !table.Locate(idField_, node->Id()))
+        return;
     if (table.State() != TDataSetState::dsEdit && table.State() != TDataSetState::dsInsert)
         table.Edit();
     field(displayField_)->SetAsString(text);

@@ -472,10 +472,16 @@ TEST_F(DBTreeModelTest, RenamingInPlaceWritesTheDisplayField) {
     tree.Select(tree.Item(1));
     tree.Edit(tree.Item(1), "Renamed");
     EXPECT_EQ(shape(tree), "A Renamed");
+    // A label edited while another record is current still names its own record.
+    tree.Edit(tree.Item(0), "First");
+    EXPECT_EQ(shape(tree), "First Renamed");
+    EXPECT_FALSE(tree.Updating);
     table.Close();
     table.Open();
     ASSERT_TRUE(table.Locate("Id", 2));
     EXPECT_EQ(table.FieldByName("Name").AsString(), "Renamed");
+    ASSERT_TRUE(table.Locate("Id", 1));
+    EXPECT_EQ(table.FieldByName("Name").AsString(), "First");
 }
 
 TEST_F(DBTreeModelTest, ClosingTheDatasetOrDroppingTheSourceEmptiesTheTree) {
