@@ -37,8 +37,10 @@ void TQuery::run(bool wantRows) {
     if (statement.returnsRows != wantRows)
         throw EDatabaseError(wantRows ? "Query returns no result set"
                                       : "Query returns a result set");
-    zvsql::Database db(tableFile(statement.table),
-                       wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
+    std::string path = TableFile::Resolve(folder_, statement.table);
+    if (!std::filesystem::is_regular_file(path))
+        RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
+    zvsql::Database db(path, wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
     zvsql::Statement st(db, statement.sql);
     for (size_t i = 0; i < statement.values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, statement.values[i]);
@@ -54,13 +56,6 @@ void TQuery::run(bool wantRows) {
     active_ = wantRows;
 }
 
-std::string TQuery::tableFile(const std::string& table) const {
-    std::string path = TableFile::Resolve(folder_, table);
-    if (!std::filesystem::is_regular_file(path))
-        RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
-    return path;
-}
-
 void TQuery::ExecSQLBatch(const std::vector<std::string>& texts) {
     Close();
     std::vector<TLocalStatement> statements;
@@ -73,7 +68,10 @@ void TQuery::ExecSQLBatch(const std::vector<std::string>& texts) {
     }
     if (statements.empty())
         return;
-    zvsql::Database db(tableFile(statements.front().table), zvsql::OpenMode::ReadWrite);
+    std::string path = TableFile::Resolve(folder_, statements.front().table);
+    if (!std::filesystem::is_regular_file(path))
+        RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
+    zvsql::Database db(path, zvsql::OpenMode::ReadWrite);
     zvsql::Transaction transaction(db);
     for (const TLocalStatement& statement : statements) {
         zvsql::Statement st(db, statement.sql);

@@ -39,7 +39,6 @@ public:
 
 private:
     void run(bool wantRows);
-    std::string tableFile(const std::string& table) const;
 
     std::string folder_;
     bool active_ = false;

@@ -23,18 +23,6 @@ bool SameTextNoCase(const std::string& a, const std::string& b) {
 
 const char* const kSameFieldText = ": IDField and ParendIDField cann't refer to the same field!";
 
-// Clears the flag on every way out of a scope.
-class TClearOnExit {
-public:
-    explicit TClearOnExit(bool& flag) : flag_(flag) {}
-    ~TClearOnExit() { flag_ = false; }
-    TClearOnExit(const TClearOnExit&) = delete;
-    TClearOnExit& operator=(const TClearOnExit&) = delete;
-
-private:
-    bool& flag_;
-};
-
 // Holds the dataset's after-scroll handler back for the length of a scope.
 class TQuietScrolls {
 public:
@@ -211,8 +199,7 @@ bool TDBTreeModel::CheckFields() {
 void TDBTreeModel::RebuildTree(bool keepSelection) {
     if (!CheckFields())
         return;
-    Updating = true;
-    TClearOnExit clearUpdating(Updating);
+    TUpdatingScope updating(*this);
     TTable& table = *dataSet();
     if (table.RecordCount() == 0)
         return;
@@ -335,8 +322,7 @@ void TDBTreeModel::Change(TTreeNode* node) {
         return;
     if (OnChange)
         OnChange(node);
-    Updating = true;
-    TClearOnExit clearUpdating(Updating);
+    TUpdatingScope updating(*this);
     if (link_.Active() && node && !dataSet()->Locate(idField_, node->Id()))
         dataSet()->First();
 }

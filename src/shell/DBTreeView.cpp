@@ -104,7 +104,11 @@ void TDBTreeView::keyPressEvent(QKeyEvent* event) {
     default:
         return;
     }
-    RunShowingErrors([this, key] { KeyDown(key); });
+    bool acted = false;
+    RunShowingErrors([this, key, &acted] { acted = KeyDown(key); });
+    // A key the tree acted on is not passed on to the windows around it.
+    if (acted)
+        event->accept();
 }
 
 void TDBTreeView::mousePressEvent(QMouseEvent* event) {

@@ -29,10 +29,8 @@ bool GoToNode(TDBTreeModel& tree, TTable& table, TTreeNode* node) {
     TField& id = table.FieldByName(tree.IDField());
     if (!table.IsEmpty() && id.AsInteger() == node->Id())
         return true;
-    tree.Updating = true;
-    bool found = table.Locate(tree.IDField(), node->Id());
-    tree.Updating = false;
-    return found;
+    TUpdatingScope updating(tree);
+    return table.Locate(tree.IDField(), node->Id());
 }
 
 void WriteSteps(TDBTreeModel& tree, TTable& table, TField& sindex, TField& level,
@@ -49,17 +47,11 @@ void WriteSteps(TDBTreeModel& tree, TTable& table, TField& sindex, TField& level
         if (!sindex.IsNull() && !level.IsNull() && sindex.AsInteger() == position &&
             level.AsInteger() == depth)
             continue;
-        tree.Updating = true;
-        try {
-            table.Edit();
-            sindex.SetAsInteger(position);
-            level.SetAsInteger(depth);
-            table.Post();
-        } catch (...) {
-            tree.Updating = false;
-            throw;
-        }
-        tree.Updating = false;
+        TUpdatingScope updating(tree);
+        table.Edit();
+        sindex.SetAsInteger(position);
+        level.SetAsInteger(depth);
+        table.Post();
     }
 }
 
@@ -76,13 +68,12 @@ void WriteTreeOrder(TDBTreeModel& tree, TField& sindex, TField& level,
         table->Commit();
     } catch (...) {
         // The old order read back must not rebuild the tree while the error is on its way.
-        tree.Updating = true;
+        TUpdatingScope updating(tree);
         try {
             table->Rollback();
         } catch (...) {
             // The error that ended the walk is the one to report.
         }
-        tree.Updating = false;
         throw;
     }
 }

@@ -421,6 +421,14 @@ TEST_F(DBTreeModelTest, KeysActOnlyOnAnActiveWritableTree) {
     EXPECT_EQ(idsInFile(), (std::set<int>{1, 2}));
 
     tree.SetReadOnly(false);
+    tree.SetDataSource(nullptr); // an inactive link: no key acts either
+    tree.AddChild(nullptr, "loose", 9);
+    tree.Select(tree.GetFirstNode());
+    for (TTreeKey key : {TTreeKey::Enter, TTreeKey::Space, TTreeKey::Insert, TTreeKey::Delete})
+        EXPECT_FALSE(tree.KeyDown(key));
+    EXPECT_EQ(shape(tree), "loose");
+    tree.SetDataSource(&source);
+
     tree.Select(nullptr);
     EXPECT_FALSE(tree.KeyDown(TTreeKey::Delete));
     EXPECT_TRUE(tree.KeyDown(TTreeKey::Insert)); // no node selected: a top-level record
@@ -464,10 +472,16 @@ TEST_F(DBTreeModelTest, RenamingInPlaceWritesTheDisplayField) {
     tree.Select(tree.Item(1));
     tree.Edit(tree.Item(1), "Renamed");
     EXPECT_EQ(shape(tree), "A Renamed");
+    // A label edited while another record is current still names its own record.
+    tree.Edit(tree.Item(0), "First");
+    EXPECT_EQ(shape(tree), "First Renamed");
+    EXPECT_FALSE(tree.Updating);
     table.Close();
     table.Open();
     ASSERT_TRUE(table.Locate("Id", 2));
     EXPECT_EQ(table.FieldByName("Name").AsString(), "Renamed");
+    ASSERT_TRUE(table.Locate("Id", 1));
+    EXPECT_EQ(table.FieldByName("Name").AsString(), "First");
 }
 
 TEST_F(DBTreeModelTest, ClosingTheDatasetOrDroppingTheSourceEmptiesTheTree) {
