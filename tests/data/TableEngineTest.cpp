@@ -144,8 +144,12 @@ TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
     TField& weight = items->FieldByName("Weight");
     weight.DisplayFormat = "0.00";
     EXPECT_EQ(weight.DisplayText(), "");
+    // Ties round away from zero on the decimal digits, as on a price list.
     const std::pair<double, const char*> cases[] = {
-        {2, "2.00"}, {2.005, "2.00"}, {-0.001, "0.00"}, {1234.5, "1234.50"}};
+        {2, "2.00"},         {2.005, "2.01"},       {-0.001, "0.00"},
+        {1234.5, "1234.50"}, {0.125, "0.13"},       {2.625, "2.63"},
+        {1.375, "1.38"},     {-0.004, "0.00"},      {-2.625, "-2.63"},
+        {99.995, "100.00"},  {0.3 - 0.295, "0.01"}, {1e20, "100000000000000000000.00"}};
     for (const auto& [value, text] : cases) {
         weight.SetAsFloat(value);
         EXPECT_EQ(weight.DisplayText(), text);
