@@ -138,6 +138,31 @@ TEST_F(TableEngineTest, ValuesKeepTheirTypesSizesAndBytes) {
     EXPECT_EQ(linktarget.AsInteger(), -32768);
 }
 
+// A string field keeps its size whichever setter writes it.
+TEST_F(TableEngineTest, EverySetterOfAStringFieldKeepsItsSize) {
+    struct Case {
+        const char* field; // Zip is string 10, Stdcur string 4
+        std::function<void(TField&)> set;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Zip", [](TField& f) { f.SetAsFloat(1234567.891011); }, "1234567.89"},
+        {"Zip", [](TField& f) { f.SetAsString("12345678901234"); }, "1234567890"},
+        {"Stdcur", [](TField& f) { f.SetAsInteger(123456); }, "1234"},
+        {"Stdcur", [](TField& f) { f.SetAsBoolean(false); }, "Fals"},
+        {"Stdcur", [](TField& f) { f.SetAsBlob("EURO-Zone"); }, "EURO"},
+    };
+    auto options = open("options");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        options->Edit();
+        c.set(options->FieldByName(c.field));
+        EXPECT_EQ(options->FieldByName(c.field).AsString(), c.stored);
+        options->Post();
+        EXPECT_EQ(open("options")->FieldByName(c.field).AsString(), c.stored);
+    }
+}
+
 TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
     auto items = open("items");
     items->Append();
