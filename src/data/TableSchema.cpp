@@ -114,7 +114,9 @@ std::string FindTableName(zvsql::Database& db, const std::string& baseName) {
             return n;
     if (names.size() == 1)
         return names.front();
-    RaiseEngineError(EngineCode::NoSuchTable, "Table: " + db.path());
+    // A file without any table (an empty file among them) is there but is no table of ours.
+    RaiseEngineError(names.empty() ? EngineCode::UnknownTblType : EngineCode::NoSuchTable,
+                     "Table: " + db.path());
 }
 
 void ReadColumns(TTable::Engine& engine, const std::string& tableName) {
@@ -139,9 +141,19 @@ void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {
     for (const std::string& name : names) {
         zvsql::Statement info(engine.db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
         info.bind(1, name);
-        std::vector<std::string>& cols = engine.indexes[Lower(name)];
-        while (info.step())
-            cols.push_back(std::get<std::string>(info.column(0)));
+        std::vector<std::string> cols;
+        bool onColumns = true;
+        while (info.step()) {
+            // An index on an expression has no column name there: it orders by no field, so
+            // it is no reading order a table object can choose.
+            TValue column = info.column(0);
+            const auto* text = std::get_if<std::string>(&column);
+            onColumns = onColumns && text;
+            if (text)
+                cols.push_back(*text);
+        }
+        if (onColumns)
+            engine.indexes[Lower(name)] = cols;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <vector>
@@ -87,6 +88,35 @@ TEST_F(TableEngineTest, MissingFileRaisesNoSuchTable) {
     t.SetTableName("nothere.db");
     EXPECT_EQ(EngineCodeOf([&] { t.Open(); }), EngineCode::NoSuchTable);
     EXPECT_FALSE(t.Active());
+}
+
+// An empty file is there but holds no table: the engine says so and leaves the file as it is.
+TEST_F(TableEngineTest, ZeroByteFileIsAnUnknownTableType) {
+    const fs::path file = fs::path(project.dataDir()) / "leer.db";
+    { std::ofstream create(file); }
+    const auto written = fs::last_write_time(file);
+    auto t = at(project.dataDir(), "leer.db");
+    for (bool readOnly : {false, true}) {
+        t->SetReadOnly(readOnly);
+        EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), EngineCode::UnknownTblType);
+        EXPECT_FALSE(t->Active());
+    }
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_EQ(fs::last_write_time(file), written);
+    EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+}
+
+// A file chosen by the user may hold any SQLite table, an index on an expression included.
+TEST_F(TableEngineTest, IndexOnAnExpressionOpensAndIsNoReadingOrder) {
+    project.exec("content.db", "CREATE INDEX ix ON content(lower(Name)); "
+                               "CREATE INDEX byid ON content(Id); "
+                               "INSERT INTO content (Id, Name) VALUES (2, 'b'), (1, 'a')");
+    auto content = open("content");
+    EXPECT_EQ(content->RecordCount(), 2);
+    content->SetIndexName("byid");
+    EXPECT_EQ(ids(*content), (std::vector<int>{1, 2}));
+    EXPECT_THROW(content->SetIndexName("ix"), EDatabaseError);
+    EXPECT_EQ(content->IndexName(), "byid");
 }
 
 TEST_F(TableEngineTest, EmptyValuesReadAsZeroEmptyTextAndFalse) {
