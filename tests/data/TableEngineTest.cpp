@@ -2,6 +2,7 @@
 
 #include "data/BatchCopy.h"
 #include "data/DbErrors.h"
+#include "data/Query.h"
 #include "data/Sqlite.h"
 #include "data/Table.h"
 
@@ -12,6 +13,10 @@
 #include <functional>
 #include <set>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -466,6 +471,38 @@ TEST_F(TableEngineTest, AReadOrderChangeWhosePostFailsKeepsTheEdit) {
         ASSERT_TRUE(reader->Locate("Id", 2));
         EXPECT_EQ(reader->FieldByName("Name").AsString(), "changed") << i;
     }
+}
+
+// A writer killed in the middle of a large change leaves a hot journal; a read-only open rolls
+// it back first and reads the committed rows.
+TEST_F(TableEngineTest, ReadOnlyOpenAfterAKilledWriterReadsTheCommittedRows) {
+    const std::string file = project.dataDir() + "items.db";
+    project.exec("items.db", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 500) INSERT INTO items (Id, Info) "
+                             "SELECT i, printf('%.4000c', 'x') FROM n");
+    const auto killWriter = [&] {
+        pid_t child = fork();
+        if (child == 0) {
+            zvsql::Database db(file, zvsql::OpenMode::ReadWrite);
+            db.exec("PRAGMA cache_size = 5; BEGIN; UPDATE items SET Info = hex(randomblob(2100))");
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_GT(fs::file_size(file + "-journal"), 0u);
+    };
+    killWriter();
+    TQuery query;
+    query.SetDatabaseName(project.dataDir());
+    query.SQL = "SELECT MAX(ID) AS mvalue FROM items";
+    query.Open();
+    EXPECT_EQ(query.FieldByName("mvalue").AsInteger(), 500);
+    killWriter();
+    auto items = open("items", true);
+    EXPECT_EQ(items->RecordCount(), 500);
+    for (items->First(); !items->Eof(); items->Next())
+        ASSERT_EQ(items->FieldByName("Info").AsString(), std::string(4000, 'x'));
 }
 
 TEST_F(TableEngineTest, ReadOnlyTablesRefuseChanges) {
