@@ -102,6 +102,16 @@ int Database::changes() const {
     return sqlite3_changes(db_);
 }
 
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+std::int64_t Database::dataVersion() {
+    Statement st(*this, "PRAGMA data_version");
+    st.step();
+    return st.columnInt64(0);
+}
+
 Statement::Statement(Database& db, const std::string& sql) : db_(db) {
     check(sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt_, nullptr), db.handle(),
           "File: " + db.path());
@@ -176,17 +186,18 @@ std::int64_t Statement::columnInt64(int col) const {
     return sqlite3_column_int64(stmt_, col);
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.exec("BEGIN IMMEDIATE");
+Transaction::Transaction(Database& db) : db_(db), nested_(db.inTransaction()) {
+    db_.exec(nested_ ? "SAVEPOINT zv_step" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
     if (!done_)
-        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.handle(), nested_ ? "ROLLBACK TO zv_step; RELEASE zv_step" : "ROLLBACK",
+                     nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.exec(nested_ ? "RELEASE zv_step" : "COMMIT");
     done_ = true;
 }
 

@@ -2,6 +2,7 @@
 #include "data/TableEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace TableSchema {
@@ -120,8 +121,10 @@ std::string FindTableName(zvsql::Database& db, const std::string& baseName) {
 }
 
 void ReadColumns(TTable::Engine& engine, const std::string& tableName) {
-    zvsql::Statement st(engine.db, "SELECT name, type FROM pragma_table_info(?)");
+    zvsql::Statement st(engine.db, "SELECT name, type, pk FROM pragma_table_info(?)");
     st.bind(1, tableName);
+    int keyColumns = 0;
+    bool integerKey = false;
     while (st.step()) {
         TTable::Engine::Column col;
         col.name = std::get<std::string>(st.column(0));
@@ -129,7 +132,33 @@ void ReadColumns(TTable::Engine& engine, const std::string& tableName) {
         const auto* text = std::get_if<std::string>(&declared);
         col.type = typeFromDeclared(text ? *text : std::string(), col.size);
         engine.columns.push_back(col);
+        if (st.columnInt64(2) > 0) {
+            ++keyColumns;
+            integerKey = text && Lower(*text) == "integer";
+        }
     }
+    engine.rowidAlias = keyColumns == 1 && integerKey;
+}
+
+namespace {
+
+std::int64_t single(zvsql::Database& db, const std::string& sql) {
+    zvsql::Statement st(db, sql);
+    return st.step() ? st.columnInt64(0) : 0;
+}
+
+} // namespace
+
+void RememberHighestRowid(zvsql::Database& db, const std::string& sqlName) {
+    std::int64_t highest = single(db, "SELECT max(rowid) FROM " + sqlName);
+    if (highest > single(db, "PRAGMA user_version") && highest <= INT32_MAX)
+        db.exec("PRAGMA user_version = " + std::to_string(highest));
+}
+
+std::int64_t NextRowid(zvsql::Database& db, const std::string& sqlName) {
+    return std::max(single(db, "SELECT max(rowid) FROM " + sqlName),
+                    single(db, "PRAGMA user_version")) +
+           1;
 }
 
 void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -356,6 +357,137 @@ TEST_F(TableEngineTest, NavigationBookmarksLocateAndRefresh) {
     items->Refresh();
     EXPECT_FALSE(items->BookmarkValid(mark));
     EXPECT_THROW(items->GotoBookmark(mark), EDatabaseError);
+}
+
+// A bookmark never finds another record: not after its record was deleted here, by another
+// table object or by the local SQL, and a new record came after it.
+TEST_F(TableEngineTest, BookmarkOfADeletedRecordNeverFindsANewOne) {
+    auto items = open("items");
+    auto other = open("items");
+    TQuery query;
+    query.SetDatabaseName(project.dataDir());
+    const std::vector<std::function<void()>> deletions = {
+        [&] { items->Delete(); },
+        [&] {
+            other->Refresh();
+            ASSERT_TRUE(other->Locate("Id", items->FieldByName("Id").AsInteger()));
+            other->Delete();
+        },
+        [&] {
+            query.SQL = "DELETE FROM items WHERE parent = 9";
+            query.ExecSQL();
+        },
+    };
+    int id = 0;
+    for (const auto& deleteLast : deletions) {
+        addItem(*items, ++id, "A", -1);
+        addItem(*items, ++id, "B", 9);
+        TBookmark last = items->GetBookmark();
+        deleteLast();
+        addItem(*other, ++id, "C", -1);
+        items->Refresh();
+        EXPECT_FALSE(items->BookmarkValid(last)) << id;
+        EXPECT_THROW(items->GotoBookmark(last), EDatabaseError);
+    }
+    items->Close();
+    other->Close();
+    auto emptied = open("items");
+    emptied->Last();
+    TBookmark last = emptied->GetBookmark();
+    emptied->Close();
+    emptied->EmptyTable();
+    emptied->Open();
+    addItem(*emptied, 1, "D", -1);
+    EXPECT_FALSE(emptied->BookmarkValid(last));
+}
+
+// After every post, by this object or after another one changed the file, the cursor holds the
+// rows that a full read gives, in the same order, whatever index and filter it reads by. (The
+// posts run in a transaction, which the other object's changes interrupt, to keep the test fast.)
+TEST_F(TableEngineTest, PostsKeepTheRowListInReadOrderAndFilter) {
+    project.exec("items.db", "CREATE INDEX byNameParent ON items (Name, Parent)");
+    const char* names[] = {"", "Alt", "alt", "Bass", "Cello"}; // "" is stored empty
+    const std::pair<const char*, const char*> orders[] = {
+        {"", ""},
+        {"indexName", "parent = 1 OR group1 = 1"},
+        {"byNameParent", ""},
+        {"", "parent = 2"},
+        {"indexPrice_one", "parent = -1 OR parent = 3 OR group1 = 3 OR group2 = 3"},
+    };
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto goToAny = [&](TTable& t) {
+        t.First();
+        for (int k = pick(t.RecordCount()); k > 0; --k)
+            t.Next();
+    };
+    int id = 0;
+    for (const auto& [index, filter] : orders) {
+        SCOPED_TRACE(std::string(index) + " / " + filter);
+        auto items = open("items");
+        auto other = open("items");
+        items->SetIndexName(index);
+        items->SetFilter(filter);
+        items->SetFiltered(*filter != '\0');
+        items->StartTransaction();
+        for (int step = 0; step < 80; ++step) {
+            int action = pick(10);
+            if (action == 0) {
+                items->Commit();
+                addItem(*other, ++id, names[pick(5)], pick(4));
+                items->StartTransaction();
+                continue;
+            }
+            if (action == 1 && !items->IsEmpty()) {
+                goToAny(*items);
+                items->Delete();
+                continue;
+            }
+            if (action < 5 || items->IsEmpty()) {
+                items->Append();
+                items->FieldByName("Id").SetAsInteger(++id);
+            } else {
+                goToAny(*items);
+                items->Edit();
+            }
+            int posted = items->FieldByName("Id").AsInteger();
+            items->FieldByName("Name").SetAsString(names[pick(5)]);
+            items->FieldByName("Parent").SetAsInteger(pick(4) - 1);
+            items->FieldByName("Group1").SetAsInteger(pick(4));
+            items->FieldByName("Price_one").SetAsFloat(pick(3) * 0.5);
+            items->Post();
+            int current = items->FieldByName("Id").AsInteger();
+            std::vector<int> kept = ids(*items);
+            items->Refresh(); // reads the whole row list again
+            std::vector<int> read = ids(*items);
+            ASSERT_EQ(kept, read) << "step " << step;
+            if (std::find(read.begin(), read.end(), posted) != read.end()) {
+                EXPECT_EQ(current, posted) << "step " << step;
+            }
+        }
+        items->Commit();
+    }
+}
+
+// A transaction groups posts; a rollback brings back the rows as they were before it.
+TEST_F(TableEngineTest, TransactionCommitsOrRollsBackItsPosts) {
+    auto items = open("items");
+    addItem(*items, 1, "A", -1);
+    items->SetIndexName("indexName");
+    items->StartTransaction();
+    addItem(*items, 2, "C", -1);
+    addItem(*items, 3, "B", -1);
+    EXPECT_EQ(ids(*items), (std::vector<int>{1, 3, 2}));
+    EXPECT_THROW(items->StartTransaction(), EDatabaseError);
+    items->Rollback();
+    EXPECT_EQ(ids(*items), (std::vector<int>{1}));
+    items->StartTransaction();
+    addItem(*items, 4, "D", -1);
+    items->Append();
+    items->FieldByName("Id").SetAsInteger(5);
+    items->Commit(); // posts the pending record first
+    EXPECT_EQ(ids(*open("items")), (std::vector<int>{1, 4, 5}));
+    EXPECT_THROW(open("items", true)->StartTransaction(), EDatabaseError);
 }
 
 TEST_F(TableEngineTest, LongPassesReadEveryRecordInOrderBothWays) {
