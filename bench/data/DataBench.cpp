@@ -1,7 +1,11 @@
 // Speed of the data store on a large catalogue: 100,000 articles in 1,000 groups.
 // Reports opening the articles, a full pass, switching the article filter to each group in
-// turn (as the builder does per group), and new records (the Id rule).
+// turn (as the builder does per group), new records (the Id rule), posting, editing and
+// deleting single articles, and 20,000 articles appended one by one to an empty table in one
+// transaction (as an import posts them). After the changes it checks that the cursors' rows
+// are those a full read gives.
 #include "data/DataModul.h"
+#include "data/DbErrors.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
 #include "data/Sqlite.h"
@@ -11,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +64,84 @@ void fill(const std::string& dataDir) {
     transaction.commit();
 }
 
+// The Ids of the cursor's rows in its order.
+std::vector<int> ids(TTable& t) {
+    std::vector<int> out;
+    for (t.First(); !t.Eof(); t.Next())
+        out.push_back(t.FieldByName("Id").AsInteger());
+    return out;
+}
+
+// True when the cursor's rows are those that reading the whole list again gives.
+bool rowsAsRead(TTable& t) {
+    std::vector<int> kept = ids(t);
+    t.Refresh();
+    return kept == ids(t);
+}
+
+void report(const char* what, int times, Clock::time_point start) {
+    double ms = msSince(start);
+    std::printf("%-34s %9.2f ms (%.3f ms each)\n", what, ms, ms / times);
+}
+
+// Single changes on the data module's articles (100,000 rows, unfiltered), each committed on
+// its own.
+void singleChanges(TDataModul& dm) {
+    constexpr int kTimes = 200;
+    std::mt19937 random(5);
+    const auto anyArticle = [&] { return static_cast<int>(random() % kItems) + 1; };
+    TTable& items = *dm.items;
+    auto start = Clock::now();
+    for (int i = 0; i < kTimes; ++i) {
+        items.Append();
+        items.FieldByName("Name").SetAsString("Neu " + std::to_string(i));
+        items.Post();
+    }
+    report("append+post, 200 times:", kTimes, start);
+    start = Clock::now();
+    for (int i = 0; i < kTimes; ++i) {
+        if (!items.Locate("Id", anyArticle()))
+            continue;
+        items.Edit();
+        items.FieldByName("Price_one").SetAsFloat(i / 4.0);
+        items.Post();
+    }
+    report("locate+edit+post, 200 times:", kTimes, start);
+    start = Clock::now();
+    for (int i = 0; i < kTimes; ++i)
+        if (items.Locate("Id", anyArticle()))
+            items.Delete();
+    report("locate+delete, 200 times:", kTimes, start);
+    std::printf("articles' rows as a full read:     %s\n", rowsAsRead(items) ? "yes" : "NO");
+}
+
+// 20,000 articles posted one by one into an empty table in one transaction, through a cursor in
+// name order with a filter on.
+void importInOneTransaction(const std::string& dataDir) {
+    constexpr int kTimes = 20000;
+    TTable items("items");
+    items.SetDatabaseName(dataDir);
+    items.SetTableName("items");
+    items.SetIndexName("indexName");
+    items.SetFilter("parent = 7 OR group1 = 7");
+    items.SetFiltered(true);
+    items.Open();
+    auto start = Clock::now();
+    items.StartTransaction();
+    for (int i = 1; i <= kTimes; ++i) {
+        items.Append();
+        items.FieldByName("Id").SetAsInteger(i);
+        items.FieldByName("Name").SetAsString("Artikel " + std::to_string((i * 7919) % kTimes));
+        items.FieldByName("Parent").SetAsInteger(i % 50);
+        items.FieldByName("Price_one").SetAsFloat(i / 100.0);
+        items.Post();
+    }
+    items.Commit();
+    report("20,000 appends, one transaction:", kTimes, start);
+    std::printf("filtered rows as a full read:      %s (%d rows)\n",
+                rowsAsRead(items) ? "yes" : "NO", items.RecordCount());
+}
+
 } // namespace
 
 int main() {
@@ -100,7 +184,13 @@ int main() {
     std::printf("new record (Id rule), %d times:  %9.2f ms (%.3f ms each)\n", kNew, newMs,
                 newMs / kNew);
 
+    ArticleFilterOn = 0;
+    dm.items->SetFiltered(false);
+    singleChanges(dm);
     dm.CloseAll();
+
+    CreateProjectTables(ZV_DATA_SCHEMA_DIR, pattern + "/empty");
+    importInOneTransaction(pattern + "/empty/");
     std::filesystem::remove_all(pattern);
     return 0;
 }
