@@ -79,9 +79,19 @@ bool rowsAsRead(TTable& t) {
     return kept == ids(t);
 }
 
-void report(const char* what, int times, Clock::time_point start) {
+void report(const char* what, int times, Clock::time_point start, double postMs = -1) {
     double ms = msSince(start);
-    std::printf("%-34s %9.2f ms (%.3f ms each)\n", what, ms, ms / times);
+    std::printf("%-34s %9.2f ms (%.3f ms each", what, ms, ms / times);
+    if (postMs >= 0)
+        std::printf(", the post alone %.3f ms", postMs / times);
+    std::printf(")\n");
+}
+
+// Posts the table and adds the time it took to `ms`.
+void timedPost(TTable& table, double& ms) {
+    auto start = Clock::now();
+    table.Post();
+    ms += msSince(start);
 }
 
 // Single changes on the data module's articles (100,000 rows, unfiltered), each committed on
@@ -91,22 +101,24 @@ void singleChanges(TDataModul& dm) {
     std::mt19937 random(5);
     const auto anyArticle = [&] { return static_cast<int>(random() % kItems) + 1; };
     TTable& items = *dm.items;
+    double postMs = 0;
     auto start = Clock::now();
     for (int i = 0; i < kTimes; ++i) {
         items.Append();
         items.FieldByName("Name").SetAsString("Neu " + std::to_string(i));
-        items.Post();
+        timedPost(items, postMs);
     }
-    report("append+post, 200 times:", kTimes, start);
+    report("append+post, 200 times:", kTimes, start, postMs);
+    postMs = 0;
     start = Clock::now();
     for (int i = 0; i < kTimes; ++i) {
         if (!items.Locate("Id", anyArticle()))
             continue;
         items.Edit();
         items.FieldByName("Price_one").SetAsFloat(i / 4.0);
-        items.Post();
+        timedPost(items, postMs);
     }
-    report("locate+edit+post, 200 times:", kTimes, start);
+    report("locate+edit+post, 200 times:", kTimes, start, postMs);
     start = Clock::now();
     for (int i = 0; i < kTimes; ++i)
         if (items.Locate("Id", anyArticle()))
@@ -126,6 +138,7 @@ void importInOneTransaction(const std::string& dataDir) {
     items.SetFilter("parent = 7 OR group1 = 7");
     items.SetFiltered(true);
     items.Open();
+    double postMs = 0;
     auto start = Clock::now();
     items.StartTransaction();
     for (int i = 1; i <= kTimes; ++i) {
@@ -134,10 +147,10 @@ void importInOneTransaction(const std::string& dataDir) {
         items.FieldByName("Name").SetAsString("Artikel " + std::to_string((i * 7919) % kTimes));
         items.FieldByName("Parent").SetAsInteger(i % 50);
         items.FieldByName("Price_one").SetAsFloat(i / 100.0);
-        items.Post();
+        timedPost(items, postMs);
     }
     items.Commit();
-    report("20,000 appends, one transaction:", kTimes, start);
+    report("20,000 appends, one transaction:", kTimes, start, postMs);
     std::printf("filtered rows as a full read:      %s (%d rows)\n",
                 rowsAsRead(items) ? "yes" : "NO", items.RecordCount());
 }

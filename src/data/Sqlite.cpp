@@ -106,12 +106,6 @@ bool Database::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }
 
-std::int64_t Database::dataVersion() {
-    Statement st(*this, "PRAGMA data_version");
-    st.step();
-    return st.columnInt64(0);
-}
-
 Statement::Statement(Database& db, const std::string& sql) : db_(db) {
     check(sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &stmt_, nullptr), db.handle(),
           "File: " + db.path());

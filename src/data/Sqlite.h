@@ -27,8 +27,6 @@ public:
     std::int64_t lastInsertRowid() const;
     int changes() const; // rows changed by the last statement
     bool inTransaction() const;
-    // Changes whenever another connection has committed a change to the file.
-    std::int64_t dataVersion();
 
 private:
     sqlite3* db_ = nullptr;

@@ -99,10 +99,12 @@ std::int64_t TTable::writeRecord() {
         sql = "UPDATE " + e.sqlName + " SET " + sets + " WHERE rowid = ?";
     }
     zvsql::Transaction transaction(e.db);
-    zvsql::Statement st(e.db, sql);
+    std::int64_t rowid = newRowid ? TableSchema::NextRowid(e) : 0;
+    zvsql::Statement& st = e.prepared(sql);
+    Engine::Reset done{st};
     int n = 1;
     if (newRowid)
-        st.bind(n++, TableSchema::NextRowid(e.db, e.sqlName));
+        st.bind(n++, rowid);
     for (int f : cols)
         st.bind(n++, buffer_[f]);
     if (state_ == TDataSetState::dsEdit)
@@ -110,8 +112,8 @@ std::int64_t TTable::writeRecord() {
     st.step();
     if (e.db.changes() == 0) // the record was deleted through another table object
         RaiseEngineError(EngineCode::RecordDeleted, "Table: " + e.db.path());
-    std::int64_t rowid =
-        state_ == TDataSetState::dsInsert ? e.db.lastInsertRowid() : currentRowid();
+    if (!newRowid)
+        rowid = state_ == TDataSetState::dsInsert ? e.db.lastInsertRowid() : currentRowid();
     transaction.commit();
     return rowid;
 }
@@ -122,7 +124,7 @@ void TTable::Post() {
         return;
     if (BeforePost)
         BeforePost(*this);
-    bool changedByOthers = engine_->db.dataVersion() != engine_->dataVersion;
+    bool changedByOthers = engine_->dataVersionNow() != engine_->dataVersion;
     bool inserted = state_ == TDataSetState::dsInsert;
     std::int64_t rowid = writeRecord();
     int oldPos = pos_;

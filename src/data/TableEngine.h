@@ -35,6 +35,28 @@ struct TTable::Engine {
     std::unique_ptr<zvsql::Statement> readBlock;
     std::unordered_map<std::int64_t, std::vector<TValue>> cache;
     int blockStart = -1;
+
+    // The statements a post runs, prepared once per text (values are always bound) and reset
+    // after each use by the caller's Reset guard.
+    zvsql::Statement& prepared(const std::string& sql) {
+        auto& st = statements[sql];
+        if (!st)
+            st = std::make_unique<zvsql::Statement>(db, sql);
+        return *st;
+    }
+    struct Reset {
+        zvsql::Statement& st;
+        ~Reset() { st.reset(); }
+    };
+    std::int64_t dataVersionNow() {
+        zvsql::Statement& st = prepared("PRAGMA data_version");
+        Reset done{st};
+        st.step();
+        return st.columnInt64(0);
+    }
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<zvsql::Statement>> statements;
 };
 
 namespace TableSchema {
@@ -55,7 +77,7 @@ const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Colu
 // before rows are deleted the highest rowid is remembered in the file's header (user_version),
 // and a new row gets the rowid above both it and the highest stored one.
 void RememberHighestRowid(zvsql::Database& db, const std::string& sqlName);
-std::int64_t NextRowid(zvsql::Database& db, const std::string& sqlName);
+std::int64_t NextRowid(TTable::Engine& engine);
 
 std::string Lower(std::string text);
 const char* TypeName(TFieldType type);

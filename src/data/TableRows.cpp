@@ -24,8 +24,9 @@ bool TTable::passesFilter(std::int64_t rowid) const {
     std::string where = whereClause(values);
     if (where.empty())
         return true;
-    zvsql::Statement st(engine_->db, "SELECT 1 FROM " + engine_->sqlName +
-                                         " WHERE rowid = ? AND (" + where + ")");
+    zvsql::Statement& st = engine_->prepared("SELECT 1 FROM " + engine_->sqlName +
+                                             " WHERE rowid = ? AND (" + where + ")");
+    Engine::Reset done{st};
     st.bind(1, rowid);
     for (size_t i = 0; i < values.size(); ++i)
         st.bind(static_cast<int>(i) + 2, values[i]);
@@ -37,15 +38,16 @@ bool TTable::passesFilter(std::int64_t rowid) const {
 // The candidates are searched from the deepest level up: the same key with a higher rowid, then
 // the same leading keys with a higher next key, and so on.
 std::optional<std::int64_t> TTable::nextInReadOrder(std::int64_t rowid) const {
-    const Engine& e = *engine_;
+    Engine& e = *engine_;
     const std::vector<std::string>& keys = keyColumns(e, indexName_);
     std::vector<TValue> key;
     if (!keys.empty()) {
         std::string columns;
         for (const std::string& k : keys)
             columns += (columns.empty() ? "" : ", ") + zvsql::quoteIdent(k);
-        zvsql::Statement st(engine_->db,
-                            "SELECT " + columns + " FROM " + e.sqlName + " WHERE rowid = ?");
+        zvsql::Statement& st =
+            e.prepared("SELECT " + columns + " FROM " + e.sqlName + " WHERE rowid = ?");
+        Engine::Reset done{st};
         st.bind(1, rowid);
         if (!st.step())
             return std::nullopt;
@@ -77,8 +79,9 @@ std::optional<std::int64_t> TTable::nextInReadOrder(std::int64_t rowid) const {
             where += zvsql::quoteIdent(keys[level]) + " > ?";
             bound.push_back(&key[level]);
         }
-        zvsql::Statement st(engine_->db, "SELECT rowid FROM " + e.sqlName + " WHERE " + where +
-                                             order + " LIMIT 1");
+        zvsql::Statement& st =
+            e.prepared("SELECT rowid FROM " + e.sqlName + " WHERE " + where + order + " LIMIT 1");
+        Engine::Reset done{st};
         int n = 1;
         for (std::int64_t v : filterValues)
             st.bind(n++, v);

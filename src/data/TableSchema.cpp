@@ -155,10 +155,16 @@ void RememberHighestRowid(zvsql::Database& db, const std::string& sqlName) {
         db.exec("PRAGMA user_version = " + std::to_string(highest));
 }
 
-std::int64_t NextRowid(zvsql::Database& db, const std::string& sqlName) {
-    return std::max(single(db, "SELECT max(rowid) FROM " + sqlName),
-                    single(db, "PRAGMA user_version")) +
-           1;
+std::int64_t NextRowid(TTable::Engine& engine) {
+    std::int64_t next = 1;
+    for (const std::string& sql :
+         {"SELECT max(rowid) FROM " + engine.sqlName, std::string("PRAGMA user_version")}) {
+        zvsql::Statement& st = engine.prepared(sql);
+        TTable::Engine::Reset done{st};
+        if (st.step())
+            next = std::max(next, st.columnInt64(0) + 1);
+    }
+    return next;
 }
 
 void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {
