@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,6 +111,27 @@ TEST_F(TMainWindowTest, MenuTextsAreTheSystemsOwn) {
     EXPECT_EQ(HauptForm->windowTitle(), "Velmorra's Zarvo Shop Aulen V2.2");
     EXPECT_EQ(HauptForm->findChild<QLabel*>("JfLabel2")->text(), Caption(20));
     EXPECT_EQ(HauptForm->findChild<QLabel*>("JfPanelMenu1Banner")->text(), "Auswahl");
+}
+
+// Qt's own texts are German; the frame shows label 20 alone (Qt would append a display name of
+// the application to it) and the program's logo.
+TEST_F(TMainWindowTest, QtTextsAreGermanAndTheFrameShowsLabel20AloneWithTheLogo) {
+    const auto keyText = [](const char* item) {
+        return HauptForm->MenuItem(item)->shortcut().toString(QKeySequence::NativeText);
+    };
+    EXPECT_EQ(keyText("JfMenuItem9"), "Strg+S");
+    EXPECT_EQ(keyText("JfMenuItem32"), "Umschalt+Entf");
+    EXPECT_EQ(keyText("JfMenuItem26"), "Strg+F1");
+    EXPECT_EQ(HauptForm->windowTitle(), Caption(20));
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("probe"); // a display name set would hide this
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+    QCoreApplication::setApplicationName(name);
+    const QImage logo(":/images/zarvoshop-logo.png");
+    ASSERT_FALSE(logo.isNull());
+    const QImage icon = HauptForm->windowIcon().pixmap(logo.size()).toImage();
+    const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(icon.convertToFormat(premultiplied), logo.convertToFormat(premultiplied));
 }
 
 // Code reads labels by their stored position, which below 156 differs from the id.
