@@ -4,7 +4,10 @@
 #include "pages/EmptyPages.h"
 #include "pages/StartForm.h"
 
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -144,4 +147,36 @@ TEST_F(TMainWindowTest, HomepageAndHelpOpen) {
     Choose("JfMenuItem33");
     EXPECT_FALSE(help->isMinimized());
     EXPECT_TRUE(help->isVisible());
+}
+
+// The help opens beside or centred on the main window (not at the screen's corner over it),
+// goes back and forth through the topics visited with Alt+Left and Alt+Right, and closes with
+// Escape.
+TEST_F(TMainWindowTest, HelpSitsByTheMainWindowGoesBackAndForthAndClosesWithEscape) {
+    std::filesystem::create_directories(Folder.Path() + "help");
+    std::ofstream(Folder.Path() + "help/zarvoshop2.hlp")
+        << "<html><head><title>Hilfe</title></head><body><a href=\"#zwei\">Zwei</a>"
+        << std::string(50, '\n') + "<p>Text</p>"
+        << "<h2><a name=\"zwei\"></a>Zwei</h2>"
+        << "</body></html>";
+    Choose("JfMenuItem33");
+    auto* help = HauptForm->findChild<QWidget*>("HelpForm");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    const QRect main = HauptForm->frameGeometry();
+    const QRect shown = help->frameGeometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 8; }; // frames may differ
+    EXPECT_TRUE(near(shown.left(), main.right()) || near(shown.right(), main.left()) ||
+                (shown.center() - main.center()).manhattanLength() <= 8)
+        << shown.x() << "," << shown.y() << " main " << main.x() << "," << main.y();
+    auto* browser = help->findChild<QTextBrowser*>();
+    emit browser->anchorClicked(QUrl("#zwei"));
+    EXPECT_EQ(browser->source().fragment(), "zwei");
+    EXPECT_EQ(help->windowTitle(), "Hilfe");
+    QTest::keyClick(help, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(browser->source().fragment(), "");
+    QTest::keyClick(help, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(browser->source().fragment(), "zwei");
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
 }
