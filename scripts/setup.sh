@@ -7,12 +7,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 packages=(
   cmake ninja-build g++ pkg-config unzip
   libgtest-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   libsqlite3-dev
   zlib1g-dev libminizip-dev
   libjpeg62-turbo-dev
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
+  xvfb x11-utils
   libxlsxwriter-dev
 )
 
