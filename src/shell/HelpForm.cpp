@@ -63,10 +63,11 @@ void THelpForm::PlaceBesideOwner() {
 }
 
 void THelpForm::FollowLink(const QUrl& url) {
-    // Topics of the help file itself (anchors, relative links) open here, with history; every
-    // other address goes to the desktop's opener.
-    if (url.isRelative()) {
-        Browser->setSource(Browser->source().resolved(url), QTextDocument::HtmlResource);
+    // Topics of the help file itself open here, with history; every other address goes to the
+    // desktop's opener.
+    const QUrl target = Browser->source().resolved(url);
+    if (target.adjusted(QUrl::RemoveFragment) == Browser->source().adjusted(QUrl::RemoveFragment)) {
+        Browser->setSource(target, QTextDocument::HtmlResource);
         return;
     }
     Services().OpenUrl(url.toString().toStdString());

@@ -4,6 +4,7 @@
 #include "pages/EmptyPages.h"
 #include "pages/StartForm.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -153,12 +154,13 @@ TEST_F(TMainWindowTest, HomepageAndHelpOpen) {
 // goes back and forth through the topics visited with Alt+Left and Alt+Right, and closes with
 // Escape.
 TEST_F(TMainWindowTest, HelpSitsByTheMainWindowGoesBackAndForthAndClosesWithEscape) {
+    std::string paragraphs;
+    for (int i = 0; i < 80; ++i)
+        paragraphs += "<p>Absatz</p>";
     std::filesystem::create_directories(Folder.Path() + "help");
     std::ofstream(Folder.Path() + "help/zarvoshop2.hlp")
-        << "<html><head><title>Hilfe</title></head><body><a href=\"#zwei\">Zwei</a>"
-        << std::string(50, '\n') + "<p>Text</p>"
-        << "<h2><a name=\"zwei\"></a>Zwei</h2>"
-        << "</body></html>";
+        << "<html><head><title>Hilfe</title></head><body><a href=\"#zwei\">Zwei</a>" << paragraphs
+        << "<h2><a name=\"zwei\"></a>Zwei</h2>" << paragraphs << "</body></html>";
     Choose("JfMenuItem33");
     auto* help = HauptForm->findChild<QWidget*>("HelpForm");
     ASSERT_NE(help, nullptr);
@@ -170,12 +172,19 @@ TEST_F(TMainWindowTest, HelpSitsByTheMainWindowGoesBackAndForthAndClosesWithEsca
                 (shown.center() - main.center()).manhattanLength() <= 8)
         << shown.x() << "," << shown.y() << " main " << main.x() << "," << main.y();
     auto* browser = help->findChild<QTextBrowser*>();
-    emit browser->anchorClicked(QUrl("#zwei"));
+    const QScrollBar* scroll = browser->verticalScrollBar();
+    // The browser hands the link on resolved against the help file.
+    emit browser->anchorClicked(browser->source().resolved(QUrl("#zwei")));
     EXPECT_EQ(browser->source().fragment(), "zwei");
+    EXPECT_GT(scroll->value(), 0);
     EXPECT_EQ(help->windowTitle(), "Hilfe");
     QTest::keyClick(help, Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(browser->source().fragment(), "");
+    EXPECT_EQ(scroll->value(), 0);
     QTest::keyClick(help, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(browser->source().fragment(), "zwei");
+    emit browser->anchorClicked(QUrl("https://www.velmorra.example/"));
+    EXPECT_EQ(Answers->Opened, std::vector<std::string>{"https://www.velmorra.example/"});
     EXPECT_EQ(browser->source().fragment(), "zwei");
     QTest::keyClick(help, Qt::Key_Escape);
     EXPECT_FALSE(help->isVisible());
