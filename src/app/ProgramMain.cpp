@@ -36,7 +36,7 @@ int RunMainWindow(QApplication& app, TSingleInstance& guard, const QString& prog
 
 int ProgramMain(int argc, char** argv) {
     QApplication app(argc, argv);
-    SetUpApplication(app);
+    SetUpApplication();
     SetServices(std::make_unique<TDesktopServices>());
     const QString programDir = QCoreApplication::applicationDirPath();
     // Another start of this program folder is running: it comes to the front, this one ends.
