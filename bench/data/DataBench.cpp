@@ -81,7 +81,7 @@ bool rowsAsRead(TTable& t) {
 
 void report(const char* what, int times, Clock::time_point start, double postMs = -1) {
     double ms = msSince(start);
-    std::printf("%-34s %9.2f ms (%.3f ms each", what, ms, ms / times);
+    std::printf("%-40s %9.2f ms (%.3f ms each", what, ms, ms / times);
     if (postMs >= 0)
         std::printf(", the post alone %.3f ms", postMs / times);
     std::printf(")\n");
@@ -94,21 +94,29 @@ void timedPost(TTable& table, double& ms) {
     ms += msSince(start);
 }
 
-// Single changes on the data module's articles (100,000 rows, unfiltered), each committed on
-// its own.
-void singleChanges(TDataModul& dm) {
+// Single changes on the data module's articles (100,000 rows, unfiltered): each committed on its
+// own, or all in one transaction, which leaves out the disk's sync per commit and so shows what
+// the cursor itself costs.
+void singleChanges(TDataModul& dm, bool oneTransaction) {
     constexpr int kTimes = 200;
-    std::mt19937 random(5);
+    const std::string how = oneTransaction ? ", one transaction:" : ":";
+    std::mt19937 random(oneTransaction ? 6 : 5); // other articles than the pass before
     const auto anyArticle = [&] { return static_cast<int>(random() % kItems) + 1; };
     TTable& items = *dm.items;
+    static int nextId = kItems + 1;
+    if (oneTransaction)
+        items.StartTransaction();
     double postMs = 0;
     auto start = Clock::now();
     for (int i = 0; i < kTimes; ++i) {
         items.Append();
+        // The new-record rule reads the highest Id on its own connection, which does not see
+        // the rows of an open transaction.
+        items.FieldByName("Id").SetAsInteger(nextId++);
         items.FieldByName("Name").SetAsString("Neu " + std::to_string(i));
         timedPost(items, postMs);
     }
-    report("append+post, 200 times:", kTimes, start, postMs);
+    report(("append+post" + how).c_str(), kTimes, start, postMs);
     postMs = 0;
     start = Clock::now();
     for (int i = 0; i < kTimes; ++i) {
@@ -118,12 +126,14 @@ void singleChanges(TDataModul& dm) {
         items.FieldByName("Price_one").SetAsFloat(i / 4.0);
         timedPost(items, postMs);
     }
-    report("locate+edit+post, 200 times:", kTimes, start, postMs);
+    report(("locate+edit+post" + how).c_str(), kTimes, start, postMs);
     start = Clock::now();
     for (int i = 0; i < kTimes; ++i)
         if (items.Locate("Id", anyArticle()))
             items.Delete();
-    report("locate+delete, 200 times:", kTimes, start);
+    report(("locate+delete" + how).c_str(), kTimes, start);
+    if (oneTransaction)
+        items.Commit();
     std::printf("articles' rows as a full read:     %s\n", rowsAsRead(items) ? "yes" : "NO");
 }
 
@@ -199,7 +209,8 @@ int main() {
 
     ArticleFilterOn = 0;
     dm.items->SetFiltered(false);
-    singleChanges(dm);
+    singleChanges(dm, false);
+    singleChanges(dm, true);
     dm.CloseAll();
 
     CreateProjectTables(ZV_DATA_SCHEMA_DIR, pattern + "/empty");
