@@ -122,10 +122,8 @@ class RoundTripTest : public ExchangeTest, public ::testing::WithParamInterface<
 
 TEST_P(RoundTripTest, GivesTheSameRows) {
     const RoundTrip& c = GetParam();
-    CommaLocale locale(project.root());
-    if (!c.germanLocale)
-        std::setlocale(LC_NUMERIC, "C");
-    else if (!locale.active())
+    std::optional<CommaLocale> locale;
+    if (c.germanLocale && !locale.emplace(project.root()).active())
         GTEST_SKIP() << "no German locale";
     FillItems();
     project.exec("items.db", "UPDATE items SET Image = " + Blob({"TBitmap", bmp}) +
