@@ -8,8 +8,6 @@ QPointer<TAGBForm> AGBForm;
 QPointer<TOptionenForm> OptionenForm;
 QPointer<TLayoutForm> LayoutForm;
 QPointer<TInhaltForm> InhaltForm;
-QPointer<TExportForm> ExportForm;
-QPointer<TImportForm> ImportForm;
 
 TLayoutForm::TLayoutForm(QWidget* host) : QWidget(host), startbut(new QPushButton(this)) {
     startbut->setObjectName("startbut");

@@ -18,8 +18,6 @@ using TVersandForm = TEmptyPage<struct TVersandFormTag>;   // Shipping and payme
 using TAGBForm = TEmptyPage<struct TAGBFormTag>;           // Terms and conditions page.
 using TOptionenForm = TEmptyPage<struct TOptionenFormTag>; // Shop options page.
 using TInhaltForm = TEmptyPage<struct TInhaltFormTag>;     // Text-block page.
-using TExportForm = TEmptyPage<struct TExportFormTag>;     // Group and article export page.
-using TImportForm = TEmptyPage<struct TImportFormTag>;     // Group and article import page.
 
 // Layout library page. Its invisible button `startbut` fills the list of layouts when clicked.
 class TLayoutForm : public QWidget {
@@ -37,5 +35,3 @@ extern QPointer<TAGBForm> AGBForm;
 extern QPointer<TOptionenForm> OptionenForm;
 extern QPointer<TLayoutForm> LayoutForm;
 extern QPointer<TInhaltForm> InhaltForm;
-extern QPointer<TExportForm> ExportForm;
-extern QPointer<TImportForm> ImportForm;

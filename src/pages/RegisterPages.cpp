@@ -3,6 +3,8 @@
 #include "pages/ArtikelForm.h"
 #include "pages/BuildForm.h"
 #include "pages/EmptyPages.h"
+#include "pages/ExportForm.h"
+#include "pages/ImportForm.h"
 #include "pages/StartForm.h"
 #include "shell/PageFactory.h"
 
