@@ -34,6 +34,7 @@ THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : QMainWi
     setObjectName("HauptForm");
     BuildWindow();
     BuildMenu();
+    CreateUploadParts();
     FormCreate(programDir);
 }
 

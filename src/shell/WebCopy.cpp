@@ -231,13 +231,16 @@ void TWebCopy::RunWorker() {
 }
 
 TSendOutcome TWebCopy::SendItem(TFtpSession& session, int i, const TWebCopyItem& item) {
+    // Progress goes out at most every ProgressInterval, and once more when the file is sent.
     auto last = TClock::now() - ProgressInterval;
+    std::int64_t lastDone = -1;
     const TFtpSession::TProgress progress = [&](std::int64_t done, std::int64_t total) {
         if (CancelRequested || StopRequested)
             return false;
         const auto now = TClock::now();
-        if (now - last >= ProgressInterval || (total > 0 && done == total)) {
+        if (done != lastDone && (now - last >= ProgressInterval || done == total)) {
             last = now;
+            lastDone = done;
             Raise([this, i, done, total] { if (OnCopyProgress) OnCopyProgress(i, done, total); },
                   false);
         }

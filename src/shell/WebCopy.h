@@ -61,6 +61,11 @@ public:
     // ends as timed out.
     int Timeout = 30;
 
+    // Texts of the progress dialog that shows a run.
+    std::string DlgCaption, DlgCopying, DlgCompleted, DlgDwnload, DlgFileLabel, DlgFileOfLabel,
+        DlgFromServerLabel, DlgProgressLabel, DlgRateLabel, DlgTimeLabel, DlgToServerLabel,
+        DlgUpload;
+
     // Events, each run on the thread of `Execute`.
     std::function<void(int item)> OnFileStart;
     std::function<void(int item, std::int64_t done, std::int64_t total)> OnCopyProgress;

@@ -1,0 +1,159 @@
+#include "MainWindowFixture.h"
+#include "ftp/FtpServer.h"
+#include "data/Globals.h"
+#include "shell/WebCopyDialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+// The main window with an upload folder of three files at two depths and the FTP settings of
+// a real server.
+class TUploadWindowTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        TMainWindowTest::SetUp();
+        UploadDir = Folder.Path() + "projekt/upload/";
+        WriteFile(UploadDir + "index.htm", "<html>Start</html>");
+        WriteFile(UploadDir + "verboten/seite.htm", "Seite");
+        WriteFile(UploadDir + "bilder/groß #2.jpg", std::string(512 * 1024, 'j'));
+    }
+
+    void SetFtp(int port, const std::string& password, const std::string& directory = "shop") {
+        DataModul->ftp->Edit();
+        DataModul->ftpHost->SetAsString("127.0.0.1");
+        DataModul->ftpPort->SetAsInteger(port);
+        DataModul->ftpUsername->SetAsString("kunde");
+        DataModul->ftpPassword->SetAsString(password);
+        DataModul->ftpDirectory->SetAsString(directory);
+        DataModul->ftpPassiv->SetAsBoolean(true);
+        DataModul->ftp->Post();
+    }
+
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : Answers->Shown)
+            texts.push_back(shown.Text);
+        return texts;
+    }
+
+    void ExpectNoPasswordShown(const std::string& password) const {
+        for (const std::string& text : Texts())
+            EXPECT_EQ(text.find(password), std::string::npos) << text;
+    }
+};
+
+const std::string Summary = "Es wurden nicht alle Dateien übertragen.";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(TUploadWindowTest, SendsTheUploadFolderAndReportsCompletion) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    auto expected = ReadTree(UploadDir);
+    EXPECT_EQ(expected.size(), 5u) << "three files and two markers";
+    std::map<std::string, std::string> arrived = ReadTree(server.Home() + "shop");
+    EXPECT_EQ(arrived, expected);
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
+    EXPECT_EQ(Answers->Shown[0].Text, "Der Vorgang wurde abgeschlossen.");
+    EXPECT_FALSE(HauptForm->WebCopy1Dialog);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
+TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
+    struct TCase {
+        const char* Name;
+        bool ClosedPort;
+        const char* Password;
+    } cases[] = {{"wrong password", false, "falsch!"}, {"closed port", true, "geheim"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers->Shown.clear();
+        TFtpServer server;
+        SetFtp(c.ClosedPort ? ClosedPort() : server.Port(), c.Password);
+        HauptForm->Button3Click();
+
+        const std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0], "Cannot connect to FTP server 127.0.0.1");
+        EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
+        EXPECT_TRUE(texts[2].starts_with(Summary)) << texts[2];
+        EXPECT_TRUE(Contains(texts[2], "(5 von 5 Dateien)")) << texts[2];
+        EXPECT_TRUE(ReadTree(server.Home()).empty());
+        ExpectNoPasswordShown(c.Password);
+        EXPECT_FALSE(HauptForm->CommandsHeld());
+    }
+}
+
+TEST_F(TUploadWindowTest, RefusedFolderIsNamedWithTheFilesNotSent) {
+    TFtpServer::TOptions options;
+    options.Refuse = "verboten";
+    TFtpServer server(options);
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with(Summary)) << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "Der Server hat den Ordner \"shop/verboten\" nicht angelegt."))
+        << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "(2 von 5 Dateien):\r\nverboten/log.txt\r\nverboten/seite.htm"))
+        << texts[0];
+    EXPECT_EQ(ReadTree(server.Home() + "shop").count("bilder/groß #2.jpg"), 1u);
+}
+
+TEST_F(TUploadWindowTest, CancelInTheProgressDialogStopsAndSaysSo) {
+    TFtpServer::TOptions options;
+    options.Throttle = 32 * 1024;
+    TFtpServer server(options);
+    SetFtp(server.Port(), "geheim", "");
+    QString title;
+    bool onTop = false;
+    QString pageDuringUpload;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TWebCopyDialog* dialog = HauptForm->WebCopy1Dialog;
+        if (!dialog || !dialog->isVisible() || !title.isEmpty())
+            return;
+        title = dialog->windowTitle();
+        onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        // Page commands wait while the upload runs.
+        Choose("JfMenuItem17");
+        pageDuringUpload = HauptForm->CurrentPageName();
+        dialog->CancelButton()->click();
+    });
+    poll.start();
+    HauptForm->Button3Click();
+    poll.stop();
+
+    EXPECT_EQ(title, "Lade hoch");
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(pageDuringUpload, "StartForm");
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Der Vorgang wurde abgebrochen.");
+    EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
+    EXPECT_LT(ReadTree(server.Home()).size(), 5u);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
+TEST_F(TUploadWindowTest, MarkerThatCannotBeWrittenSendsNothing) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    std::filesystem::create_directories(UploadDir + "bilder/log.txt");
+    EXPECT_THROW(HauptForm->Button3Click(), std::runtime_error);
+    EXPECT_TRUE(ReadTree(server.Home()).empty());
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
