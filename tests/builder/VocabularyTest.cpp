@@ -4,6 +4,9 @@
 #include "builder/BuildState.h"
 #include "template_engine/engine_error.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +153,31 @@ TEST(PageEncoding, ValuesFollowTheTemplatesEncoding) {
     ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
     EXPECT_EQ(p.Read("latin.htm"), "K\xE4se M\xFCller\xB4s\r\n");
     EXPECT_EQ(p.Read("utf8.htm"), "K\xC3\xA4se M\xC3\xBCller\xC2\xB4s\r\n");
+}
+
+// Numbers on pages keep their full stop where the system writes a decimal comma.
+TEST(PageNumbers, FullStopUnderAGermanLocale) {
+    TBuildProject p;
+    BaseData(p);
+    p.Option("Tax = 7.5");
+    p.Template("index.htm", "<macro name=itemsPrice_one/> <macro name=optionsTax/>\n");
+    const std::string locales = p.Root() + "locales";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        std::filesystem::create_directories(locales);
+        const std::string make = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' 2>/dev/null";
+        if (std::system(make.c_str()) == 0) {
+            setenv("LOCPATH", locales.c_str(), 1);
+            std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        }
+    }
+    const bool comma = *std::localeconv()->decimal_point == ',';
+    TBuildResult result = p.Build();
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    if (!comma)
+        GTEST_SKIP() << "no German locale to be had";
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Read("index.htm"), "12.50 7.5\r\n");
 }
 
 TEST(Contents, WithoutIdEndsTheBuildWithTheEnginesMessage) {
