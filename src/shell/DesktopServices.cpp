@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -46,4 +47,13 @@ bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text) {
 
 void TDesktopServices::OpenUrl(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+std::string TDesktopServices::ChooseFolder(const std::string& title,
+                                           const std::string& initialFolder) {
+    // Qt's folder chooser offers a button for a new folder; it opens over the active window.
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(),
+                                             QString::fromStdString(title),
+                                             QString::fromStdString(initialFolder))
+        .toStdString();
 }

@@ -102,8 +102,9 @@ private:
     bool SwitchPage(const QString& name);
     void ShowNewPage(const QString& name);
     QWidget* CreatePageInHost(const QString& name);
-    // Puts a new builder page into the host and runs its build into `outDir` (ends in "/").
-    void StartBuild(const std::string& outDir);
+    // Puts a new builder page into the host and runs its build into `outDir` (ends in "/"); with
+    // `uploadAfterBuild` the build ends with the upload.
+    void StartBuild(const std::string& outDir, bool uploadAfterBuild = false);
     void ClickChildButton(QWidget* page, const char* buttonName);
     void FormShow();
     void CreateUploadParts();

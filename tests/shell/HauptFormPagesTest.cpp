@@ -108,12 +108,11 @@ TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
     EXPECT_EQ(HauptForm->CurrentPageName(), "ArtikelForm");
 }
 
-TEST_F(TMainWindowTest, EveryPublishingCommandShowsTheStartPageAfterItsBuild) {
-    for (const char* item : {"JfMenuItem13", "JfMenuItem14", "JfMenuItem15"}) {
-        Choose("JfMenuItem18");
-        Choose(item);
-        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm") << item;
-    }
+// "Speichern in ..." and "Hochladen" ask first; their tests are in HauptFormPublishTest.cpp.
+TEST_F(TMainWindowTest, PreviewShowsTheStartPageAfterItsBuild) {
+    Choose("JfMenuItem18");
+    Choose("JfMenuItem13");
+    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
 }
 
 TEST_F(TMainWindowTest, MinimisedWindowIsRestoredWhenBroughtToFront) {

@@ -16,6 +16,17 @@ bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text) {
     return answer;
 }
 
+std::string TAnsweringServices::ChooseFolder(const std::string& title,
+                                             const std::string& initialFolder) {
+    FolderRequests.push_back({title, initialFolder});
+    std::fprintf(stderr, "folder dialog: %s\n", title.c_str());
+    if (Folders.empty())
+        return {};
+    std::string folder = Folders.front();
+    Folders.pop_front();
+    return folder;
+}
+
 TAnsweringServices& InstallAnsweringServices() {
     auto services = std::make_unique<TAnsweringServices>();
     TAnsweringServices& installed = *services;

@@ -17,11 +17,19 @@ public:
 
     bool ShowMessage(TBoxKind kind, const std::string& text) override;
     void OpenUrl(const std::string& url) override { Opened.push_back(url); }
+    // Answers a folder chooser from `Folders` ("" is a cancel; cancels when the list is empty).
+    std::string ChooseFolder(const std::string& title, const std::string& initialFolder) override;
 
     std::deque<bool> Answers;
     bool DefaultAnswer = false;
     std::vector<TShown> Shown;
     std::vector<std::string> Opened;
+    struct TFolderRequest {
+        std::string Title;
+        std::string InitialFolder;
+    };
+    std::deque<std::string> Folders;
+    std::vector<TFolderRequest> FolderRequests;
 };
 
 // Installs a fresh answering service and returns it (owned by the installed services).
