@@ -21,10 +21,6 @@ std::unique_ptr<TPlatformServices>& Installed() {
 
 } // namespace
 
-std::string TPlatformServices::ChooseFolder(const std::string&, const std::string&) {
-    return {};
-}
-
 TPlatformServices& Services() {
     return *Installed();
 }

@@ -8,8 +8,8 @@
 // information show "OK".
 enum class TBoxKind { Confirmation, Warning, Error, Information };
 
-// What the program asks of the desktop: message boxes, opening an address (web page, mail,
-// file) and choosing a folder. The windowed program installs the desktop's own; tests install one that answers itself.
+// What the program asks of the desktop: message boxes and opening an address (web page, mail,
+// file). The windowed program installs the desktop's own; tests install one that answers itself.
 class TPlatformServices {
 public:
     virtual ~TPlatformServices() = default;
@@ -19,7 +19,10 @@ public:
     virtual void OpenUrl(const std::string& url) = 0;
     // A folder chooser with the title and the initial folder that lets the user make a new
     // folder. Returns the chosen folder, or "" when the user cancels (always "" here).
-    virtual std::string ChooseFolder(const std::string& title, const std::string& initialFolder);
+    virtual std::string ChooseFolder(const std::string& /*title*/,
+                                     const std::string& /*initialFolder*/) {
+        return {};
+    }
 };
 
 // The installed services; until something is installed every question is answered "Nein" and

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ftp/FtpServer.h"
 #include "data/Globals.h"
+#include "shell/WebCopy.h"
 #include "shell/WebCopyDialog.h"
 
 #include <QLabel>
@@ -96,6 +97,22 @@ TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
     }
 }
 
+TEST_F(TUploadWindowTest, StalledServerEndsWithAClearMessage) {
+    TFtpServer::TOptions options;
+    options.Stall = true;
+    TFtpServer server(options);
+    SetFtp(server.Port(), "geheim");
+    HauptForm->WebCopy1->Timeout = 1;
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
+    EXPECT_TRUE(texts[2].starts_with(Summary + "\r\nDer Server hat zu lange nicht geantwortet."))
+        << texts[2];
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
 TEST_F(TUploadWindowTest, RefusedFolderIsNamedWithTheFilesNotSent) {
     TFtpServer::TOptions options;
     options.Refuse = "verboten";
@@ -111,6 +128,29 @@ TEST_F(TUploadWindowTest, RefusedFolderIsNamedWithTheFilesNotSent) {
     EXPECT_TRUE(Contains(texts[0], "(2 von 5 Dateien):\r\nverboten/log.txt\r\nverboten/seite.htm"))
         << texts[0];
     EXPECT_EQ(ReadTree(server.Home() + "shop").count("bilder/groß #2.jpg"), 1u);
+}
+
+TEST_F(TUploadWindowTest, RefusedFileEndsTheRunAndIsNamed) {
+    TFtpServer::TOptions options;
+    options.Refuse = "groß #2.jpg";
+    TFtpServer server(options);
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Cannot create target file shop/bilder/groß #2.jpg");
+    EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
+    EXPECT_TRUE(Contains(texts[1], "(4 von 5 Dateien):\r\nbilder/groß #2.jpg\r\n")) << texts[1];
+    EXPECT_EQ(ReadTree(server.Home() + "shop").size(), 1u) << "only the file before it";
+}
+
+TEST_F(TUploadWindowTest, EmptyUploadFolderEndsWithMessage4) {
+    std::filesystem::remove_all(UploadDir);
+    std::filesystem::create_directories(UploadDir);
+    SetFtp(ClosedPort(), "geheim");
+    HauptForm->Button3Click();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Der Vorgang wurde abgeschlossen."});
 }
 
 TEST_F(TUploadWindowTest, CancelInTheProgressDialogStopsAndSaysSo) {

@@ -228,6 +228,23 @@ TEST_F(TWebCopyTest, RefusedFolderSkipsItsFilesAndTheRunGoesOn) {
               (std::map<std::string, std::string>{{"index.htm", "1"}, {"erlaubt/log.txt", "5"}}));
 }
 
+TEST_F(TWebCopyTest, RefusedFileIsReportedWithItsRemoteName) {
+    TFtpServer::TOptions options;
+    options.Refuse = "verboten.htm";
+    TFtpServer server(options);
+    AddFile("a.htm", "1", "shop", server.Port());
+    AddFile("verboten.htm", "2", "shop", server.Port());
+    AddFile("c.htm", "3", "shop", server.Port());
+    Record();
+    Copy.Execute();
+
+    EXPECT_EQ(Events, (std::vector<std::string>{
+                          "start 0", "done 0", "start 1",
+                          "error 1 Cannot create target file shop/verboten.htm", "url not found",
+                          "start 2", "done 2", "end"}));
+    EXPECT_EQ(Copy.Results(), (TResults{Sent, TItemResult::Failed, Sent}));
+}
+
 TEST_F(TWebCopyTest, CancelAbandonsTheFileUnderWayAndSendsNoMore) {
     TFtpServer::TOptions options;
     options.Throttle = 64 * 1024;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A small FTP server for the upload tests, on 127.0.0.1 and a free port.
 
-Prints "PORT <n>" once it listens. Options let a test refuse one folder name, slow the data
+Prints "PORT <n>" once it listens. Options let a test refuse one folder or file name, slow the data
 connections down, record every command, or accept connections without ever answering.
 """
 import argparse
@@ -20,7 +20,8 @@ def main():
     parser.add_argument("--home", required=True)
     parser.add_argument("--user", default="kunde")
     parser.add_argument("--password", default="geheim")
-    parser.add_argument("--refuse", default="", help="folder name whose creation is refused")
+    parser.add_argument("--refuse", default="",
+                        help="name of a folder or file that the server will not create")
     parser.add_argument("--throttle", type=int, default=0, help="bytes per second")
     parser.add_argument("--log", default="", help="file that receives every command")
     parser.add_argument("--stall", action="store_true", help="accept, never answer")
@@ -45,6 +46,12 @@ def main():
                 self.respond("550 Folder creation refused.")
                 return
             return super().ftp_MKD(path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.refuse and os.path.basename(file) == args.refuse:
+                self.respond("553 File creation refused.")
+                return
+            return super().ftp_STOR(file, mode)
 
     Handler.authorizer = authorizer
     # A refused login answers at once, so that the tests need not wait.
