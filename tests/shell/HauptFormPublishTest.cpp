@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "PublishFixture.h"
 #include "builder/BuildState.h"
 #include "data/Globals.h"
 #include "ftp/FtpServer.h"
@@ -14,10 +14,10 @@ namespace {
 
 // The main window over a project with a two-file template folder, a pending edit of the
 // company name, and a folder outside the program folder to publish into.
-class TPublishTest : public TMainWindowTest {
+class TPublishTest : public TPublishWindowTest {
 protected:
     void SetUp() override {
-        TMainWindowTest::SetUp();
+        TPublishWindowTest::SetUp();
         Project = Folder.Path() + "projekt/";
         WriteFile(Project + "template/index.htm", "<html>Shop</html>\r\n");
         WriteFile(Project + "template/bilder/logo.gif", "GIF89a");
@@ -35,23 +35,7 @@ protected:
     bool EditPosted() const { return DataModul->options->State() == TDataSetState::dsBrowse; }
 
     void SetFtp(const std::string& host, int port) {
-        DataModul->ftp->Edit();
-        DataModul->ftpHost->SetAsString(host);
-        if (port >= 0)
-            DataModul->ftpPort->SetAsInteger(port);
-        else
-            DataModul->ftpPort->Clear();
-        DataModul->ftpUsername->SetAsString("kunde");
-        DataModul->ftpPassword->SetAsString("geheim");
-        DataModul->ftpDirectory->SetAsString("");
-        DataModul->ftp->Post();
-    }
-
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& shown : Answers->Shown)
-            texts.push_back(shown.Text);
-        return texts;
+        TPublishWindowTest::SetFtp(host, port, "geheim", "");
     }
 
     std::string ClearQuestion(const std::string& folder) const {

@@ -1,4 +1,4 @@
-#include "MainWindowFixture.h"
+#include "PublishFixture.h"
 #include "ftp/FtpServer.h"
 #include "data/Globals.h"
 #include "shell/WebCopy.h"
@@ -14,10 +14,10 @@ namespace {
 
 // The main window with an upload folder of three files at two depths and the FTP settings of
 // a real server.
-class TUploadWindowTest : public TMainWindowTest {
+class TUploadWindowTest : public TPublishWindowTest {
 protected:
     void SetUp() override {
-        TMainWindowTest::SetUp();
+        TPublishWindowTest::SetUp();
         UploadDir = Folder.Path() + "projekt/upload/";
         WriteFile(UploadDir + "index.htm", "<html>Start</html>");
         WriteFile(UploadDir + "verboten/seite.htm", "Seite");
@@ -25,21 +25,7 @@ protected:
     }
 
     void SetFtp(int port, const std::string& password, const std::string& directory = "shop") {
-        DataModul->ftp->Edit();
-        DataModul->ftpHost->SetAsString("127.0.0.1");
-        DataModul->ftpPort->SetAsInteger(port);
-        DataModul->ftpUsername->SetAsString("kunde");
-        DataModul->ftpPassword->SetAsString(password);
-        DataModul->ftpDirectory->SetAsString(directory);
-        DataModul->ftpPassiv->SetAsBoolean(true);
-        DataModul->ftp->Post();
-    }
-
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& shown : Answers->Shown)
-            texts.push_back(shown.Text);
-        return texts;
+        TPublishWindowTest::SetFtp("127.0.0.1", port, password, directory);
     }
 
     void ExpectNoPasswordShown(const std::string& password) const {
@@ -98,9 +84,7 @@ TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
 }
 
 TEST_F(TUploadWindowTest, StalledServerEndsWithAClearMessage) {
-    TFtpServer::TOptions options;
-    options.Stall = true;
-    TFtpServer server(options);
+    TFtpServer server(Stalling());
     SetFtp(server.Port(), "geheim");
     HauptForm->WebCopy1->Timeout = 1;
     HauptForm->Button3Click();
@@ -114,9 +98,7 @@ TEST_F(TUploadWindowTest, StalledServerEndsWithAClearMessage) {
 }
 
 TEST_F(TUploadWindowTest, RefusedFolderIsNamedWithTheFilesNotSent) {
-    TFtpServer::TOptions options;
-    options.Refuse = "verboten";
-    TFtpServer server(options);
+    TFtpServer server(Refusing("verboten"));
     SetFtp(server.Port(), "geheim");
     HauptForm->Button3Click();
 
@@ -131,9 +113,7 @@ TEST_F(TUploadWindowTest, RefusedFolderIsNamedWithTheFilesNotSent) {
 }
 
 TEST_F(TUploadWindowTest, RefusedFileEndsTheRunAndIsNamed) {
-    TFtpServer::TOptions options;
-    options.Refuse = "groß #2.jpg";
-    TFtpServer server(options);
+    TFtpServer server(Refusing("groß #2.jpg"));
     SetFtp(server.Port(), "geheim");
     HauptForm->Button3Click();
 
@@ -154,9 +134,7 @@ TEST_F(TUploadWindowTest, EmptyUploadFolderEndsWithMessage4) {
 }
 
 TEST_F(TUploadWindowTest, CancelInTheProgressDialogStopsAndSaysSo) {
-    TFtpServer::TOptions options;
-    options.Throttle = 32 * 1024;
-    TFtpServer server(options);
+    TFtpServer server(Throttled(32 * 1024));
     SetFtp(server.Port(), "geheim", "");
     QString title;
     bool onTop = false;

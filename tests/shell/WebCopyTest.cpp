@@ -192,9 +192,7 @@ TEST_F(TWebCopyTest, FailedConnectionIsReportedAndStoresNothing) {
 }
 
 TEST_F(TWebCopyTest, StalledServerEndsTheRunAfterTheTimeout) {
-    TFtpServer::TOptions options;
-    options.Stall = true;
-    TFtpServer server(options);
+    TFtpServer server(Stalling());
     AddFile("index.htm", "x", "", server.Port());
     Copy.Timeout = 1;
     Record();
@@ -209,9 +207,7 @@ TEST_F(TWebCopyTest, StalledServerEndsTheRunAfterTheTimeout) {
 }
 
 TEST_F(TWebCopyTest, RefusedFolderSkipsItsFilesAndTheRunGoesOn) {
-    TFtpServer::TOptions options;
-    options.Refuse = "verboten";
-    TFtpServer server(options);
+    TFtpServer server(Refusing("verboten"));
     AddFile("index.htm", "1", "", server.Port());
     AddFile("log.txt", "2", "verboten", server.Port());
     AddFile("a.htm", "3", "verboten", server.Port());
@@ -229,9 +225,7 @@ TEST_F(TWebCopyTest, RefusedFolderSkipsItsFilesAndTheRunGoesOn) {
 }
 
 TEST_F(TWebCopyTest, RefusedFileIsReportedWithItsRemoteName) {
-    TFtpServer::TOptions options;
-    options.Refuse = "verboten.htm";
-    TFtpServer server(options);
+    TFtpServer server(Refusing("verboten.htm"));
     AddFile("a.htm", "1", "shop", server.Port());
     AddFile("verboten.htm", "2", "shop", server.Port());
     AddFile("c.htm", "3", "shop", server.Port());
@@ -246,9 +240,7 @@ TEST_F(TWebCopyTest, RefusedFileIsReportedWithItsRemoteName) {
 }
 
 TEST_F(TWebCopyTest, CancelAbandonsTheFileUnderWayAndSendsNoMore) {
-    TFtpServer::TOptions options;
-    options.Throttle = 64 * 1024;
-    TFtpServer server(options);
+    TFtpServer server(Throttled(64 * 1024));
     AddFile("groß.bin", RandomBytes(4 * 1024 * 1024), "", server.Port());
     AddFile("danach.htm", "x", "", server.Port());
     Record();

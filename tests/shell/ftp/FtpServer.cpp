@@ -56,6 +56,24 @@ std::string TFtpServer::Commands() const {
     return ReadFile(LogDir.filePath("commands.txt").toStdString());
 }
 
+TFtpServer::TOptions Refusing(const std::string& name) {
+    TFtpServer::TOptions options;
+    options.Refuse = name;
+    return options;
+}
+
+TFtpServer::TOptions Throttled(int bytesPerSecond) {
+    TFtpServer::TOptions options;
+    options.Throttle = bytesPerSecond;
+    return options;
+}
+
+TFtpServer::TOptions Stalling() {
+    TFtpServer::TOptions options;
+    options.Stall = true;
+    return options;
+}
+
 TConnectProxy::TConnectProxy()
     : Proxy(std::make_unique<THelperProcess>("connect_proxy.py",
                                              QStringList{LogDir.filePath("requests.txt")})) {}

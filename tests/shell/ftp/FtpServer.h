@@ -45,6 +45,12 @@ private:
     std::unique_ptr<THelperProcess> Server;
 };
 
+// Servers that refuse to create a folder or file of the name, that send slowly, or that never
+// answer.
+TFtpServer::TOptions Refusing(const std::string& name);
+TFtpServer::TOptions Throttled(int bytesPerSecond);
+TFtpServer::TOptions Stalling();
+
 // A tunnelling HTTP proxy that records each request line and its proxy credentials.
 class TConnectProxy {
 public:
