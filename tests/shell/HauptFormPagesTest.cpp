@@ -108,13 +108,6 @@ TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
     EXPECT_EQ(HauptForm->CurrentPageName(), "ArtikelForm");
 }
 
-// "Speichern in ..." and "Hochladen" ask first; their tests are in HauptFormPublishTest.cpp.
-TEST_F(TMainWindowTest, PreviewShowsTheStartPageAfterItsBuild) {
-    Choose("JfMenuItem18");
-    Choose("JfMenuItem13");
-    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
-}
-
 TEST_F(TMainWindowTest, MinimisedWindowIsRestoredWhenBroughtToFront) {
     HauptForm->showMinimized();
     ASSERT_TRUE(HauptForm->isMinimized());

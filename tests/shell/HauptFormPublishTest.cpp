@@ -50,6 +50,21 @@ protected:
 
 } // namespace
 
+TEST_F(TPublishTest, PreviewEmptiesThePreviewFolderAndOpensItsStartPage) {
+    WriteFile(Project + "preview/alt/alt.htm", "von früher");
+    Choose("JfMenuItem13");
+    EXPECT_TRUE(EditPosted());
+    EXPECT_FALSE(fs::exists(Project + "preview/alt"));
+    EXPECT_EQ(ReadFile(Project + "preview/index.htm"), "<html>Shop</html>\r\n");
+    EXPECT_EQ(Answers->Opened,
+              std::vector<std::string>{"file://" + Project + "preview/index.htm"});
+    EXPECT_EQ(ClearOutputFolder, 1);
+    EXPECT_EQ(OutDir, Project + "preview/");
+    EXPECT_EQ(UploadAfterBuild, 0);
+    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+    EXPECT_TRUE(Answers->Shown.empty());
+}
+
 TEST_F(TPublishTest, SaveInCancelledAtTheFolderDialogPostsNothingAndKeepsThePage) {
     // An empty folder, then a cancel.
     Answers->Folders.push_back("");
