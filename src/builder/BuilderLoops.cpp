@@ -71,7 +71,7 @@ void TShopBuilder::mlreportIfFound(const std::string& ifName, bool& resultValue)
             break;
         case TFieldType::ftMemo:
         case TFieldType::ftGraphic:
-            resultValue = !f->AsString().empty();
+            resultValue = !StoredBytes(*f).empty();
             break;
         default:
             break;

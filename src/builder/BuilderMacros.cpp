@@ -11,9 +11,6 @@
 
 using zv::te::TStringParameters;
 
-namespace {
-
-// The bytes of a graphic or memo field without copying them.
 std::string_view StoredBytes(const TField& field) {
     const TValue& value = field.Value();
     if (const auto* blob = std::get_if<TBlob>(&value))
@@ -22,6 +19,8 @@ std::string_view StoredBytes(const TField& field) {
         return *text;
     return {};
 }
+
+namespace {
 
 // A decimal integer (leading blanks and a sign allowed), or `fallback`.
 int IntOr(const std::string& text, int fallback) {

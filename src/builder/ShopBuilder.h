@@ -158,3 +158,6 @@ struct TBuildResult {
     int ProgressPosition = 0;
 };
 TBuildResult BuildShop(const TBuildRequest& request);
+
+// The stored bytes of a graphic or memo field of the current record, without a copy.
+std::string_view StoredBytes(const TField& field);
