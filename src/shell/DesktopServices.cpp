@@ -3,9 +3,17 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
+#include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
+
+#include <filesystem>
 
 namespace {
 
@@ -21,6 +29,65 @@ QMessageBox::Icon IconFor(TBoxKind kind) {
         break;
     }
     return QMessageBox::Information;
+}
+
+// "Backup ZIP|*.zip|Alle|*.*" as the dialog's name filters "Backup ZIP (*.zip)", "Alle (*.*)".
+QStringList NameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return filters;
+}
+
+// Qt's own dialogs speak German through Qt's translations, installed with the first dialog.
+void InstallGermanQtTexts() {
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::German), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+// A Qt file dialog over the active window, in German and with room for its columns.
+class TGermanFileDialog : public QFileDialog {
+public:
+    TGermanFileDialog(const std::string& title, const std::string& folder)
+        : QFileDialog(QApplication::activeWindow(), QString::fromStdString(title),
+                      QString::fromStdString(folder)) {
+        InstallGermanQtTexts();
+        setLocale(QLocale(QLocale::German, QLocale::Germany));
+        resize(780, 460);
+        // Room for the German column titles and full dates.
+        if (auto* list = findChild<QTreeView*>()) {
+            const int widths[] = {240, 80, 110, 200};
+            for (int column = 0; column < 4; ++column)
+                list->header()->resizeSection(column, widths[column]);
+        }
+    }
+
+    // Shows the dialog; the first chosen path, or empty when the user cancelled.
+    std::string Choose() {
+        if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+            return {};
+        return selectedFiles().first().toStdString();
+    }
+};
+
+std::string RunFileDialog(const TFileDialogOptions& options, QFileDialog::AcceptMode mode) {
+    TGermanFileDialog dialog(options.Title, options.InitialDir);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilters(NameFilters(options.Filter));
+    dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExt));
+    dialog.selectFile(QString::fromStdString(options.FileName));
+    return dialog.Choose();
 }
 
 } // namespace
@@ -49,11 +116,24 @@ void TDesktopServices::OpenUrl(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
+std::string TDesktopServices::OpenFileName(const TFileDialogOptions& options) {
+    return RunFileDialog(options, QFileDialog::AcceptOpen);
+}
+
+std::string TDesktopServices::SaveFileName(const TFileDialogOptions& options) {
+    return RunFileDialog(options, QFileDialog::AcceptSave);
+}
+
 std::string TDesktopServices::ChooseFolder(const std::string& title,
                                            const std::string& initialFolder) {
-    // Qt's folder chooser offers a button for a new folder; it opens over the active window.
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(),
-                                             QString::fromStdString(title),
-                                             QString::fromStdString(initialFolder))
-        .toStdString();
+    // Qt's folder chooser, with its button for a new folder. A missing initial folder gives way
+    // to the nearest folder above it that exists.
+    std::filesystem::path start(initialFolder);
+    std::error_code error;
+    while (!std::filesystem::is_directory(start, error) && start.has_relative_path())
+        start = start.parent_path();
+    TGermanFileDialog dialog(title, start.string());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return dialog.Choose();
 }

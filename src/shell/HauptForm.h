@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
 class QVBoxLayout;
+class TBackup;
 class THelpForm;
 class TStatusPanels;
 class TWebCopy;
@@ -35,6 +37,8 @@ public:
     // The daily backup made at exit when "Automatisches Backup" is ticked; filled by the backup
     // commands. An error it raises is shown and ends the close request: the window stays open.
     std::function<void()> OnDailyBackup;
+    // What the backup commands do to the data folder, with the archive component `backupzip`.
+    std::shared_ptr<TBackup> Backup;
 
     // Opens the project whose file name is given (the file itself is never read).
     void OpenProject(const std::string& fileName);
@@ -96,6 +100,7 @@ private:
     void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
     void RunMenuCommand(const TMenuItemDef& def);
     void FormCreate(const std::string& programDir);
+    void CreateBackupComponent();
     bool FormCloseQuery();
     bool PostReadBackupAndClose();
 

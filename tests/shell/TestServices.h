@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-// Stands in for the user at the platform boundary: records every message box and every address
-// handed to the desktop, and answers questions from a list (then with `DefaultAnswer`).
+// Stands in for the user at the platform boundary: records every message box, file or folder
+// dialog and address handed to the desktop, answers questions from a list (then with
+// `DefaultAnswer`) and dialogs from lists of paths (then by cancelling; an empty path also
+// cancels).
 class TAnsweringServices : public TPlatformServices {
 public:
     struct TShown {
@@ -17,8 +19,15 @@ public:
 
     bool ShowMessage(TBoxKind kind, const std::string& text) override;
     void OpenUrl(const std::string& url) override { Opened.push_back(url); }
+    std::string OpenFileName(const TFileDialogOptions& options) override;
+    std::string SaveFileName(const TFileDialogOptions& options) override;
     // Answers a folder chooser from `Folders` ("" is a cancel; cancels when the list is empty).
     std::string ChooseFolder(const std::string& title, const std::string& initialFolder) override;
+
+    struct TDialog {
+        bool Save;
+        TFileDialogOptions Options;
+    };
 
     std::deque<bool> Answers;
     bool DefaultAnswer = false;
@@ -30,6 +39,11 @@ public:
     };
     std::deque<std::string> Folders;
     std::vector<TFolderRequest> FolderRequests;
+    std::deque<std::string> FileAnswers;
+    std::vector<TDialog> Dialogs;
+
+private:
+    std::string AnswerDialog(bool save, const TFileDialogOptions& options);
 };
 
 // Installs a fresh answering service and returns it (owned by the installed services).

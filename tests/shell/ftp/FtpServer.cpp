@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -98,13 +97,6 @@ std::map<std::string, std::string> ReadTree(const std::string& folder) {
         if (entry.is_regular_file())
             tree[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
     return tree;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
 }
 
 void WriteFile(const std::string& path, const std::string& contents) {

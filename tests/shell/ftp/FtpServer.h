@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZipTools.h" // ReadFile
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -68,5 +70,5 @@ int ClosedPort();
 
 // Every file below `folder` (relative path -> contents).
 std::map<std::string, std::string> ReadTree(const std::string& folder);
-std::string ReadFile(const std::string& path);
+// Writes `contents` into a new file, making its folders.
 void WriteFile(const std::string& path, const std::string& contents);
