@@ -2,6 +2,7 @@
 
 #include "shell/FtpSession.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 
@@ -131,8 +132,11 @@ void TWebCopy::Execute() {
     HandlerError = nullptr;
     CancelRequested = false;
     StopRequested = false;
-    QEventLoop loop;
-    Worker = std::thread([this, &loop] {
+    // The window's messages and the worker's events run here until the worker has finished; its
+    // last, empty event wakes the wait. (An event loop's exit could end this early, while the
+    // worker still waits for a handler.)
+    std::atomic<bool> finished{false};
+    Worker = std::thread([this, &finished] {
         try {
             RunWorker();
         } catch (...) {
@@ -140,9 +144,11 @@ void TWebCopy::Execute() {
             std::lock_guard guard(Lock);
             Reason = TRunStop::ConnectFailed;
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        finished = true;
+        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
     });
-    loop.exec();
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Worker.join();
     if (HandlerError)
         std::rethrow_exception(HandlerError);
