@@ -132,13 +132,35 @@ std::uintmax_t FolderBytes(const fs::path& dir) {
 
 } // namespace
 
+namespace {
+
+int Bench(int argc, char** argv, const fs::path& root);
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const int articles = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const fs::path root =
+        fs::temp_directory_path() / ("zv_builder_bench_" + std::to_string(articles));
+    int result = 1;
+    try {
+        result = Bench(argc, argv, root);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zv_builder_bench: %s\n", e.what());
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return result;
+}
+
+namespace {
+
+int Bench(int argc, char** argv, const fs::path& root) {
     const int articles = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (articles < 1) {
         std::fprintf(stderr, "usage: zv_builder_bench [articles [layout folder]]\n");
         return 2;
     }
-    const fs::path root = fs::temp_directory_path() / ("zv_builder_bench_" + std::to_string(articles));
     fs::remove_all(root);
     CreateProjectTables(ZV_DATA_SCHEMA_DIR, (root / "data").string());
     Fill((root / "data").string() + "/", articles);
@@ -174,6 +196,7 @@ int main(int argc, char** argv) {
     std::printf("peak memory:   %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::printf("plain copy:    %.2f s\n", copySeconds);
     std::printf("build / copy:  %.2f\n", buildSeconds / copySeconds);
-    fs::remove_all(root);
     return result.End == TBuildEnd::Finished ? 0 : 1;
 }
+
+} // namespace

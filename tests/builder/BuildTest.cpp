@@ -46,7 +46,7 @@ TEST_F(BuildTest, GroupFoldersListPagesAndArticlePages) {
     P.Template("css/shop.css", "body{}\n");
     P.Template("images/logo.gif", "GIF-bytes");
     P.Template("LIESMICH", "text");
-    P.Template("pages/Items.htm", "<macro name=pageindex/>\n");
+    P.Template("pages/Items.Htm", "<macro name=pageindex/>\n");
 
     TBuildResult result = P.Build();
     ASSERT_EQ(result.End, TBuildEnd::Finished);
@@ -57,7 +57,7 @@ TEST_F(BuildTest, GroupFoldersListPagesAndArticlePages) {
                              "groups/g_1/itemspr1.htm", "groups/g_1/itemspr2.htm",
                              "groups/g_4/items12.htm", "groups/g_4/itemsna1.htm",
                              "groups/g_4/itemspr1.htm", "images/logo.gif", "index.htm",
-                             "pages/Items.htm"}));
+                             "pages/Items.Htm"}));
     EXPECT_TRUE(std::filesystem::is_directory(P.Out() + "groups/g_4/images"));
     EXPECT_FALSE(std::filesystem::exists(P.Out() + "groups/g_2"));
     EXPECT_FALSE(std::filesystem::exists(P.Out() + "groups/g_3"));
@@ -71,11 +71,11 @@ TEST_F(BuildTest, GroupFoldersListPagesAndArticlePages) {
     EXPECT_EQ(P.Read("groups/g_4/items12.htm"), Lines({"Eiche in Lampen"}));
     EXPECT_EQ(P.Read("css/shop.css"), Lines({"body{}"}));
     EXPECT_EQ(P.Read("images/logo.gif"), "GIF-bytes");
-    EXPECT_EQ(P.Read("pages/Items.htm"), Lines({"1"}));
+    EXPECT_EQ(P.Read("pages/Items.Htm"), Lines({"1"}));
     EXPECT_EQ(result.Log, (std::vector<std::string>{"LIESMICH", "css/shop.css",
                                                     "images/logo.gif", "index.htm", "items.htm",
                                                     "itemsna.htm", "itemspr.htm",
-                                                    "pages/Items.htm"}));
+                                                    "pages/Items.Htm"}));
     // 4 groups; list pages of the groups with an Id (2 + 1 + 1); 4 articles; 8 entries less 3.
     EXPECT_EQ(result.ProgressMaximum, 4 + 4 + 4 + 8 - 3);
     EXPECT_EQ(result.ProgressPosition, result.ProgressMaximum);
