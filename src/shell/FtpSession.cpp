@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -88,7 +89,6 @@ int XferInfo(void* data, curl_off_t, curl_off_t, curl_off_t total, curl_off_t do
 
 struct TFtpSession::TCurl {
     TEasy Easy;
-    char Error[CURL_ERROR_SIZE] = {};
 };
 
 std::string FtpUrlPath(const std::string& targetDir, const std::string& name) {
@@ -109,14 +109,13 @@ std::string FtpUrlPath(const std::string& targetDir, const std::string& name) {
 }
 
 TFtpSession::TFtpSession(const TFtpSettings& settings)
-    : Curl(std::make_unique<TCurl>()), Settings(settings) {
+    : Curl(std::make_unique<TCurl>()) {
     GlobalInit();
     Curl->Easy.reset(curl_easy_init());
     if (!Curl->Easy)
         throw std::runtime_error("libcurl could not be initialised.");
     CURL* easy = Curl->Easy.get();
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, Curl->Error);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(easy, CURLOPT_TRANSFERTEXT, 0L);
@@ -167,7 +166,6 @@ TSendOutcome TFtpSession::Send(const TFtpUpload& upload, const TProgress& progre
     curl_easy_setopt(easy, CURLOPT_READDATA, file.get());
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &progress);
-    Curl->Error[0] = '\0';
     const CURLcode code = curl_easy_perform(easy);
     // The handle must not keep pointers to this call's URL, file and callback.
     curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);

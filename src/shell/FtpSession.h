@@ -54,7 +54,6 @@ public:
 private:
     struct TCurl;
     std::unique_ptr<TCurl> Curl;
-    TFtpSettings Settings;
 };
 
 // The path part of an FTP URL for a file `name` in the remote folder `targetDir`: every folder
