@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -105,8 +106,12 @@ bool TUploadList::ftpftwProcessFile(const std::string& path, const TSearchRec& i
         return true;
     }
     if (WalkMode == "allfiles") {
-        if (!folder && !IsDotEntry(info.Name))
-            ListBox1.push_back(path + "/" + info.Name);
+        // Only what can be read as a file is sent: a link to a folder, a pipe or a socket is
+        // passed over (opening a pipe would wait for a writer that never comes).
+        std::error_code error;
+        const std::string file = path + "/" + info.Name;
+        if (!folder && !IsDotEntry(info.Name) && std::filesystem::is_regular_file(file, error))
+            ListBox1.push_back(file);
         return true;
     }
     return false;

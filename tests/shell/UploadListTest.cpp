@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +96,16 @@ TEST_F(TUploadListTest, EmptyOrMissingFolderListsNothing) {
     List.Button2Click(Temp.path().toStdString() + "/fehlt/", "shop");
     EXPECT_TRUE(List.ListBox1.empty());
     EXPECT_TRUE(List.ListBox2.empty());
+}
+
+TEST_F(TUploadListTest, OnlyWhatReadsAsAFileIsListed) {
+    ASSERT_EQ(::mkfifo((Dir + "pipe").c_str(), 0600), 0);
+    fs::create_directory_symlink(Dir + "groups", Dir + "verweis");
+    fs::create_symlink(Dir + "index.htm", Dir + "start.htm");
+    List.Button2Click(Dir, "");
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "start.htm"), 1);
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "pipe"), 0);
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "verweis"), 0);
 }
 
 TEST_F(TUploadListTest, MarkerThatCannotBeWrittenEndsTheListing) {
