@@ -92,9 +92,8 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 // A small layout of the bench's own, used while no default layout is in the source tree.
 void WriteOwnLayout(const fs::path& dir) {
-    const std::string nav = "<ul><repeat name=groups><if name=groupsitems><li><a href=\"../g_"
-                            "<macro name=groupsId/>/itemsna1.htm\"><macro name=groupsName/></a>"
-                            "</li></if name=groupsitems></repeat name=groups></ul>\n";
+    // The group navigation is on the start page only: every other page has a fixed size.
+    const std::string nav = "<p><a href=\"../../index.htm\">Start</a></p>\n";
     const std::string list =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title><macro name=groupsName/>"
         "</title></head><body>\n" + nav +
@@ -113,8 +112,12 @@ void WriteOwnLayout(const fs::path& dir) {
                   "<img src=\"images/<macro name=itemsImage/>>\n<p><macro name=itemsInfo/></p>\n"
                   "<p><macro name=itemsPrice_one/> <macro name=optionsStdcur/></p>\n"
                   "</repeat name=singleitems>\n</body></html>\n");
-    WriteFile(dir / "index.htm", "<!DOCTYPE html>\n<html><body><h1><macro name=optionsCompany/>"
-                                 "</h1>\n<a href=\"pages/main.htm\">Start</a></body></html>\n");
+    WriteFile(dir / "index.htm",
+              "<!DOCTYPE html>\n<html><body><h1><macro name=optionsCompany/></h1>\n<ul>"
+              "<repeat name=groups><if name=groupsitems><li><a href=\"groups/g_"
+              "<macro name=groupsId/>/itemsna1.htm\"><macro name=groupsName/></a></li>"
+              "</if name=groupsitems></repeat name=groups></ul>\n"
+              "<a href=\"pages/main.htm\">Start</a></body></html>\n");
     WriteFile(dir / "pages/main.htm",
               "<html><body><repeat name=items><p><macro name=itemsName/></p></repeat "
               "name=items></body></html>\n");
