@@ -108,8 +108,7 @@ std::string FtpUrlPath(const std::string& targetDir, const std::string& name) {
     return folder.empty() ? "/" + PercentEncode(name) : "/" + folder + "/" + PercentEncode(name);
 }
 
-TFtpSession::TFtpSession(const TFtpSettings& settings)
-    : Curl(std::make_unique<TCurl>()) {
+TFtpSession::TFtpSession(const TFtpSettings& settings) : Curl(std::make_unique<TCurl>()) {
     GlobalInit();
     Curl->Easy.reset(curl_easy_init());
     if (!Curl->Easy)

@@ -8,11 +8,11 @@
 // What one upload came to.
 enum class TSendOutcome {
     Sent,
-    Aborted,        // the progress callback asked to stop
-    FolderRefused,  // the remote folder could neither be entered nor made
-    FileRefused,    // the server would not store the file
+    Aborted,       // the progress callback asked to stop
+    FolderRefused, // the remote folder could neither be entered nor made
+    FileRefused,   // the server would not store the file
     SourceUnreadable,
-    ConnectFailed,  // no connection or no login
+    ConnectFailed, // no connection or no login
     ConnectionLost,
     TimedOut,
 };

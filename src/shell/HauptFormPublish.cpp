@@ -31,8 +31,8 @@ void THauptForm::JfMenuItem14Click() {
         TBoxKind::Confirmation, "Möchten sie zuvor alle Dateien im Ordner " + folder +
                                     " löschen?\r\nAnsonsten werden vorhandene gleichnamige "
                                     "Dateien überschrieben.");
-    if (clear && FolderMustNotBeEmptied(folder, ProgramDir, ProjectDir,
-                                        QDir::homePath().toStdString())) {
+    if (clear &&
+        FolderMustNotBeEmptied(folder, ProgramDir, ProjectDir, QDir::homePath().toStdString())) {
         Services().ShowMessage(
             TBoxKind::Error,
             "Der Ordner " + folder +

@@ -1,7 +1,7 @@
 #include "shell/PublishFolders.h"
 
-#include <vector>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 

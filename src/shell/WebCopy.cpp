@@ -34,6 +34,12 @@ std::string RemoteFile(const TWebCopyItem& item) {
     return item.TargetDir.empty() ? name : item.TargetDir + "/" + name;
 }
 
+// Runs an event handler when one is set.
+template <class THandler, class... TArgs> void Call(const THandler& handler, const TArgs&... args) {
+    if (handler)
+        handler(args...);
+}
+
 bool Below(const std::string& folder, const std::set<std::string>& refused) {
     for (const std::string& parent : refused)
         if (folder == parent || folder.starts_with(parent + "/"))
@@ -145,21 +151,21 @@ void TWebCopy::Execute() {
             Reason = TRunStop::ConnectFailed;
         }
         finished = true;
-        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+        const auto wake = [] {};
+        QMetaObject::invokeMethod(this, wake, Qt::QueuedConnection);
     });
     while (!finished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Worker.join();
     if (HandlerError)
         std::rethrow_exception(HandlerError);
-    if (OnCopyDone)
-        OnCopyDone();
+    Call(OnCopyDone);
 }
 
 bool TWebCopy::EndRequested() {
     if (CancelRequested) {
         SetReason(TRunStop::Cancelled);
-        Raise([this] { if (OnCopyCancel) OnCopyCancel(); });
+        Raise([this] { Call(OnCopyCancel); });
         return true;
     }
     if (StopRequested) {
@@ -189,14 +195,14 @@ void TWebCopy::RunWorker() {
             SetResult(i, TItemResult::FolderRefused);
             continue;
         }
-        Raise([this, i] { if (OnFileStart) OnFileStart(i); });
+        Raise([this, i] { Call(OnFileStart, i); });
         if (EndRequested())
             return;
         const TSendOutcome outcome = SendItem(session, i, item);
         switch (outcome) {
         case TSendOutcome::Sent:
             SetResult(i, TItemResult::Sent);
-            Raise([this, i] { if (OnFileDone) OnFileDone(i); });
+            Raise([this, i] { Call(OnFileDone, i); });
             break;
         case TSendOutcome::Aborted:
             EndRequested();
@@ -204,18 +210,16 @@ void TWebCopy::RunWorker() {
         case TSendOutcome::FolderRefused:
             SetResult(i, TItemResult::FolderRefused);
             refused.insert(item.TargetDir);
-            Raise([this, folder = item.TargetDir] {
-                if (OnFolderRefused) OnFolderRefused(folder);
-            });
+            Raise([this, folder = item.TargetDir] { Call(OnFolderRefused, folder); });
             break;
         case TSendOutcome::FileRefused:
         case TSendOutcome::SourceUnreadable:
             SetResult(i, TItemResult::Failed);
             Raise([this, text = "Cannot create target file " + RemoteFile(item)] {
-                if (OnErrorInfo) OnErrorInfo(FileErrorCode, text);
+                Call(OnErrorInfo, FileErrorCode, text);
             });
             if (outcome == TSendOutcome::FileRefused)
-                Raise([this, url = item.URL] { if (OnURLNotFound) OnURLNotFound(url); });
+                Raise([this, url = item.URL] { Call(OnURLNotFound, url); });
             break;
         case TSendOutcome::ConnectFailed:
         case TSendOutcome::ConnectionLost:
@@ -227,9 +231,9 @@ void TWebCopy::RunWorker() {
                                         : TRunStop::ConnectFailed;
             SetReason(reason);
             Raise([this, text = ConnectErrorText(reason, item.FTPHost)] {
-                if (OnErrorInfo) OnErrorInfo(ConnectErrorCode, text);
+                Call(OnErrorInfo, ConnectErrorCode, text);
             });
-            Raise([this] { if (OnConnectError) OnConnectError(); });
+            Raise([this] { Call(OnConnectError); });
             break;
         }
         }
@@ -247,12 +251,11 @@ TSendOutcome TWebCopy::SendItem(TFtpSession& session, int i, const TWebCopyItem&
         if (done != lastDone && (now - last >= ProgressInterval || done == total)) {
             last = now;
             lastDone = done;
-            Raise([this, i, done, total] { if (OnCopyProgress) OnCopyProgress(i, done, total); },
-                  false);
+            Raise([this, i, done, total] { Call(OnCopyProgress, i, done, total); }, false);
         }
         return true;
     };
-    return session.Send({item.FTPHost, item.FTPPort, item.FTPUserID, item.FTPPassword, item.URL,
-                         item.TargetDir},
-                        progress);
+    return session.Send(
+        {item.FTPHost, item.FTPPort, item.FTPUserID, item.FTPPassword, item.URL, item.TargetDir},
+        progress);
 }

@@ -56,8 +56,7 @@ TEST_F(TPublishTest, PreviewEmptiesThePreviewFolderAndOpensItsStartPage) {
     EXPECT_TRUE(EditPosted());
     EXPECT_FALSE(fs::exists(Project + "preview/alt"));
     EXPECT_EQ(ReadFile(Project + "preview/index.htm"), "<html>Shop</html>\r\n");
-    EXPECT_EQ(Answers->Opened,
-              std::vector<std::string>{"file://" + Project + "preview/index.htm"});
+    EXPECT_EQ(Answers->Opened, std::vector<std::string>{"file://" + Project + "preview/index.htm"});
     EXPECT_EQ(ClearOutputFolder, 1);
     EXPECT_EQ(OutDir, Project + "preview/");
     EXPECT_EQ(UploadAfterBuild, 0);
@@ -111,9 +110,8 @@ TEST_F(TPublishTest, SaveInRefusesToEmptyWhatTheProgramLivesOn) {
     WriteFile(home + "/brief.txt", "Lieber Kunde");
     qputenv("HOME", QByteArray::fromStdString(home));
     const std::string program = Folder.Path();
-    for (const std::string& folder :
-         {program, Project, Project + "data", Project + "template", home,
-          Outside.path().toStdString() + "/home"}) {
+    for (const std::string& folder : {program, Project, Project + "data", Project + "template",
+                                      home, Outside.path().toStdString() + "/home"}) {
         SCOPED_TRACE(folder);
         Answers->Shown.clear();
         Answers->Folders.push_back(folder);

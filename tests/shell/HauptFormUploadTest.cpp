@@ -1,6 +1,6 @@
 #include "PublishFixture.h"
-#include "ftp/FtpServer.h"
 #include "data/Globals.h"
+#include "ftp/FtpServer.h"
 #include "shell/WebCopy.h"
 #include "shell/WebCopyDialog.h"
 

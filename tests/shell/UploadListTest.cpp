@@ -1,5 +1,5 @@
-#include "ftp/FtpServer.h"
 #include "shell/UploadList.h"
+#include "ftp/FtpServer.h"
 #include "shell/WebCopy.h"
 
 #include <QCoreApplication>
@@ -41,22 +41,38 @@ TEST_F(TUploadListTest, WritesAMarkerIntoEverySubfolderAndListsShallowFilesFirst
     List.Button2Click(Dir, "shop\\html");
 
     const std::string top = Dir.substr(0, Dir.size() - 1);
-    for (const char* folder : {"groups", "groups/g_3", "groups/g_3/images", "pages", "leer",
-                               "leer/nur"})
+    for (const char* folder :
+         {"groups", "groups/g_3", "groups/g_3/images", "pages", "leer", "leer/nur"})
         EXPECT_EQ(ReadFile(Dir + folder + "/log.txt"), top + "/" + folder + "\r\n") << folder;
     EXPECT_FALSE(fs::exists(Dir + "log.txt"));
 
     const std::vector<std::string> files = {
-        "a.htm", "B.htm", "index.htm",
-        "groups/log.txt", "leer/log.txt", "pages/50% Rabatt.htm", "pages/log.txt",
-        "groups/g_3/items7.htm", "groups/g_3/log.txt", "leer/nur/log.txt",
-        "groups/g_3/images/Bild groß #1.jpg", "groups/g_3/images/log.txt",
+        "a.htm",
+        "B.htm",
+        "index.htm",
+        "groups/log.txt",
+        "leer/log.txt",
+        "pages/50% Rabatt.htm",
+        "pages/log.txt",
+        "groups/g_3/items7.htm",
+        "groups/g_3/log.txt",
+        "leer/nur/log.txt",
+        "groups/g_3/images/Bild groß #1.jpg",
+        "groups/g_3/images/log.txt",
     };
     const std::vector<std::string> folders = {
-        "shop/html", "shop/html", "shop/html",
-        "shop/html/groups", "shop/html/leer", "shop/html/pages", "shop/html/pages",
-        "shop/html/groups/g_3", "shop/html/groups/g_3", "shop/html/leer/nur",
-        "shop/html/groups/g_3/images", "shop/html/groups/g_3/images",
+        "shop/html",
+        "shop/html",
+        "shop/html",
+        "shop/html/groups",
+        "shop/html/leer",
+        "shop/html/pages",
+        "shop/html/pages",
+        "shop/html/groups/g_3",
+        "shop/html/groups/g_3",
+        "shop/html/leer/nur",
+        "shop/html/groups/g_3/images",
+        "shop/html/groups/g_3/images",
     };
     std::vector<std::string> expected;
     for (const std::string& file : files)

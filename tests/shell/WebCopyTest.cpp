@@ -1,6 +1,6 @@
+#include "shell/WebCopy.h"
 #include "ftp/FtpServer.h"
 #include "shell/FtpSession.h"
-#include "shell/WebCopy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,10 +23,10 @@ std::string RandomBytes(std::size_t size) {
 class TWebCopyTest : public ::testing::Test {
 protected:
     // Adds a local file with its contents and an item that sends it to `targetDir`.
-    void AddFile(const std::string& name, const std::string& contents,
-                 const std::string& targetDir, int port, const std::string& password = "geheim") {
-        const std::string path = Local.path().toStdString() + "/" + std::to_string(Copy.Items.size()) +
-                                 "/" + name;
+    void AddFile(const std::string& name, const std::string& contents, const std::string& targetDir,
+                 int port, const std::string& password = "geheim") {
+        const std::string path =
+            Local.path().toStdString() + "/" + std::to_string(Copy.Items.size()) + "/" + name;
         WriteFile(path, contents);
         TWebCopyItem item;
         item.URL = path;
@@ -96,9 +96,9 @@ TEST_P(TWebCopyModeTest, SendsEveryItemIntoItsFolderByteForByte) {
     Record();
     Copy.Execute();
 
-    EXPECT_EQ(Events, (std::vector<std::string>{"start 0", "done 0", "start 1", "done 1",
-                                                "start 2", "done 2", "start 3", "done 3",
-                                                "start 4", "done 4", "end"}));
+    EXPECT_EQ(Events, (std::vector<std::string>{"start 0", "done 0", "start 1", "done 1", "start 2",
+                                                "done 2", "start 3", "done 3", "start 4", "done 4",
+                                                "end"}));
     EXPECT_EQ(Copy.Results(), TResults(5, Sent));
     EXPECT_EQ(Copy.StopReason(), TRunStop::None);
     const std::map<std::string, std::string> expected = {
@@ -182,9 +182,9 @@ TEST_F(TWebCopyTest, FailedConnectionIsReportedAndStoresNothing) {
             copy.Stop();
         };
         copy.Execute();
-        EXPECT_EQ(events, (std::vector<std::string>{
-                              std::string("6 Cannot connect to FTP server ") + c.Host,
-                              "connect error"}));
+        EXPECT_EQ(events,
+                  (std::vector<std::string>{std::string("6 Cannot connect to FTP server ") + c.Host,
+                                            "connect error"}));
         EXPECT_EQ(copy.StopReason(), TRunStop::ConnectFailed);
         EXPECT_EQ(copy.Results(), (TResults{TItemResult::Failed, NotSent}));
         EXPECT_TRUE(ReadTree(server.Home()).empty());
@@ -216,8 +216,8 @@ TEST_F(TWebCopyTest, RefusedFolderSkipsItsFilesAndTheRunGoesOn) {
     Record();
     Copy.Execute();
 
-    EXPECT_EQ(Events, (std::vector<std::string>{"start 0", "done 0", "start 1",
-                                                "refused verboten", "start 4", "done 4", "end"}));
+    EXPECT_EQ(Events, (std::vector<std::string>{"start 0", "done 0", "start 1", "refused verboten",
+                                                "start 4", "done 4", "end"}));
     constexpr auto Refused = TItemResult::FolderRefused;
     EXPECT_EQ(Copy.Results(), (TResults{Sent, Refused, Refused, Refused, Sent}));
     EXPECT_EQ(ReadTree(server.Home()),
@@ -232,10 +232,10 @@ TEST_F(TWebCopyTest, RefusedFileIsReportedWithItsRemoteName) {
     Record();
     Copy.Execute();
 
-    EXPECT_EQ(Events, (std::vector<std::string>{
-                          "start 0", "done 0", "start 1",
-                          "error 1 Cannot create target file shop/verboten.htm", "url not found",
-                          "start 2", "done 2", "end"}));
+    EXPECT_EQ(Events,
+              (std::vector<std::string>{"start 0", "done 0", "start 1",
+                                        "error 1 Cannot create target file shop/verboten.htm",
+                                        "url not found", "start 2", "done 2", "end"}));
     EXPECT_EQ(Copy.Results(), (TResults{Sent, TItemResult::Failed, Sent}));
 }
 

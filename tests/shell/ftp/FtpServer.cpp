@@ -35,9 +35,10 @@ THelperProcess::~THelperProcess() {
 }
 
 TFtpServer::TFtpServer(const TOptions& options) {
-    QStringList arguments{"--home", HomeDir.path(), "--user", QString::fromStdString(options.User),
-                          "--password", QString::fromStdString(options.Password), "--log",
-                          LogDir.filePath("commands.txt")};
+    QStringList arguments{"--home",     HomeDir.path(),
+                          "--user",     QString::fromStdString(options.User),
+                          "--password", QString::fromStdString(options.Password),
+                          "--log",      LogDir.filePath("commands.txt")};
     if (!options.Refuse.empty())
         arguments << "--refuse" << QString::fromStdString(options.Refuse);
     if (options.Throttle > 0)

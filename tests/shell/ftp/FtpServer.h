@@ -28,9 +28,9 @@ public:
     struct TOptions {
         std::string User = "kunde";
         std::string Password = "geheim";
-        std::string Refuse;     // name of a folder or file that the server will not create
-        int Throttle = 0;       // bytes per second on the data connections; 0: full speed
-        bool Stall = false;     // accepts connections and never answers
+        std::string Refuse; // name of a folder or file that the server will not create
+        int Throttle = 0;   // bytes per second on the data connections; 0: full speed
+        bool Stall = false; // accepts connections and never answers
     };
     TFtpServer() : TFtpServer(TOptions()) {}
     explicit TFtpServer(const TOptions& options);
