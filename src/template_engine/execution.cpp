@@ -79,13 +79,13 @@ std::string_view TBaseElMLGen::Slice(Pos first, Pos last) const {
 }
 
 void TBaseElMLGen::ScanPage() {
-    TagReader reader(WorkText, RunPrefix);
+    Reader.Reset(WorkText, RunPrefix);
     const Pos len = static_cast<Pos>(WorkText.size());
     Position = 1;
     Pos pendingStart = 1;
     while (Position <= len) {
         DoProcessMessages();
-        const Pos start = reader.FindNext(Position);
+        const Pos start = Reader.FindNext(Position);
         if (start == 0) {
             // Text after the last tag: written in normal mode, dropped in every other mode.
             if (NormalMode() && pendingStart <= len)
@@ -94,7 +94,7 @@ void TBaseElMLGen::ScanPage() {
             break;
         }
         Position = start;
-        const TagWord tag = reader.Read(start, true);
+        const TagWord tag = Reader.Read(start, true);
         if (!tag.PrefixMatched) {
             Position = start + 1;
             continue;
@@ -108,16 +108,22 @@ void TBaseElMLGen::ScanPage() {
 }
 
 void TBaseElMLGen::HandleNormalWord(const TagWord& tag, Pos pendingStart) {
-    std::string macroText;
+    const std::string* macroText = nullptr;
     if (!RunBuiltIn(tag, macroText) && !RunCustom(tag)) {
         Position = tag.Start + 1;
         DoWriteString(Slice(pendingStart, tag.Start));
         return;
     }
-    if (!macroText.empty()) {
-        std::string pending(Slice(pendingStart, tag.Start - 1));
-        pending += macroText;
-        DoWriteString(pending);
+    if (macroText && !macroText->empty()) {
+        // The text before the macro and its value reach the host as one piece.
+        const std::string_view before = Slice(pendingStart, tag.Start - 1);
+        if (before.empty()) {
+            DoWriteString(*macroText);
+            return;
+        }
+        PendingText.assign(before);
+        PendingText += *macroText;
+        DoWriteString(PendingText);
         return;
     }
     Pos pendingEnd = tag.Start - 1;
@@ -139,28 +145,38 @@ bool TBaseElMLGen::TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) c
     return true;
 }
 
-bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, std::string& macroText) {
-    if (tag.Is("comment"))
+bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, const std::string*& macroText) {
+    switch (tag.Kind) {
+    case TagKind::Comment:
         Modes.Comment = ProcessCommentTag(tag);
-    else if (tag.Is("macro"))
-        macroText = ProcessMacroTag(tag);
-    else if (tag.Is("repeat"))
+        return true;
+    case TagKind::Macro:
+        macroText = &ProcessMacroTag(tag);
+        return true;
+    case TagKind::Repeat:
         ProcessRepeatTag(tag);
-    else if (tag.Is("/repeat"))
+        return true;
+    case TagKind::RepeatEnd:
         ProcessRepeatEndTag(tag);
-    else if (tag.Is("if"))
+        return true;
+    case TagKind::If:
         ProcessIfTag(tag);
-    else if (tag.Is("else"))
+        return true;
+    case TagKind::Else:
         ProcessElseTag(tag);
-    else if (tag.Is("/if"))
+        return true;
+    case TagKind::IfEnd:
         ProcessIfEndTag(tag);
-    else if (tag.Is("params"))
+        return true;
+    case TagKind::Params:
         Modes.Params = ProcessParamsTag(tag);
-    else if (tag.Is("code"))
+        return true;
+    case TagKind::Code:
         Modes.Code = ProcessCodeTag(tag);
-    else
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
 bool TBaseElMLGen::RunCustom(const TagWord& tag) {
@@ -178,30 +194,30 @@ bool TBaseElMLGen::RunCustom(const TagWord& tag) {
 void TBaseElMLGen::HandleModeWord(const TagWord& tag) {
     bool taken = true;
     if (Modes.Comment) {
-        taken = tag.Is("/comment");
+        taken = tag.Kind == TagKind::CommentEnd;
         if (taken && ProcessCommentEndTag(tag))
             Modes.Comment = false;
-    } else if (tag.Is("comment")) {
+    } else if (tag.Kind == TagKind::Comment) {
         Modes.Comment = ProcessCommentTag(tag);
     } else if (Modes.Code) {
-        taken = tag.Is("/code");
+        taken = tag.Kind == TagKind::CodeEnd;
         if (taken) {
             ProcessCodeEndTag(tag);
             Modes.Code = false;
         }
     } else if (Modes.Params) {
-        taken = tag.Is("/params");
+        taken = tag.Kind == TagKind::ParamsEnd;
         if (taken) {
             ProcessParamsEndTag(tag);
             Modes.Params = false;
         }
     } else if (!SkippedLoopName.empty()) {
-        taken = tag.Is("/repeat");
+        taken = tag.Kind == TagKind::RepeatEnd;
         if (taken)
             ProcessSkippedRepeatEndTag(tag);
-    } else if (tag.Is("else")) {
+    } else if (tag.Kind == TagKind::Else) {
         ProcessElseTag(tag);
-    } else if (tag.Is("/if")) {
+    } else if (tag.Kind == TagKind::IfEnd) {
         ProcessIfEndTag(tag);
     } else {
         taken = false;
@@ -215,8 +231,8 @@ void TBaseElMLGen::HandleModeWord(const TagWord& tag) {
 void TBaseElMLGen::CheckPageEnd() const {
     if (Loops.Depth() > 0)
         throw EngineError(msg::LoopsNotClosed(Loops.Depth()));
-    if (!ConditionNames.empty())
-        throw EngineError(msg::ConditionsNotClosed(static_cast<long long>(ConditionNames.size())));
+    if (!ConditionNames.Empty())
+        throw EngineError(msg::ConditionsNotClosed(ConditionNames.Size()));
     if (Modes.FalseCondition || Modes.Comment || Modes.Params || Modes.Code)
         throw EngineError(msg::NotAllTagsClosed);
 }

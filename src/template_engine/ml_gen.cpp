@@ -58,7 +58,8 @@ void TBaseElMLGen::ParseForm(const TagWord& tag, std::string_view word, bool sel
         Fail(message);
 }
 
-std::string TBaseElMLGen::RequiredParam(std::string_view name, std::string_view message) const {
+const std::string& TBaseElMLGen::RequiredParam(std::string_view name,
+                                               std::string_view message) const {
     const int index = TagParams.IndexOf(name);
     if (index < 0 || TagParams.ValueAt(index).empty())
         Fail(message);

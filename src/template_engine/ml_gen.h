@@ -19,6 +19,7 @@
 
 #include "template_engine/engine_error.h"
 #include "template_engine/loop_stack.h"
+#include "template_engine/name_stack.h"
 #include "template_engine/string_list.h"
 #include "template_engine/string_parameters.h"
 #include "template_engine/tag_params.h"
@@ -112,8 +113,8 @@ private:
     bool ParseTag(const TagWord& tag, std::string_view word);
     void ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
                    std::string_view message);
-    std::string RequiredParam(std::string_view name, std::string_view message) const;
-    std::string RequiredName(std::string_view message) const {
+    const std::string& RequiredParam(std::string_view name, std::string_view message) const;
+    const std::string& RequiredName(std::string_view message) const {
         return RequiredParam("name", message);
     }
     std::string OptionalParam(std::string_view name) const;
@@ -155,11 +156,11 @@ private:
     bool NormalMode() const;
     void HandleNormalWord(const TagWord& tag, Pos pendingStart);
     void HandleModeWord(const TagWord& tag);
-    bool RunBuiltIn(const TagWord& tag, std::string& macroText);
+    bool RunBuiltIn(const TagWord& tag, const std::string*& macroText);
     bool RunCustom(const TagWord& tag);
     bool TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) const;
     std::string_view Slice(Pos first, Pos last) const;
-    std::string ProcessMacroTag(const TagWord& tag);
+    const std::string& ProcessMacroTag(const TagWord& tag);
     void ProcessIfTag(const TagWord& tag);
     void ProcessElseTag(const TagWord& tag);
     void ProcessIfEndTag(const TagWord& tag);
@@ -177,7 +178,7 @@ private:
     TStringList FCustomTagNames;
     bool Resuming = false;
     bool FExecuting = false;
-    std::vector<std::string> ConditionNames;
+    NameStack ConditionNames;
     LoopStack Loops;
     SavedLoops Saved;
     std::string SkippedLoopName;
@@ -193,6 +194,12 @@ private:
     int CurrentTable = -1;
     TTranslationTables FTranslationTables;
     RunModes Modes;
+    // Working storage of the execution, kept from tag to tag so that the steady state of a run
+    // allocates nothing.
+    TagReader Reader;
+    std::string MacroText;      // the host's answer to the macro being handled
+    std::string TranslatedText; // that answer through the default translation table
+    std::string PendingText;    // the text before a macro joined with the macro's value
 };
 
 /// The engine with one settable event per host call. An unset event leaves the "var"

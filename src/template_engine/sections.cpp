@@ -6,10 +6,10 @@ namespace zv::te {
 
 bool TBaseElMLGen::ProcessCommentTag(const TagWord& tag) {
     const bool closed = ParseTag(tag, "comment");
-    std::string name = RequiredName(msg::CommentName);
+    const std::string& name = RequiredName(msg::CommentName);
     if (closed)
         return false;
-    CommentName = std::move(name);
+    CommentName.assign(name);
     return true;
 }
 

@@ -43,6 +43,21 @@ void TStringParameters::AssignTo(TStringList& destination) const {
     destination.Assign(std::move(lines));
 }
 
+void TStringParameters::Clear() {
+    while (!records_.empty()) {
+        spare_.push_back(std::move(records_.back()));
+        records_.pop_back();
+    }
+}
+
+TStringsRec& TStringParameters::NewRecord() {
+    if (spare_.empty())
+        return records_.emplace_back();
+    records_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    return records_.back();
+}
+
 void TStringParameters::Append(std::string name, std::string value) {
     records_.push_back({std::move(name), std::move(value)});
 }

@@ -19,10 +19,20 @@ using TArrayOfStringsRec = std::vector<TStringsRec>;
 /// repeat a name; Add never stores a name twice. Look-ups find the first record.
 class TStringParameters {
 public:
+    TStringParameters() = default;
+    TStringParameters(const TStringParameters& other) : records_(other.records_) {}
+    TStringParameters& operator=(const TStringParameters& other) {
+        Assign(other);
+        return *this;
+    }
+    TStringParameters(TStringParameters&&) noexcept = default;
+    TStringParameters& operator=(TStringParameters&&) noexcept = default;
+
     /// Appends the value to the first record with this name and returns its index, or appends a
     /// new record and returns its index.
     int Add(std::string_view name, std::string_view value);
-    void Clear() { records_.clear(); }
+    /// Removes all records; their storage is kept for the records appended next.
+    void Clear();
     int IndexOf(std::string_view name) const;
     int Count() const { return static_cast<int>(records_.size()); }
     /// Value of the first record with this name; throws EngineError "Can not find ValueName
@@ -39,6 +49,9 @@ public:
 
     /// Used by the tag parser: appends a record without looking for the name.
     void Append(std::string name, std::string value);
+    /// Used by the tag parser: appends a record without looking for the name, reusing the
+    /// storage of a cleared record when there is one. The caller assigns both of its strings.
+    TStringsRec& NewRecord();
     /// Used by the declarations pass: extends the value of the record at `index` (checked).
     void AppendValue(int index, std::string_view text) {
         records_.at(static_cast<std::size_t>(index)).Value += text;
@@ -49,6 +62,7 @@ private:
     const TStringsRec& At(int index) const { return records_.at(static_cast<std::size_t>(index)); }
 
     TArrayOfStringsRec records_;
+    TArrayOfStringsRec spare_; // cleared records whose strings keep their storage
 };
 
 } // namespace zv::te

@@ -6,10 +6,37 @@
 
 namespace zv::te {
 
+/// The built-in tag words of both passes; Other for any other word.
+enum class TagKind : unsigned char {
+    Other,
+    Comment,
+    CommentEnd,
+    Macro,
+    Repeat,
+    RepeatEnd,
+    If,
+    Else,
+    IfEnd,
+    Params,
+    ParamsEnd,
+    Code,
+    CodeEnd,
+    Param,
+    ParamEnd,
+    Translation,
+    TranslationEnd,
+    Replace,
+    ReplaceEnd,
+};
+
+/// The kind of a word, compared exactly with the built-in tag words.
+TagKind ClassifyTagWord(std::string_view word);
+
 /// A candidate tag: the "<" and the word read after it.
 struct TagWord {
     Pos Start = 0;              ///< position of the "<"
     bool PrefixMatched = false; ///< false: the word lacks the tag prefix; the "<" is text
+    TagKind Kind = TagKind::Other; ///< the built-in word that Word is, if any
     /// The word without prefix (and trailing "/" when stripped). When a blank follows the
     /// word's delimiter, the word ends in one blank, so it matches no built-in tag word.
     std::string_view Word;
@@ -23,7 +50,11 @@ struct TagWord {
 /// than the word itself.
 class TagReader {
 public:
-    TagReader(std::string_view text, std::string_view prefix) : text_(text), prefix_(prefix) {}
+    TagReader() = default;
+    TagReader(std::string_view text, std::string_view prefix) { Reset(text, prefix); }
+
+    /// Starts on another text (or the same text again), keeping the storage of the copy.
+    void Reset(std::string_view text, std::string_view prefix);
 
     /// Position of the next "<" at or after `from`; 0 when there is none.
     Pos FindNext(Pos from) const;
