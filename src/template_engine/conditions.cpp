@@ -11,7 +11,7 @@ const std::string& TBaseElMLGen::ProcessMacroTag(const TagWord& tag) {
     const std::string& name = RequiredName(msg::MacroName);
     MacroText.clear();
     bool useTranslationTable = true;
-    DoMacroFound(name, TagParams, MacroText, useTranslationTable);
+    DoMacroFound(name, Params(), MacroText, useTranslationTable);
     if (useTranslationTable)
         if (const TTranslationTable* table = FTranslationTables.DefaultTable()) {
             table->TranslateTo(MacroText, TranslatedText);
@@ -24,7 +24,7 @@ void TBaseElMLGen::ProcessIfTag(const TagWord& tag) {
     ParseForm(tag, "if", false, msg::IfDeclaration);
     const std::string& name = RequiredName(msg::IfName);
     bool result = true;
-    DoIfFound(name, TagParams, result);
+    DoIfFound(name, Params(), result);
     ConditionNames.Push(name);
     Modes.FalseCondition = !result;
 }

@@ -20,6 +20,7 @@ void TBaseElMLGen::Execute() {
         DoBeforeExecute();
         WorkText = FTemplate.Text();
         RunPrefix = FTagPrefix;
+        Cache.Clear();
         RunPages();
     } catch (...) {
         EndRun();
@@ -30,6 +31,8 @@ void TBaseElMLGen::Execute() {
 
 void TBaseElMLGen::EndRun() {
     ClearLoops();
+    Cache.Clear();
+    CurrentParams = &TagParams;
     Saved.Clear();
     Resuming = false;
     NewPageRequested = false;
@@ -59,6 +62,25 @@ void TBaseElMLGen::StartPage() {
     ++FPageNumber;
     ClearLoops();
     DoPageBegin(FPageNumber);
+}
+
+// The word at the "<" at `start`. Inside a loop body each "<" is read once per run.
+const TagWord& TBaseElMLGen::ReadTag(Pos start) {
+    if (Loops.Depth() == 0) {
+        ReadWord = Reader.Read(start, true);
+        return ReadWord;
+    }
+    if (const TagCache::Entry* cached = Cache.Find(start))
+        return cached->Word;
+    TagCache::Entry& entry = Cache.Add(start);
+    entry.Word = Reader.Read(start, true);
+    const std::string_view word = entry.Word.Word;
+    const bool inText = word.data() >= WorkText.data() && word.data() <= WorkText.data() + WorkText.size();
+    if (!inText) {
+        entry.OwnWord.assign(word);
+        entry.Word.Word = entry.OwnWord;
+    }
+    return entry.Word;
 }
 
 bool TBaseElMLGen::NormalMode() const {
@@ -94,7 +116,7 @@ void TBaseElMLGen::ScanPage() {
             break;
         }
         Position = start;
-        const TagWord tag = Reader.Read(start, true);
+        const TagWord& tag = ReadTag(start);
         if (!tag.PrefixMatched) {
             Position = start + 1;
             continue;
@@ -185,7 +207,7 @@ bool TBaseElMLGen::RunCustom(const TagWord& tag) {
     if (!isTag)
         return false;
     const bool closed = ParseTag(tag, tag.Word);
-    DoTagFound(tag.Word, closed, TagParams);
+    DoTagFound(tag.Word, closed, Params());
     return true;
 }
 

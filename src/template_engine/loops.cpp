@@ -40,7 +40,7 @@ void TBaseElMLGen::ProcessRepeatTag(const TagWord& tag) {
         Loops.LoopCounters[static_cast<std::size_t>(index)] = ResumedCounter(index);
     const std::string& name = Loops.LoopNames[index];
     bool loopDone = false;
-    DoLoopIteration(index, name, TagParams, loopDone);
+    DoLoopIteration(index, name, Params(), loopDone);
     if (loopDone)
         SkippedLoopName.assign(name);
 }
@@ -63,15 +63,15 @@ int TBaseElMLGen::ResumedCounter(int index) {
 
 void TBaseElMLGen::ProcessRepeatEndTag(const TagWord& tag) {
     ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
-    const int nameIndex = TagParams.IndexOf("name");
-    const int index = nameIndex >= 0 ? Loops.Find(TagParams.ValueAt(nameIndex)) : Loops.Depth() - 1;
+    const int nameIndex = Params().IndexOf("name");
+    const int index = nameIndex >= 0 ? Loops.Find(Params().ValueAt(nameIndex)) : Loops.Depth() - 1;
     if (index < 0)
         Fail(msg::RepeatEndUnmatched);
     const auto i = static_cast<std::size_t>(index);
     ++Loops.LoopCounters[i];
     ++Loops.LoopPageCounters[i];
     bool loopDone = true;
-    DoLoopIteration(index, Loops.LoopNames[index], TagParams, loopDone);
+    DoLoopIteration(index, Loops.LoopNames[index], Params(), loopDone);
     if (!loopDone && NewPageRequested && OpenAtPageBreak(index))
         loopDone = true;
     if (loopDone) {
@@ -97,8 +97,8 @@ bool TBaseElMLGen::OpenAtPageBreak(int index) const {
 
 void TBaseElMLGen::ProcessSkippedRepeatEndTag(const TagWord& tag) {
     ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
-    const int nameIndex = TagParams.IndexOf("name");
-    if (nameIndex < 0 || TagParams.ValueAt(nameIndex) != SkippedLoopName)
+    const int nameIndex = Params().IndexOf("name");
+    if (nameIndex < 0 || Params().ValueAt(nameIndex) != SkippedLoopName)
         return;
     const int index = Loops.Find(SkippedLoopName);
     if (index < 0)

@@ -35,7 +35,7 @@ void TBaseElMLGen::Assign(const TBaseElMLGen&) {
 }
 
 void TBaseElMLGen::DoIsTag(std::string_view tagName, bool& isTag) {
-    isTag = FCustomTagNames.IndexOf(tagName) >= 0;
+    isTag = FCustomTagNames.Count() > 0 && FCustomTagNames.IndexOf(tagName) >= 0;
 }
 
 void TBaseElMLGen::DoTagFound(std::string_view, bool, const TStringParameters&) {}
@@ -45,10 +45,24 @@ void TBaseElMLGen::Fail(std::string_view message) const {
 }
 
 // Places Position right after "<", the prefix and `word`, and parses the tag's parameters
-// into TagParams; returns whether the tag was self-closing.
+// into TagParams; returns whether the tag was self-closing. A tag in a loop body is parsed
+// once per run: later visits take its parameters and end from the cache.
 bool TBaseElMLGen::ParseTag(const TagWord& tag, std::string_view word) {
-    Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
-    return ParseTagParams(WorkText, Position, TagParams, this);
+    TagCache::Entry* cached = Loops.Depth() > 0 ? Cache.Find(tag.Start) : nullptr;
+    if (!cached) {
+        CurrentParams = &TagParams;
+        Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
+        return ParseTagParams(WorkText, Position, TagParams, this);
+    }
+    if (!cached->Parsed) {
+        Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
+        cached->Closed = ParseTagParams(WorkText, Position, cached->Params, this);
+        cached->End = Position;
+        cached->Parsed = true;
+    }
+    CurrentParams = &cached->Params;
+    Position = cached->End;
+    return cached->Closed;
 }
 
 // Parses the tag and checks its form: whether it must end in "/>" or must not.
@@ -60,15 +74,15 @@ void TBaseElMLGen::ParseForm(const TagWord& tag, std::string_view word, bool sel
 
 const std::string& TBaseElMLGen::RequiredParam(std::string_view name,
                                                std::string_view message) const {
-    const int index = TagParams.IndexOf(name);
-    if (index < 0 || TagParams.ValueAt(index).empty())
+    const int index = Params().IndexOf(name);
+    if (index < 0 || Params().ValueAt(index).empty())
         Fail(message);
-    return TagParams.ValueAt(index);
+    return Params().ValueAt(index);
 }
 
 std::string TBaseElMLGen::OptionalParam(std::string_view name) const {
-    const int index = TagParams.IndexOf(name);
-    return index < 0 ? std::string() : TagParams.ValueAt(index);
+    const int index = Params().IndexOf(name);
+    return index < 0 ? std::string() : Params().ValueAt(index);
 }
 
 } // namespace zv::te

@@ -22,6 +22,7 @@
 #include "template_engine/name_stack.h"
 #include "template_engine/string_list.h"
 #include "template_engine/string_parameters.h"
+#include "template_engine/tag_cache.h"
 #include "template_engine/tag_params.h"
 #include "template_engine/tag_reader.h"
 #include "template_engine/text_routines.h"
@@ -111,6 +112,9 @@ private:
     // Shared by both passes.
     [[noreturn]] void Fail(std::string_view message) const;
     bool ParseTag(const TagWord& tag, std::string_view word);
+    /// The parameters of the tag being handled (TagParams, or the cached ones of a tag in a
+    /// loop body).
+    const TStringParameters& Params() const { return *CurrentParams; }
     void ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
                    std::string_view message);
     const std::string& RequiredParam(std::string_view name, std::string_view message) const;
@@ -149,6 +153,7 @@ private:
 
     // Execution (execution.cpp, conditions.cpp).
     void RunPages();
+    const TagWord& ReadTag(Pos start);
     void StartPage();
     void ScanPage();
     void CheckPageEnd() const;
@@ -197,6 +202,9 @@ private:
     // Working storage of the execution, kept from tag to tag so that the steady state of a run
     // allocates nothing.
     TagReader Reader;
+    TagWord ReadWord;         // the tag word read last, when not cached
+    TagCache Cache;           // the tags of loop bodies, read and parsed once per run
+    const TStringParameters* CurrentParams = &TagParams;
     std::string MacroText;      // the host's answer to the macro being handled
     std::string TranslatedText; // that answer through the default translation table
     std::string PendingText;    // the text before a macro joined with the macro's value

@@ -15,8 +15,8 @@ bool TBaseElMLGen::ProcessCommentTag(const TagWord& tag) {
 
 bool TBaseElMLGen::ProcessCommentEndTag(const TagWord& tag) {
     ParseForm(tag, "/comment", false, msg::CommentEndDeclaration);
-    const int index = TagParams.IndexOf("name");
-    if (index < 0 || TagParams.ValueAt(index) != CommentName)
+    const int index = Params().IndexOf("name");
+    if (index < 0 || Params().ValueAt(index) != CommentName)
         return false;
     CommentName.clear();
     return true;

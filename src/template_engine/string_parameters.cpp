@@ -1,5 +1,7 @@
 #include "template_engine/string_parameters.h"
 
+#include <cstring>
+
 #include "template_engine/engine_error.h"
 #include "template_engine/messages.h"
 #include "template_engine/string_list.h"
@@ -17,9 +19,12 @@ int TStringParameters::Add(std::string_view name, std::string_view value) {
 }
 
 int TStringParameters::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < records_.size(); ++i)
-        if (records_[i].Name == name)
+    const std::size_t size = name.size();
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const std::string& n = records_[i].Name;
+        if (n.size() == size && std::memcmp(n.data(), name.data(), size) == 0)
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -43,19 +48,19 @@ void TStringParameters::AssignTo(TStringList& destination) const {
     destination.Assign(std::move(lines));
 }
 
-void TStringParameters::Clear() {
-    while (!records_.empty()) {
-        spare_.push_back(std::move(records_.back()));
-        records_.pop_back();
-    }
-}
-
-TStringsRec& TStringParameters::NewRecord() {
+TStringsRec& TStringParameters::AppendSlot() {
     if (spare_.empty())
         return records_.emplace_back();
     records_.push_back(std::move(spare_.back()));
     spare_.pop_back();
     return records_.back();
+}
+
+void TStringParameters::TruncateSlow(std::size_t count) {
+    while (records_.size() > count) {
+        spare_.push_back(std::move(records_.back()));
+        records_.pop_back();
+    }
 }
 
 void TStringParameters::Append(std::string name, std::string value) {

@@ -11,33 +11,36 @@ namespace zv::te {
 
 namespace {
 
-// Characters that end a run of ordinary characters in a name, an unquoted value and a quoted
-// value. Everything else is taken as it is.
-struct StopSets {
-    bool Name[256] = {};
-    bool Unquoted[256] = {};
-    bool Quoted[256] = {};
+// How a character acts in a name, an unquoted value and a quoted value: Stop ends a run of
+// ordinary characters, Hash marks a possible escape (values only) and is otherwise ordinary.
+enum CharClass : unsigned char { Plain = 0, Stop = 1, Hash = 2 };
+struct CharClasses {
+    CharClass Name[256] = {};
+    CharClass Unquoted[256] = {};
+    CharClass Quoted[256] = {};
 
-    constexpr StopSets() {
+    constexpr CharClasses() {
         for (unsigned char c : {' ', '\t', '=', '>', '/', '"', '<', CR, LF})
-            Name[c] = true;
+            Name[c] = Stop;
         for (unsigned char c : {' ', '\t', CR, LF, '>', '/', '"'})
-            Unquoted[c] = true;
+            Unquoted[c] = Stop;
         for (unsigned char c : {'"', CR, LF})
-            Quoted[c] = true;
+            Quoted[c] = Stop;
+        Unquoted[static_cast<unsigned char>('#')] = Hash;
+        Quoted[static_cast<unsigned char>('#')] = Hash;
     }
 };
-constexpr StopSets Stops;
+constexpr CharClasses Classes;
 
-// One parse of a tag's parameters; `pos` is the caller's position, kept current so that an
-// error reports the place where it was found. Names and unquoted values are slices of the
-// text; each parameter is stored into a record whose storage the list reuses.
+// One parse of a tag's parameters. The position is kept in pos_ and handed back to the
+// caller's position on every way out, so that an error reports the place where it was found.
+// Names and unquoted values are slices of the text; the list's records are filled in place.
 class ParamParser {
 public:
     ParamParser(std::string_view text, Pos& pos, TStringParameters& params,
                 const TBaseElMLGen* generator)
-        : text_(text), len_(static_cast<Pos>(text.size())), pos_(pos), params_(params),
-          generator_(generator) {}
+        : text_(text), len_(static_cast<Pos>(text.size())), pos_(pos), callerPos_(pos),
+          params_(params), generator_(generator) {}
 
     bool Run();
 
@@ -47,32 +50,60 @@ private:
     bool NextIs(char c) const {
         return pos_ + 1 <= len_ && text_[static_cast<std::size_t>(pos_)] == c;
     }
-    // Moves pos_ over ordinary characters, up to the first one of `stops` or the end.
-    void SkipTo(const bool (&stops)[256]) {
-        while (pos_ <= len_ && !stops[static_cast<unsigned char>(Cur())])
-            ++pos_;
+    // Moves pos_ over ordinary characters, up to the first Stop character or the end; notes
+    // in hash_ whether a "#" was passed.
+    void SkipTo(const CharClass (&classes)[256]) {
+        const char* const data = text_.data();
+        Pos p = pos_;
+        unsigned char seen = 0;
+        while (p <= len_) {
+            const CharClass c = classes[static_cast<unsigned char>(data[p - 1])];
+            if (c == Stop)
+                break;
+            seen |= c;
+            ++p;
+        }
+        pos_ = p;
+        hash_ = hash_ || seen != 0;
     }
     std::string_view Span(Pos from, Pos to) const {
         return text_.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
     }
-    [[noreturn]] void Fail() const {
+    [[noreturn]] void Fail() {
+        Finish();
         throw MakeMlGenException(generator_, text_, pos_, msg::CanNotAnalyzeTag);
+    }
+    // The list holds exactly the parameters completed; the caller's position is ours.
+    void Finish() {
+        params_.Truncate(count_);
+        callerPos_ = pos_;
     }
     void TagEnd();
     std::string_view ReadName();
     void ReadQuoted(std::string& value);
     std::string_view ReadUnquoted();
-    void AddParam(std::string_view name, std::string_view raw) {
-        TStringsRec& record = params_.NewRecord();
+    TStringsRec& NextRecord(std::string_view name) {
+        TStringsRec& record = params_.Slot(count_);
         record.Name.assign(name);
-        DecodeEscapesTo(raw, record.Value);
+        return record;
+    }
+    void AddParam(std::string_view name, std::string_view raw) {
+        std::string& value = NextRecord(name).Value;
+        if (hash_)
+            DecodeEscapesTo(raw, value);
+        else
+            value.assign(raw);
+        ++count_;
     }
 
     std::string_view text_;
     Pos len_;
-    Pos& pos_;
+    Pos pos_;
+    Pos& callerPos_;
     TStringParameters& params_;
     const TBaseElMLGen* generator_;
+    int count_ = 0;
+    bool hash_ = false; // the value being read holds a "#"
     bool ended_ = false;
     bool closed_ = false;
 };
@@ -93,7 +124,7 @@ void ParamParser::TagEnd() {
 // A name ends at a blank, tab or "=" (not consumed) or at the end of the tag (consumed).
 std::string_view ParamParser::ReadName() {
     const Pos start = pos_;
-    SkipTo(Stops.Name);
+    SkipTo(Classes.Name);
     if (AtEnd())
         return Span(start, pos_);
     const Pos end = pos_;
@@ -119,7 +150,7 @@ void ParamParser::ReadQuoted(std::string& value) {
     value.clear();
     while (true) {
         const Pos start = pos_;
-        SkipTo(Stops.Quoted);
+        SkipTo(Classes.Quoted);
         value.append(Span(start, pos_));
         if (AtEnd())
             break;
@@ -139,13 +170,12 @@ void ParamParser::ReadQuoted(std::string& value) {
 // text ends the value, leaving the position two past the end.
 std::string_view ParamParser::ReadUnquoted() {
     const Pos start = pos_;
-    SkipTo(Stops.Unquoted);
+    SkipTo(Classes.Unquoted);
+    const std::string_view value = Span(start, pos_);
     if (AtEnd()) {
-        const std::string_view value = Span(start, pos_);
         pos_ = len_ + 2;
         return value;
     }
-    const std::string_view value = Span(start, pos_);
     switch (Cur()) {
     case '>':
     case '/':
@@ -161,7 +191,6 @@ std::string_view ParamParser::ReadUnquoted() {
 }
 
 bool ParamParser::Run() {
-    params_.Clear();
     if (AtEnd())
         Fail();
     while (true) {
@@ -173,7 +202,7 @@ bool ParamParser::Run() {
         if (ended_) {
             if (!name.empty())
                 AddParam(name, {});
-            return closed_;
+            break;
         }
         if (AtEnd() || name.empty())
             Fail();
@@ -184,18 +213,22 @@ bool ParamParser::Run() {
         ++pos_;
         if (AtEnd())
             Fail();
+        hash_ = false;
         if (Cur() == '"') {
             ++pos_;
-            TStringsRec& record = params_.NewRecord();
-            record.Name.assign(name);
+            TStringsRec& record = NextRecord(name);
             ReadQuoted(record.Value);
-            DecodeEscapesInPlace(record.Value);
+            if (hash_)
+                DecodeEscapesInPlace(record.Value);
+            ++count_;
         } else {
             AddParam(name, ReadUnquoted());
         }
         if (ended_)
-            return closed_;
+            break;
     }
+    Finish();
+    return closed_;
 }
 
 } // namespace
