@@ -82,80 +82,107 @@ const char* const CtemplateTemplate =
     "</table>\r\n"
     "</body></html>\r\n";
 
-// Best of five timed runs after one warm-up run; `render` fills `out` from empty.
-PageTiming BestOf(const std::function<void(std::string& out)>& render) {
-    PageTiming best;
-    best.seconds = 1e30;
-    std::string out;
-    for (int run = -1; run < 5; ++run) {
-        out.clear();
-        const auto start = Clock::now();
-        render(out);
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        if (run >= 0 && s < best.seconds)
-            best.seconds = s;
+using Renderer = std::function<void(std::string& out)>;
+
+// One timed run of `render` into `out` (emptied first); keeps the best time in `best`.
+void TimeRun(const Renderer& render, std::string& out, PageTiming& best, bool counted) {
+    out.clear();
+    const auto start = Clock::now();
+    render(out);
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    if (counted && s < best.seconds) {
+        best.seconds = s;
+        best.output = out;
     }
-    best.output = out;
-    return best;
 }
 
-} // namespace
+// Our engine with the host's answers prepared; lives as long as the renderer it hands out.
+class EngineHost {
+public:
+    explicit EngineHost(int records);
+    void Render(std::string& out) {
+        out_ = &out;
+        gen_.Execute();
+    }
 
-PageTiming RenderWithEngine(int records) {
+private:
+    zv::te::TElMLGen gen_;
+    std::string* out_ = nullptr;
+    std::unordered_map<std::string, std::vector<std::string>> macros_;
+    std::unordered_map<std::string, std::vector<bool>> conditions_;
+};
+
+// ctemplate with its dictionary filled.
+class CtemplateHost {
+public:
+    explicit CtemplateHost(int records);
+    ~CtemplateHost() { delete tpl_; }
+    CtemplateHost(const CtemplateHost&) = delete;
+    CtemplateHost& operator=(const CtemplateHost&) = delete;
+    void Render(std::string& out) {
+        if (!tpl_->Expand(&out, &dict_))
+            throw std::runtime_error("ctemplate failed to expand the page");
+    }
+
+private:
+    ctemplate::Template* tpl_ = nullptr;
+    ctemplate::TemplateDictionary dict_{"page"};
+};
+
+EngineHost::EngineHost(int records) {
     using namespace zv::te;
     const std::vector<Record> data = MakeRecords(records);
-    // The host's answers: per name, the value of every record.
-    std::unordered_map<std::string, std::vector<std::string>> macros;
-    std::unordered_map<std::string, std::vector<bool>> conditions;
     for (int v = 0; v < ValueCount; ++v) {
-        auto& column = macros[ValueNames[v]];
+        auto& column = macros_[ValueNames[v]];
         for (const Record& r : data)
             column.push_back(r.Values[v]);
     }
     for (const Record& r : data)
-        conditions[ConditionName].push_back(r.Offer);
-
-    TElMLGen gen;
-    gen.Template().SetText(EngineTemplate);
-    std::string* out = nullptr;
-    gen.OnWriteString = [&out](TBaseElMLGen&, std::string_view v) { out->append(v); };
-    gen.OnLoopIteration = [records](TBaseElMLGen& g, int numb, const std::string&,
-                                    const TStringParameters&, bool& done) {
+        conditions_[ConditionName].push_back(r.Offer);
+    gen_.Template().SetText(EngineTemplate);
+    gen_.OnWriteString = [this](TBaseElMLGen&, std::string_view v) { out_->append(v); };
+    gen_.OnLoopIteration = [records](TBaseElMLGen& g, int numb, const std::string&,
+                                     const TStringParameters&, bool& done) {
         done = g.LoopCounter(numb) >= records;
     };
-    gen.OnMacroFound = [&macros](TBaseElMLGen& g, const std::string& name,
-                                 const TStringParameters&, std::string& result, bool&) {
-        result = macros.find(name)->second[static_cast<std::size_t>(g.LoopCounter(0))];
+    gen_.OnMacroFound = [this](TBaseElMLGen& g, const std::string& name, const TStringParameters&,
+                               std::string& result, bool&) {
+        result = macros_.find(name)->second[static_cast<std::size_t>(g.LoopCounter(0))];
     };
-    gen.OnIfFound = [&conditions](TBaseElMLGen& g, const std::string& name,
-                                  const TStringParameters&, bool& result) {
-        result = conditions.find(name)->second[static_cast<std::size_t>(g.LoopCounter(0))];
+    gen_.OnIfFound = [this](TBaseElMLGen& g, const std::string& name, const TStringParameters&,
+                            bool& result) {
+        result = conditions_.find(name)->second[static_cast<std::size_t>(g.LoopCounter(0))];
     };
-    return BestOf([&](std::string& o) {
-        out = &o;
-        gen.Execute();
-    });
 }
 
-PageTiming RenderWithCtemplate(int records) {
+CtemplateHost::CtemplateHost(int records) {
     const std::vector<Record> data = MakeRecords(records);
-    ctemplate::Template* tpl =
-        ctemplate::Template::StringToTemplate(CtemplateTemplate, ctemplate::DO_NOT_STRIP);
-    if (!tpl)
+    tpl_ = ctemplate::Template::StringToTemplate(CtemplateTemplate, ctemplate::DO_NOT_STRIP);
+    if (!tpl_)
         throw std::runtime_error("ctemplate refused the page template");
-    ctemplate::TemplateDictionary dict("page");
     for (const Record& r : data) {
-        ctemplate::TemplateDictionary* row = dict.AddSectionDictionary("ITEMS");
+        ctemplate::TemplateDictionary* row = dict_.AddSectionDictionary("ITEMS");
         for (int v = 0; v < ValueCount; ++v)
             row->SetValue(ValueNames[v], r.Values[v]);
         row->ShowSection(r.Offer ? "OFFER" : "REGULAR");
     }
-    PageTiming t = BestOf([&](std::string& o) {
-        if (!tpl->Expand(&o, &dict))
-            throw std::runtime_error("ctemplate failed to expand the page");
-    });
-    delete tpl;
-    return t;
+}
+
+} // namespace
+
+PagePair RenderBoth(int records, int runs) {
+    EngineHost ours(records);
+    CtemplateHost peer(records);
+    PagePair best;
+    best.Ours.seconds = best.Ctemplate.seconds = 1e30;
+    std::string out;
+    const Renderer renderOurs = [&ours](std::string& o) { ours.Render(o); };
+    const Renderer renderPeer = [&peer](std::string& o) { peer.Render(o); };
+    for (int run = -1; run < runs; ++run) { // run -1 warms both up
+        TimeRun(renderOurs, out, best.Ours, run >= 0);
+        TimeRun(renderPeer, out, best.Ctemplate, run >= 0);
+    }
+    return best;
 }
 
 } // namespace zv::bench

@@ -10,10 +10,15 @@ struct PageTiming {
     std::string output; // the page of the best run
 };
 
-/// Renders the page with our engine; the host's answers are prepared before the timer starts
-/// and each macro costs the host one hash look-up.
-PageTiming RenderWithEngine(int records);
-/// Renders the page with ctemplate; its dictionary is filled before the timer starts.
-PageTiming RenderWithCtemplate(int records);
+struct PagePair {
+    PageTiming Ours;
+    PageTiming Ctemplate;
+};
+
+/// Renders the page of `records` records with our engine and with ctemplate, alternating
+/// between the two so that both meet the same load of the machine, and keeps the best time of
+/// each. Our host's answers are prepared before the timer starts and each macro costs it one
+/// hash look-up; ctemplate's dictionary is filled before the timer starts.
+PagePair RenderBoth(int records, int runs);
 
 } // namespace zv::bench

@@ -106,21 +106,23 @@ void Report(const char* name, const Measure& small, const Measure& big) {
 // Our engine and ctemplate on the same page of records; both pages must be the same bytes.
 // Returns false when they differ.
 bool CompareWithCtemplate(int records) {
-    using zv::bench::PageTiming;
-    const PageTiming ours = zv::bench::RenderWithEngine(records);
-    const PageTiming peer = zv::bench::RenderWithCtemplate(records);
-    const PageTiming ours2 = zv::bench::RenderWithEngine(2 * records);
-    const PageTiming peer2 = zv::bench::RenderWithCtemplate(2 * records);
-    const bool same = ours.output == peer.output && ours2.output == peer2.output;
-    const double mb = static_cast<double>(ours.output.size()) / 1e6;
+    const int runs = 15;
+    const zv::bench::PagePair one = zv::bench::RenderBoth(records, runs);
+    const zv::bench::PagePair two = zv::bench::RenderBoth(2 * records, runs);
+    const bool same =
+        one.Ours.output == one.Ctemplate.output && two.Ours.output == two.Ctemplate.output;
+    const double mb = static_cast<double>(one.Ours.output.size()) / 1e6;
     std::printf("page of %d records (8 macros, 1 condition each), %.1f MB out, outputs %s\n",
                 records, mb, same ? "identical" : "DIFFER");
-    std::printf("  ours       %7.3f s = %7.1f MB/s | doubled: %7.3f s, time ratio %.2f\n",
-                ours.seconds, mb / ours.seconds, ours2.seconds, ours2.seconds / ours.seconds);
-    std::printf("  ctemplate  %7.3f s = %7.1f MB/s | doubled: %7.3f s, time ratio %.2f\n",
-                peer.seconds, mb / peer.seconds, peer2.seconds, peer2.seconds / peer.seconds);
+    auto line = [mb](const char* name, const zv::bench::PageTiming& t,
+                     const zv::bench::PageTiming& doubled) {
+        std::printf("  %-10s %7.4f s = %7.1f MB/s | doubled: %7.4f s, time ratio %.2f\n", name,
+                    t.seconds, mb / t.seconds, doubled.seconds, doubled.seconds / t.seconds);
+    };
+    line("ours", one.Ours, two.Ours);
+    line("ctemplate", one.Ctemplate, two.Ctemplate);
     std::printf("  our time / ctemplate's: %.2f (target: at most 2.50)\n",
-                ours.seconds / peer.seconds);
+                one.Ours.seconds / one.Ctemplate.seconds);
     return same;
 }
 

@@ -1,4 +1,5 @@
 // Execution: runs the template page by page, writes text and asks the host at every tag.
+#include <cstring>
 #include <stdexcept>
 
 #include "template_engine/messages.h"
@@ -32,6 +33,7 @@ void TBaseElMLGen::Execute() {
 void TBaseElMLGen::EndRun() {
     ClearLoops();
     Cache.Clear();
+    CurrentEntry = nullptr;
     CurrentParams = &TagParams;
     Saved.Clear();
     Resuming = false;
@@ -64,50 +66,46 @@ void TBaseElMLGen::StartPage() {
     DoPageBegin(FPageNumber);
 }
 
-// The word at the "<" at `start`. Inside a loop body each "<" is read once per run.
-const TagWord& TBaseElMLGen::ReadTag(Pos start) {
-    if (Loops.Depth() == 0) {
-        ReadWord = Reader.Read(start, true);
-        return ReadWord;
-    }
-    if (const TagCache::Entry* cached = Cache.Find(start))
-        return cached->Word;
+// The cache entry of the "<" at `start`, read when it is new.
+TagCache::Entry* TBaseElMLGen::CachedTag(Pos start) {
+    if (TagCache::Entry* cached = Cache.Find(start))
+        return cached;
     TagCache::Entry& entry = Cache.Add(start);
     entry.Word = Reader.Read(start, true);
     const std::string_view word = entry.Word.Word;
-    const bool inText = word.data() >= WorkText.data() && word.data() <= WorkText.data() + WorkText.size();
+    const bool inText =
+        word.data() >= WorkText.data() && word.data() <= WorkText.data() + WorkText.size();
     if (!inText) {
         entry.OwnWord.assign(word);
         entry.Word.Word = entry.OwnWord;
     }
-    return entry.Word;
+    return &entry;
 }
 
-bool TBaseElMLGen::NormalMode() const {
-    return !Modes.Comment && !Modes.Code && !Modes.Params && SkippedLoopName.empty() &&
-           !Modes.FalseCondition;
-}
-
-// 1-based inclusive slice of WorkText; empty when last < first.
-std::string_view TBaseElMLGen::Slice(Pos first, Pos last) const {
-    if (first < 1)
-        first = 1;
-    if (last > static_cast<Pos>(WorkText.size()))
-        last = static_cast<Pos>(WorkText.size());
-    if (last < first)
-        return {};
-    return std::string_view(WorkText).substr(static_cast<std::size_t>(first - 1),
-                                             static_cast<std::size_t>(last - first + 1));
-}
-
+// Inside loop bodies each "<" gets a cache entry, and each entry remembers where the search
+// for the next "<" went from it, so a repeated body costs no searching, reading or parsing.
 void TBaseElMLGen::ScanPage() {
     Reader.Reset(WorkText, RunPrefix);
     const Pos len = static_cast<Pos>(WorkText.size());
     Position = 1;
     Pos pendingStart = 1;
+    TagCache::Entry* last = nullptr; // the entry of the "<" handled last, if it has one
     while (Position <= len) {
         DoProcessMessages();
-        const Pos start = Reader.FindNext(Position);
+        const Pos from = Position;
+        TagCache::Entry* entry = nullptr;
+        Pos start = 0;
+        if (last && last->NextFrom == from) {
+            start = last->NextStart;
+            entry = last->NextEntry;
+        } else {
+            start = Reader.FindNext(from);
+            if (last) {
+                last->NextFrom = from;
+                last->NextStart = start;
+                last->NextEntry = nullptr;
+            }
+        }
         if (start == 0) {
             // Text after the last tag: written in normal mode, dropped in every other mode.
             if (NormalMode() && pendingStart <= len)
@@ -116,36 +114,45 @@ void TBaseElMLGen::ScanPage() {
             break;
         }
         Position = start;
-        const TagWord& tag = ReadTag(start);
+        if (!entry && Loops.Depth() > 0) {
+            entry = CachedTag(start);
+            if (last)
+                last->NextEntry = entry;
+        }
+        CurrentEntry = entry;
+        const TagWord& tag = entry ? entry->Word : (ReadWord = Reader.Read(start, true));
+        last = entry;
         if (!tag.PrefixMatched) {
             Position = start + 1;
             continue;
         }
-        if (NormalMode())
-            HandleNormalWord(tag, pendingStart);
-        else
+        if (!NormalMode()) {
             HandleModeWord(tag);
+        } else if (tag.Kind == TagKind::Other && !RunCustom(tag)) {
+            // The common case, a "<" of the page's own markup: the text up to and including
+            // it is written.
+            Position = start + 1;
+            DoWriteString(Slice(pendingStart, start));
+        } else {
+            HandleNormalWord(tag, pendingStart);
+        }
         pendingStart = Position;
     }
+    CurrentEntry = nullptr;
 }
 
+// A tag word in normal mode, other than a word that is neither built in nor claimed by the
+// host (ScanPage handles that one itself).
 void TBaseElMLGen::HandleNormalWord(const TagWord& tag, Pos pendingStart) {
     const std::string* macroText = nullptr;
-    if (!RunBuiltIn(tag, macroText) && !RunCustom(tag)) {
+    if (tag.Kind != TagKind::Other && !RunBuiltIn(tag, macroText) && !RunCustom(tag)) {
+        // Not a tag: the text up to and including the "<" is written.
         Position = tag.Start + 1;
         DoWriteString(Slice(pendingStart, tag.Start));
         return;
     }
     if (macroText && !macroText->empty()) {
-        // The text before the macro and its value reach the host as one piece.
-        const std::string_view before = Slice(pendingStart, tag.Start - 1);
-        if (before.empty()) {
-            DoWriteString(*macroText);
-            return;
-        }
-        PendingText.assign(before);
-        PendingText += *macroText;
-        DoWriteString(PendingText);
+        WriteMacroPiece(Slice(pendingStart, tag.Start - 1), *macroText);
         return;
     }
     Pos pendingEnd = tag.Start - 1;
@@ -153,6 +160,20 @@ void TBaseElMLGen::HandleNormalWord(const TagWord& tag, Pos pendingStart) {
         SkipLineRestHere();
     if (pendingEnd >= pendingStart)
         DoWriteString(Slice(pendingStart, pendingEnd));
+}
+
+// The text before a macro and the macro's value reach the host as one piece.
+void TBaseElMLGen::WriteMacroPiece(std::string_view before, const std::string& macroText) {
+    if (before.empty()) {
+        DoWriteString(macroText);
+        return;
+    }
+    const std::size_t size = before.size() + macroText.size();
+    if (PendingText.size() < size)
+        PendingText.resize(size); // grows only: the buffer is reused from macro to macro
+    std::memcpy(PendingText.data(), before.data(), before.size());
+    std::memcpy(PendingText.data() + before.size(), macroText.data(), macroText.size());
+    DoWriteString(std::string_view(PendingText.data(), size));
 }
 
 // Whether the tag at `tagStart` starts its line (only blanks and tabs before it); if so,
@@ -169,6 +190,8 @@ bool TBaseElMLGen::TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) c
 
 bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, const std::string*& macroText) {
     switch (tag.Kind) {
+    case TagKind::Other:
+        return false;
     case TagKind::Comment:
         Modes.Comment = ProcessCommentTag(tag);
         return true;
@@ -201,11 +224,7 @@ bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, const std::string*& macroText)
     }
 }
 
-bool TBaseElMLGen::RunCustom(const TagWord& tag) {
-    bool isTag = false;
-    DoIsTag(tag.Word, isTag);
-    if (!isTag)
-        return false;
+bool TBaseElMLGen::ProcessCustomTag(const TagWord& tag) {
     const bool closed = ParseTag(tag, tag.Word);
     DoTagFound(tag.Word, closed, Params());
     return true;

@@ -63,8 +63,8 @@ int TBaseElMLGen::ResumedCounter(int index) {
 
 void TBaseElMLGen::ProcessRepeatEndTag(const TagWord& tag) {
     ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
-    const int nameIndex = Params().IndexOf("name");
-    const int index = nameIndex >= 0 ? Loops.Find(Params().ValueAt(nameIndex)) : Loops.Depth() - 1;
+    const std::string* loopName = NameParam();
+    const int index = loopName ? Loops.Find(*loopName) : Loops.Depth() - 1;
     if (index < 0)
         Fail(msg::RepeatEndUnmatched);
     const auto i = static_cast<std::size_t>(index);
@@ -97,8 +97,8 @@ bool TBaseElMLGen::OpenAtPageBreak(int index) const {
 
 void TBaseElMLGen::ProcessSkippedRepeatEndTag(const TagWord& tag) {
     ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
-    const int nameIndex = Params().IndexOf("name");
-    if (nameIndex < 0 || Params().ValueAt(nameIndex) != SkippedLoopName)
+    const std::string* loopName = NameParam();
+    if (!loopName || *loopName != SkippedLoopName)
         return;
     const int index = Loops.Find(SkippedLoopName);
     if (index < 0)

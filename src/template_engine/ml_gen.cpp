@@ -34,10 +34,6 @@ void TBaseElMLGen::Assign(const TBaseElMLGen&) {
     throw EngineError(msg::AssignEngine);
 }
 
-void TBaseElMLGen::DoIsTag(std::string_view tagName, bool& isTag) {
-    isTag = FCustomTagNames.Count() > 0 && FCustomTagNames.IndexOf(tagName) >= 0;
-}
-
 void TBaseElMLGen::DoTagFound(std::string_view, bool, const TStringParameters&) {}
 
 void TBaseElMLGen::Fail(std::string_view message) const {
@@ -48,7 +44,7 @@ void TBaseElMLGen::Fail(std::string_view message) const {
 // into TagParams; returns whether the tag was self-closing. A tag in a loop body is parsed
 // once per run: later visits take its parameters and end from the cache.
 bool TBaseElMLGen::ParseTag(const TagWord& tag, std::string_view word) {
-    TagCache::Entry* cached = Loops.Depth() > 0 ? Cache.Find(tag.Start) : nullptr;
+    TagCache::Entry* cached = CurrentEntry;
     if (!cached) {
         CurrentParams = &TagParams;
         Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
@@ -78,6 +74,18 @@ const std::string& TBaseElMLGen::RequiredParam(std::string_view name,
     if (index < 0 || Params().ValueAt(index).empty())
         Fail(message);
     return Params().ValueAt(index);
+}
+
+const std::string* TBaseElMLGen::NameParam() const {
+    int index = 0;
+    if (CurrentEntry) {
+        if (CurrentEntry->NameIndex == -2)
+            CurrentEntry->NameIndex = CurrentEntry->Params.IndexOf("name");
+        index = CurrentEntry->NameIndex;
+    } else {
+        index = Params().IndexOf("name");
+    }
+    return index < 0 ? nullptr : &Params().ValueAt(index);
 }
 
 std::string TBaseElMLGen::OptionalParam(std::string_view name) const {

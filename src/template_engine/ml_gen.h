@@ -88,7 +88,9 @@ protected:
     virtual void DoIfFound(const std::string& ifName, const TStringParameters& tagParameters,
                            bool& resultValue) = 0;
     /// Sets `isTag` to whether CustomTagNames holds the word.
-    virtual void DoIsTag(std::string_view tagName, bool& isTag);
+    virtual void DoIsTag(std::string_view tagName, bool& isTag) {
+        isTag = FCustomTagNames.Count() > 0 && FCustomTagNames.IndexOf(tagName) >= 0;
+    }
     virtual void DoLoopIteration(int loopNumb, const std::string& loopName,
                                  const TStringParameters& tagParameters, bool& loopDone) = 0;
     virtual void DoMacroFound(const std::string& macroName, const TStringParameters& tagParameters,
@@ -118,8 +120,13 @@ private:
     void ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
                    std::string_view message);
     const std::string& RequiredParam(std::string_view name, std::string_view message) const;
+    /// The value of the tag's parameter "name"; null when it has none.
+    const std::string* NameParam() const;
     const std::string& RequiredName(std::string_view message) const {
-        return RequiredParam("name", message);
+        const std::string* name = NameParam();
+        if (!name || name->empty())
+            Fail(message);
+        return *name;
     }
     std::string OptionalParam(std::string_view name) const;
     void SkipLineRestHere() { Position = SkipLineRest(WorkText, Position); }
@@ -153,18 +160,38 @@ private:
 
     // Execution (execution.cpp, conditions.cpp).
     void RunPages();
-    const TagWord& ReadTag(Pos start);
+    TagCache::Entry* CachedTag(Pos start);
     void StartPage();
     void ScanPage();
     void CheckPageEnd() const;
     void EndRun();
-    bool NormalMode() const;
+    bool NormalMode() const {
+        return !(Modes.Comment | Modes.Code | Modes.Params | Modes.FalseCondition) &&
+               SkippedLoopName.empty();
+    }
     void HandleNormalWord(const TagWord& tag, Pos pendingStart);
     void HandleModeWord(const TagWord& tag);
     bool RunBuiltIn(const TagWord& tag, const std::string*& macroText);
-    bool RunCustom(const TagWord& tag);
+    // Asks the host whether a word that is no built-in one is a custom tag, and handles it.
+    bool RunCustom(const TagWord& tag) {
+        bool isTag = false;
+        DoIsTag(tag.Word, isTag);
+        return isTag && ProcessCustomTag(tag);
+    }
+    bool ProcessCustomTag(const TagWord& tag);
+    void WriteMacroPiece(std::string_view before, const std::string& macroText);
     bool TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) const;
-    std::string_view Slice(Pos first, Pos last) const;
+    // 1-based inclusive slice of WorkText; empty when last < first.
+    std::string_view Slice(Pos first, Pos last) const {
+        if (first < 1)
+            first = 1;
+        if (last > static_cast<Pos>(WorkText.size()))
+            last = static_cast<Pos>(WorkText.size());
+        if (last < first)
+            return {};
+        return std::string_view(WorkText).substr(static_cast<std::size_t>(first - 1),
+                                                 static_cast<std::size_t>(last - first + 1));
+    }
     const std::string& ProcessMacroTag(const TagWord& tag);
     void ProcessIfTag(const TagWord& tag);
     void ProcessElseTag(const TagWord& tag);
@@ -204,10 +231,11 @@ private:
     TagReader Reader;
     TagWord ReadWord;         // the tag word read last, when not cached
     TagCache Cache;           // the tags of loop bodies, read and parsed once per run
+    TagCache::Entry* CurrentEntry = nullptr; // the cache entry of the tag being handled
     const TStringParameters* CurrentParams = &TagParams;
     std::string MacroText;      // the host's answer to the macro being handled
     std::string TranslatedText; // that answer through the default translation table
-    std::string PendingText;    // the text before a macro joined with the macro's value
+    std::string PendingText;    // storage for the text before a macro joined with its value
 };
 
 /// The engine with one settable event per host call. An unset event leaves the "var"

@@ -15,8 +15,8 @@ bool TBaseElMLGen::ProcessCommentTag(const TagWord& tag) {
 
 bool TBaseElMLGen::ProcessCommentEndTag(const TagWord& tag) {
     ParseForm(tag, "/comment", false, msg::CommentEndDeclaration);
-    const int index = Params().IndexOf("name");
-    if (index < 0 || Params().ValueAt(index) != CommentName)
+    const std::string* name = NameParam();
+    if (!name || *name != CommentName)
         return false;
     CommentName.clear();
     return true;

@@ -18,16 +18,6 @@ int TStringParameters::Add(std::string_view name, std::string_view value) {
     return Count() - 1;
 }
 
-int TStringParameters::IndexOf(std::string_view name) const {
-    const std::size_t size = name.size();
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        const std::string& n = records_[i].Name;
-        if (n.size() == size && std::memcmp(n.data(), name.data(), size) == 0)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 const std::string& TStringParameters::Values(std::string_view name) const {
     const int index = IndexOf(name);
     if (index < 0)

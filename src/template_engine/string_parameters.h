@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,15 @@ public:
     int Add(std::string_view name, std::string_view value);
     /// Removes all records; their storage is kept for the records the tag parser fills next.
     void Clear() { Truncate(0); }
-    int IndexOf(std::string_view name) const;
+    int IndexOf(std::string_view name) const {
+        const std::size_t size = name.size();
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            const std::string& n = records_[i].Name;
+            if (n.size() == size && std::memcmp(n.data(), name.data(), size) == 0)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
     int Count() const { return static_cast<int>(records_.size()); }
     /// Value of the first record with this name; throws EngineError "Can not find ValueName
     /// "%s"" when there is none.

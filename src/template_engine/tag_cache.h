@@ -11,9 +11,10 @@
 namespace zv::te {
 
 /// What one run of the engine learnt about the "<" at one position of its text: the word read
-/// there and, once a handler has parsed the tag, its parameters and where the tag ends. Both
-/// depend on the position alone while the text and the prefix stay the same, so the body of a
-/// loop is read and parsed once per run however often it repeats.
+/// there, once a handler has parsed the tag its parameters and where the tag ends, and where
+/// the search for the next "<" went from there. All of it depends on positions alone while the
+/// text and the prefix stay the same, so the body of a loop is searched, read and parsed once
+/// per run however often it repeats.
 class TagCache {
 public:
     struct Entry {
@@ -23,6 +24,12 @@ public:
         bool Closed = false;
         Pos End = 0; ///< the position right after the tag's ">"
         TStringParameters Params;
+        int NameIndex = -2; ///< index of the parameter "name" in Params (-1: none; -2: not looked up)
+        /// The last search for the next "<" made after this one: where it started, what it
+        /// found (0: none) and that "<"'s entry when it has one.
+        Pos NextFrom = 0;
+        Pos NextStart = 0;
+        Entry* NextEntry = nullptr;
     };
 
     /// The entry of the "<" at `start`, or null.

@@ -70,16 +70,6 @@ void TagReader::Reset(std::string_view text, std::string_view prefix) {
     blankedDelim_ = -1;
 }
 
-Pos TagReader::FindNext(Pos from) const {
-    if (from < 1)
-        from = 1;
-    const auto size = static_cast<Pos>(text_.size());
-    if (from > size)
-        return 0;
-    const void* found = std::memchr(text_.data() + (from - 1), '<', static_cast<std::size_t>(size - from + 1));
-    return found ? static_cast<const char*>(found) - text_.data() + 1 : 0;
-}
-
 Pos TagReader::NextDelimiter(Pos from) {
     if (from >= cacheFrom_ && from <= cacheDelim_)
         return cacheDelim_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,16 @@ public:
     void Reset(std::string_view text, std::string_view prefix);
 
     /// Position of the next "<" at or after `from`; 0 when there is none.
-    Pos FindNext(Pos from) const;
+    Pos FindNext(Pos from) const {
+        if (from < 1)
+            from = 1;
+        const auto size = static_cast<Pos>(text_.size());
+        if (from > size)
+            return 0;
+        const void* found = std::memchr(text_.data() + (from - 1), '<',
+                                        static_cast<std::size_t>(size - from + 1));
+        return found ? static_cast<const char*>(found) - text_.data() + 1 : 0;
+    }
     /// Reads the word after the "<" at `start`; `stripSlash` removes one trailing "/" (the
     /// execution does, the declarations pass does not). The word stays valid until the next
     /// Read.
