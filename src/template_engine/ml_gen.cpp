@@ -41,31 +41,24 @@ void TBaseElMLGen::Fail(std::string_view message) const {
 }
 
 // Places Position right after "<", the prefix and `word`, and parses the tag's parameters
-// into TagParams; returns whether the tag was self-closing. A tag in a loop body is parsed
-// once per run: later visits take its parameters and end from the cache.
-bool TBaseElMLGen::ParseTag(const TagWord& tag, std::string_view word) {
+// into TagParams, or into the cache entry of a tag in a loop body, which later visits of the
+// tag take without parsing (ParseTag); returns whether the tag was self-closing.
+bool TBaseElMLGen::ParseNewTag(const TagWord& tag, std::string_view word) {
+    Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
     TagCache::Entry* cached = CurrentEntry;
     if (!cached) {
         CurrentParams = &TagParams;
-        Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
         return ParseTagParams(WorkText, Position, TagParams, this);
     }
-    if (!cached->Parsed) {
-        Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
-        cached->Closed = ParseTagParams(WorkText, Position, cached->Params, this);
-        cached->End = Position;
-        cached->Parsed = true;
-    }
+    cached->Closed = ParseTagParams(WorkText, Position, cached->Params, this);
+    cached->End = Position;
+    cached->Parsed = true;
     CurrentParams = &cached->Params;
-    Position = cached->End;
     return cached->Closed;
 }
 
-// Parses the tag and checks its form: whether it must end in "/>" or must not.
-void TBaseElMLGen::ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
-                             std::string_view message) {
-    if (ParseTag(tag, word) != selfClosing)
-        Fail(message);
+bool TBaseElMLGen::IsCustomTagName(std::string_view word) const {
+    return FCustomTagNames.IndexOf(word) >= 0;
 }
 
 const std::string& TBaseElMLGen::RequiredParam(std::string_view name,

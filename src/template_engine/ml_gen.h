@@ -12,6 +12,8 @@
 // Errors: MlGenException (with " Line: %d, Char: %d.") for faults at a tag or declaration,
 // EngineError for the plain ones. An exception from an event handler passes out of Execute()
 // unchanged, after OnPageEnd (for the page under way) and OnAfterExecute.
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -89,7 +91,7 @@ protected:
                            bool& resultValue) = 0;
     /// Sets `isTag` to whether CustomTagNames holds the word.
     virtual void DoIsTag(std::string_view tagName, bool& isTag) {
-        isTag = FCustomTagNames.Count() > 0 && FCustomTagNames.IndexOf(tagName) >= 0;
+        isTag = FCustomTagNames.Count() > 0 && IsCustomTagName(tagName);
     }
     virtual void DoLoopIteration(int loopNumb, const std::string& loopName,
                                  const TStringParameters& tagParameters, bool& loopDone) = 0;
@@ -103,6 +105,8 @@ protected:
     virtual void DoWriteString(std::string_view value) = 0;
 
 private:
+    bool IsCustomTagName(std::string_view word) const;
+
     // The template modes of one Execute; they are not reset between pages.
     struct RunModes {
         bool Comment = false;
@@ -113,12 +117,23 @@ private:
 
     // Shared by both passes.
     [[noreturn]] void Fail(std::string_view message) const;
-    bool ParseTag(const TagWord& tag, std::string_view word);
+    bool ParseTag(const TagWord& tag, std::string_view word) {
+        if (CurrentEntry && CurrentEntry->Parsed) {
+            CurrentParams = &CurrentEntry->Params;
+            Position = CurrentEntry->End;
+            return CurrentEntry->Closed;
+        }
+        return ParseNewTag(tag, word);
+    }
+    bool ParseNewTag(const TagWord& tag, std::string_view word);
     /// The parameters of the tag being handled (TagParams, or the cached ones of a tag in a
     /// loop body).
     const TStringParameters& Params() const { return *CurrentParams; }
     void ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
-                   std::string_view message);
+                   std::string_view message) {
+        if (ParseTag(tag, word) != selfClosing)
+            Fail(message);
+    }
     const std::string& RequiredParam(std::string_view name, std::string_view message) const;
     /// The value of the tag's parameter "name"; null when it has none.
     const std::string* NameParam() const;
@@ -166,8 +181,10 @@ private:
     void CheckPageEnd() const;
     void EndRun();
     bool NormalMode() const {
-        return !(Modes.Comment | Modes.Code | Modes.Params | Modes.FalseCondition) &&
-               SkippedLoopName.empty();
+        std::uint32_t modes = 0; // the four flags at once
+        static_assert(sizeof(RunModes) == sizeof modes);
+        std::memcpy(&modes, &Modes, sizeof modes);
+        return modes == 0 && SkippedLoopName.empty();
     }
     void HandleNormalWord(const TagWord& tag, Pos pendingStart);
     void HandleModeWord(const TagWord& tag);
