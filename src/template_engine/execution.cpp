@@ -19,7 +19,11 @@ void TBaseElMLGen::Execute() {
         FPageNumber = 0;
         SkippedLoopName.clear();
         DoBeforeExecute();
-        WorkText = FTemplate.Text();
+        if (TemplateTextVersion != FTemplate.Version()) {
+            TemplateText = FTemplate.Text();
+            TemplateTextVersion = FTemplate.Version();
+        }
+        WorkText = TemplateText;
         RunPrefix = FTagPrefix;
         Cache.Clear();
         RunPages();

@@ -245,6 +245,8 @@ private:
     RunModes Modes;
     // Working storage of the execution, kept from tag to tag so that the steady state of a run
     // allocates nothing.
+    std::string TemplateText; // Template's text as of TemplateTextVersion, for the next run
+    std::uint64_t TemplateTextVersion = 0;
     TagReader Reader;
     TagWord ReadWord;         // the tag word read last, when not cached
     TagCache Cache;           // the tags of loop bodies, read and parsed once per run

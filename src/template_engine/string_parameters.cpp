@@ -47,8 +47,11 @@ TStringsRec& TStringParameters::AppendSlot() {
 }
 
 void TStringParameters::TruncateSlow(std::size_t count) {
+    constexpr std::size_t inPlace = std::string().capacity(); // what a string holds without heap
     while (records_.size() > count) {
-        spare_.push_back(std::move(records_.back()));
+        const TStringsRec& last = records_.back();
+        if (last.Name.capacity() > inPlace || last.Value.capacity() > inPlace)
+            spare_.push_back(std::move(records_.back())); // keep the storage for later records
         records_.pop_back();
     }
 }

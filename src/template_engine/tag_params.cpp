@@ -1,5 +1,6 @@
 #include "template_engine/tag_params.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -84,7 +85,10 @@ private:
     std::string_view ReadUnquoted();
     TStringsRec& NextRecord(std::string_view name) {
         TStringsRec& record = params_.Slot(count_);
-        record.Name.assign(name);
+        // A record in reuse often holds the same name already.
+        if (record.Name.size() != name.size() ||
+            std::memcmp(record.Name.data(), name.data(), name.size()) != 0)
+            record.Name.assign(name);
         return record;
     }
     void AddParam(std::string_view name, std::string_view raw) {

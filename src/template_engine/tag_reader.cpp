@@ -70,19 +70,6 @@ void TagReader::Reset(std::string_view text, std::string_view prefix) {
     blankedDelim_ = -1;
 }
 
-Pos TagReader::NextDelimiter(Pos from) {
-    if (from >= cacheFrom_ && from <= cacheDelim_)
-        return cacheDelim_;
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
-    const char* p = begin + (from - 1);
-    while (p != end && !IsWordDelimiter(*p))
-        ++p;
-    cacheFrom_ = from;
-    cacheDelim_ = static_cast<Pos>(p - begin) + 1;
-    return cacheDelim_;
-}
-
 // The text from `from` (at or after cacheFrom_) up to the cached delimiter, with one blank
 // appended. All words that end at this delimiter are tails of one copy.
 std::string_view TagReader::WithBlank(Pos from) {

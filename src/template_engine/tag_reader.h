@@ -74,7 +74,19 @@ public:
     TagWord Read(Pos start, bool stripSlash);
 
 private:
-    Pos NextDelimiter(Pos from);
+    // Position of the first blank or ">" at or after `from` (one past the end when none).
+    Pos NextDelimiter(Pos from) {
+        if (from >= cacheFrom_ && from <= cacheDelim_)
+            return cacheDelim_;
+        const char* const begin = text_.data();
+        const char* const end = begin + text_.size();
+        const char* p = begin + (from - 1);
+        while (p != end && *p != ' ' && *p != '>')
+            ++p;
+        cacheFrom_ = from;
+        cacheDelim_ = static_cast<Pos>(p - begin) + 1;
+        return cacheDelim_;
+    }
     std::string_view WithBlank(Pos from);
 
     std::string_view text_;
