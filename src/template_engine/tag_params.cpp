@@ -87,16 +87,20 @@ private:
         TStringsRec& record = params_.Slot(count_);
         // A record in reuse often holds the same name already.
         if (record.Name.size() != name.size() ||
-            std::memcmp(record.Name.data(), name.data(), name.size()) != 0)
-            record.Name.assign(name);
+            std::memcmp(record.Name.data(), name.data(), name.size()) != 0) {
+            record.Name.clear();
+            record.Name.append(name);
+        }
         return record;
     }
     void AddParam(std::string_view name, std::string_view raw) {
         std::string& value = NextRecord(name).Value;
-        if (hash_)
+        if (hash_) {
             DecodeEscapesTo(raw, value);
-        else
-            value.assign(raw);
+        } else {
+            value.clear(); // then append: cheaper than assign for short values
+            value.append(raw);
+        }
         ++count_;
     }
 
