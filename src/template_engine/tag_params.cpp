@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "template_engine/byte_scan.h"
 #include "template_engine/engine_error.h"
 #include "template_engine/messages.h"
 #include "template_engine/string_parameters.h"
@@ -12,238 +13,178 @@ namespace zv::te {
 
 namespace {
 
-// How a character acts in a name, an unquoted value and a quoted value: Stop ends a run of
-// ordinary characters, Hash marks a possible escape (values only) and is otherwise ordinary.
-enum CharClass : unsigned char { Plain = 0, Stop = 1, Hash = 2 };
-struct CharClasses {
-    CharClass Name[256] = {};
-    CharClass Unquoted[256] = {};
-    CharClass Quoted[256] = {};
+// How a character acts in a quoted value: Stop ends a run of ordinary characters, Hash marks
+// a possible escape and is otherwise ordinary.
+enum CharClass : unsigned char { Plain = 0, Hash = 1, Stop = 2 };
+struct QuotedClasses {
+    CharClass Of[256] = {};
 
-    constexpr CharClasses() {
-        for (unsigned char c : {' ', '\t', '=', '>', '/', '"', '<', CR, LF})
-            Name[c] = Stop;
-        for (unsigned char c : {' ', '\t', CR, LF, '>', '/', '"'})
-            Unquoted[c] = Stop;
+    constexpr QuotedClasses() {
         for (unsigned char c : {'"', CR, LF})
-            Quoted[c] = Stop;
-        Unquoted[static_cast<unsigned char>('#')] = Hash;
-        Quoted[static_cast<unsigned char>('#')] = Hash;
+            Of[c] = Stop;
+        Of[static_cast<unsigned char>('#')] = Hash;
     }
 };
-constexpr CharClasses Classes;
+constexpr QuotedClasses Quoted;
 
-// One parse of a tag's parameters. The position is kept in pos_ and handed back to the
-// caller's position on every way out, so that an error reports the place where it was found.
-// Names and unquoted values are slices of the text; the list's records are filled in place.
-class ParamParser {
-public:
-    ParamParser(std::string_view text, Pos& pos, TStringParameters& params,
-                const TBaseElMLGen* generator)
-        : text_(text), len_(static_cast<Pos>(text.size())), pos_(pos), callerPos_(pos),
-          params_(params), generator_(generator) {}
+// The list holds exactly the parameters completed, the caller's position is where the parse
+// stopped, and the error reports that position.
+[[noreturn]] [[gnu::noinline]] void Fail(std::string_view text, Pos pos, Pos& position,
+                                         TStringParameters& params, int count,
+                                         const TBaseElMLGen* generator) {
+    params.Truncate(count);
+    position = pos;
+    throw MakeMlGenException(generator, text, pos, msg::CanNotAnalyzeTag);
+}
 
-    bool Run();
+// The record for the next parameter, named `name`. A record in reuse often holds the same name
+// already, so the name is compared before it is copied.
+TStringsRec& NextRecord(TStringParameters& params, int count, std::string_view name) {
+    TStringsRec& record = params.Slot(count);
+    if (record.Name.size() != name.size() ||
+        std::memcmp(record.Name.data(), name.data(), name.size()) != 0) {
+        record.Name.clear();
+        record.Name.append(name);
+    }
+    return record;
+}
 
-private:
-    bool AtEnd() const { return pos_ > len_; }
-    char Cur() const { return text_[static_cast<std::size_t>(pos_ - 1)]; }
-    bool NextIs(char c) const {
-        return pos_ + 1 <= len_ && text_[static_cast<std::size_t>(pos_)] == c;
-    }
-    // Moves pos_ over ordinary characters, up to the first Stop character or the end; notes
-    // in hash_ whether a "#" was passed.
-    void SkipTo(const CharClass (&classes)[256]) {
-        const char* const data = text_.data();
-        Pos p = pos_;
-        unsigned char seen = 0;
-        while (p <= len_) {
-            const CharClass c = classes[static_cast<unsigned char>(data[p - 1])];
-            if (c == Stop)
-                break;
-            seen |= c;
-            ++p;
-        }
-        pos_ = p;
-        hash_ = hash_ || seen != 0;
-    }
-    std::string_view Span(Pos from, Pos to) const {
-        return text_.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
-    }
-    [[noreturn]] void Fail() {
-        Finish();
-        throw MakeMlGenException(generator_, text_, pos_, msg::CanNotAnalyzeTag);
-    }
-    // The list holds exactly the parameters completed; the caller's position is ours.
-    void Finish() {
-        params_.Truncate(count_);
-        callerPos_ = pos_;
-    }
-    void TagEnd();
-    std::string_view ReadName();
-    void ReadQuoted(std::string& value);
-    std::string_view ReadUnquoted();
-    TStringsRec& NextRecord(std::string_view name) {
-        TStringsRec& record = params_.Slot(count_);
-        // A record in reuse often holds the same name already.
-        if (record.Name.size() != name.size() ||
-            std::memcmp(record.Name.data(), name.data(), name.size()) != 0) {
-            record.Name.clear();
-            record.Name.append(name);
-        }
-        return record;
-    }
-    void AddParam(std::string_view name, std::string_view raw) {
-        std::string& value = NextRecord(name).Value;
-        if (hash_) {
-            DecodeEscapesTo(raw, value);
-        } else {
-            value.clear(); // then append: cheaper than assign for short values
-            value.append(raw);
-        }
-        ++count_;
-    }
-
-    std::string_view text_;
-    Pos len_;
-    Pos pos_;
-    Pos& callerPos_;
-    TStringParameters& params_;
-    const TBaseElMLGen* generator_;
-    int count_ = 0;
-    bool hash_ = false; // the value being read holds a "#"
-    bool ended_ = false;
-    bool closed_ = false;
-};
-
-// At ">" or "/": consumes the end of the tag. A "/" not followed by ">" is an error.
-void ParamParser::TagEnd() {
-    if (Cur() == '>') {
-        ++pos_;
-        ended_ = true;
+void StoreValue(std::string& value, std::string_view raw, bool escapes) {
+    if (escapes) {
+        DecodeEscapesTo(raw, value);
         return;
     }
-    if (!NextIs('>'))
-        Fail();
-    pos_ += 2;
-    ended_ = closed_ = true;
-}
-
-// A name ends at a blank, tab or "=" (not consumed) or at the end of the tag (consumed).
-std::string_view ParamParser::ReadName() {
-    const Pos start = pos_;
-    SkipTo(Classes.Name);
-    if (AtEnd())
-        return Span(start, pos_);
-    const Pos end = pos_;
-    switch (Cur()) {
-    case '>':
-    case '/':
-        TagEnd();
-        break;
-    case '"':
-    case '<':
-    case CR:
-    case LF:
-        Fail();
-    default:
-        break;
-    }
-    return Span(start, end);
-}
-
-// Up to the closing double quote (consumed); each line break becomes one blank. The end of the
-// text ends the value, leaving the position two past the end.
-void ParamParser::ReadQuoted(std::string& value) {
-    value.clear();
-    while (true) {
-        const Pos start = pos_;
-        SkipTo(Classes.Quoted);
-        value.append(Span(start, pos_));
-        if (AtEnd())
-            break;
-        if (Cur() == '"') {
-            ++pos_;
-            return;
-        }
-        value += ' ';
-        pos_ = SkipLineBreak(text_, pos_);
-        if (pos_ < 0)
-            break;
-    }
-    pos_ = len_ + 2;
-}
-
-// Up to a blank, tab or line break (consumed) or the end of the tag (consumed); the end of the
-// text ends the value, leaving the position two past the end.
-std::string_view ParamParser::ReadUnquoted() {
-    const Pos start = pos_;
-    SkipTo(Classes.Unquoted);
-    const std::string_view value = Span(start, pos_);
-    if (AtEnd()) {
-        pos_ = len_ + 2;
-        return value;
-    }
-    switch (Cur()) {
-    case '>':
-    case '/':
-        TagEnd();
-        break;
-    case '"':
-        Fail();
-    default:
-        ++pos_;
-        break;
-    }
-    return value;
-}
-
-bool ParamParser::Run() {
-    if (AtEnd())
-        Fail();
-    while (true) {
-        while (!AtEnd() && Cur() == ' ')
-            ++pos_;
-        if (AtEnd())
-            Fail();
-        const std::string_view name = ReadName();
-        if (ended_) {
-            if (!name.empty())
-                AddParam(name, {});
-            break;
-        }
-        if (AtEnd() || name.empty())
-            Fail();
-        if (Cur() != '=') {
-            AddParam(name, {});
-            continue;
-        }
-        ++pos_;
-        if (AtEnd())
-            Fail();
-        hash_ = false;
-        if (Cur() == '"') {
-            ++pos_;
-            TStringsRec& record = NextRecord(name);
-            ReadQuoted(record.Value);
-            if (hash_)
-                DecodeEscapesInPlace(record.Value);
-            ++count_;
-        } else {
-            AddParam(name, ReadUnquoted());
-        }
-        if (ended_)
-            break;
-    }
-    Finish();
-    return closed_;
+    value.clear(); // then append: cheaper than assign for short values
+    value.append(raw);
 }
 
 } // namespace
 
+// One left-to-right pass. Names and unquoted values are slices of the text, copied once into
+// the records of the list, which keep their storage from tag to tag.
 bool ParseTagParams(std::string_view text, Pos& position, TStringParameters& params,
                     const TBaseElMLGen* generator) {
-    return ParamParser(text, position, params, generator).Run();
+    const char* const data = text.data();
+    const auto len = static_cast<Pos>(text.size());
+    auto at = [data](Pos p) { return data[p - 1]; };
+    auto slice = [data](Pos from, Pos to) {
+        return std::string_view(data + (from - 1), static_cast<std::size_t>(to - from));
+    };
+    Pos pos = position;
+    int count = 0;
+    bool ended = false;
+    bool closed = false;
+    // At ">" or "/": consumes the end of the tag; a "/" not followed by ">" is an error.
+    auto tagEnd = [&]() {
+        if (at(pos) == '>') {
+            ++pos;
+            ended = true;
+            return;
+        }
+        if (!(pos + 1 <= len && at(pos + 1) == '>'))
+            Fail(text, pos, position, params, count, generator);
+        pos += 2;
+        ended = closed = true;
+    };
+
+    if (pos > len)
+        Fail(text, pos, position, params, count, generator);
+    while (true) {
+        while (pos <= len && at(pos) == ' ')
+            ++pos;
+        if (pos > len)
+            Fail(text, pos, position, params, count, generator);
+
+        // A name ends at a blank, tab or "=" (not consumed) or at the end of the tag (consumed).
+        const Pos nameStart = pos;
+        if (pos <= len)
+            pos = FindAny<' ', '\t', '=', '>', '/', '"', '<', CR, LF>(data + (pos - 1), data + len) -
+                  data + 1;
+        const std::string_view name = slice(nameStart, pos);
+        if (pos <= len) {
+            const char c = at(pos);
+            if (c == '>' || c == '/')
+                tagEnd();
+            else if (c == '"' || c == '<' || IsLineBreakChar(c))
+                Fail(text, pos, position, params, count, generator);
+        }
+        if (ended) {
+            if (!name.empty())
+                StoreValue(NextRecord(params, count++, name).Value, {}, false);
+            break;
+        }
+        if (pos > len || name.empty())
+            Fail(text, pos, position, params, count, generator);
+        if (at(pos) != '=') {
+            StoreValue(NextRecord(params, count++, name).Value, {}, false);
+            continue;
+        }
+        ++pos;
+        if (pos > len)
+            Fail(text, pos, position, params, count, generator);
+
+        unsigned char escapes = 0;
+        if (at(pos) == '"') {
+            // Up to the closing double quote (consumed); each line break becomes one blank.
+            // The end of the text ends the value, leaving the position two past the end.
+            ++pos;
+            std::string& value = NextRecord(params, count, name).Value;
+            value.clear();
+            bool quoteClosed = false;
+            while (true) {
+                const Pos start = pos;
+                unsigned char k = 0;
+                while (pos <= len &&
+                       (k = Quoted.Of[static_cast<unsigned char>(at(pos))]) != Stop) {
+                    escapes |= k;
+                    ++pos;
+                }
+                value.append(slice(start, pos));
+                if (pos > len)
+                    break;
+                if (at(pos) == '"') {
+                    ++pos;
+                    quoteClosed = true;
+                    break;
+                }
+                value += ' ';
+                pos = SkipLineBreak(text, pos);
+                if (pos < 0)
+                    break;
+            }
+            if (!quoteClosed)
+                pos = len + 2;
+            if (escapes)
+                DecodeEscapesInPlace(value);
+            ++count;
+        } else {
+            // Up to a blank, tab or line break (consumed) or the end of the tag (consumed); the
+            // end of the text ends the value, leaving the position two past the end.
+            const Pos valueStart = pos;
+            bool hashes = false;
+            pos = FindAny<' ', '\t', CR, LF, '>', '/', '"'>(data + (pos - 1), data + len, &hashes) -
+                  data + 1;
+            escapes = hashes;
+            const std::string_view raw = slice(valueStart, pos);
+            if (pos > len) {
+                pos = len + 2;
+            } else {
+                const char c = at(pos);
+                if (c == '>' || c == '/')
+                    tagEnd();
+                else if (c == '"')
+                    Fail(text, pos, position, params, count, generator);
+                else
+                    ++pos;
+            }
+            StoreValue(NextRecord(params, count++, name).Value, raw, escapes != 0);
+        }
+        if (ended)
+            break;
+    }
+    params.Truncate(count);
+    position = pos;
+    return closed;
 }
 
 } // namespace zv::te

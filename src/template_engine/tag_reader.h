@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "template_engine/byte_scan.h"
 #include "template_engine/text_routines.h"
 
 namespace zv::te {
@@ -80,9 +81,7 @@ private:
             return cacheDelim_;
         const char* const begin = text_.data();
         const char* const end = begin + text_.size();
-        const char* p = begin + (from - 1);
-        while (p != end && *p != ' ' && *p != '>')
-            ++p;
+        const char* p = FindAny<' ', '>'>(begin + (from - 1), end);
         cacheFrom_ = from;
         cacheDelim_ = static_cast<Pos>(p - begin) + 1;
         return cacheDelim_;
