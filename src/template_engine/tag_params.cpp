@@ -39,10 +39,9 @@ constexpr QuotedClasses Quoted;
 
 // The record for the next parameter, named `name`. A record in reuse often holds the same name
 // already, so the name is compared before it is copied.
-TStringsRec& NextRecord(TStringParameters& params, int count, std::string_view name) {
+inline TStringsRec& NextRecord(TStringParameters& params, int count, std::string_view name) {
     TStringsRec& record = params.Slot(count);
-    if (record.Name.size() != name.size() ||
-        std::memcmp(record.Name.data(), name.data(), name.size()) != 0) {
+    if (std::string_view(record.Name) != name) {
         record.Name.clear();
         record.Name.append(name);
     }
