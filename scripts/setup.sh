@@ -14,6 +14,7 @@ packages=(
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
   libxlsxwriter-dev
+  libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )
 
 source scripts/ensure-packages.sh
