@@ -47,7 +47,7 @@ TStringsRec& TStringParameters::AppendSlot() {
 }
 
 void TStringParameters::TruncateSlow(std::size_t count) {
-    constexpr std::size_t inPlace = std::string().capacity(); // what a string holds without heap
+    const std::size_t inPlace = std::string().capacity(); // what a string holds without heap
     while (records_.size() > count) {
         const TStringsRec& last = records_.back();
         if (last.Name.capacity() > inPlace || last.Value.capacity() > inPlace)
