@@ -10,6 +10,8 @@
 #include "template_engine/string_parameters.h"
 #include "template_engine/tag_params.h"
 
+#include "params_text.h"
+
 namespace zv::te {
 namespace {
 
@@ -37,12 +39,7 @@ TEST(FindAny, FindsTheFirstStopAtEveryOffsetAroundBlockEdges) {
     }
 }
 
-std::string Describe(const TStringParameters& params) {
-    std::string s;
-    for (const auto& r : params.Records())
-        s += (s.empty() ? "" : "|") + r.Name + "=" + r.Value;
-    return s;
-}
+using test::Describe;
 
 // Names and values that end right at the end of the text or right at a block edge.
 TEST(ParseTagParams, ValuesEndingAtTheTextEndOrABlockEdge) {
