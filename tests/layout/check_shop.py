@@ -1,0 +1,387 @@
+#!/usr/bin/python3
+"""Checks the default shop layout as a customer's browser sees it.
+
+Builds the shop with the page builder (zv_layout_shop) into WORK/shop, then:
+- parses every page strictly as HTML5 and checks its declared encoding and language;
+- follows every link, picture, script and form target of every page to an existing file;
+- loads pages in headless Chromium and fails on any script error in the console;
+- puts an article into the basket and reads the totals with shipping on the article page, the
+  basket page and the order page (one browser profile, so the basket carries over);
+- runs the built order.php through php-cgi with a captured sendmail;
+- keeps screenshots at phone and desktop width in WORK/shots for a reviewer.
+"""
+import argparse
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+from html.parser import HTMLParser
+
+import html5lib
+
+ARGS = None
+SHOP = None
+SHOTS = None
+START_PAGE = None
+
+LIST_PAGE = "groups/g_2/itemsna1.htm"
+ARTICLE_PAGE = "groups/g_5/items11.htm"  # Gießkanne 10 l: 12.50 EUR gross, 1.2 kg
+
+
+def chromium_command(profile, *extra):
+    return ["chromium", "--headless", "--no-sandbox", "--disable-gpu",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--no-first-run", "--hide-scrollbars", "--force-device-scale-factor=1",
+            "--user-data-dir=" + profile, *extra]
+
+
+def file_url(rel):
+    return "file://" + urllib.parse.quote(os.path.join(SHOP, rel))
+
+
+def run_chromium(profile, rel, *extra):
+    """Loads a page; returns (dumped DOM, console lines of the page)."""
+    result = subprocess.run(
+        chromium_command(profile, "--enable-logging=stderr", "--v=0",
+                         "--virtual-time-budget=3000", "--dump-dom", *extra, file_url(rel)),
+        capture_output=True, text=True, timeout=120)
+    console = [line for line in result.stderr.splitlines() if ":CONSOLE" in line]
+    return result.stdout, console
+
+
+def screenshot(profile, rel, name, width, height):
+    path = os.path.join(SHOTS, name)
+    subprocess.run(chromium_command(profile, "--virtual-time-budget=3000",
+                                    "--window-size=%d,%d" % (width, height),
+                                    "--screenshot=" + path, file_url(rel)),
+                   capture_output=True, text=True, timeout=120, check=True)
+    return path
+
+
+def text_of(fragment):
+    return re.sub(r"\s+", " ", html.unescape(re.sub(r"<[^>]+>", " ", fragment))).strip()
+
+
+class Links(HTMLParser):
+    """Collects every address of a page that the browser would load or follow."""
+
+    def __init__(self):
+        super().__init__()
+        self.targets = []
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        for name in ("href", "src", "action"):
+            if a.get(name) is not None:
+                self.targets.append(a[name])
+        if tag == "meta" and (a.get("http-equiv") or "").lower() == "refresh":
+            match = re.search(r"url=(.+)$", a.get("content") or "", re.I)
+            if match:
+                self.targets.append(match.group(1).strip())
+
+
+def pages():
+    for folder, _, files in os.walk(SHOP):
+        for name in files:
+            if name.endswith(".htm"):
+                yield os.path.relpath(os.path.join(folder, name), SHOP)
+
+
+def setUpModule():
+    global SHOP, SHOTS, START_PAGE
+    SHOP = os.path.join(ARGS.work, "shop")
+    SHOTS = os.path.join(ARGS.work, "shots")
+    shutil.rmtree(SHOP, ignore_errors=True)
+    shutil.rmtree(SHOTS, ignore_errors=True)
+    os.makedirs(SHOTS)
+    made = subprocess.run([ARGS.maker, ARGS.layout, SHOP], capture_output=True, text=True,
+                          timeout=120)
+    if made.returncode != 0:
+        raise RuntimeError("building the shop failed: " + made.stderr)
+    START_PAGE = made.stdout.strip()
+
+
+class PagesTest(unittest.TestCase):
+    def test_shop_has_every_page_of_the_layout(self):
+        expected = [START_PAGE, "pages/main.htm", "pages/warenkorb.htm", "pages/bestellen.htm",
+                    "pages/agb.htm", "pages/versand.htm", "pages/impressum.htm",
+                    "pages/order.php", "style.css", "shop.js", LIST_PAGE, ARTICLE_PAGE,
+                    "groups/g_2/itemsna2.htm", "groups/g_2/itemsno2.htm",
+                    "groups/g_2/itemspr2.htm", "images/att_1.jpg"]
+        for rel in expected:
+            self.assertTrue(os.path.isfile(os.path.join(SHOP, rel)), rel)
+        self.assertEqual(START_PAGE, "start.htm")
+        self.assertFalse(os.path.exists(os.path.join(SHOP, "index.htm")))
+        # A group without articles gets no folder, and the navigation does not link it.
+        self.assertFalse(os.path.exists(os.path.join(SHOP, "groups/g_6")))
+        self.assertFalse(os.path.exists(os.path.join(SHOP, "groups/g_1")))
+
+    def test_pages_are_strict_html5_in_utf8_and_german(self):
+        parser = html5lib.HTMLParser(strict=True)
+        count = 0
+        for rel in pages():
+            with open(os.path.join(SHOP, rel), "rb") as f:
+                raw = f.read()
+            text = raw.decode("utf-8")  # raises for a page that is not UTF-8
+            with self.subTest(page=rel):
+                self.assertTrue(text.startswith("<!DOCTYPE html>"), rel)
+                self.assertIn('<meta charset="utf-8">', text)
+                self.assertIn('<html lang="de"', text)
+                parser.parse(text)
+                ids = re.findall(r'\sid="([^"]+)"', text)
+                self.assertEqual(len(ids), len(set(ids)), "duplicate id")
+                for img in re.findall(r"<img\b[^>]*>", text):
+                    self.assertRegex(img, r'\salt="', "picture without alt text")
+            count += 1
+        self.assertGreater(count, 30)
+
+    def test_field_values_are_escaped_for_html(self):
+        with open(os.path.join(SHOP, "groups/g_2/itemsna2.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("Passt in Töpfe &lt; 20 cm.", text)
+        self.assertIn("Erde &amp; Dünger", text)
+
+    def test_every_link_and_picture_points_to_an_existing_file(self):
+        checked = 0
+        for rel in pages():
+            collector = Links()
+            with open(os.path.join(SHOP, rel), encoding="utf-8") as f:
+                collector.feed(f.read())
+            for target in collector.targets:
+                parsed = urllib.parse.urlsplit(target)
+                if parsed.scheme in ("mailto", "http", "https", "tel") or target.startswith("#"):
+                    continue
+                path = urllib.parse.unquote(parsed.path)
+                resolved = os.path.normpath(os.path.join(SHOP, os.path.dirname(rel), path))
+                with self.subTest(page=rel, target=target):
+                    self.assertTrue(resolved.startswith(SHOP + os.sep), "leaves the shop")
+                    self.assertTrue(os.path.isfile(resolved), "missing file")
+                checked += 1
+        self.assertGreater(checked, 500)
+
+    def test_navigation_links_only_groups_with_articles(self):
+        with open(os.path.join(SHOP, "pages/main.htm"), encoding="utf-8") as f:
+            text = f.read()
+        nav = text[text.index('<nav class="gruppen"'):]
+        nav = nav[:nav.index("</nav>")]
+        self.assertEqual(re.findall(r'href="\.\./groups/(g_\d+)/itemsna1\.htm"', nav),
+                         ["g_2", "g_3", "g_4", "g_5"])
+        self.assertIn("<span>Pflanzen</span>", nav)
+        self.assertIn("<span>Saisonware</span>", nav)
+
+    def test_list_pages_sorted_and_linked_to_each_other(self):
+        def names(rel):
+            with open(os.path.join(SHOP, rel), encoding="utf-8") as f:
+                return re.findall(r'<h3><a href="items\d+\.htm">([^<]+)</a></h3>', f.read())
+        self.assertEqual(names("groups/g_2/itemsna1.htm") + names("groups/g_2/itemsna2.htm"),
+                         ["Basilikum", "Kräutererde 20 l", "Minze", "Rosmarin", "Salbei",
+                          "Thymian", "Zitronenmelisse"])
+        self.assertEqual(names("groups/g_2/itemspr1.htm") + names("groups/g_2/itemspr2.htm"),
+                         ["Thymian", "Minze", "Zitronenmelisse", "Salbei", "Basilikum",
+                          "Rosmarin", "Kräutererde 20 l"])
+        with open(os.path.join(SHOP, "groups/g_2/itemsno2.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<a href="itemsno1.htm">1</a>', text)
+        self.assertIn('<span class="aktuell" aria-current="page">2</span>', text)
+
+    def test_article_page_shows_picture_attribute_price_and_tax_note(self):
+        with open(os.path.join(SHOP, "groups/g_2/items1.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<img src="images/ipic_1.jpg" width="520" height="390" alt="Basilikum">',
+                      text)
+        self.assertIn('<img src="../../images/att_1.jpg" alt="Aus biologischem Anbau">', text)
+        self.assertIn('<span data-betrag="3.50">3.50</span> EUR', text)
+        self.assertIn('inkl. <span data-prozent="7.00">7.00</span>&nbsp;% MwSt.', text)
+        # An attribute without a picture shows nothing.
+        with open(os.path.join(SHOP, "groups/g_2/items3.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<div class="merkmal" data-bild="">', text)
+        self.assertNotIn("Nur ein Text ohne Bild", text)
+        self.assertIn("Abbildung ähnlich", text)
+
+    def test_order_form_posts_to_the_shop_script_with_hidden_fields_and_payments(self):
+        with open(os.path.join(SHOP, "pages/bestellen.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<form action="order.php" method="post" onsubmit="return check();">', text)
+        self.assertIn('<input type="hidden" name="Shop" value="Sonnenhof Online">', text)
+        self.assertIn('<input type="hidden" name="Quelle" value="Webshop">', text)
+        self.assertEqual(re.findall(r'name="Zahlungsart" value="([^"]+)"', text),
+                         ["Vorkasse", "Nachnahme", "Rechnung"])
+
+
+class BrowserTest(unittest.TestCase):
+    def setUp(self):
+        self.profile = tempfile.mkdtemp(prefix="zvchrome")
+
+    def tearDown(self):
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def assertNoScriptErrors(self, console, page):
+        self.assertEqual([line for line in console if "Uncaught" in line or "Error" in line], [],
+                         page)
+
+    def test_pages_run_their_scripts_without_errors(self):
+        for rel in (START_PAGE, "pages/main.htm", LIST_PAGE, ARTICLE_PAGE, "pages/warenkorb.htm",
+                    "pages/bestellen.htm", "pages/versand.htm", "pages/impressum.htm",
+                    "pages/agb.htm"):
+            with self.subTest(page=rel):
+                dom, console = run_chromium(self.profile, rel)
+                self.assertNoScriptErrors(console, rel)
+                self.assertIn("</html>", dom)
+                with open(os.path.join(SHOP, rel), encoding="utf-8") as f:
+                    has_prices = "data-betrag=" in f.read()
+                if has_prices:
+                    # The script has run: it writes prices in the German form.
+                    self.assertRegex(dom, r'data-betrag="[0-9.]+">\d+,\d\d<', rel)
+
+    def test_basket_total_includes_shipping(self):
+        # A copy of the article page, beside it, with a script that clicks the basket button.
+        clicker = ("<script>window.addEventListener('load', function () {"
+                   "document.getElementById('menge').value = '2';"
+                   "document.querySelector('button.in-den-korb').click();"
+                   "document.documentElement.setAttribute('data-test', "
+                   "document.querySelector('[data-korb-anzahl]').textContent + '|' + "
+                   "document.querySelector('[data-korb-summe]').textContent + '|' + "
+                   "document.querySelector('.gelegt').textContent);"
+                   "});</script>\n</body>")
+        with open(os.path.join(SHOP, ARTICLE_PAGE), encoding="utf-8") as f:
+            page = f.read()
+        copy = os.path.join(os.path.dirname(ARTICLE_PAGE), "_test_klick.htm")
+        with open(os.path.join(SHOP, copy), "w", encoding="utf-8") as f:
+            f.write(page.replace("</body>", clicker))
+        try:
+            dom, console = run_chromium(self.profile, copy)
+        finally:
+            os.remove(os.path.join(SHOP, copy))
+        self.assertNoScriptErrors(console, copy)
+        state = html.unescape(re.search(r'data-test="([^"]*)"', dom).group(1)).replace("\xa0", " ")
+        # 2 x 12.50 = 25.00; 2.4 kg: 4.90 by weight; 25.00 is above 20: 0.00 by order value.
+        self.assertEqual(state, "2|29,90 EUR|2 × in den Warenkorb gelegt")
+
+        dom, console = run_chromium(self.profile, "pages/warenkorb.htm")
+        self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+        foot = text_of(dom[dom.index("<tfoot>"):dom.index("</tfoot>")])
+        self.assertEqual(foot, "Warenwert 25,00 EUR Versandkosten 4,90 EUR "
+                               "Gesamtsumme 29,90 EUR darin enthaltene MwSt. 4,77 EUR")
+        self.assertIn("Gießkanne 10 l", dom)
+        screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-desktop.png", 1280, 900)
+        screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-telefon.png", 390, 844)
+
+        dom, console = run_chromium(self.profile, "pages/bestellen.htm")
+        self.assertNoScriptErrors(console, "pages/bestellen.htm")
+        self.assertRegex(dom, r"data-bestell-gesamt[^>]*>29,90<")
+        screenshot(self.profile, "pages/bestellen.htm", "bestellen-desktop.png", 1280, 1400)
+        screenshot(self.profile, "pages/bestellen.htm", "bestellen-telefon.png", 390, 1800)
+
+    def test_screenshots_at_phone_and_desktop_width(self):
+        for rel, name in (("pages/main.htm", "start"), (LIST_PAGE, "liste"),
+                          (ARTICLE_PAGE, "artikel"), ("groups/g_2/items1.htm", "artikel-merkmal"),
+                          ("pages/versand.htm", "versand"), ("pages/impressum.htm", "impressum"),
+                          ("pages/agb.htm", "agb")):
+            desktop = screenshot(self.profile, rel, name + "-desktop.png", 1280, 900)
+            phone = screenshot(self.profile, rel, name + "-telefon.png", 390, 1200)
+            for path in (desktop, phone):
+                with open(path, "rb") as f:
+                    head = f.read(24)
+                self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", path)
+                width = int.from_bytes(head[16:20], "big")
+                self.assertIn(width, (1280, 390), path)
+
+
+class OrderScriptTest(unittest.TestCase):
+    """The built order.php under php-cgi; sendmail writes into a file instead of mailing."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="zvphp")
+        self.mail = os.path.join(self.folder, "mail.txt")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def post(self, fields, method="POST"):
+        body = urllib.parse.urlencode(fields).encode()
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "REDIRECT_STATUS": "200",
+               "GATEWAY_INTERFACE": "CGI/1.1", "REQUEST_METHOD": method,
+               "SCRIPT_FILENAME": os.path.join(SHOP, "pages/order.php"),
+               "CONTENT_TYPE": "application/x-www-form-urlencoded",
+               "CONTENT_LENGTH": str(len(body)), "SERVER_PROTOCOL": "HTTP/1.1"}
+        result = subprocess.run(
+            ["php-cgi", "-d", "sendmail_path=cat >> " + self.mail, "-d", "display_errors=0"],
+            input=body, env=env, capture_output=True, timeout=60)
+        out = result.stdout.decode("utf-8", "replace")
+        head, _, page = out.partition("\r\n\r\n")
+        status = re.search(r"^Status: (\d+)", head, re.M)
+        return (int(status.group(1)) if status else 200), page
+
+    def sent(self):
+        if not os.path.exists(self.mail):
+            return ""
+        with open(self.mail, encoding="utf-8") as f:
+            return f.read()
+
+    ORDER = {"Vorname": "Max", "Nachname": "Muster", "EMail": "max@example.org",
+             "Strasse": "Weg 1", "PLZ": "12345", "Ort": "Berlin", "Land": "Deutschland",
+             "Zahlungsart": "Vorkasse", "AGB": "akzeptiert",
+             "Bestellung": "2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR",
+             "Gesamtsumme": "29,90"}
+
+    def test_order_is_mailed_to_the_order_address_only(self):
+        status, page = self.post(dict(self.ORDER, to="evil@example.net",
+                                      Empfaenger="evil@example.net"))
+        self.assertEqual(status, 200, page)
+        self.assertIn("Vielen Dank für Ihre Bestellung", page)
+        mail = self.sent()
+        self.assertRegex(mail, r"(?m)^To: bestellung@sonnenhof\.example\r?$")
+        self.assertRegex(mail, r"(?m)^Reply-To: max@example\.org\r?$")
+        self.assertIn("2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR", mail)
+        headers = mail.split("\n\n", 1)[0]
+        self.assertNotIn("evil", headers)
+
+    def test_line_breaks_in_header_values_are_refused(self):
+        cases = [{"EMail": "max@example.org\r\nBcc: evil@example.net"},
+                 {"EMail": "max@example.org\nBcc: evil@example.net"},
+                 {"Vorname": "Max\r\nBcc: evil@example.net"},
+                 {"Nachname": "Muster\nCc: evil@example.net"}]
+        for change in cases:
+            with self.subTest(change=change):
+                status, page = self.post(dict(self.ORDER, **change))
+                self.assertEqual(status, 400)
+                self.assertEqual(self.sent(), "")
+
+    def test_what_is_echoed_is_escaped(self):
+        status, page = self.post(dict(self.ORDER, Vorname="<script>alert(1)</script>",
+                                      Bestellung="1 x <b>Fett</b> & \"Co\""))
+        self.assertEqual(status, 200, page)
+        self.assertNotIn("<script>alert", page)
+        self.assertIn("&lt;script&gt;alert(1)&lt;/script&gt;", page)
+        self.assertIn("1 x &lt;b&gt;Fett&lt;/b&gt; &amp; &quot;Co&quot;", page)
+        status, page = self.post(dict(self.ORDER, EMail="<i>kaputt"))
+        self.assertEqual(status, 400)
+        self.assertIn("&lt;i&gt;kaputt", page)
+
+    def test_only_complete_posted_orders_are_taken(self):
+        status, _ = self.post({}, method="GET")
+        self.assertEqual(status, 405)
+        status, _ = self.post(dict(self.ORDER, Bestellung=""))
+        self.assertEqual(status, 400)
+        self.assertEqual(self.sent(), "")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--maker", required=True)
+    parser.add_argument("--layout", required=True)
+    parser.add_argument("--work", required=True)
+    ARGS, rest = parser.parse_known_args()
+    ARGS.work = os.path.abspath(ARGS.work)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
