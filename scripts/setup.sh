@@ -14,6 +14,7 @@ packages=(
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
   libxlsxwriter-dev
+  chromium php-cgi python3-html5lib
 )
 
 source scripts/ensure-packages.sh

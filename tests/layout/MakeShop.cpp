@@ -2,9 +2,10 @@
 // levels (one without articles), articles with thumbnails, pictures in all three stored kinds,
 // an attribute picture, payment options, cost tiers, text blocks and hidden order fields.
 //
-//   zv_layout_shop LAYOUT_DIR OUT_DIR
+//   zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty]
 //
-// Prints the start page's name; the browser check (check_shop.py) looks at the result.
+// "net" keeps the same catalogue with net prices; "empty" builds a new project's tables as they
+// come, without a catalogue. Prints the start page's name; check_shop.py looks at the result.
 #include "BuildProject.h"
 
 #include "builder/Pictures.h"
@@ -159,13 +160,17 @@ void Catalogue(const TBuildProject& p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: zv_layout_shop LAYOUT_DIR OUT_DIR\n";
+    const std::string variant = argc == 4 ? argv[3] : "gross";
+    if (argc < 3 || argc > 4 || (variant != "gross" && variant != "net" && variant != "empty")) {
+        std::cerr << "usage: zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty]\n";
         return 2;
     }
     try {
         TBuildProject project;
-        Catalogue(project);
+        if (variant != "empty")
+            Catalogue(project);
+        if (variant == "net")
+            project.Option("Shownet = 1");
         fs::copy(argv[1], project.Root() + "template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         TBuildRequest request;

@@ -25,7 +25,9 @@ from html.parser import HTMLParser
 import html5lib
 
 ARGS = None
-SHOP = None
+SHOP = None        # the catalogue with gross prices
+NET_SHOP = None    # the same catalogue with net prices
+EMPTY_SHOP = None  # a new project's tables as they come
 SHOTS = None
 START_PAGE = None
 
@@ -40,31 +42,59 @@ def chromium_command(profile, *extra):
             "--user-data-dir=" + profile, *extra]
 
 
-def file_url(rel):
-    return "file://" + urllib.parse.quote(os.path.join(SHOP, rel))
+def file_url(root, rel):
+    return "file://" + urllib.parse.quote(os.path.join(root, rel))
 
 
-def run_chromium(profile, rel, *extra):
+def run_chromium(profile, rel, root=None):
     """Loads a page; returns (dumped DOM, console lines of the page)."""
     result = subprocess.run(
         chromium_command(profile, "--enable-logging=stderr", "--v=0",
-                         "--virtual-time-budget=3000", "--dump-dom", *extra, file_url(rel)),
+                         "--virtual-time-budget=3000", "--dump-dom", file_url(root or SHOP, rel)),
         capture_output=True, text=True, timeout=120)
     console = [line for line in result.stderr.splitlines() if ":CONSOLE" in line]
     return result.stdout, console
 
 
-def screenshot(profile, rel, name, width, height):
+def screenshot(profile, rel, name, width, height, root=None):
     path = os.path.join(SHOTS, name)
     subprocess.run(chromium_command(profile, "--virtual-time-budget=3000",
                                     "--window-size=%d,%d" % (width, height),
-                                    "--screenshot=" + path, file_url(rel)),
+                                    "--screenshot=" + path, file_url(root or SHOP, rel)),
                    capture_output=True, text=True, timeout=120, check=True)
     return path
 
 
 def text_of(fragment):
     return re.sub(r"\s+", " ", html.unescape(re.sub(r"<[^>]+>", " ", fragment))).strip()
+
+
+def basket_foot(dom):
+    return text_of(dom[dom.index("<tfoot>"):dom.index("</tfoot>")])
+
+
+def add_to_basket(test, profile, root, article, amount):
+    """Clicks the basket button of an article page (in a copy beside it that carries a small
+    script); returns the basket's count, its total and the page's message, joined by "|"."""
+    clicker = ("<script>window.addEventListener('load', function () {"
+               "document.getElementById('menge').value = '%d';"
+               "document.querySelector('button.in-den-korb').click();"
+               "document.documentElement.setAttribute('data-test', "
+               "document.querySelector('[data-korb-anzahl]').textContent + '|' + "
+               "document.querySelector('[data-korb-summe]').textContent + '|' + "
+               "document.querySelector('.gelegt').textContent);"
+               "});</script>\n</body>" % amount)
+    copy = os.path.join(os.path.dirname(article), "_test_klick.htm")
+    with open(os.path.join(root, copy), "w", encoding="utf-8") as f:
+        f.write(read(root, article).replace("</body>", clicker))
+    try:
+        dom, console = run_chromium(profile, copy, root)
+    finally:
+        os.remove(os.path.join(root, copy))
+    test.assertNoScriptErrors(console, copy)
+    state = re.search(r'data-test="([^"]*)"', dom)
+    test.assertIsNotNone(state, "the test script did not run")
+    return html.unescape(state.group(1)).replace("\xa0", " ")
 
 
 class Links(HTMLParser):
@@ -85,28 +115,82 @@ class Links(HTMLParser):
                 self.targets.append(match.group(1).strip())
 
 
-def pages():
-    for folder, _, files in os.walk(SHOP):
+def pages(root):
+    for folder, _, files in os.walk(root):
         for name in files:
             if name.endswith(".htm"):
-                yield os.path.relpath(os.path.join(folder, name), SHOP)
+                yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def read(root, rel):
+    with open(os.path.join(root, rel), encoding="utf-8") as f:
+        return f.read()
+
+
+def make_shop(name, variant):
+    root = os.path.join(ARGS.work, name)
+    shutil.rmtree(root, ignore_errors=True)
+    made = subprocess.run([ARGS.maker, ARGS.layout, root, variant], capture_output=True,
+                          text=True, timeout=120)
+    if made.returncode != 0:
+        raise RuntimeError("building the shop failed: " + made.stderr)
+    return root, made.stdout.strip()
 
 
 def setUpModule():
-    global SHOP, SHOTS, START_PAGE
-    SHOP = os.path.join(ARGS.work, "shop")
+    global SHOP, NET_SHOP, EMPTY_SHOP, SHOTS, START_PAGE
     SHOTS = os.path.join(ARGS.work, "shots")
-    shutil.rmtree(SHOP, ignore_errors=True)
     shutil.rmtree(SHOTS, ignore_errors=True)
     os.makedirs(SHOTS)
-    made = subprocess.run([ARGS.maker, ARGS.layout, SHOP], capture_output=True, text=True,
-                          timeout=120)
-    if made.returncode != 0:
-        raise RuntimeError("building the shop failed: " + made.stderr)
-    START_PAGE = made.stdout.strip()
+    SHOP, START_PAGE = make_shop("shop", "gross")
+    NET_SHOP, _ = make_shop("shop-netto", "net")
+    EMPTY_SHOP, _ = make_shop("shop-leer", "empty")
 
 
-class PagesTest(unittest.TestCase):
+class ShopChecks:
+    """Checks that hold for every shop built with the layout."""
+
+    def assertStrictHtml(self, root):
+        parser = html5lib.HTMLParser(strict=True)
+        count = 0
+        for rel in pages(root):
+            with open(os.path.join(root, rel), "rb") as f:
+                text = f.read().decode("utf-8")  # raises for a page that is not UTF-8
+            with self.subTest(page=rel):
+                self.assertTrue(text.startswith("<!DOCTYPE html>"), rel)
+                self.assertIn('<meta charset="utf-8">', text)
+                self.assertIn('<html lang="de"', text)
+                parser.parse(text)
+                ids = re.findall(r'\sid="([^"]+)"', text)
+                self.assertEqual(len(ids), len(set(ids)), "duplicate id")
+                for img in re.findall(r"<img\b[^>]*>", text):
+                    self.assertRegex(img, r'\salt="', "picture without alt text")
+            count += 1
+        return count
+
+    def assertLinksExist(self, root):
+        checked = 0
+        for rel in pages(root):
+            collector = Links()
+            collector.feed(read(root, rel))
+            for target in collector.targets:
+                parsed = urllib.parse.urlsplit(target)
+                if parsed.scheme in ("mailto", "http", "https", "tel") or target.startswith("#"):
+                    continue
+                path = urllib.parse.unquote(parsed.path)
+                resolved = os.path.normpath(os.path.join(root, os.path.dirname(rel), path))
+                with self.subTest(page=rel, target=target):
+                    self.assertTrue(resolved.startswith(root + os.sep), "leaves the shop")
+                    self.assertTrue(os.path.isfile(resolved), "missing file")
+                checked += 1
+        return checked
+
+    def assertNoScriptErrors(self, console, page):
+        self.assertEqual([line for line in console if "Uncaught" in line or "Error" in line], [],
+                         page)
+
+
+class PagesTest(ShopChecks, unittest.TestCase):
     def test_shop_has_every_page_of_the_layout(self):
         expected = [START_PAGE, "pages/main.htm", "pages/warenkorb.htm", "pages/bestellen.htm",
                     "pages/agb.htm", "pages/versand.htm", "pages/impressum.htm",
@@ -122,23 +206,7 @@ class PagesTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(SHOP, "groups/g_1")))
 
     def test_pages_are_strict_html5_in_utf8_and_german(self):
-        parser = html5lib.HTMLParser(strict=True)
-        count = 0
-        for rel in pages():
-            with open(os.path.join(SHOP, rel), "rb") as f:
-                raw = f.read()
-            text = raw.decode("utf-8")  # raises for a page that is not UTF-8
-            with self.subTest(page=rel):
-                self.assertTrue(text.startswith("<!DOCTYPE html>"), rel)
-                self.assertIn('<meta charset="utf-8">', text)
-                self.assertIn('<html lang="de"', text)
-                parser.parse(text)
-                ids = re.findall(r'\sid="([^"]+)"', text)
-                self.assertEqual(len(ids), len(set(ids)), "duplicate id")
-                for img in re.findall(r"<img\b[^>]*>", text):
-                    self.assertRegex(img, r'\salt="', "picture without alt text")
-            count += 1
-        self.assertGreater(count, 30)
+        self.assertGreater(self.assertStrictHtml(SHOP), 30)
 
     def test_field_values_are_escaped_for_html(self):
         with open(os.path.join(SHOP, "groups/g_2/itemsna2.htm"), encoding="utf-8") as f:
@@ -147,22 +215,7 @@ class PagesTest(unittest.TestCase):
         self.assertIn("Erde &amp; Dünger", text)
 
     def test_every_link_and_picture_points_to_an_existing_file(self):
-        checked = 0
-        for rel in pages():
-            collector = Links()
-            with open(os.path.join(SHOP, rel), encoding="utf-8") as f:
-                collector.feed(f.read())
-            for target in collector.targets:
-                parsed = urllib.parse.urlsplit(target)
-                if parsed.scheme in ("mailto", "http", "https", "tel") or target.startswith("#"):
-                    continue
-                path = urllib.parse.unquote(parsed.path)
-                resolved = os.path.normpath(os.path.join(SHOP, os.path.dirname(rel), path))
-                with self.subTest(page=rel, target=target):
-                    self.assertTrue(resolved.startswith(SHOP + os.sep), "leaves the shop")
-                    self.assertTrue(os.path.isfile(resolved), "missing file")
-                checked += 1
-        self.assertGreater(checked, 500)
+        self.assertGreater(self.assertLinksExist(SHOP), 500)
 
     def test_navigation_links_only_groups_with_articles(self):
         with open(os.path.join(SHOP, "pages/main.htm"), encoding="utf-8") as f:
@@ -214,16 +267,12 @@ class PagesTest(unittest.TestCase):
                          ["Vorkasse", "Nachnahme", "Rechnung"])
 
 
-class BrowserTest(unittest.TestCase):
+class BrowserTest(ShopChecks, unittest.TestCase):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="zvchrome")
 
     def tearDown(self):
         shutil.rmtree(self.profile, ignore_errors=True)
-
-    def assertNoScriptErrors(self, console, page):
-        self.assertEqual([line for line in console if "Uncaught" in line or "Error" in line], [],
-                         page)
 
     def test_pages_run_their_scripts_without_errors(self):
         for rel in (START_PAGE, "pages/main.htm", LIST_PAGE, ARTICLE_PAGE, "pages/warenkorb.htm",
@@ -240,34 +289,14 @@ class BrowserTest(unittest.TestCase):
                     self.assertRegex(dom, r'data-betrag="[0-9.]+">\d+,\d\d<', rel)
 
     def test_basket_total_includes_shipping(self):
-        # A copy of the article page, beside it, with a script that clicks the basket button.
-        clicker = ("<script>window.addEventListener('load', function () {"
-                   "document.getElementById('menge').value = '2';"
-                   "document.querySelector('button.in-den-korb').click();"
-                   "document.documentElement.setAttribute('data-test', "
-                   "document.querySelector('[data-korb-anzahl]').textContent + '|' + "
-                   "document.querySelector('[data-korb-summe]').textContent + '|' + "
-                   "document.querySelector('.gelegt').textContent);"
-                   "});</script>\n</body>")
-        with open(os.path.join(SHOP, ARTICLE_PAGE), encoding="utf-8") as f:
-            page = f.read()
-        copy = os.path.join(os.path.dirname(ARTICLE_PAGE), "_test_klick.htm")
-        with open(os.path.join(SHOP, copy), "w", encoding="utf-8") as f:
-            f.write(page.replace("</body>", clicker))
-        try:
-            dom, console = run_chromium(self.profile, copy)
-        finally:
-            os.remove(os.path.join(SHOP, copy))
-        self.assertNoScriptErrors(console, copy)
-        state = html.unescape(re.search(r'data-test="([^"]*)"', dom).group(1)).replace("\xa0", " ")
+        state = add_to_basket(self, self.profile, SHOP, ARTICLE_PAGE, 2)
         # 2 x 12.50 = 25.00; 2.4 kg: 4.90 by weight; 25.00 is above 20: 0.00 by order value.
         self.assertEqual(state, "2|29,90 EUR|2 × in den Warenkorb gelegt")
 
         dom, console = run_chromium(self.profile, "pages/warenkorb.htm")
         self.assertNoScriptErrors(console, "pages/warenkorb.htm")
-        foot = text_of(dom[dom.index("<tfoot>"):dom.index("</tfoot>")])
-        self.assertEqual(foot, "Warenwert 25,00 EUR Versandkosten 4,90 EUR "
-                               "Gesamtsumme 29,90 EUR darin enthaltene MwSt. 4,77 EUR")
+        self.assertEqual(basket_foot(dom), "Warenwert 25,00 EUR Versandkosten 4,90 EUR "
+                                           "Gesamtsumme 29,90 EUR darin enthaltene MwSt. 4,77 EUR")
         self.assertIn("Gießkanne 10 l", dom)
         screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-desktop.png", 1280, 900)
         screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-telefon.png", 390, 844)
@@ -277,6 +306,16 @@ class BrowserTest(unittest.TestCase):
         self.assertRegex(dom, r"data-bestell-gesamt[^>]*>29,90<")
         screenshot(self.profile, "pages/bestellen.htm", "bestellen-desktop.png", 1280, 1400)
         screenshot(self.profile, "pages/bestellen.htm", "bestellen-telefon.png", 390, 1800)
+
+        # One more, below 20.00: the order-value tier adds its 2.00 to the weight tier.
+        dom, _ = run_chromium(self.profile, "pages/warenkorb.htm")
+        self.assertIn("Gesamtsumme 29,90 EUR", basket_foot(dom))
+        fresh = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            state = add_to_basket(self, fresh, SHOP, ARTICLE_PAGE, 1)
+        finally:
+            shutil.rmtree(fresh, ignore_errors=True)
+        self.assertEqual(state, "1|19,40 EUR|1 × in den Warenkorb gelegt")
 
     def test_screenshots_at_phone_and_desktop_width(self):
         for rel, name in (("pages/main.htm", "start"), (LIST_PAGE, "liste"),
@@ -291,6 +330,58 @@ class BrowserTest(unittest.TestCase):
                 self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", path)
                 width = int.from_bytes(head[16:20], "big")
                 self.assertIn(width, (1280, 390), path)
+
+
+class NetPricesTest(ShopChecks, unittest.TestCase):
+    """The same catalogue with net prices: tax notes say "zzgl.", the basket adds the tax."""
+
+    def test_tax_note_follows_net_prices(self):
+        self.assertIn('zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.',
+                      read(NET_SHOP, ARTICLE_PAGE))
+        self.assertIn("Alle Preise zuzüglich der gesetzlichen Mehrwertsteuer.",
+                      read(NET_SHOP, "pages/versand.htm"))
+
+    def test_basket_adds_tax_to_net_amounts(self):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            state = add_to_basket(self, profile, NET_SHOP, ARTICLE_PAGE, 2)
+            # 25.00 + 4.90 net; tax 4.75 + 0.93.
+            self.assertEqual(state, "2|35,58 EUR|2 × in den Warenkorb gelegt")
+            dom, console = run_chromium(profile, "pages/warenkorb.htm", NET_SHOP)
+            self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+            self.assertEqual(basket_foot(dom),
+                             "Warenwert (netto) 25,00 EUR Versandkosten (netto) 4,90 EUR "
+                             "zzgl. MwSt. 5,68 EUR Gesamtsumme 35,58 EUR")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+class EmptyShopTest(ShopChecks, unittest.TestCase):
+    """A new project as it comes: no catalogue, the order form posts by mail."""
+
+    def test_pages_are_valid_and_linked(self):
+        self.assertGreater(self.assertStrictHtml(EMPTY_SHOP), 6)
+        self.assertLinksExist(EMPTY_SHOP)
+        self.assertTrue(os.path.isfile(os.path.join(EMPTY_SHOP, "index.htm")))
+        self.assertFalse(os.path.exists(os.path.join(EMPTY_SHOP, "groups")))
+
+    def test_pages_load_without_script_errors(self):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            for rel in ("pages/main.htm", "pages/warenkorb.htm", "pages/versand.htm"):
+                dom, console = run_chromium(profile, rel, EMPTY_SHOP)
+                self.assertNoScriptErrors(console, rel)
+            dom, console = run_chromium(profile, "pages/bestellen.htm", EMPTY_SHOP)
+            self.assertNoScriptErrors(console, "pages/bestellen.htm")
+            self.assertIn('<form action="mailto:" method="post" enctype="text/plain" '
+                          'onsubmit="return check();">', dom)
+            self.assertRegex(dom, r'<p class="hinweis" data-mail-hinweis="">')
+            dom, _ = run_chromium(profile, "pages/versand.htm", EMPTY_SHOP)
+            self.assertRegex(dom, r'<p data-versand-frei="">Wir liefern versandkostenfrei')
+            screenshot(profile, "pages/main.htm", "leer-start-desktop.png", 1280, 900, EMPTY_SHOP)
+            screenshot(profile, "pages/main.htm", "leer-start-telefon.png", 390, 844, EMPTY_SHOP)
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
 
 
 class OrderScriptTest(unittest.TestCase):

@@ -204,7 +204,7 @@
     var zeile = element('tr', klasse);
     var kopf = element('th', '', text);
     kopf.setAttribute('scope', 'row');
-    kopf.colSpan = 3;
+    kopf.colSpan = 2;
     zeile.appendChild(kopf);
     zeile.appendChild(element('td', 'betrag', geldMitWaehrung(betrag)));
     tabelle.appendChild(zeile);
@@ -219,7 +219,7 @@
     var netto = VERSAND.netto ? ' (netto)' : '';
     var tabelle = element('table', 'korb-tabelle');
     var kopf = element('tr');
-    ['Artikel', 'Einzelpreis' + netto, 'Menge', 'Summe' + netto].forEach(function (t, i) {
+    ['Artikel', 'Menge', 'Summe' + netto].forEach(function (t, i) {
       var th = element('th', i ? 'zahl' : '', t);
       th.setAttribute('scope', 'col');
       kopf.appendChild(th);
@@ -236,8 +236,8 @@
       verweis.href = new URL(p.link, basis).href;
       artikel.appendChild(verweis);
       if (p.nr) artikel.appendChild(element('small', '', 'Art.-Nr. ' + p.nr));
+      artikel.appendChild(element('small', '', 'je ' + geldMitWaehrung(zahl(p.preis)) + netto));
       zeile.appendChild(artikel);
-      zeile.appendChild(element('td', 'zahl', geldMitWaehrung(zahl(p.preis))));
       var mengenZelle = element('td', 'zahl');
       if (bearbeitbar) {
         var eingabe = element('input');
