@@ -5,6 +5,7 @@
 # build. The default layout becomes the project's template folder only when the project is new:
 # its data folder is still missing (the next step makes it) and its template folder holds no
 # file. A user's existing project is never touched.
+cmake_minimum_required(VERSION 3.25)
 foreach(var SOURCE_DIR APP_DIR DEFAULT_LAYOUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "InstallLayouts.cmake: ${var} is not set")

@@ -81,6 +81,7 @@ void Catalogue(const TBuildProject& p) {
              "Policy = '§ 1 Geltungsbereich\nDiese Bedingungen gelten für alle Bestellungen.\n\n"
              "§ 2 Vertragsschluss\nDer Vertrag kommt mit unserer Auftragsbestätigung zustande.'");
     p.SetBlob("options", "Logo_small", 0, StoredJpeg(Drawing(96, 96, QColor(242, 177, 52), 0)));
+    p.SetBlob("options", "Logo_big", 0, StoredJpeg(Drawing(300, 220, QColor(242, 177, 52), 0)));
 
     p.Sql("groups.db",
           "INSERT INTO groups (Id, Parent, Name, Level, Sindex, Info) VALUES "

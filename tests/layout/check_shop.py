@@ -186,8 +186,8 @@ class ShopChecks:
         return checked
 
     def assertNoScriptErrors(self, console, page):
-        self.assertEqual([line for line in console if "Uncaught" in line or "Error" in line], [],
-                         page)
+        problems = ("Uncaught", "Error", "Failed to load", "Not allowed to load")
+        self.assertEqual([line for line in console if any(p in line for p in problems)], [], page)
 
 
 class PagesTest(ShopChecks, unittest.TestCase):

@@ -1,8 +1,8 @@
 /* Warenkorb und Bestellformular des Shops.
    Der Warenkorb liegt im lokalen Speicher des Browsers. Versandkosten: ist die Pauschale aktiv,
-   gilt sie allein; sonst wird aus jeder Staffel (Anzahl, Gewicht, Bestellwert) die hoechste
-   erreichte Stufe genommen und die Betraege werden addiert. Betraege gelten netto oder brutto,
-   wie der Shop seine Preise fuehrt; jede Zeile traegt ihren eigenen Steuersatz. */
+   gilt sie allein; sonst wird aus jeder Staffel (Anzahl, Gewicht, Bestellwert) die höchste
+   erreichte Stufe genommen und die Beträge werden addiert. Beträge gelten netto oder brutto,
+   wie der Shop seine Preise führt; jede Zeile trägt ihren eigenen Steuersatz. */
 (function () {
   'use strict';
 
@@ -84,7 +84,7 @@
     try {
       window.localStorage.setItem(SCHLUESSEL, text);
     } catch (e) {
-      /* ohne lokalen Speicher gilt der Korb nur fuer diese Seite */
+      /* ohne lokalen Speicher gilt der Korb nur für diese Seite */
     }
     anzeigen();
   }
@@ -314,7 +314,7 @@
     if (feld) feld.value = wert;
   }
 
-  /* Vom Bestellformular beim Absenden aufgerufen: prueft die Bestellung und traegt sie ein. */
+  /* Vom Bestellformular beim Absenden aufgerufen: prüft die Bestellung und trägt sie ein. */
   window.check = function () {
     var form = document.querySelector('form[onsubmit]');
     var fehler = document.querySelector('[data-bestell-fehler]');

@@ -4,9 +4,10 @@
 </translation name=php>
 </params>
 <?php
-// Takes an order posted by the shop's order form and mails it to the shop's order address.
-// The recipient is fixed when the shop is built; nothing posted can change it. A header value
-// holding a line break is refused, and every posted text shown on the answer page is escaped.
+// Nimmt eine Bestellung aus dem Bestellformular des Shops entgegen und sendet sie per E-Mail an
+// die Bestelladresse des Shops. Der Empfänger steht beim Erstellen des Shops fest; nichts, was
+// gesendet wird, kann ihn ändern. Ein Wert mit Zeilenumbruch in einer Kopfzeile der E-Mail wird
+// abgelehnt, und jeder gesendete Text, den die Antwortseite zeigt, wird maskiert.
 declare(strict_types=1);
 
 const ORDER_ADDRESS = '<macro name=optionsOrdermail/>';
