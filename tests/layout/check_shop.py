@@ -73,29 +73,34 @@ def basket_foot(dom):
     return text_of(dom[dom.index("<tfoot>"):dom.index("</tfoot>")])
 
 
-def add_to_basket(test, profile, root, article, amount):
-    """Clicks the basket button of an article page (in a copy beside it that carries a small
-    script); returns the basket's count, its total and the page's message, joined by "|"."""
-    clicker = ("<script>window.addEventListener('load', function () {"
-               "document.getElementById('menge').value = '%d';"
-               "document.querySelector('button.in-den-korb').click();"
-               "document.documentElement.setAttribute('data-test', "
-               "document.querySelector('[data-korb-anzahl]').textContent + '|' + "
-               "document.querySelector('[data-korb-summe]').textContent + '|' + "
-               "document.querySelector('.gelegt').textContent);"
-               "});</script>\n</body>" % amount)
-    copy = os.path.join(os.path.dirname(article), "_test_klick.htm")
+def run_with_script(test, profile, root, rel, script):
+    """Loads a copy of a page, beside it, that runs `script` once the page has loaded; the
+    script's result goes into the attribute data-test of the page. Returns that result."""
+    tail = ("<script>window.addEventListener('load', function () {"
+            "document.documentElement.setAttribute('data-test', (function () {%s}()));"
+            "});</script>\n</body>" % script)
+    copy = os.path.join(os.path.dirname(rel), "_test_kopie.htm")
     with open(os.path.join(root, copy), "w", encoding="utf-8") as f:
-        f.write(read(root, article).replace("</body>", clicker))
+        f.write(read(root, rel).replace("</body>", tail))
     try:
         dom, console = run_chromium(profile, copy, root)
     finally:
         os.remove(os.path.join(root, copy))
-    test.assertNoScriptErrors(console, copy)
+    test.assertNoScriptErrors(console, rel)
     state = re.search(r'data-test="([^"]*)"', dom)
     test.assertIsNotNone(state, "the test script did not run")
     return html.unescape(state.group(1)).replace("\xa0", " ")
 
+
+def add_to_basket(test, profile, root, article, amount):
+    """Clicks the basket button of an article page; returns the basket's count, its total and
+    the page's message, joined by "|"."""
+    return run_with_script(test, profile, root, article,
+                           "document.getElementById('menge').value = '%d';"
+                           "document.querySelector('button.in-den-korb').click();"
+                           "return document.querySelector('[data-korb-anzahl]').textContent + '|' + "
+                           "document.querySelector('[data-korb-summe]').textContent + '|' + "
+                           "document.querySelector('.gelegt').textContent;" % amount)
 
 class Links(HTMLParser):
     """Collects every address of a page that the browser would load or follow."""
@@ -306,6 +311,24 @@ class BrowserTest(ShopChecks, unittest.TestCase):
         self.assertRegex(dom, r"data-bestell-gesamt[^>]*>29,90<")
         screenshot(self.profile, "pages/bestellen.htm", "bestellen-desktop.png", 1280, 1400)
         screenshot(self.profile, "pages/bestellen.htm", "bestellen-telefon.png", 390, 1800)
+
+        # Sending: without the terms accepted the form stays; with them and cash on delivery
+        # (6.00) the order text and the sums go into the hidden fields.
+        sent = run_with_script(self, self.profile, SHOP, "pages/bestellen.htm", """
+            var form = document.querySelector('form');
+            var first = window.check() + ':' + document.querySelector('[data-bestell-fehler]').textContent;
+            var wahl = form.querySelector('input[value="Nachnahme"]');
+            wahl.checked = true;
+            wahl.dispatchEvent(new Event('change'));
+            form.elements.AGB.checked = true;
+            var second = window.check();
+            return [first, second, form.elements.Bestellung.value, form.elements.Versandkosten.value,
+                    form.elements.Zahlungsgebuehr.value, form.elements.Gesamtsumme.value,
+                    document.querySelector('[data-bestell-gesamt]').textContent].join('|');""")
+        self.assertEqual(sent.split("|"), [
+            "false:Bitte wählen Sie eine Zahlungsart.", "true",
+            "2 x Gießkanne 10 l (Art.-Nr. W-410) zu je 12,50 EUR = 25,00 EUR",
+            "4,90", "6,00", "35,90", "35,90"])
 
         # One more, below 20.00: the order-value tier adds its 2.00 to the weight tier.
         dom, _ = run_chromium(self.profile, "pages/warenkorb.htm")
