@@ -71,7 +71,7 @@ void TShopBuilder::mlreportIfFound(const std::string& ifName, bool& resultValue)
             break;
         case TFieldType::ftMemo:
         case TFieldType::ftGraphic:
-            resultValue = !f->AsString().empty();
+            resultValue = !StoredBytes(*f).empty();
             break;
         default:
             break;
@@ -86,22 +86,6 @@ void TShopBuilder::mlreportIfFound(const std::string& ifName, bool& resultValue)
 }
 
 void TShopBuilder::groupsCalcFields(TTable&) {
-    TField& id = T.Field("groupsId");
-    bool hasItems = false;
-    if (!id.IsNull()) {
-        const long long gid = id.AsInteger();
-        auto known = GroupHasItems.find(gid);
-        if (known == GroupHasItems.end()) {
-            const std::string s = id.AsString();
-            T.zarvoquery.SQL = "SELECT parent,group1,group2 FROM items WHERE parent = " + s +
-                               " OR group1 = " + s + " OR group2 = " + s;
-            T.zarvoquery.Open();
-            const bool found = T.zarvoquery.RecordCount() > 0;
-            T.zarvoquery.Close();
-            known = GroupHasItems.emplace(gid, found).first;
-        }
-        hasItems = known->second;
-    }
-    T.Field("groupsitems").SetAsBoolean(hasItems);
-    T.Field("groupsshow").SetAsBoolean(T.Field("groupsParent").AsInteger() == -1);
+    groupsitems.SetAsBoolean(GroupArticles(groupsId) > 0);
+    groupsshow.SetAsBoolean(groupsParent.AsInteger() == -1);
 }

@@ -11,9 +11,6 @@
 
 using zv::te::TStringParameters;
 
-namespace {
-
-// The bytes of a graphic or memo field without copying them.
 std::string_view StoredBytes(const TField& field) {
     const TValue& value = field.Value();
     if (const auto* blob = std::get_if<TBlob>(&value))
@@ -22,6 +19,8 @@ std::string_view StoredBytes(const TField& field) {
         return *text;
     return {};
 }
+
+namespace {
 
 // A decimal integer (leading blanks and a sign allowed), or `fallback`.
 int IntOr(const std::string& text, int fallback) {
@@ -67,7 +66,7 @@ std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringPar
     if (name == "counter")
         return std::to_string(CurCounter);
     if (name == "linktarget") {
-        switch (T.Field("optionsLinktarget").AsInteger()) {
+        switch (optionsLinktarget.AsInteger()) {
         case 0:
             return "mainFrame";
         case 1:
@@ -86,14 +85,14 @@ std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringPar
         };
         const std::string tail = attr("method", "post");
         const std::string check = attr("onsubmit", "return check();");
-        switch (T.Field("optionsHowtosend").AsInteger()) {
+        switch (optionsHowtosend.AsInteger()) {
         case 0:
-            return "<form" + attr("action", "mailto:" + T.Field("optionsOrdermail").AsString()) +
+            return "<form" + attr("action", "mailto:" + optionsOrdermail.AsString()) +
                    tail + attr("enctype", "text/plain") + check + ">";
         case 1:
             return "<form" + attr("action", "order.php") + tail + check + ">";
         case 2:
-            return "<form" + attr("action", T.Field("optionsSkript").AsString()) + tail + check +
+            return "<form" + attr("action", optionsSkript.AsString()) + tail + check +
                    ">";
         default:
             return {};
@@ -104,7 +103,7 @@ std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringPar
     if (name == "attributpic")
         return AttributePicture();
     if (name == "attributtext")
-        return CurrentAttribute() ? Text(T.Field("attributsText").AsString()) : std::string();
+        return CurrentAttribute() ? Text(attributsText.AsString()) : std::string();
     handled = false;
     return {};
 }
@@ -120,25 +119,25 @@ std::string TShopBuilder::Contents(const TStringParameters& params) {
     if (T.content->RecordCount() == 0)
         return {};
     const bool quote = !(params.Count() >= 3 && params.Values("Replace") == "false");
-    const std::string text = T.Field("contentText").AsString();
+    const std::string text = contentText.AsString();
     return Text(quote ? AccentQuote(text) : text);
 }
 
 bool TShopBuilder::CurrentAttribute() {
-    TField& attribut = T.Field("itemsAttribut");
+    TField& attribut = itemsAttribut;
     if (attribut.IsNull())
         return false; // an article without attribute has none to show
     T.attributs->SetFilter("ID = " + attribut.AsString());
     T.attributs->SetFiltered(true);
-    return T.attributs->RecordCount() > 0 && !StoredBytes(T.Field("attributsThumb")).empty();
+    return T.attributs->RecordCount() > 0 && !StoredBytes(attributsThumb).empty();
 }
 
 std::string TShopBuilder::AttributePicture() {
     if (!CurrentAttribute())
         return {};
-    const TStoredPicture picture = ReadStoredPicture(StoredBytes(T.Field("attributsThumb")));
+    const TStoredPicture picture = ReadStoredPicture(StoredBytes(attributsThumb));
     const std::string ext = PictureExtension(picture.Kind);
-    return ext.empty() ? std::string() : "att_" + T.Field("itemsAttribut").AsString() + ext;
+    return ext.empty() ? std::string() : "att_" + itemsAttribut.AsString() + ext;
 }
 
 std::string TShopBuilder::FieldMacro(const std::string& name, TField& field,
@@ -182,33 +181,36 @@ std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,
     const std::string ext = PictureExtension(picture.Kind);
     if (ext.empty())
         return {}; // no picture that can be read, or one of another kind
-    TField& thumb = T.Field("itemsThumb");
-    TField& image = T.Field("itemsImage");
+    const TField& thumb = itemsThumb;
+    const TField& image = itemsImage;
     std::string file;
     std::string answer;
     if (&field == &thumb || &field == &image) {
         const bool thumbLimits = (&field == &thumb) == (params.Count() < 2);
-        const char* w = thumbLimits ? "optionsMaxthumbwidth" : "optionsMaximgwidth";
-        const char* h = thumbLimits ? "optionsMaxthumbheight" : "optionsMaximgheight";
+        const TField& w = thumbLimits ? optionsMaxthumbwidth : optionsMaximgwidth;
+        const TField& h = thumbLimits ? optionsMaxthumbheight : optionsMaximgheight;
         int width = 0;
         int height = 0;
-        FitPicture(picture.Width, picture.Height, T.Field(w).AsInteger(), T.Field(h).AsInteger(),
+        FitPicture(picture.Width, picture.Height, w.AsInteger(), h.AsInteger(),
                    width, height);
         const std::string base =
-            (&field == &thumb ? "tpic_" : "ipic_") + T.Field("itemsId").AsString() + ext;
+            (&field == &thumb ? "tpic_" : "ipic_") + itemsId.AsString() + ext;
         file = PageFolder + "images/" + base;
         answer = base + "\" width=\"" + std::to_string(width) + "\" height=\"" +
                  std::to_string(height) + "\" ";
-    } else if (&field == &T.Field("attributsThumb")) {
-        answer = "att_" + T.Field("attributsId").AsString() + ext;
+    } else if (&field == &attributsThumb) {
+        answer = "att_" + attributsId.AsString() + ext;
         file = OutDir + "images/" + answer;
     } else {
         answer = name + ext;
         file = OutDir + "images/" + answer;
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && !WritePictureFile(picture, file))
-        return {};
+    if (!PictureFiles.count(file)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec) && !WritePictureFile(picture, file))
+            return {};
+        PictureFiles.insert(file);
+    }
     return answer;
 }
 

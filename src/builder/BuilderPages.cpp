@@ -13,7 +13,7 @@ void TShopBuilder::mlreportPageBegin(int pageNumb) {
     std::string name = OutFileName;
     const std::string stem = OutFileName.substr(0, OutFileName.size() >= 4 ? OutFileName.size() - 4 : 0);
     if (TemplateName == "items.htm")
-        name = stem + T.Field("itemsId").AsString() + ".htm";
+        name = stem + itemsId.AsString() + ".htm";
     else if (TemplateName == "itemsna.htm" || TemplateName == "itemsno.htm" ||
              TemplateName == "itemspr.htm")
         name = stem + std::to_string(pageNumb) + ".htm";

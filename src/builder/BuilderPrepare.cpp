@@ -114,19 +114,14 @@ void TShopBuilder::Button7Click() {
 }
 
 void TShopBuilder::Button8Click() {
-    TField& id = T.Field("groupsId");
-    TField& name = T.Field("groupsName");
     T.groups->First();
     const int count = T.groups->RecordCount();
     for (int i = 0; i < count; ++i) {
-        if (!name.AsString().empty()) {
-            FilterItemsByGroup(id.AsString(), "=");
-            if (T.items->RecordCount() > 0) {
-                const std::string folder = OutDir + "groups/g_" + id.AsString();
-                std::error_code ignored;
-                fs::create_directories(folder, ignored);
-                fs::create_directories(folder + "/images", ignored);
-            }
+        if (!groupsName.AsString().empty() && GroupArticles(groupsId) > 0) {
+            const std::string folder = OutDir + "groups/g_" + groupsId.AsString();
+            std::error_code ignored;
+            fs::create_directories(folder, ignored);
+            fs::create_directories(folder + "/images", ignored);
         }
         T.groups->Next();
     }

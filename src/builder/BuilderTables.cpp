@@ -98,8 +98,14 @@ TTable* TBuilderTables::AddTable(const char* name, const char* file) {
 }
 
 TBuilderTables::TWord TBuilderTables::Find(std::string_view name) const {
+    std::string key(name);
+    auto seen = written_.find(key);
+    if (seen != written_.end())
+        return seen->second;
     auto it = words_.find(Lower(name));
-    return it == words_.end() ? TWord{} : it->second;
+    TWord word = it == words_.end() ? TWord{} : it->second;
+    written_.emplace(std::move(key), word);
+    return word;
 }
 
 TField& TBuilderTables::Field(std::string_view name) const {

@@ -56,4 +56,6 @@ private:
     std::vector<std::unique_ptr<TTable>> owned_;
     std::vector<TTable*> order_;
     std::unordered_map<std::string, TWord> words_;
+    // Names as templates write them, looked up before (a template repeats its words).
+    mutable std::unordered_map<std::string, TWord> written_;
 };

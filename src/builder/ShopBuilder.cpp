@@ -75,7 +75,22 @@ std::string ReadTemplateFile(const std::string& path) {
 
 } // namespace
 
-TShopBuilder::TShopBuilder() {
+TShopBuilder::TShopBuilder()
+    : groupsId(T.Field("groupsId")), groupsName(T.Field("groupsName")),
+      groupsParent(T.Field("groupsParent")), groupsitems(T.Field("groupsitems")),
+      groupsshow(T.Field("groupsshow")), itemsId(T.Field("itemsId")),
+      itemsAttribut(T.Field("itemsAttribut")), itemsThumb(T.Field("itemsThumb")),
+      itemsImage(T.Field("itemsImage")), attributsId(T.Field("attributsId")),
+      attributsText(T.Field("attributsText")), attributsThumb(T.Field("attributsThumb")),
+      contentText(T.Field("contentText")), optionsMaxitems(T.Field("optionsMaxitems")),
+      optionsStartname(T.Field("optionsStartname")),
+      optionsLinktarget(T.Field("optionsLinktarget")),
+      optionsHowtosend(T.Field("optionsHowtosend")),
+      optionsOrdermail(T.Field("optionsOrdermail")), optionsSkript(T.Field("optionsSkript")),
+      optionsMaxthumbwidth(T.Field("optionsMaxthumbwidth")),
+      optionsMaxthumbheight(T.Field("optionsMaxthumbheight")),
+      optionsMaximgwidth(T.Field("optionsMaximgwidth")),
+      optionsMaximgheight(T.Field("optionsMaximgheight")) {
     using Sender = zv::te::TCustomElMLGen::Sender;
     mlreport.OnPageBegin = [this](Sender, int page) { mlreportPageBegin(page); };
     mlreport.OnPageEnd = [this](Sender, int page) { mlreportPageEnd(page); };
@@ -105,7 +120,7 @@ void TShopBuilder::FormCreate() {
     UploadAfterBuild = 0;
     CancelBuild = false;
     Position = 0;
-    GroupHasItems.clear();
+    ArticleCount.clear();
     T.OpenAll(ProjectDir + "data/");
 }
 
@@ -136,15 +151,12 @@ TBuildEnd TShopBuilder::Build() {
 void TShopBuilder::ComputeProgressTotal() {
     Position = 0;
     Step(0);
-    // Each build asks anew which groups hold articles (the tables do not change while it runs).
-    GroupHasItems.clear();
+    // Each build counts the articles of its groups anew.
+    ArticleCount.clear();
+    PictureFiles.clear();
     ProgressTotal = T.groups->RecordCount();
-    TField& id = T.Field("groupsId");
     for (T.groups->First(); !T.groups->Eof(); T.groups->Next()) {
-        if (id.AsString().empty())
-            continue;
-        FilterItemsByGroup(id.AsString(), " = ");
-        int n = T.items->RecordCount();
+        const int n = GroupArticles(groupsId);
         if (n > 0)
             ProgressTotal += ArticlePages(n);
     }
@@ -200,16 +212,14 @@ bool TShopBuilder::BuildEntry(const std::string& rel) {
 }
 
 bool TShopBuilder::RunGroups(const std::string& rel) {
-    const TArticleTemplate& templ = *ArticleTemplate(rel);
-    TField& id = T.Field("groupsId");
-    TField& name = T.Field("groupsName");
+    // The list's order is set once; each group then only changes the filter.
+    T.items->SetIndexName(ArticleTemplate(rel)->Index);
     const int count = T.groups->RecordCount();
     T.groups->First();
     for (int i = 0; i < count; ++i) {
-        if (!name.AsString().empty()) {
-            const std::string gid = id.AsString();
+        if (!groupsName.AsString().empty()) {
+            const std::string gid = groupsId.AsString();
             FilterItemsByGroup(gid, "=");
-            T.items->SetIndexName(templ.Index);
             T.items->First();
             const int n = T.items->RecordCount();
             PageCount = n == 0 ? 0 : ArticlePages(n);
@@ -252,7 +262,7 @@ void TShopBuilder::OpenAllTables() {
 }
 
 void TShopBuilder::RenameStartPage() {
-    std::string name = T.Field("optionsStartname").AsString();
+    std::string name = optionsStartname.AsString();
     if (name.empty())
         name = "index.htm";
     if (!IsBareFileName(name)) {
@@ -281,7 +291,23 @@ void TShopBuilder::ProcessMessages() {
 
 int TShopBuilder::MaxItems() const {
     // A value below 1 counts as 1: one article per list page.
-    return std::max(1, T.Field("optionsMaxitems").AsInteger());
+    return std::max(1, optionsMaxitems.AsInteger());
+}
+
+int TShopBuilder::GroupArticles(const TField& id) {
+    if (id.IsNull())
+        return 0;
+    const long long gid = id.AsInteger();
+    auto known = ArticleCount.find(gid);
+    if (known == ArticleCount.end()) {
+        const std::string s = id.AsString();
+        T.zarvoquery.SQL = "SELECT parent,group1,group2 FROM items WHERE parent = " + s +
+                           " OR group1 = " + s + " OR group2 = " + s;
+        T.zarvoquery.Open();
+        known = ArticleCount.emplace(gid, T.zarvoquery.RecordCount()).first;
+        T.zarvoquery.Close();
+    }
+    return known->second;
 }
 
 int TShopBuilder::ArticlePages(int articles) const {

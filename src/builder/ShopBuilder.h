@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // How a build ended when no exception ended it.
@@ -111,14 +112,26 @@ private:
     void mlreportIfFound(const std::string& ifName, bool& resultValue);
     void groupsCalcFields(TTable& sender);
 
+    // Articles of a group (its main group or one of its two further groups), asked once per
+    // group and build through `zarvoquery`: the tables do not change while a build runs.
+    int GroupArticles(const TField& id);
+
     TBuilderTables T;
+    // The field objects the builder itself reads.
+    TField &groupsId, &groupsName, &groupsParent, &groupsitems, &groupsshow;
+    TField &itemsId, &itemsAttribut, &itemsThumb, &itemsImage;
+    TField &attributsId, &attributsText, &attributsThumb, &contentText;
+    TField &optionsMaxitems, &optionsStartname, &optionsLinktarget, &optionsHowtosend;
+    TField &optionsOrdermail, &optionsSkript;
+    TField &optionsMaxthumbwidth, &optionsMaxthumbheight, &optionsMaximgwidth, &optionsMaximgheight;
     zv::te::TElMLGen mlreport;
     TFtw ftw;
     std::FILE* OutFile = nullptr;
     std::vector<char> OutBuffer;
     std::string OutPath;
     bool Utf8Template = true;
-    std::unordered_map<long long, bool> GroupHasItems; // groupsitems, once per group and build
+    std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
+    std::unordered_set<std::string> PictureFiles;    // picture files known to exist
     TBookmark RunGroup = 0;  // the group of the group run under way
     bool InGroupRun = false;
     std::string StartName = "index.htm";
@@ -145,3 +158,6 @@ struct TBuildResult {
     int ProgressPosition = 0;
 };
 TBuildResult BuildShop(const TBuildRequest& request);
+
+// The stored bytes of a graphic or memo field of the current record, without a copy.
+std::string_view StoredBytes(const TField& field);

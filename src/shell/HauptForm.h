@@ -86,7 +86,8 @@ private:
     bool SwitchPage(const QString& name);
     void ShowNewPage(const QString& name);
     QWidget* CreatePageInHost(const QString& name);
-    void StartBuild();
+    // Puts a new builder page into the host and runs its build into `outDir` (ends in "/").
+    void StartBuild(const std::string& outDir);
     void ClickChildButton(QWidget* page, const char* buttonName);
 
     QPointer<QWidget> Page;

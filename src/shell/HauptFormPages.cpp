@@ -1,6 +1,9 @@
 #include "shell/HauptForm.h"
 
+#include "builder/BuildState.h"
 #include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/LangBinding.h"
 #include "shell/PageFactory.h"
 
 #include <QAbstractButton>
@@ -54,9 +57,11 @@ void THauptForm::ClickChildButton(QWidget* page, const char* buttonName) {
     button->click();
 }
 
-void THauptForm::StartBuild() {
+void THauptForm::StartBuild(const std::string& outDir) {
     FreeCurrentPage();
     QWidget* builder = CreatePageInHost("BuildForm");
+    OutDir = outDir;
+    builder->setProperty("LogCaption", LabelCaption(lang, 229) + QString::fromStdString(outDir));
     RunningBuilder = builder;
     ++HoldCount;
     struct TRelease {
@@ -71,8 +76,9 @@ void THauptForm::StartBuild() {
 }
 
 void THauptForm::JfMenuItem13Click() {
+    ClearOutputFolder = 1;
     DataModul->PostAll();
-    StartBuild();
+    StartBuild(ProjectDir + "preview/");
 }
 
 // Until the publishing commands choose their folders and the upload exists, "Speichern in ..."

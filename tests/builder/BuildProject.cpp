@@ -13,12 +13,30 @@
 
 namespace fs = std::filesystem;
 
-TBuildProject::TBuildProject() {
+namespace {
+
+fs::path NewTempFolder() {
     std::string pattern = (fs::temp_directory_path() / "zvbuildXXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    CreateProjectTables(ZV_DATA_SCHEMA_DIR, (root_ / "data").string());
+    return pattern;
+}
+
+// The tables of a new project, made once per test run and copied into every project.
+const fs::path& FreshTables() {
+    static const fs::path folder = [] {
+        fs::path root = NewTempFolder();
+        CreateProjectTables(ZV_DATA_SCHEMA_DIR, (root / "data").string());
+        std::atexit([] { fs::remove_all(FreshTables().parent_path()); });
+        return root / "data";
+    }();
+    return folder;
+}
+
+} // namespace
+
+TBuildProject::TBuildProject() : root_(NewTempFolder()) {
+    fs::copy(FreshTables(), root_ / "data");
     fs::create_directories(root_ / "template");
 }
 
@@ -29,7 +47,7 @@ TBuildProject::~TBuildProject() {
 
 void TBuildProject::Sql(const std::string& file, const std::string& sql) const {
     zvsql::Database db((root_ / "data" / file).string(), zvsql::OpenMode::ReadWrite);
-    db.exec("BEGIN;" + sql + ";COMMIT");
+    db.exec("PRAGMA synchronous = OFF; BEGIN;" + sql + ";COMMIT");
 }
 
 void TBuildProject::AddGroup(int id, int parent, const std::string& name, int sindex) const {

@@ -74,6 +74,9 @@ TEST_F(TMainWindowTest, ImportExportAndAboutAlwaysGiveAFreshPage) {
 // While the build runs it lets window messages through; a command chosen then must wait. The
 // build ends by asking for the start page; the builder is destroyed only after it returned.
 TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
+    // One template file, so that the build has work during which window messages run.
+    std::filesystem::create_directories(Folder.Path() + "projekt/template");
+    std::ofstream(Folder.Path() + "projekt/template/index.htm") << "Start\n";
     QPointer<QWidget> builder;
     bool builderAliveAfterRequest = false;
     bool destroyedWhileHeld = true;
