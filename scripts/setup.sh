@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
-  cmake ninja-build g++ pkg-config unzip
+  cmake ninja-build g++ pkg-config unzip zip
   libgtest-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   libsqlite3-dev
   zlib1g-dev libminizip-dev
   libjpeg62-turbo-dev

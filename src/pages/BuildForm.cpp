@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 QPointer<TBuildForm> BuildForm;
 
@@ -93,9 +95,16 @@ void TBuildForm::Button1Click() {
         log->addItem(QString::fromStdString(text));
         log->scrollToBottom();
     };
-    events.ProgressMaximum = [this](int maximum) { probar->setRange(0, std::max(maximum, 1)); };
-    events.ProgressPosition = [this](int position) {
-        probar->setValue(std::clamp(position, 0, probar->maximum()));
+    // A build with almost nothing to do has a maximum below 1: the bar then has one step,
+    // full once the build reaches its maximum.
+    auto total = std::make_shared<int>(std::numeric_limits<int>::max());
+    events.ProgressMaximum = [this, total](int maximum) {
+        *total = maximum;
+        probar->setRange(0, std::max(maximum, 1));
+    };
+    events.ProgressPosition = [this, total](int position) {
+        probar->setValue(position >= *total ? probar->maximum()
+                                            : std::clamp(position, 0, probar->maximum()));
     };
 
     switch (Builder->Build()) {

@@ -2,6 +2,7 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "shell/DataFolderSwap.h"
 #include "shell/HelpForm.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
@@ -67,6 +68,7 @@ void THauptForm::BuildWindow() {
 
 void THauptForm::FormCreate(const std::string& programDir) {
     ProgramDir = WithSlash(programDir);
+    CreateBackupComponent();
     DataModul->OnBusyCursor = [](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -81,6 +83,8 @@ void THauptForm::FormCreate(const std::string& programDir) {
 
 void THauptForm::OpenProject(const std::string& fileName) {
     ProjectDir = WithSlash(fileName.substr(0, fileName.size() < 4 ? 0 : fileName.size() - 4));
+    // A restore that was cut off is finished or undone before the tables open.
+    RecoverDataFolder(ProjectDir);
     DataModul->OpenAll();
     MenuItem("JfMenuItem30")->setChecked(DataModul->optionsBackup->AsBoolean());
     Panels->SetProjectDir(QString::fromStdString(ProjectDir));

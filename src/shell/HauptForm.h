@@ -5,10 +5,12 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
 class QVBoxLayout;
+class TBackup;
 class THelpForm;
 class TStatusPanels;
 
@@ -29,6 +31,8 @@ public:
     // The daily backup made at exit when "Automatisches Backup" is ticked; filled by the backup
     // commands. An error it raises is shown and ends the close request: the window stays open.
     std::function<void()> OnDailyBackup;
+    // What the backup commands do to the data folder, with the archive component `backupzip`.
+    std::shared_ptr<TBackup> Backup;
 
     // Opens the project whose file name is given (the file itself is never read).
     void OpenProject(const std::string& fileName);
@@ -80,6 +84,7 @@ private:
     void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
     void RunMenuCommand(const TMenuItemDef& def);
     void FormCreate(const std::string& programDir);
+    void CreateBackupComponent();
     bool FormCloseQuery();
     bool PostReadBackupAndClose();
 

@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QCloseEvent>
 
-// Saving, closing, and the database commands whose work the backup commands will fill in.
+// Saving and closing.
 
 void THauptForm::JfMenuItem9Click() {
     DataModul->PostAll();
@@ -53,18 +53,6 @@ bool THauptForm::PostReadBackupAndClose() {
         DataModul->CloseAll();
     });
     return backup;
-}
-
-// The database commands come with the backup and table-maintenance work; until then they
-// change nothing.
-void THauptForm::JfMenuItem28Click() {}
-void THauptForm::JfMenuItem29Click() {}
-void THauptForm::JfMenuItem31Click() {}
-void THauptForm::JfMenuItem32Click() {}
-
-void THauptForm::JfMenuItem30Click() {
-    QAction* tick = MenuItem("JfMenuItem30");
-    tick->setChecked(!tick->isChecked());
 }
 
 void THauptForm::JfMenuItem35Click() {

@@ -8,8 +8,20 @@
 // information show "OK".
 enum class TBoxKind { Confirmation, Warning, Error, Information };
 
-// What the program asks of the desktop: message boxes and opening an address (web page, mail,
-// file). The windowed program installs the desktop's own; tests install one that answers itself.
+// An open or save dialog: its title, the folder and file name it starts with, its filter as
+// description|pattern pairs ("Backup ZIP|*.zip") and the extension added to a name typed
+// without one.
+struct TFileDialogOptions {
+    std::string Title;
+    std::string InitialDir;
+    std::string FileName;
+    std::string Filter;
+    std::string DefaultExt;
+};
+
+// What the program asks of the desktop: message boxes, file dialogs and opening an address (web
+// page, mail, file). The windowed program installs the desktop's own; tests install one that
+// answers itself.
 class TPlatformServices {
 public:
     virtual ~TPlatformServices() = default;
@@ -17,10 +29,14 @@ public:
     virtual bool ShowMessage(TBoxKind kind, const std::string& text) = 0;
     // Hands the address to the desktop's opener; the result is ignored.
     virtual void OpenUrl(const std::string& url) = 0;
+    // Shows an open dialog; the chosen file's path, or empty when the user cancelled.
+    virtual std::string OpenFileName(const TFileDialogOptions&) { return {}; }
+    // Shows a save dialog; the chosen file's path, or empty when the user cancelled.
+    virtual std::string SaveFileName(const TFileDialogOptions&) { return {}; }
 };
 
-// The installed services; until something is installed every question is answered "Nein" and
-// nothing is opened.
+// The installed services; until something is installed every question is answered "Nein", every
+// file dialog is cancelled and nothing is opened.
 TPlatformServices& Services();
 
 // Installs new services and hands back the previous ones.

@@ -23,14 +23,18 @@ fs::path NewTempFolder() {
 }
 
 // The tables of a new project, made once per test run and copied into every project.
+// (The path is never destroyed, so the removal at exit can still read it.)
 const fs::path& FreshTables() {
-    static const fs::path folder = [] {
-        fs::path root = NewTempFolder();
-        CreateProjectTables(ZV_DATA_SCHEMA_DIR, (root / "data").string());
-        std::atexit([] { fs::remove_all(FreshTables().parent_path()); });
-        return root / "data";
+    static const fs::path* folder = [] {
+        auto* data = new fs::path(NewTempFolder() / "data");
+        CreateProjectTables(ZV_DATA_SCHEMA_DIR, data->string());
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(FreshTables().parent_path(), ignored);
+        });
+        return data;
     }();
-    return folder;
+    return *folder;
 }
 
 } // namespace

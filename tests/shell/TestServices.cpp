@@ -16,6 +16,24 @@ bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text) {
     return answer;
 }
 
+std::string TAnsweringServices::OpenFileName(const TFileDialogOptions& options) {
+    return AnswerDialog(false, options);
+}
+
+std::string TAnsweringServices::SaveFileName(const TFileDialogOptions& options) {
+    return AnswerDialog(true, options);
+}
+
+std::string TAnsweringServices::AnswerDialog(bool save, const TFileDialogOptions& options) {
+    Dialogs.push_back({save, options});
+    std::fprintf(stderr, "file dialog: %s\n", options.Title.c_str());
+    if (FileAnswers.empty())
+        return {};
+    std::string answer = FileAnswers.front();
+    FileAnswers.pop_front();
+    return answer;
+}
+
 TAnsweringServices& InstallAnsweringServices() {
     auto services = std::make_unique<TAnsweringServices>();
     TAnsweringServices& installed = *services;

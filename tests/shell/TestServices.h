@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Stands in for the user at the platform boundary: records every message box and every address
-// handed to the desktop, and answers questions from a list (then with `DefaultAnswer`).
+// Stands in for the user at the platform boundary: records every message box, file dialog and
+// address handed to the desktop, answers questions from a list (then with `DefaultAnswer`) and
+// file dialogs from a list of paths (then by cancelling; an empty path also cancels).
 class TAnsweringServices : public TPlatformServices {
 public:
     struct TShown {
@@ -17,11 +18,23 @@ public:
 
     bool ShowMessage(TBoxKind kind, const std::string& text) override;
     void OpenUrl(const std::string& url) override { Opened.push_back(url); }
+    std::string OpenFileName(const TFileDialogOptions& options) override;
+    std::string SaveFileName(const TFileDialogOptions& options) override;
+
+    struct TDialog {
+        bool Save;
+        TFileDialogOptions Options;
+    };
 
     std::deque<bool> Answers;
     bool DefaultAnswer = false;
     std::vector<TShown> Shown;
     std::vector<std::string> Opened;
+    std::deque<std::string> FileAnswers;
+    std::vector<TDialog> Dialogs;
+
+private:
+    std::string AnswerDialog(bool save, const TFileDialogOptions& options);
 };
 
 // Installs a fresh answering service and returns it (owned by the installed services).

@@ -1,0 +1,249 @@
+#include "shell/Backup.h"
+
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/DataFolderSwap.h"
+#include "shell/PlatformServices.h"
+#include "shell/ZipDirectory.h"
+#include "shell/messages/MessageTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new, empty file beside the archive, readable by its owner only, that becomes the archive
+// when it is complete and is removed otherwise.
+class TTempArchive {
+public:
+    explicit TTempArchive(const std::string& archive) : Target(archive) {
+        std::string pattern = archive + ".XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            throw EBackupError("Das Backup konnte nicht geschrieben werden:\r\n" + archive);
+        ::close(fd);
+        Path = pattern;
+    }
+    ~TTempArchive() {
+        if (!Committed)
+            ::unlink(Path.c_str());
+    }
+    TTempArchive(const TTempArchive&) = delete;
+    TTempArchive& operator=(const TTempArchive&) = delete;
+
+    // Writes the file to disk and puts it in the archive's place.
+    void Commit() {
+        const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced || std::rename(Path.c_str(), Target.c_str()) != 0)
+            throw EBackupError("Das Backup konnte nicht geschrieben werden:\r\n" + Target);
+        Committed = true;
+    }
+
+    std::string Path;
+
+private:
+    std::string Target;
+    bool Committed = false;
+};
+
+bool SameFile(const fs::path& a, const std::string& b) {
+    std::error_code ec;
+    return fs::equivalent(a, fs::path(b), ec) && !ec;
+}
+
+// A name that stays inside the folder it is extracted to: no folder part, no drive, not "." or
+// "..".
+bool IsBareFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string::npos;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names)
+        joined += "\r\n" + name;
+    return joined;
+}
+
+} // namespace
+
+TBackup::TBackup(const TJfPkgStrings& lang) : Lang(lang) {
+    backupzip.UzWithoutPath = true;
+    backupzip.UzOverwrite = true;
+    backupzip.OnUnzipFile = [this](TMiniZip& sender, TFileTime time, std::int64_t size,
+                                   std::int64_t compressed, const std::string& dest,
+                                   bool& canOverwrite) {
+        backupzipUnzipFile(sender, time, size, compressed, dest, canOverwrite);
+    };
+}
+
+void TBackup::CreateBackup(const std::string& fileName) {
+    DataModul->PostAll();
+    DataModul->CloseAll();
+    std::exception_ptr failure;
+    try {
+        WriteArchive(fileName);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    backupzip.SetZipFileName("");
+    DataModul->OpenAll();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Writes every file that lies directly in the data folder, in listing order, under its bare
+// name into a temporary archive, checks that the archive holds them all and only then puts it
+// in the place of `fileName`.
+void TBackup::WriteArchive(const std::string& fileName) {
+    RecoverDataFolder(ProjectDir);
+    TTempArchive archive(fileName);
+    std::vector<std::string> added;
+    std::vector<std::string> unreadable;
+    backupzip.SetZipFileName(archive.Path);
+    std::error_code listing;
+    fs::directory_iterator files(ProjectDir + "data/", listing);
+    if (listing)
+        throw EBackupError("Der Datenordner konnte nicht gelesen werden:\r\n" + ProjectDir +
+                           "data/");
+    for (const auto& entry : files) {
+        std::error_code ec;
+        if (entry.is_directory(ec) || SameFile(entry.path(), fileName) ||
+            SameFile(entry.path(), archive.Path))
+            continue;
+        const std::string name = entry.path().filename().string();
+        if (backupzip.AddFile(entry.path().string(), name) == 0)
+            added.push_back(name);
+        else
+            unreadable.push_back(name);
+    }
+    backupzip.SetZipFileName("");
+    if (!unreadable.empty())
+        throw EBackupError("Das Backup wurde nicht geschrieben. Diese Dateien konnten nicht "
+                           "gelesen werden:" +
+                           JoinNames(unreadable));
+    if (added.empty())
+        throw EBackupError("Das Backup wurde nicht geschrieben: der Datenordner enthält keine "
+                           "Dateien.");
+    // The archive is finished when its directory lists every file added.
+    std::vector<TZipEntryInfo> entries;
+    if (!ReadZipDirectory(archive.Path, entries) || entries.size() != added.size() ||
+        !std::equal(
+            added.begin(), added.end(), entries.begin(),
+            [](const std::string& name, const TZipEntryInfo& entry) { return name == entry.Name; }))
+        throw EBackupError("Das Backup konnte nicht geschrieben werden:\r\n" + fileName);
+    archive.Commit();
+}
+
+void TBackup::RestoreBackup(const std::string& fileName) {
+    backupzip.SetZipFileName("");
+    backupzip.SetUnzipFileName(fileName);
+    DataModul->PostAll();
+    DataModul->CloseAll();
+    bool restored = false;
+    try {
+        restored = RestoreDataFolder(fileName);
+    } catch (...) {
+        restored = false;
+    }
+    backupzip.SetUnzipFileName("");
+    if (!restored)
+        Services().ShowMessage(TBoxKind::Error, Lang.MessageAt(0));
+    DataModul->OpenAll();
+}
+
+// Extracts the archive beside the data folder, checks every entry and swaps the result in. False
+// (or an exception) leaves the data folder as it was.
+bool TBackup::RestoreDataFolder(const std::string& fileName) {
+    RecoverDataFolder(ProjectDir);
+    std::vector<TZipEntryInfo> entries;
+    if (!ReadZipDirectory(fileName, entries))
+        return false;
+    if (!std::all_of(entries.begin(), entries.end(),
+                     [](const TZipEntryInfo& entry) { return IsBareFileName(entry.Name); }))
+        return false;
+    const std::string prepared = PreparedDataFolder(ProjectDir);
+    struct TRemovePrepared {
+        std::string Folder;
+        ~TRemovePrepared() {
+            std::error_code ec;
+            fs::remove_all(Folder, ec);
+        }
+    } cleanup{prepared};
+    fs::remove_all(prepared);
+    fs::create_directory(prepared);
+    fs::permissions(prepared, fs::perms::owner_all, fs::perm_options::replace);
+    if (!backupzip.ExtractAll(prepared))
+        return false;
+    // A later entry of the same name replaced an earlier one.
+    std::map<std::string, TZipEntryInfo> expected;
+    for (const TZipEntryInfo& entry : entries)
+        expected[entry.Name] = entry;
+    for (const auto& [name, entry] : expected) {
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+        if (!FileCrc32(prepared + name, crc, size) || crc != entry.Crc || size != entry.Size)
+            return false;
+        // Files new to the data folder are readable by their owner only, as the tables are.
+        fs::permissions(prepared + name, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+    }
+    SwapInPreparedDataFolder(ProjectDir);
+    return true;
+}
+
+void TBackup::backupzipUnzipFile(TMiniZip&, TFileTime, std::int64_t, std::int64_t,
+                                 const std::string& destFilename, bool&) {
+    std::string dest = destFilename;
+    std::replace(dest.begin(), dest.end(), '\\', '/');
+    const std::size_t last = dest.find_last_of("/:");
+    std::string folder = last == std::string::npos ? std::string() : dest.substr(0, last + 1);
+    folder = RemoveTrailingBackslash(folder);
+    const std::size_t first = folder.find_first_not_of(' ');
+    const std::size_t end = folder.find_last_not_of(' ');
+    folder = first == std::string::npos ? std::string() : folder.substr(first, end - first + 1);
+    if (!DirExists(folder))
+        MakeDirectoryChain(folder);
+}
+
+std::string TBackup::DailyArchiveName(const std::string& projectDir, std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    const std::string year = std::to_string(local.tm_year + 1900);
+    const std::string month = std::to_string(local.tm_mon + 1);
+    return projectDir + "backup/" + year + "/" + month + "/" + year + "_" + month + "_" +
+           std::to_string(local.tm_mday) + ".zip";
+}
+
+void TBackup::DailyBackup() {
+    try {
+        const std::string name = DailyArchiveName(ProjectDir, Now ? Now() : std::time(nullptr));
+        // The backup folder itself is created too when it is missing.
+        std::error_code ec;
+        fs::create_directories(fs::path(name).parent_path(), ec);
+        if (!fs::exists(name, ec)) {
+            CreateBackup(name);
+        } else if (Services().ShowMessage(TBoxKind::Warning, Lang.MessageAt(17))) {
+            // The day's earlier archive stays when this one fails: say so, then let the
+            // program end.
+            RunShowingErrors([&] { CreateBackup(name); });
+        }
+    } catch (...) {
+        // The window stays open: its next close request needs the tables open.
+        if (!DataModul->options->Active())
+            RunShowingErrors([] { DataModul->OpenAll(); });
+        throw;
+    }
+}

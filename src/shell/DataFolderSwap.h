@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// Replacing the project's data folder as a whole, so that a program killed at any moment leaves
+// either the old or the new tables, never a mix. The new tables are prepared in ".zv-data-restore"
+// beside "data"; once complete and on disk the folder is renamed ".zv-data-ready" and exchanged
+// with "data" in one step (or, where the file system cannot exchange, "data" becomes ".zv-data-old"
+// and
+// ".zv-data-ready" becomes "data").
+
+// The folder in which a restore prepares the new tables: `projectDir` + ".zv-data-restore/".
+std::string PreparedDataFolder(const std::string& projectDir);
+
+// Finishes or rolls back a replacement that a killed program left: a complete ".zv-data-ready" or
+// ".zv-data-old" takes the place of a missing "data"; left-over folders are removed. Errors are
+// ignored.
+void RecoverDataFolder(const std::string& projectDir);
+
+// Adds to the prepared folder every file of the data folder that it lacks (so such files stay),
+// gives replaced files the permissions of the files they replace, writes everything to disk and
+// swaps the prepared folder in for the data folder. Throws std::runtime_error when that fails;
+// the data folder is then unchanged.
+void SwapInPreparedDataFolder(const std::string& projectDir);

@@ -1,0 +1,77 @@
+#include "shell/HauptForm.h"
+
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/Backup.h"
+#include "shell/PlatformServices.h"
+
+#include <QAction>
+
+// The commands of the menu "Datenbanken": backups, restore, reindexing and emptying the
+// catalogue. Each first replaces the current page by the start page, so that no page holds a
+// table while its files are read, replaced, packed or emptied.
+
+namespace {
+
+// Asks `message`; on Yes shows the start page, posts the edits and shows the backup dialog
+// ("backup.zip" in the program folder). The chosen file, or empty.
+std::string ChooseBackupFile(THauptForm& form, int message, bool save) {
+    if (!Services().ShowMessage(TBoxKind::Confirmation, form.lang.MessageAt(message)))
+        return {};
+    form.JfMenuItem34Click();
+    DataModul->PostAll();
+    const TFileDialogOptions dialog{save ? "Speichern" : "Öffnen", ProgramDir, "backup.zip",
+                                    "Backup ZIP|*.zip", "zip"};
+    return save ? Services().SaveFileName(dialog) : Services().OpenFileName(dialog);
+}
+
+} // namespace
+
+void THauptForm::CreateBackupComponent() {
+    Backup = std::make_shared<TBackup>(lang);
+    OnDailyBackup = [this] { Backup->DailyBackup(); };
+}
+
+void THauptForm::JfMenuItem28Click() {
+    const std::string fileName = ChooseBackupFile(*this, 27, true);
+    if (!fileName.empty())
+        Backup->CreateBackup(fileName);
+}
+
+void THauptForm::JfMenuItem29Click() {
+    const std::string fileName = ChooseBackupFile(*this, 28, false);
+    if (!fileName.empty())
+        Backup->RestoreBackup(fileName);
+}
+
+// The tick mirrors `options.Backup`, which is stored at once.
+void THauptForm::JfMenuItem30Click() {
+    QAction* tick = MenuItem("JfMenuItem30");
+    tick->setChecked(!tick->isChecked());
+    DataModul->options->Edit();
+    DataModul->optionsBackup->SetAsBoolean(tick->isChecked());
+    DataModul->options->Post();
+}
+
+void THauptForm::JfMenuItem31Click() {
+    JfMenuItem34Click();
+    DataModul->PostAll();
+    DataModul->CloseAll();
+    try {
+        DataModul->ReindexAll();
+    } catch (...) {
+        DataModul->OpenAll();
+        throw;
+    }
+    DataModul->OpenAll();
+}
+
+void THauptForm::JfMenuItem32Click() {
+    if (!Services().ShowMessage(TBoxKind::Confirmation,
+                                "Möchten sie wirklich alle Gruppen- und Artikeldaten löschen?"))
+        return;
+    JfMenuItem34Click();
+    DataModul->TablePack1->Close();
+    DataModul->PostAll();
+    DataModul->EmptyGroupsAndItems();
+}

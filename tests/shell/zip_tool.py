@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Looks at zip archives from outside the program.
+
+list ARCHIVE    one line per entry: name, method, flag bits, local date as y m d H M S, size,
+                then a last line "testzip OK" or "testzip BAD name" (CRC check of every entry)
+badcrc ARCHIVE  changes the stored CRC-32 of the last entry (local header and directory)
+make ARCHIVE NAME...  writes an archive whose entries have exactly these names
+"""
+import struct
+import sys
+import zipfile
+
+
+def list_archive(path):
+    with zipfile.ZipFile(path) as archive:
+        for info in archive.infolist():
+            fields = [info.filename, info.compress_type, info.flag_bits, *info.date_time,
+                      info.file_size]
+            print("\t".join(str(f) for f in fields))
+        bad = archive.testzip()
+        print("testzip OK" if bad is None else "testzip BAD " + bad)
+
+
+def bad_crc(path):
+    with zipfile.ZipFile(path) as archive:
+        last = archive.infolist()[-1]
+    data = bytearray(open(path, "rb").read())
+    local = last.header_offset + 14
+    crc = struct.unpack_from("<I", data, local)[0] ^ 0x5A5A5A5A
+    struct.pack_into("<I", data, local, crc)
+    central = data.rfind(b"PK\x01\x02")
+    struct.pack_into("<I", data, central + 16, crc)
+    open(path, "wb").write(data)
+
+
+def make(path, *names):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name in names:
+            archive.writestr(zipfile.ZipInfo(name), b"eingeschleust")
+
+
+if __name__ == "__main__":
+    {"list": list_archive, "badcrc": bad_crc, "make": make}[sys.argv[1]](*sys.argv[2:])
