@@ -236,7 +236,7 @@ class PagesTest(ShopChecks, unittest.TestCase):
     def test_list_pages_sorted_and_linked_to_each_other(self):
         def names(rel):
             with open(os.path.join(SHOP, rel), encoding="utf-8") as f:
-                return re.findall(r'<h3><a href="items\d+\.htm">([^<]+)</a></h3>', f.read())
+                return re.findall(r'<h2 class="karte-titel"><a href="items\d+\.htm">([^<]+)</a></h2>', f.read())
         self.assertEqual(names("groups/g_2/itemsna1.htm") + names("groups/g_2/itemsna2.htm"),
                          ["Basilikum", "Kräutererde 20 l", "Minze", "Rosmarin", "Salbei",
                           "Thymian", "Zitronenmelisse"])
