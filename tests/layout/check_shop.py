@@ -263,6 +263,20 @@ class PagesTest(ShopChecks, unittest.TestCase):
         self.assertNotIn("Nur ein Text ohne Bild", text)
         self.assertIn("Abbildung ähnlich", text)
 
+    def test_each_article_page_is_about_its_own_article(self):
+        pages_seen = 0
+        for rel in pages(SHOP):
+            if not re.search(r"/items\d+\.htm$", rel):
+                continue
+            text = read(SHOP, rel)
+            title = re.search(r"<title>(.+) – Gärtnerei Sonnenhof</title>", text).group(1)
+            ids = set(re.findall(r'data-id="(\d+)"', text))
+            with self.subTest(page=rel):
+                self.assertEqual(re.findall(r"<h1>([^<]+)</h1>", text), [title])
+                self.assertEqual(ids, {re.search(r"items(\d+)\.htm$", rel).group(1)})
+            pages_seen += 1
+        self.assertEqual(pages_seen, 13)  # 12 articles, one of them in two groups
+
     def test_order_form_posts_to_the_shop_script_with_hidden_fields_and_payments(self):
         with open(os.path.join(SHOP, "pages/bestellen.htm"), encoding="utf-8") as f:
             text = f.read()
