@@ -4,7 +4,8 @@
 //
 //   zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty]
 //
-// "net" keeps the same catalogue with net prices and an external order script; "empty" builds a new project's tables as they
+// "net" keeps the same catalogue with net prices, a flat shipping charge and an external order
+// script; "empty" builds a new project's tables as they
 // come, without a catalogue. Prints the start page's name; check_shop.py looks at the result.
 #include "BuildProject.h"
 
@@ -170,8 +171,8 @@ int main(int argc, char** argv) {
         TBuildProject project;
         if (variant != "empty")
             Catalogue(project);
-        if (variant == "net") // and the order goes to an external script
-            project.Option("Shownet = 1, Howtosend = 2, "
+        if (variant == "net") // with a flat shipping charge, the order to an external script
+            project.Option("Shownet = 1, Dispatch = 1, Dispatchprice_one = 5.5, Howtosend = 2, "
                            "Skript = 'https://zahlung.example/bestellung.cgi?shop=1&art=neu'");
         fs::copy(argv[1], project.Root() + "template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -375,13 +375,18 @@ class BrowserTest(ShopChecks, unittest.TestCase):
 
 
 class NetPricesTest(ShopChecks, unittest.TestCase):
-    """The same catalogue with net prices: tax notes say "zzgl.", the basket adds the tax."""
+    """The same catalogue with net prices and a flat shipping charge: tax notes say "zzgl.",
+    the basket adds the tax, the flat charge stands for the cost tiers."""
 
     def test_tax_note_follows_net_prices(self):
         self.assertIn('zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.',
                       read(NET_SHOP, ARTICLE_PAGE))
-        self.assertIn("Alle Preise zuzüglich der gesetzlichen Mehrwertsteuer.",
-                      read(NET_SHOP, "pages/versand.htm"))
+        shipping = read(NET_SHOP, "pages/versand.htm")
+        self.assertIn("Alle Preise zuzüglich der gesetzlichen Mehrwertsteuer.", shipping)
+        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5.50">5.50</span> '
+                      'EUR</strong> (zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.)',
+                      shipping)
+        self.assertNotIn('class="staffel"', shipping)
 
     def test_order_form_posts_to_the_external_script(self):
         self.assertIn('<form action="https://zahlung.example/bestellung.cgi?shop=1&amp;art=neu" '
@@ -392,13 +397,13 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
         profile = tempfile.mkdtemp(prefix="zvchrome")
         try:
             state = add_to_basket(self, profile, NET_SHOP, ARTICLE_PAGE, 2)
-            # 25.00 + 4.90 net; tax 4.75 + 0.93.
-            self.assertEqual(state, "2|35,58 EUR|2 × in den Warenkorb gelegt")
+            # 25.00 + 5.50 net (the flat charge replaces the tiers); tax 4.75 + 1.05.
+            self.assertEqual(state, "2|36,30 EUR|2 × in den Warenkorb gelegt")
             dom, console = run_chromium(profile, "pages/warenkorb.htm", NET_SHOP)
             self.assertNoScriptErrors(console, "pages/warenkorb.htm")
             self.assertEqual(basket_foot(dom),
-                             "Warenwert (netto) 25,00 EUR Versandkosten (netto) 4,90 EUR "
-                             "zzgl. MwSt. 5,68 EUR Gesamtsumme 35,58 EUR")
+                             "Warenwert (netto) 25,00 EUR Versandkosten (netto) 5,50 EUR "
+                             "zzgl. MwSt. 5,80 EUR Gesamtsumme 36,30 EUR")
         finally:
             shutil.rmtree(profile, ignore_errors=True)
 
