@@ -92,12 +92,12 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 // A small layout of the bench's own, used while no default layout is in the source tree.
 void WriteOwnLayout(const fs::path& dir) {
-    const std::string nav = "<ul><repeat name=groups><if name=groupsitems><li><a href=\"../g_"
-                            "<macro name=groupsId/>/itemsna1.htm\"><macro name=groupsName/></a>"
-                            "</li></if name=groupsitems></repeat name=groups></ul>\n";
+    // The group navigation is on the start page only: every other page has a fixed size.
+    const std::string nav = "<p><a href=\"../../index.htm\">Start</a></p>\n";
     const std::string list =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title><macro name=groupsName/>"
-        "</title></head><body>\n" + nav +
+        "</title></head><body>\n" +
+        nav +
         "<h1><macro name=groupsName/></h1>\n<repeat name=multiitems>\n"
         "<div><a href=\"items<macro name=itemsId/>.htm\"><img src=\"images/"
         "<macro name=itemsThumb/>></a> <macro name=itemsName/> <macro name=itemsPrice_one/> "
@@ -113,8 +113,12 @@ void WriteOwnLayout(const fs::path& dir) {
                   "<img src=\"images/<macro name=itemsImage/>>\n<p><macro name=itemsInfo/></p>\n"
                   "<p><macro name=itemsPrice_one/> <macro name=optionsStdcur/></p>\n"
                   "</repeat name=singleitems>\n</body></html>\n");
-    WriteFile(dir / "index.htm", "<!DOCTYPE html>\n<html><body><h1><macro name=optionsCompany/>"
-                                 "</h1>\n<a href=\"pages/main.htm\">Start</a></body></html>\n");
+    WriteFile(dir / "index.htm",
+              "<!DOCTYPE html>\n<html><body><h1><macro name=optionsCompany/></h1>\n<ul>"
+              "<repeat name=groups><if name=groupsitems><li><a href=\"groups/g_"
+              "<macro name=groupsId/>/itemsna1.htm\"><macro name=groupsName/></a></li>"
+              "</if name=groupsitems></repeat name=groups></ul>\n"
+              "<a href=\"pages/main.htm\">Start</a></body></html>\n");
     WriteFile(dir / "pages/main.htm",
               "<html><body><repeat name=items><p><macro name=itemsName/></p></repeat "
               "name=items></body></html>\n");
@@ -132,13 +136,35 @@ std::uintmax_t FolderBytes(const fs::path& dir) {
 
 } // namespace
 
+namespace {
+
+int Bench(int argc, char** argv, const fs::path& root);
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const int articles = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const fs::path root =
+        fs::temp_directory_path() / ("zv_builder_bench_" + std::to_string(articles));
+    int result = 1;
+    try {
+        result = Bench(argc, argv, root);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zv_builder_bench: %s\n", e.what());
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return result;
+}
+
+namespace {
+
+int Bench(int argc, char** argv, const fs::path& root) {
     const int articles = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (articles < 1) {
         std::fprintf(stderr, "usage: zv_builder_bench [articles [layout folder]]\n");
         return 2;
     }
-    const fs::path root = fs::temp_directory_path() / ("zv_builder_bench_" + std::to_string(articles));
     fs::remove_all(root);
     CreateProjectTables(ZV_DATA_SCHEMA_DIR, (root / "data").string());
     Fill((root / "data").string() + "/", articles);
@@ -174,6 +200,7 @@ int main(int argc, char** argv) {
     std::printf("peak memory:   %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::printf("plain copy:    %.2f s\n", copySeconds);
     std::printf("build / copy:  %.2f\n", buildSeconds / copySeconds);
-    fs::remove_all(root);
     return result.End == TBuildEnd::Finished ? 0 : 1;
 }
+
+} // namespace
