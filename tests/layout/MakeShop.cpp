@@ -71,16 +71,17 @@ std::string StoredBitmap(const QImage& image) {
 }
 
 void Catalogue(const TBuildProject& p) {
-    p.Option("Company = 'Gärtnerei Sonnenhof', Forname = 'Anna', Name = 'Berger', "
-             "Adress1 = 'Lindenweg 12', Zip = '79100', Town = 'Freiburg', Country = 'Deutschland', "
-             "Fon = '0761 123456', Supportmail = 'info@sonnenhof.example', "
-             "Ordermail = 'bestellung@sonnenhof.example', Internet = 'https://www.sonnenhof.example', "
-             "Tax = 19, Shownet = 0, Dispatch = 0, Dispatchprice_one = 4.9, Dispatchtax = 19, "
-             "Startname = 'start.htm', Maxitems = 4, Stdcur = 'EUR', Showthumb = 1, "
-             "Thumbtopic = 1, Pictothumb = 1, Howtosend = 1, Maxthumbwidth = 240, "
-             "Maxthumbheight = 180, Maximgwidth = 520, Maximgheight = 400, "
-             "Policy = '§ 1 Geltungsbereich\nDiese Bedingungen gelten für alle Bestellungen.\n\n"
-             "§ 2 Vertragsschluss\nDer Vertrag kommt mit unserer Auftragsbestätigung zustande.'");
+    p.Option(
+        "Company = 'Gärtnerei Sonnenhof', Forname = 'Anna', Name = 'Berger', "
+        "Adress1 = 'Lindenweg 12', Zip = '79100', Town = 'Freiburg', Country = 'Deutschland', "
+        "Fon = '0761 123456', Supportmail = 'info@sonnenhof.example', "
+        "Ordermail = 'bestellung@sonnenhof.example', Internet = 'https://www.sonnenhof.example', "
+        "Tax = 19, Shownet = 0, Dispatch = 0, Dispatchprice_one = 4.9, Dispatchtax = 19, "
+        "Startname = 'start.htm', Maxitems = 4, Stdcur = 'EUR', Showthumb = 1, "
+        "Thumbtopic = 1, Pictothumb = 1, Howtosend = 1, Maxthumbwidth = 240, "
+        "Maxthumbheight = 180, Maximgwidth = 520, Maximgheight = 400, "
+        "Policy = '§ 1 Geltungsbereich\nDiese Bedingungen gelten für alle Bestellungen.\n\n"
+        "§ 2 Vertragsschluss\nDer Vertrag kommt mit unserer Auftragsbestätigung zustande.'");
     p.SetBlob("options", "Logo_small", 0, StoredJpeg(Drawing(96, 96, QColor(242, 177, 52), 0)));
     p.SetBlob("options", "Logo_big", 0, StoredJpeg(Drawing(300, 220, QColor(242, 177, 52), 0)));
 
@@ -94,34 +95,35 @@ void Catalogue(const TBuildProject& p) {
           "(5, -1, 'Werkzeug', 0, 4, NULL),"
           "(6, -1, 'Saisonware', 0, 5, NULL)");
 
-    p.Sql("items.db",
-          "INSERT INTO items (Id, Name, Parent, Group1, Group2, Itemno, Subtitle, Price_one, Tax, "
-          "Weight, Shortinfo, Info, Pricetext, Startpage, Symbol, Attribut) VALUES "
-          "(1, 'Basilikum', 2, NULL, NULL, 'K-100', 'Genoveser Art', 3.5, 7, 0.4, "
-          "'Großblättrig und aromatisch.', 'Der Klassiker für Tomaten mit Mozzarella.\n"
-          "Hell und warm stellen, gleichmäßig gießen.', NULL, 1, 0, 1),"
-          "(2, 'Minze', 2, NULL, NULL, 'K-110', 'Marokkanische Minze', 2.95, 7, 0.4, "
-          "'Für Tee und Limonade.', NULL, NULL, 0, 0, 1),"
-          "(3, 'Rosmarin', 2, NULL, NULL, 'K-120', NULL, 3.95, 7, 0.5, NULL, NULL, NULL, 0, 1, 2),"
-          "(4, 'Salbei', 2, NULL, NULL, 'K-130', NULL, 3.25, 7, 0.4, NULL, NULL, NULL, 0, 0, NULL),"
-          "(5, 'Thymian', 2, NULL, NULL, 'K-140', NULL, 2.75, 7, 0.3, "
-          "'Passt in Töpfe < 20 cm.', NULL, NULL, 0, 0, NULL),"
-          "(6, 'Zitronenmelisse', 2, NULL, NULL, 'K-150', NULL, 2.95, 7, 0.4, NULL, NULL, NULL, 0, "
-          "0, NULL),"
-          "(7, 'Apfelbaum Topaz', 3, NULL, NULL, 'O-200', 'Halbstamm, 160 cm', 39.9, 7, 8, "
-          "'Robuste, schorfresistente Sorte.', 'Ernte ab Ende September.\nLagerfähig bis März.', "
-          "NULL, 1, 0, NULL),"
-          "(8, 'Kirschbaum Regina', 3, NULL, NULL, 'O-210', NULL, 44.5, 7, 8, NULL, NULL, NULL, 0, "
-          "0, NULL),"
-          "(9, 'Kräutererde 20 l', 4, 2, NULL, 'E-300', 'Torffrei', 6.99, 19, 9, "
-          "'Die richtige Erde für alle Kräuter.', NULL, 'Grundpreis 0,35 EUR je Liter', 1, 0, "
-          "NULL),"
-          "(10, 'Gartenschere', 5, NULL, NULL, 'W-400', 'Bypass, 20 cm', 24.9, 19, 0.3, NULL, "
-          "NULL, NULL, 1, 0, NULL),"
-          "(11, 'Gießkanne 10 l', 5, NULL, NULL, 'W-410', 'Verzinkt', 12.5, 19, 1.2, NULL, NULL, "
-          "NULL, 0, 0, NULL),"
-          "(12, 'Handschaufel', 5, NULL, NULL, 'W-420', NULL, 8.9, 19, 0.4, NULL, NULL, NULL, 0, 0, "
-          "NULL)");
+    p.Sql(
+        "items.db",
+        "INSERT INTO items (Id, Name, Parent, Group1, Group2, Itemno, Subtitle, Price_one, Tax, "
+        "Weight, Shortinfo, Info, Pricetext, Startpage, Symbol, Attribut) VALUES "
+        "(1, 'Basilikum', 2, NULL, NULL, 'K-100', 'Genoveser Art', 3.5, 7, 0.4, "
+        "'Großblättrig und aromatisch.', 'Der Klassiker für Tomaten mit Mozzarella.\n"
+        "Hell und warm stellen, gleichmäßig gießen.', NULL, 1, 0, 1),"
+        "(2, 'Minze', 2, NULL, NULL, 'K-110', 'Marokkanische Minze', 2.95, 7, 0.4, "
+        "'Für Tee und Limonade.', NULL, NULL, 0, 0, 1),"
+        "(3, 'Rosmarin', 2, NULL, NULL, 'K-120', NULL, 3.95, 7, 0.5, NULL, NULL, NULL, 0, 1, 2),"
+        "(4, 'Salbei', 2, NULL, NULL, 'K-130', NULL, 3.25, 7, 0.4, NULL, NULL, NULL, 0, 0, NULL),"
+        "(5, 'Thymian', 2, NULL, NULL, 'K-140', NULL, 2.75, 7, 0.3, "
+        "'Passt in Töpfe < 20 cm.', NULL, NULL, 0, 0, NULL),"
+        "(6, 'Zitronenmelisse', 2, NULL, NULL, 'K-150', NULL, 2.95, 7, 0.4, NULL, NULL, NULL, 0, "
+        "0, NULL),"
+        "(7, 'Apfelbaum Topaz', 3, NULL, NULL, 'O-200', 'Halbstamm, 160 cm', 39.9, 7, 8, "
+        "'Robuste, schorfresistente Sorte.', 'Ernte ab Ende September.\nLagerfähig bis März.', "
+        "NULL, 1, 0, NULL),"
+        "(8, 'Kirschbaum Regina', 3, NULL, NULL, 'O-210', NULL, 44.5, 7, 8, NULL, NULL, NULL, 0, "
+        "0, NULL),"
+        "(9, 'Kräutererde 20 l', 4, 2, NULL, 'E-300', 'Torffrei', 6.99, 19, 9, "
+        "'Die richtige Erde für alle Kräuter.', NULL, 'Grundpreis 0,35 EUR je Liter', 1, 0, "
+        "NULL),"
+        "(10, 'Gartenschere', 5, NULL, NULL, 'W-400', 'Bypass, 20 cm', 24.9, 19, 0.3, NULL, "
+        "NULL, NULL, 1, 0, NULL),"
+        "(11, 'Gießkanne 10 l', 5, NULL, NULL, 'W-410', 'Verzinkt', 12.5, 19, 1.2, NULL, NULL, "
+        "NULL, 0, 0, NULL),"
+        "(12, 'Handschaufel', 5, NULL, NULL, 'W-420', NULL, 8.9, 19, 0.4, NULL, NULL, NULL, 0, 0, "
+        "NULL)");
     const QColor greens[] = {QColor(88, 160, 72), QColor(120, 190, 150), QColor(70, 120, 90)};
     for (int id = 1; id <= 6; ++id) {
         p.SetBlob("items", "Image", id, StoredJpeg(Drawing(800, 600, greens[id % 3], 2)));
