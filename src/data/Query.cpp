@@ -3,9 +3,11 @@
 #include "data/DbErrors.h"
 #include "data/LocalSql.h"
 #include "data/Sqlite.h"
+#include "data/TableEngine.h"
 #include "data/TableFile.h"
 
 #include <filesystem>
+#include <optional>
 
 TQuery::TQuery(std::string name) : TComponent(std::move(name)) {}
 
@@ -41,6 +43,11 @@ void TQuery::run(bool wantRows) {
     if (!std::filesystem::is_regular_file(path))
         RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
     zvsql::Database db(path, wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
+    std::optional<zvsql::Transaction> transaction;
+    if (!wantRows) {
+        transaction.emplace(db);
+        TableSchema::RememberHighestRowid(db, zvsql::quoteIdent(statement.table));
+    }
     zvsql::Statement st(db, statement.sql);
     for (size_t i = 0; i < statement.values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, statement.values[i]);
@@ -53,6 +60,8 @@ void TQuery::run(bool wantRows) {
             row.push_back(st.column(c));
         rows_.push_back(std::move(row));
     }
+    if (transaction)
+        transaction->commit();
     active_ = wantRows;
 }
 

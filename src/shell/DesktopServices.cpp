@@ -1,15 +1,15 @@
 #include "shell/DesktopServices.h"
 
+#include "shell/ApplicationSetup.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
-#include <QTranslator>
 #include <QTreeView>
 #include <QUrl>
 
@@ -36,20 +36,6 @@ QStringList NameFilters(const std::string& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     return filters;
-}
-
-// Qt's own dialogs speak German through Qt's translations, installed with the first dialog.
-void InstallGermanQtTexts() {
-    static bool tried = false;
-    if (tried)
-        return;
-    tried = true;
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::German), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
 }
 
 std::string RunFileDialog(const TFileDialogOptions& options, QFileDialog::AcceptMode mode) {
