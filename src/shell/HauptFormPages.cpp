@@ -57,10 +57,13 @@ void THauptForm::ClickChildButton(QWidget* page, const char* buttonName) {
     button->click();
 }
 
-void THauptForm::StartBuild(const std::string& outDir) {
+void THauptForm::StartBuild(const std::string& outDir, bool uploadAfterBuild) {
     FreeCurrentPage();
     QWidget* builder = CreatePageInHost("BuildForm");
     OutDir = outDir;
+    // The new page has cleared the flag; "Hochladen" sets it again.
+    if (uploadAfterBuild)
+        UploadAfterBuild = 1;
     builder->setProperty("LogCaption", LabelCaption(lang, 229) + QString::fromStdString(outDir));
     RunningBuilder = builder;
     ++HoldCount;
@@ -79,15 +82,6 @@ void THauptForm::JfMenuItem13Click() {
     ClearOutputFolder = 1;
     DataModul->PostAll();
     StartBuild(ProjectDir + "preview/");
-}
-
-// Until the publishing commands choose their folders and the upload exists, "Speichern in ..."
-// and "Hochladen" build the way "Vorschau" does.
-void THauptForm::JfMenuItem14Click() {
-    JfMenuItem13Click();
-}
-void THauptForm::JfMenuItem15Click() {
-    JfMenuItem13Click();
 }
 
 void THauptForm::JfMenuItem17Click() {

@@ -120,9 +120,9 @@ TEST_F(BuildFormTest, TemplateErrorLeavesThePageWithItsLog) {
 // browser; the builder page stays shown.
 TEST_F(BuildFormTest, UploadAfterBuildHandsOverToTheUploadStep) {
     Template("index.htm", "Start\n");
-    auto* upload = new QPushButton(HauptForm);
-    upload->setObjectName("Button3");
-    upload->hide();
+    // The main window's own upload step; with no upload folder set it sends nothing.
+    auto* upload = HauptForm->findChild<QPushButton*>("Button3");
+    ASSERT_TRUE(upload);
     int uploads = 0;
     QObject::connect(upload, &QPushButton::clicked, [&] { ++uploads; });
     QTimer::singleShot(0, HauptForm, [] { UploadAfterBuild = 1; });

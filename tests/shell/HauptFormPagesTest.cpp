@@ -112,14 +112,6 @@ TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
     EXPECT_EQ(HauptForm->CurrentPageName(), "ArtikelForm");
 }
 
-TEST_F(TMainWindowTest, EveryPublishingCommandShowsTheStartPageAfterItsBuild) {
-    for (const char* item : {"JfMenuItem13", "JfMenuItem14", "JfMenuItem15"}) {
-        Choose("JfMenuItem18");
-        Choose(item);
-        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm") << item;
-    }
-}
-
 TEST_F(TMainWindowTest, MinimisedWindowIsRestoredWhenBroughtToFront) {
     HauptForm->showMinimized();
     ASSERT_TRUE(HauptForm->isMinimized());
