@@ -47,6 +47,20 @@ std::vector<std::string> DepthOrder(std::vector<std::string> paths) {
     return paths;
 }
 
+// True for a symbolic link whose target lies outside `folder`: such a file is never read into
+// the shop, so a layout cannot publish a file from elsewhere on the machine.
+bool LinksOutOf(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec))
+        return false;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return true;
+    const auto [stop, rest] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    return stop != base.end();
+}
+
 } // namespace
 
 bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& info) {
@@ -66,7 +80,7 @@ bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& inf
             ListBox1.push_back(OutDir.substr(0, OutDir.size() - 1) +
                                Trim(From(path, ProjectDir.size() + 8)) + "/" + info.Name);
     } else if (BuildWalkMode == "GetAllFiles") {
-        if (!folder)
+        if (!folder && !LinksOutOf(full, ProjectDir + "template"))
             ListBox1.push_back(Trim(From(full, (ProjectDir + "template/").size())));
     }
     return true;

@@ -204,6 +204,21 @@ TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
     EXPECT_TRUE(fs::exists(P.Root() + "outside/inner/keep.txt"));
 }
 
+// A link in the template folder to a file elsewhere is neither copied nor run; one to a file
+// inside the template folder is.
+TEST_F(BuildTest, LinksOutOfTheTemplateFolderAreNotPublished) {
+    namespace fs = std::filesystem;
+    std::ofstream(P.Root() + "secret.txt") << "geheim";
+    P.Template("a.txt", "a\n");
+    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.txt");
+    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.bin");
+    fs::create_symlink(P.Root() + "template/a.txt", P.Root() + "template/b.txt");
+    TBuildResult result = P.Build();
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Files(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(P.Read("b.txt"), Lines({"a"}));
+}
+
 TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
     P.Option("Startname = 'shop.htm'");
     P.Template("index.htm", "ok\n");

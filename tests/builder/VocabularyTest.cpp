@@ -121,6 +121,10 @@ const TCase kCases[] = {
      "x"},
 };
 
+void PrintTo(const TCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class VocabularyTest : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(VocabularyTest, RendersAsExpected) {
