@@ -13,6 +13,7 @@ packages=(
   libjpeg62-turbo-dev
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
+  xvfb x11-utils
   libxlsxwriter-dev
 )
 

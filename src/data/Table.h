@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,13 @@ private:
     void applyReadOrder();
     void changeFilter(const std::function<void()>& change);
     int indexOf(std::int64_t rowid) const;
+    // Puts a row just written by this object into the row list at its place in the reading
+    // order (or takes it out when the filter no longer passes it); returns its position, -1
+    // when it is not in the list, kRowListStale when the list must be read again.
+    static constexpr int kRowListStale = -2;
+    int placePostedRow(std::int64_t rowid, bool inserted);
+    bool passesFilter(std::int64_t rowid) const;
+    std::optional<std::int64_t> nextInReadOrder(std::int64_t rowid) const;
     std::int64_t currentRowid() const;
     std::string whereClause(std::vector<std::int64_t>& values) const;
     void loadRecord();
