@@ -34,9 +34,8 @@ std::string From(const std::string& text, std::size_t index) {
 // Sorts folder paths by depth (the number of "/"), then by text without regard to case.
 std::vector<std::string> DepthOrder(std::vector<std::string> paths) {
     const auto key = [](const std::string& path) {
-        std::string k = std::to_string(1000000 + std::count(path.begin(), path.end(), '/'))
-                            .substr(1) +
-                        path;
+        std::string k =
+            std::to_string(1000000 + std::count(path.begin(), path.end(), '/')).substr(1) + path;
         std::transform(k.begin(), k.end(), k.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return k;
