@@ -16,6 +16,8 @@ packages=(
   xvfb x11-utils
   libxlsxwriter-dev libfreexl-dev
   python3-openpyxl python3-xlwt
+  chromium php-cgi python3-html5lib
+  libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )
 
 source scripts/ensure-packages.sh

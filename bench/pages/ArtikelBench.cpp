@@ -1,6 +1,7 @@
 // Speed of the groups and articles page on a large catalogue: 1,000 groups (100 top-level groups
 // with 9 subgroups each) and 100,000 articles. Reports opening the page (tree, grid and first
 // paint), a click on a group with the article filter on and off, and scrolling the full list.
+#include "BenchClock.h"
 #include "data/DataModul.h"
 #include "data/ProjectTables.h"
 #include "data/Sqlite.h"
@@ -23,11 +24,7 @@ namespace {
 constexpr int kGroups = 1000;
 constexpr int kItems = 100000;
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using Clock = BenchClock;
 
 void fill(const std::string& dataDir) {
     zvsql::Database groups(dataDir + "groups.db", zvsql::OpenMode::ReadWrite);

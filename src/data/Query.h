@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace zvsql {
+class Statement;
+}
+struct TLocalStatement;
+
 // A local SQL query on the table files of a folder. It runs only the statements the program
 // itself builds (highest Id, the group-deletion statements, the article count) with their id
 // bound; other texts are refused.
@@ -38,7 +43,9 @@ public:
     void SetFieldValue(TField& field, TValue value) override;
 
 private:
-    void run(bool wantRows);
+    // The file of a table of the folder; raises the engine's error when there is none.
+    std::string tableFile(const std::string& table) const;
+    static void bindValues(zvsql::Statement& st, const TLocalStatement& statement);
 
     std::string folder_;
     bool active_ = false;

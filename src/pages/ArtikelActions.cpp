@@ -7,9 +7,11 @@
 #include "shell/PlatformServices.h"
 #include "shell/messages/MessageTable.h"
 
+#include <exception>
+
 namespace {
 
-// Runs the closing steps of a command also when it raises.
+// Runs a closing step that cannot raise (the cursor) also when the command raises.
 template <class F> class TFinally {
 public:
     explicit TFinally(F f) : f_(std::move(f)) {}
@@ -84,21 +86,35 @@ void TArtikelActions::SaveGroupOrder() {
     WriteTreeOrder(Tree, *Data.groupsSindex, *Data.groupsLevel, hooks);
 }
 
+void TArtikelActions::ChangeTree(const std::function<void()>& command) {
+    std::exception_ptr error;
+    {
+        TUpdatingScope updating(Tree);
+        try {
+            command();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    Tree.RebuildTree(true);
+    if (error)
+        std::rethrow_exception(error);
+}
+
 void TArtikelActions::AddGroup(const std::string& name, int parent, TTreeNode* parentNode) {
     if (OnBusy)
         OnBusy(true);
-    Tree.Updating = true;
-    TFinally done([&] {
-        Tree.Updating = false;
-        Tree.RebuildTree(true);
+    TFinally normalCursor([this] {
         if (OnBusy)
             OnBusy(false);
     });
-    groups().Append();
-    Data.groupsName->SetAsString(name);
-    Data.groupsParent->SetAsInteger(parent);
-    groups().Post();
-    Tree.Select(Tree.AddChild(parentNode, name, Data.groupsId->AsInteger()));
+    ChangeTree([&] {
+        groups().Append();
+        Data.groupsName->SetAsString(name);
+        Data.groupsParent->SetAsInteger(parent);
+        groups().Post();
+        Tree.Select(Tree.AddChild(parentNode, name, Data.groupsId->AsInteger()));
+    });
 }
 
 void TArtikelActions::NewGroup() {
@@ -122,36 +138,30 @@ void TArtikelActions::DeleteGroup() {
         Services().ShowMessage(TBoxKind::Error, Lang.MessageAt(11));
         return;
     }
-    Tree.Updating = true;
-    TFinally done([&] {
-        Tree.Updating = false;
-        Tree.RebuildTree(true);
+    ChangeTree([&] {
+        if (!groups().IsEmpty()) {
+            groups().Delete();
+            Tree.RemoveNode(selected);
+        }
     });
-    if (!groups().IsEmpty()) {
-        groups().Delete();
-        Tree.RemoveNode(selected);
-    }
 }
 
 void TArtikelActions::RenameGroup() {
     TTreeNode* selected = Tree.Selected();
     if (!selected)
         return;
-    Tree.Updating = true;
-    TFinally done([&] {
-        Tree.Updating = false;
-        Tree.RebuildTree(true);
+    ChangeTree([&] {
+        std::optional<std::string> answer;
+        if (AskText)
+            answer = AskText(Lang.LabelById(234).Caption, Lang.LabelById(235).Caption,
+                             selected->Text());
+        if (!answer)
+            return;
+        Tree.SetNodeText(selected, *answer);
+        groups().Edit();
+        Data.groupsName->SetAsString(*answer);
+        groups().Post();
     });
-    std::optional<std::string> answer;
-    if (AskText)
-        answer = AskText(Lang.LabelById(234).Caption, Lang.LabelById(235).Caption,
-                         selected->Text());
-    if (!answer)
-        return;
-    Tree.SetNodeText(selected, *answer);
-    groups().Edit();
-    Data.groupsName->SetAsString(*answer);
-    groups().Post();
 }
 
 void TArtikelActions::MoveUp() {

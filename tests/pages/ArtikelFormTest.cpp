@@ -289,3 +289,17 @@ TEST_F(TArtikelFormTest, ArticleCommandsAppendWithDefaultsAndDeleteWithoutAQuest
     EXPECT_TRUE(Answers->Shown.empty());
     EXPECT_EQ(Stored("items", "SELECT COUNT(*) FROM items WHERE Id = 2"), "0");
 }
+
+TEST_F(TArtikelFormTest, ARefusedNewGroupIsShownAndTheCommandStillCleansUp) {
+    Sql("groups", "CREATE TRIGGER refuse BEFORE INSERT ON groups "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    Page->JfMenuItem2->trigger();
+    ASSERT_FALSE(Answers->Shown.empty());
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_FALSE(tree.Updating);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    DataModul->groups->Cancel();
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
+}

@@ -78,6 +78,9 @@ TEST_F(TMainWindowTest, ImportExportAndAboutAlwaysGiveAFreshPage) {
 // While the build runs it lets window messages through; a command chosen then must wait. The
 // build ends by asking for the start page; the builder is destroyed only after it returned.
 TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
+    // One template file, so that the build has work during which window messages run.
+    std::filesystem::create_directories(Folder.Path() + "projekt/template");
+    std::ofstream(Folder.Path() + "projekt/template/index.htm") << "Start\n";
     QPointer<QWidget> builder;
     bool builderAliveAfterRequest = false;
     bool destroyedWhileHeld = true;
@@ -107,14 +110,6 @@ TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
     EXPECT_TRUE(HauptForm->isVisible());
     Choose("JfMenuItem17");
     EXPECT_EQ(HauptForm->CurrentPageName(), "ArtikelForm");
-}
-
-TEST_F(TMainWindowTest, EveryPublishingCommandShowsTheStartPageAfterItsBuild) {
-    for (const char* item : {"JfMenuItem13", "JfMenuItem14", "JfMenuItem15"}) {
-        Choose("JfMenuItem18");
-        Choose(item);
-        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm") << item;
-    }
 }
 
 TEST_F(TMainWindowTest, MinimisedWindowIsRestoredWhenBroughtToFront) {

@@ -1,7 +1,7 @@
 #include "pages/exchange/ExchangeActions.h"
 
 #include "data/Globals.h"
-#include "data/picture/StoredPicture.h"
+#include "pages/controls/PictureFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -77,19 +77,15 @@ void TExportActions::smewGetCellParams(const TField* Field, std::string& Text) {
         Text.clear();
         if (Field->IsNull())
             return;
-        auto picture = StoredPicture::Read(Field->AsBlob());
-        if (!picture)
-            return;
-        std::string kind = upper(picture->ClassName);
-        std::string ext = kind.find("JPEG") != std::string::npos     ? ".jpg"
-                          : kind.find("GIF") != std::string::npos    ? ".gif"
-                          : kind.find("BITMAP") != std::string::npos ? ".bmp"
-                                                                     : "";
+        // The kind by the picture's class name (JPEG, GIF or bitmap); saved in its own format.
+        std::string stored = Field->AsBlob();
+        TStoredPicture picture = ReadStoredPicture(stored);
+        std::string ext = PictureFile::ExtensionOf(picture.Kind);
         if (ext.empty())
             return;
         std::string path = ExportFolder + Field->FieldName() + "_" +
                            extable.FieldByName("id").AsString() + ext;
-        WriteFileReplacing(path, picture->Data);
+        WriteFileReplacing(path, std::string(picture.Data));
         Text = path;
         return;
     }
@@ -190,7 +186,7 @@ void TImportActions::imtableBeforePost(TTable& DataSet) {
         } catch (const std::exception& e) {
             throw EFieldError(name, e.what());
         }
-        auto blob = StoredPicture::FromFileBytes(bytes);
+        auto blob = PictureFile::FromFileBytes(bytes);
         if (!blob)
             throw EFieldError(name, "Die Datei \"" + text + "\" ist kein lesbares Bild");
         field.SetAsBlob(*blob);

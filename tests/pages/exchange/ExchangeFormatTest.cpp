@@ -1,6 +1,6 @@
 #include "CommaLocale.h"
 #include "ExchangeFixture.h"
-#include "data/picture/StoredPicture.h"
+#include "builder/Pictures.h"
 #include "pages/exchange/DelimitedText.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@ std::string Quoted(const std::string& s) {
     return out + "'";
 }
 
-std::string Blob(const TStoredPicture& p) {
+std::string Blob(std::string_view className, const std::string& data) {
     std::string hex;
-    for (unsigned char c : StoredPicture::Write(p)) {
+    for (unsigned char c : StorePicture(className, data)) {
         char b[3];
         std::snprintf(b, sizeof b, "%02x", c);
         hex += b;
@@ -38,7 +38,7 @@ protected:
                      "Info, Thumb, Image, Symbol, Pricetext, Shortinfo, Attribut, Input, Startpage, "
                      "Itemno, Weight) VALUES (1, 'Tee grün', 2, NULL, 3, 'Lose; 100 g', 12.5, 7, " +
                          Quoted("Erste Zeile\r\nZweite; \"zitiert\"") + ", " +
-                         Blob({"TJPEGImage", jpeg}) +
+                         Blob("TJPEGImage", jpeg) +
                          ", NULL, 1, NULL, 'kurz', NULL, 0, 1, 'T-1', 0.25);"
                          "INSERT INTO items (Id, Name, Parent, Price_one, Tax, Input, Startpage) "
                          "VALUES (2, 'Kanne', -1, 0, 19, 0, 0)");
@@ -77,9 +77,9 @@ TEST_F(ExchangeTest, DefaultTextFormatIsExact) {
 
 TEST_F(ExchangeTest, PicturesGoBesideTheChosenFileInTheirOwnFormatAndAreReplaced) {
     project.exec("items.db", "INSERT INTO items (Id, Thumb, Image) VALUES (17, " +
-                                 Blob({"TBitmap", bmp}) + ", " + Blob({"TGIFImage", gif}) +
+                                 Blob("TBitmap", bmp) + ", " + Blob("TGIFImage", gif) +
                                  "); INSERT INTO items (Id, Image) VALUES (18, " +
-                                 Blob({"TPNGImage", "x"}) + ")");
+                                 Blob("TPNGImage", "x") + ")");
     std::filesystem::path other = project.root() / "woanders";
     std::filesystem::create_directory(other);
     WriteBytes(other / "Thumb_17.bmp", "old");
@@ -126,11 +126,11 @@ TEST_P(RoundTripTest, GivesTheSameRows) {
     if (c.germanLocale && !locale.emplace(project.root()).active())
         GTEST_SKIP() << "no German locale";
     FillItems();
-    project.exec("items.db", "UPDATE items SET Image = " + Blob({"TBitmap", bmp}) +
+    project.exec("items.db", "UPDATE items SET Image = " + Blob("TBitmap", bmp) +
                                  ", Group1 = 4, Symbol = 0 WHERE Id = 2;"
                                  "INSERT INTO items (Id, Name, Price_one, Thumb, Symbol, Input, "
                                  "Startpage) VALUES (3, 'Öl \"extra\" ß€', 1234.5, " +
-                                 Blob({"TGIFImage", gif}) + ", 1, 1, 0)");
+                                 Blob("TGIFImage", gif) + ", 1, 1, 0)");
     project.exec("groups.db", "INSERT INTO groups VALUES (1, -1, 'Tee', 1, " +
                                   Quoted("Schwarz; grün\r\n\"Oolong\"") +
                                   ", 2); INSERT INTO groups VALUES (2, 1, 'Grüntee', 2, NULL, 3)");

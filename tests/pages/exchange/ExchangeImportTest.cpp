@@ -1,6 +1,6 @@
 #include "CommaLocale.h"
 #include "ExchangeFixture.h"
-#include "data/picture/StoredPicture.h"
+#include "builder/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST_F(ImportTest, BeforePostRules) {
     std::string jpeg = PictureFile("JPG", Qt::green);
     std::string pic = ProjectDir + "bild.jpg";
     WriteBytes(pic, jpeg);
-    std::string stored = StoredPicture::Write({"TJPEGImage", jpeg});
+    std::string stored = StorePicture("TJPEGImage", jpeg);
     std::string file = ";Ohne Id;;;;;;;;;;;;;;;;;\r\n"
                        "1;Leer;2;;;;;;;\"" + pic + ";\";;;;;;;;;\r\n"
                        "2;B;2;;;;;;;;" + pic + "\";;;;;;;;\r\n"
