@@ -5,6 +5,7 @@
 #include "shell/PlatformServices.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -89,11 +90,33 @@ QWidget* FileLine(QWidget* parent, QLineEdit*& edit, bool save, const QString& t
         QFileInfo current(target->text());
         TFileDialogOptions options{title.toStdString(), current.absolutePath().toStdString(),
                                    current.fileName().toStdString(), filter, ""};
-        std::string chosen = save ? Services().SaveFileName(options)
-                                  : Services().OpenFileName(options);
+        std::string chosen =
+            save ? Services().SaveFileName(options) : Services().OpenFileName(options);
         if (!chosen.empty())
             target->setText(QString::fromStdString(chosen));
     });
+    return line;
+}
+
+QLineEdit* ShortEdit(QWidget* parent, const char* name, const std::string& text) {
+    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+    edit->setObjectName(name);
+    edit->setMaximumWidth(90);
+    return edit;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* text, const char* name, bool on) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(on);
+    return box;
+}
+
+QHBoxLayout* Pair(QWidget* first, QWidget* second) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(first);
+    line->addWidget(second);
+    line->addStretch(1);
     return line;
 }
 

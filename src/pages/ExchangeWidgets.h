@@ -5,6 +5,8 @@
 #include <string>
 
 class QButtonGroup;
+class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -22,6 +24,11 @@ QButtonGroup* BuildPage(QWidget* page, int titleId, int panelId, int startId,
 // A line with a file name and a button "Durchsuchen..." that asks the desktop's dialog.
 QWidget* FileLine(QWidget* parent, QLineEdit*& edit, bool save, const QString& title,
                   const std::string& filter);
+
+// A short edit (a separator, a truth text), a named check box, and two widgets side by side.
+QLineEdit* ShortEdit(QWidget* parent, const char* name, const std::string& text = {});
+QCheckBox* CheckBox(QWidget* parent, const char* text, const char* name, bool on = false);
+QHBoxLayout* Pair(QWidget* first, QWidget* second);
 
 // The record separators offered: CR LF, LF, CR.
 QComboBox* RecordSeparatorBox(QWidget* parent, const std::string& current);

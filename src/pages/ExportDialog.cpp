@@ -32,20 +32,6 @@ constexpr FormatEntry kFormats[] = {
     {TExportFormat::Clipboard, "Zwischenablage", ""},
 };
 
-QLineEdit* Short(QWidget* parent, const std::string& text, const char* name) {
-    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
-    edit->setObjectName(name);
-    edit->setMaximumWidth(90);
-    return edit;
-}
-
-QCheckBox* Check(QWidget* parent, const char* text, bool on, const char* name) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setChecked(on);
-    return box;
-}
-
 } // namespace
 
 TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const TTable& table)
@@ -65,20 +51,19 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
     Format->setCurrentIndex(Format->findData(static_cast<int>(settings.TableType)));
     targetForm->addRow("Format:", Format);
     targetForm->addRow("Datei:", ExchangeWidgets::FileLine(target, FileName, true,
-                                                           "Exportdatei wählen",
-                                                           "Alle Dateien|*"));
+                                                           "Exportdatei wählen", "Alle Dateien|*"));
     FileName->setText(QString::fromStdString(settings.FileName));
-    OpenAfter = Check(target, "Ergebnis nach dem Export öffnen", settings.OpenAfterExport,
-                      "OpenAfter");
+    OpenAfter = ExchangeWidgets::CheckBox(target, "Ergebnis nach dem Export öffnen", "OpenAfter",
+                                          settings.OpenAfterExport);
     targetForm->addRow(OpenAfter);
     left->addWidget(target);
 
     auto* text = new QGroupBox("Textformat", this);
     auto* textForm = new QFormLayout(text);
-    Separator = Short(text, ExchangeWidgets::ShownSeparator(settings.Separator).toStdString(),
-                      "Separator");
+    Separator = ExchangeWidgets::ShortEdit(
+        text, "Separator", ExchangeWidgets::ShownSeparator(settings.Separator).toStdString());
     textForm->addRow("Trennzeichen:", Separator);
-    Qualifier = Short(text, settings.TextQualifier, "TextQualifier");
+    Qualifier = ExchangeWidgets::ShortEdit(text, "TextQualifier", settings.TextQualifier);
     textForm->addRow("Textbegrenzer:", Qualifier);
     RecordSeparator = ExchangeWidgets::RecordSeparatorBox(text, settings.RecordSeparator);
     textForm->addRow("Zeilenende:", RecordSeparator);
@@ -88,8 +73,9 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
     CharacterSet->addItem("UTF-8");
     CharacterSet->setCurrentIndex(settings.CharacterSet == TCharacterSet::Utf8 ? 1 : 0);
     textForm->addRow("Zeichensatz:", CharacterSet);
-    Fixed = Check(text, "Feste Spaltenbreite", settings.Fixed, "Fixed");
-    AddTitle = Check(text, "Feldnamen als Titelzeile", settings.AddTitle, "AddTitle");
+    Fixed = ExchangeWidgets::CheckBox(text, "Feste Spaltenbreite", "Fixed", settings.Fixed);
+    AddTitle =
+        ExchangeWidgets::CheckBox(text, "Feldnamen als Titelzeile", "AddTitle", settings.AddTitle);
     textForm->addRow(Fixed);
     textForm->addRow(AddTitle);
     left->addWidget(text);
@@ -101,31 +87,26 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
     DateOrder->addItems({"Tag, Monat, Jahr", "Monat, Tag, Jahr", "Jahr, Monat, Tag"});
     DateOrder->setCurrentIndex(static_cast<int>(settings.Dates.DateOrder));
     valueForm->addRow("Datumsfolge:", DateOrder);
-    DateSeparator = Short(values, settings.Dates.DateSeparator, "DateSeparator");
-    TimeSeparator = Short(values, settings.Dates.TimeSeparator, "TimeSeparator");
-    auto* dateLine = new QHBoxLayout;
-    dateLine->addWidget(DateSeparator);
-    dateLine->addWidget(TimeSeparator);
-    dateLine->addStretch(1);
-    valueForm->addRow("Datums-/Zeittrenner:", dateLine);
-    FourDigitYear = Check(values, "Vierstellige Jahreszahl", settings.Dates.FourDigitYear,
-                          "FourDigitYear");
-    LeadingZero = Check(values, "Führende Nullen im Datum", settings.Dates.LeadingZero,
-                        "LeadingZero");
+    DateSeparator =
+        ExchangeWidgets::ShortEdit(values, "DateSeparator", settings.Dates.DateSeparator);
+    TimeSeparator =
+        ExchangeWidgets::ShortEdit(values, "TimeSeparator", settings.Dates.TimeSeparator);
+    valueForm->addRow("Datums-/Zeittrenner:", ExchangeWidgets::Pair(DateSeparator, TimeSeparator));
+    FourDigitYear = ExchangeWidgets::CheckBox(values, "Vierstellige Jahreszahl", "FourDigitYear",
+                                              settings.Dates.FourDigitYear);
+    LeadingZero = ExchangeWidgets::CheckBox(values, "Führende Nullen im Datum", "LeadingZero",
+                                            settings.Dates.LeadingZero);
     valueForm->addRow(FourDigitYear);
     valueForm->addRow(LeadingZero);
-    Decimal = Short(values, settings.DecimalSeparator, "DecimalSeparator");
+    Decimal = ExchangeWidgets::ShortEdit(values, "DecimalSeparator", settings.DecimalSeparator);
     valueForm->addRow("Dezimaltrennzeichen:", Decimal);
-    TrueText = Short(values, settings.BooleanTrue, "BooleanTrue");
-    FalseText = Short(values, settings.BooleanFalse, "BooleanFalse");
-    auto* boolLine = new QHBoxLayout;
-    boolLine->addWidget(TrueText);
-    boolLine->addWidget(FalseText);
-    boolLine->addStretch(1);
-    valueForm->addRow("Ja / Nein als:", boolLine);
-    BlankIfZero = Check(values, "Null als leere Zelle", settings.BlankIfZero, "BlankIfZero");
-    CurrentOnly = Check(values, "Nur den aktuellen Datensatz", settings.CurrentRecordOnly,
-                        "CurrentRecordOnly");
+    TrueText = ExchangeWidgets::ShortEdit(values, "BooleanTrue", settings.BooleanTrue);
+    FalseText = ExchangeWidgets::ShortEdit(values, "BooleanFalse", settings.BooleanFalse);
+    valueForm->addRow("Ja / Nein als:", ExchangeWidgets::Pair(TrueText, FalseText));
+    BlankIfZero = ExchangeWidgets::CheckBox(values, "Null als leere Zelle", "BlankIfZero",
+                                            settings.BlankIfZero);
+    CurrentOnly = ExchangeWidgets::CheckBox(values, "Nur den aktuellen Datensatz",
+                                            "CurrentRecordOnly", settings.CurrentRecordOnly);
     valueForm->addRow(BlankIfZero);
     valueForm->addRow(CurrentOnly);
     left->addWidget(values);
@@ -140,8 +121,8 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
             continue;
         auto* item = new QListWidgetItem(QString::fromStdString(f->FieldName()), Columns);
         bool chosen = settings.Columns.empty() ||
-                      std::find(settings.Columns.begin(), settings.Columns.end(),
-                                f->FieldName()) != settings.Columns.end();
+                      std::find(settings.Columns.begin(), settings.Columns.end(), f->FieldName()) !=
+                          settings.Columns.end();
         item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
     }
     fieldLayout->addWidget(Columns);
@@ -222,8 +203,8 @@ void TExportDialog::Apply() {
     settings_.Separator = ExchangeWidgets::TypedSeparator(Separator->text());
     settings_.TextQualifier = Qualifier->text().toStdString();
     settings_.RecordSeparator = ExchangeWidgets::RecordSeparatorOf(RecordSeparator);
-    settings_.CharacterSet = CharacterSet->currentIndex() == 1 ? TCharacterSet::Utf8
-                                                               : TCharacterSet::Ansi;
+    settings_.CharacterSet =
+        CharacterSet->currentIndex() == 1 ? TCharacterSet::Utf8 : TCharacterSet::Ansi;
     settings_.Fixed = Fixed->isChecked();
     settings_.AddTitle = AddTitle->isChecked();
     settings_.Dates.DateOrder = static_cast<TDateOrder>(DateOrder->currentIndex());

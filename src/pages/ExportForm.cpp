@@ -39,6 +39,7 @@ void TExportForm::JfSpeedButton1Click() {
         return;
     }
     if (Actions.smew.OpenAfterExport)
-        Services().OpenUrl(
-            QUrl::fromLocalFile(QString::fromStdString(Actions.smew.FileName)).toString().toStdString());
+        Services().OpenUrl(QUrl::fromLocalFile(QString::fromStdString(Actions.smew.FileName))
+                               .toString()
+                               .toStdString());
 }

@@ -19,27 +19,6 @@
 
 namespace {
 
-QLineEdit* Short(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaximumWidth(80);
-    return edit;
-}
-
-QCheckBox* Check(QWidget* parent, const char* text, const char* name) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QHBoxLayout* Pair(QWidget* a, QWidget* b) {
-    auto* line = new QHBoxLayout;
-    line->addWidget(a);
-    line->addWidget(b);
-    line->addStretch(1);
-    return line;
-}
-
 const char* kSpecFilter = "Importvorgaben|*.imp|Alle Dateien|*";
 
 } // namespace
@@ -61,8 +40,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     Format->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
     sourceForm->addRow("Format:", Format);
     sourceForm->addRow("Datei:", ExchangeWidgets::FileLine(source, FileName, false,
-                                                           "Importdatei wählen",
-                                                           "Alle Dateien|*"));
+                                                           "Importdatei wählen", "Alle Dateien|*"));
     Mode = new QComboBox(source);
     Mode->setObjectName("Mode");
     Mode->addItem("Anfügen oder aktualisieren (nach Id)");
@@ -73,33 +51,33 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
 
     auto* text = new QGroupBox("Textformat", this);
     auto* textForm = new QFormLayout(text);
-    Delimiter = Short(text, "FieldDelimiter");
-    Qualifier = Short(text, "TextQualifier");
+    Delimiter = ExchangeWidgets::ShortEdit(text, "FieldDelimiter");
+    Qualifier = ExchangeWidgets::ShortEdit(text, "TextQualifier");
     textForm->addRow("Trennzeichen:", Delimiter);
     textForm->addRow("Textbegrenzer:", Qualifier);
     RecordSeparator = ExchangeWidgets::RecordSeparatorBox(text, settings.RecordSeparator);
     textForm->addRow("Zeilenende:", RecordSeparator);
-    TitleRow = Check(text, "Erste Zeile enthält Spaltentitel", "TitleRow");
+    TitleRow = ExchangeWidgets::CheckBox(text, "Erste Zeile enthält Spaltentitel", "TitleRow");
     textForm->addRow(TitleRow);
     left->addWidget(text);
 
     auto* values = new QGroupBox("Werte", this);
     auto* valueForm = new QFormLayout(values);
-    Thousand = Short(values, "ThousandSeparator");
-    Decimal = Short(values, "DecimalSeparator");
-    valueForm->addRow("Tausender / Dezimal:", Pair(Thousand, Decimal));
-    Currency = Short(values, "CurrencyString");
+    Thousand = ExchangeWidgets::ShortEdit(values, "ThousandSeparator");
+    Decimal = ExchangeWidgets::ShortEdit(values, "DecimalSeparator");
+    valueForm->addRow("Tausender / Dezimal:", ExchangeWidgets::Pair(Thousand, Decimal));
+    Currency = ExchangeWidgets::ShortEdit(values, "CurrencyString");
     valueForm->addRow("Währungstext:", Currency);
-    DateSeparator = Short(values, "DateSeparator");
-    TimeSeparator = Short(values, "TimeSeparator");
-    valueForm->addRow("Datums-/Zeittrenner:", Pair(DateSeparator, TimeSeparator));
-    FourDigitYear = Check(values, "Vierstellige Jahreszahl", "FourDigitYear");
-    LeadingZero = Check(values, "Führende Nullen im Datum", "LeadingZero");
+    DateSeparator = ExchangeWidgets::ShortEdit(values, "DateSeparator");
+    TimeSeparator = ExchangeWidgets::ShortEdit(values, "TimeSeparator");
+    valueForm->addRow("Datums-/Zeittrenner:", ExchangeWidgets::Pair(DateSeparator, TimeSeparator));
+    FourDigitYear = ExchangeWidgets::CheckBox(values, "Vierstellige Jahreszahl", "FourDigitYear");
+    LeadingZero = ExchangeWidgets::CheckBox(values, "Führende Nullen im Datum", "LeadingZero");
     valueForm->addRow(FourDigitYear);
     valueForm->addRow(LeadingZero);
-    TrueText = Short(values, "BooleanTrue");
-    FalseText = Short(values, "BooleanFalse");
-    valueForm->addRow("Ja / Nein als:", Pair(TrueText, FalseText));
+    TrueText = ExchangeWidgets::ShortEdit(values, "BooleanTrue");
+    FalseText = ExchangeWidgets::ShortEdit(values, "BooleanFalse");
+    valueForm->addRow("Ja / Nein als:", ExchangeWidgets::Pair(TrueText, FalseText));
     left->addWidget(values);
     left->addStretch(1);
     columns->addLayout(left, 0);
@@ -160,16 +138,16 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(load, &QPushButton::clicked, this, [this] {
         RunShowingErrors([this] {
-            std::string path = Services().OpenFileName(
-                {"Importvorgabe laden", "", "", kSpecFilter, "imp"});
+            std::string path =
+                Services().OpenFileName({"Importvorgabe laden", "", "", kSpecFilter, "imp"});
             if (!path.empty())
                 LoadSpecification(path);
         });
     });
     connect(save, &QPushButton::clicked, this, [this] {
         RunShowingErrors([this] {
-            std::string path = Services().SaveFileName(
-                {"Importvorgabe speichern", "", "", kSpecFilter, "imp"});
+            std::string path =
+                Services().SaveFileName({"Importvorgabe speichern", "", "", kSpecFilter, "imp"});
             if (!path.empty())
                 SaveSpecification(path);
         });
@@ -314,8 +292,8 @@ std::vector<TColumnMapping> TImportDialog::shownMapping() const {
     for (int r = 0; r < MappingTable->rowCount(); ++r) {
         auto* box = qobject_cast<QComboBox*>(MappingTable->cellWidget(r, 1));
         if (box && box->currentData().toInt() >= 0)
-            map.push_back({MappingTable->item(r, 0)->text().toStdString(),
-                           box->currentData().toInt()});
+            map.push_back(
+                {MappingTable->item(r, 0)->text().toStdString(), box->currentData().toInt()});
     }
     return map;
 }

@@ -9,10 +9,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QListWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>

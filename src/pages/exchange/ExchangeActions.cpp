@@ -83,8 +83,8 @@ void TExportActions::smewGetCellParams(const TField* Field, std::string& Text) {
         std::string ext = PictureFile::ExtensionOf(picture.Kind);
         if (ext.empty())
             return;
-        std::string path = ExportFolder + Field->FieldName() + "_" +
-                           extable.FieldByName("id").AsString() + ext;
+        std::string path =
+            ExportFolder + Field->FieldName() + "_" + extable.FieldByName("id").AsString() + ext;
         WriteFileReplacing(path, std::string(picture.Data));
         Text = path;
         return;

@@ -17,7 +17,7 @@ public:
     TExportActions();
 
     TTable extable;
-    int tables = 0;      // 0: groups, 1: items
+    int tables = 0;       // 0: groups, 1: items
     TExportSettings smew; // the export dialog's settings, with their defaults
 
     void FormCreate();

@@ -16,11 +16,20 @@ std::string escape(const std::string& value) {
     std::string out;
     for (char c : value) {
         switch (c) {
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -55,11 +64,12 @@ Entry flag(const char* key, bool TImportSettings::*member) {
             [member](TImportSettings& s, const std::string& v) { s.*member = v == "1"; }};
 }
 template <class E> Entry number(const char* key, E TImportSettings::*member) {
-    return {key,
-            [member](const TImportSettings& s) { return std::to_string(static_cast<int>(s.*member)); },
-            [member](TImportSettings& s, const std::string& v) {
-                s.*member = static_cast<E>(std::stoi(v));
-            }};
+    return {
+        key,
+        [member](const TImportSettings& s) { return std::to_string(static_cast<int>(s.*member)); },
+        [member](TImportSettings& s, const std::string& v) {
+            s.*member = static_cast<E>(std::stoi(v));
+        }};
 }
 
 const std::vector<Entry>& entries() {
@@ -77,7 +87,9 @@ const std::vector<Entry>& entries() {
         number("Mode", &TImportSettings::Mode),
         flag("TitleRow", &TImportSettings::TitleRow),
         {"DateOrder",
-         [](const TImportSettings& s) { return std::to_string(static_cast<int>(s.Dates.DateOrder)); },
+         [](const TImportSettings& s) {
+             return std::to_string(static_cast<int>(s.Dates.DateOrder));
+         },
          [](TImportSettings& s, const std::string& v) {
              s.Dates.DateOrder = static_cast<TDateOrder>(std::stoi(v));
          }},
@@ -85,9 +97,11 @@ const std::vector<Entry>& entries() {
          [](TImportSettings& s, const std::string& v) { s.Dates.DateSeparator = v; }},
         {"TimeSeparator", [](const TImportSettings& s) { return s.Dates.TimeSeparator; },
          [](TImportSettings& s, const std::string& v) { s.Dates.TimeSeparator = v; }},
-        {"FourDigitYear", [](const TImportSettings& s) { return std::string(s.Dates.FourDigitYear ? "1" : "0"); },
+        {"FourDigitYear",
+         [](const TImportSettings& s) { return std::string(s.Dates.FourDigitYear ? "1" : "0"); },
          [](TImportSettings& s, const std::string& v) { s.Dates.FourDigitYear = v == "1"; }},
-        {"LeadingZero", [](const TImportSettings& s) { return std::string(s.Dates.LeadingZero ? "1" : "0"); },
+        {"LeadingZero",
+         [](const TImportSettings& s) { return std::string(s.Dates.LeadingZero ? "1" : "0"); },
          [](TImportSettings& s, const std::string& v) { s.Dates.LeadingZero = v == "1"; }},
     };
     return all;

@@ -19,10 +19,18 @@ std::string xmlEscape(const std::string& text, bool lineBreaks = false) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         case '\r':
             out += lineBreaks ? "" : "&#13;";
             break;
@@ -66,8 +74,8 @@ std::string Delimited(const TExportRows& rows, const TExportSettings& settings,
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 out += separator;
-            bool quote = quoteTexts && !title && !cells[i].Text.empty() &&
-                         isTextField(rows.Fields[i]);
+            bool quote =
+                quoteTexts && !title && !cells[i].Text.empty() && isTextField(rows.Fields[i]);
             out += DelimitedText::Cell(cells[i].Text, separator, settings.TextQualifier, quote);
         }
         out += settings.RecordSeparator;
@@ -109,7 +117,8 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings) {
 std::string Html(const TExportRows& rows, const TExportSettings& settings) {
     const char* charset = settings.CharacterSet == TCharacterSet::Ansi ? "windows-1252" : "utf-8";
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"" + std::string(charset) +
-                      "\">\n<title>" + xmlEscape(rows.TableName) + "</title>\n<style>\n"
+                      "\">\n<title>" + xmlEscape(rows.TableName) +
+                      "</title>\n<style>\n"
                       "table { border-collapse: collapse; font-family: sans-serif; }\n"
                       "th, td { border: 1px solid #9bb; padding: 2px 6px; vertical-align: top; }\n"
                       "th { background: #3a6ea5; color: #fff; }\n"

@@ -77,9 +77,9 @@ TImportRows ReadXml(const std::string& bytes) {
         }
     }
     if (xml.hasError())
-        throw std::runtime_error("Die XML-Datei kann nicht gelesen werden: " +
-                                 xml.errorString().toStdString() + " (Zeile " +
-                                 std::to_string(xml.lineNumber()) + ")");
+        throw std::runtime_error(
+            "Die XML-Datei kann nicht gelesen werden: " + xml.errorString().toStdString() +
+            " (Zeile " + std::to_string(xml.lineNumber()) + ")");
     return rows;
 }
 

@@ -115,9 +115,9 @@ std::string TTableExport::encode(const std::string& utf8) const {
 std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) const {
     switch (format) {
     case TExportFormat::Text:
-        return encode(settings_.Fixed ? ExportWriters::Fixed(rows, settings_)
-                                      : ExportWriters::Delimited(rows, settings_,
-                                                                 settings_.Separator, true));
+        return encode(settings_.Fixed
+                          ? ExportWriters::Fixed(rows, settings_)
+                          : ExportWriters::Delimited(rows, settings_, settings_.Separator, true));
     case TExportFormat::Clipboard:
         return ExportWriters::Delimited(rows, settings_, "\t", false);
     case TExportFormat::Html:

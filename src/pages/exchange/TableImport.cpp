@@ -145,7 +145,7 @@ void TTableImport::importRow(const std::vector<TImportValue>& row,
                              TImportResult& result) {
     auto valueAt = [&](int column) -> TImportValue {
         return column >= 0 && column < static_cast<int>(row.size()) ? row[column]
-                                                                     : TImportValue("");
+                                                                    : TImportValue("");
     };
     // The record the row updates: the one with its Id.
     bool exists = false;

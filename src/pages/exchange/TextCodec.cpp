@@ -5,10 +5,10 @@
 namespace {
 
 // The characters of the bytes 0x80 to 0x9F; 0 where the code page assigns none.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -33,8 +33,11 @@ void appendUtf8(std::string& out, char32_t c) {
 size_t decodeAt(const std::string& s, size_t i, char32_t& c) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char first = b(i);
-    size_t len = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3
-                                    : (first >> 3) == 30 ? 4 : 0;
+    size_t len = first < 0x80         ? 1
+                 : (first >> 5) == 6  ? 2
+                 : (first >> 4) == 14 ? 3
+                 : (first >> 3) == 30 ? 4
+                                      : 0;
     if (len == 0 || i + len > s.size())
         return 0;
     c = len == 1 ? first : len == 2 ? first & 0x1F : len == 3 ? first & 0x0F : first & 0x07;

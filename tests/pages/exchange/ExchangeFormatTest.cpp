@@ -33,15 +33,15 @@ protected:
 
     // Two articles: every kind of value, and the empty and zero cases.
     void FillItems() {
-        project.exec("items.db",
-                     "INSERT INTO items (Id, Name, Parent, Group1, Group2, Subtitle, Price_one, Tax, "
-                     "Info, Thumb, Image, Symbol, Pricetext, Shortinfo, Attribut, Input, Startpage, "
-                     "Itemno, Weight) VALUES (1, 'Tee grün', 2, NULL, 3, 'Lose; 100 g', 12.5, 7, " +
-                         Quoted("Erste Zeile\r\nZweite; \"zitiert\"") + ", " +
-                         Blob("TJPEGImage", jpeg) +
-                         ", NULL, 1, NULL, 'kurz', NULL, 0, 1, 'T-1', 0.25);"
-                         "INSERT INTO items (Id, Name, Parent, Price_one, Tax, Input, Startpage) "
-                         "VALUES (2, 'Kanne', -1, 0, 19, 0, 0)");
+        project.exec(
+            "items.db",
+            "INSERT INTO items (Id, Name, Parent, Group1, Group2, Subtitle, Price_one, Tax, "
+            "Info, Thumb, Image, Symbol, Pricetext, Shortinfo, Attribut, Input, Startpage, "
+            "Itemno, Weight) VALUES (1, 'Tee grün', 2, NULL, 3, 'Lose; 100 g', 12.5, 7, " +
+                Quoted("Erste Zeile\r\nZweite; \"zitiert\"") + ", " + Blob("TJPEGImage", jpeg) +
+                ", NULL, 1, NULL, 'kurz', NULL, 0, 1, 'T-1', 0.25);"
+                "INSERT INTO items (Id, Name, Parent, Price_one, Tax, Input, Startpage) "
+                "VALUES (2, 'Kanne', -1, 0, 19, 0, 0)");
     }
 
     std::unique_ptr<TExportActions> Export(int table, const std::string& file = {}) {
@@ -170,15 +170,22 @@ TEST_P(RoundTripTest, GivesTheSameRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exchange, RoundTripTest,
-    ::testing::Values(
-        RoundTrip{"ItemsText", 1, TExportFormat::Text, TImportFormat::Text, false, TCharacterSet::Ansi},
-        RoundTrip{"ItemsTextGerman", 1, TExportFormat::Text, TImportFormat::Text, true, TCharacterSet::Ansi},
-        RoundTrip{"ItemsTextUtf8", 1, TExportFormat::Text, TImportFormat::Text, false, TCharacterSet::Utf8},
-        RoundTrip{"GroupsText", 0, TExportFormat::Text, TImportFormat::Text, false, TCharacterSet::Ansi},
-        RoundTrip{"GroupsTextGerman", 0, TExportFormat::Text, TImportFormat::Text, true, TCharacterSet::Ansi},
-        RoundTrip{"ItemsXml", 1, TExportFormat::Xml, TImportFormat::Xml, false, TCharacterSet::Ansi},
-        RoundTrip{"ItemsXmlGerman", 1, TExportFormat::Xml, TImportFormat::Xml, true, TCharacterSet::Ansi},
-        RoundTrip{"GroupsXml", 0, TExportFormat::Xml, TImportFormat::Xml, false, TCharacterSet::Ansi}),
+    ::testing::Values(RoundTrip{"ItemsText", 1, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsTextGerman", 1, TExportFormat::Text, TImportFormat::Text,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsTextUtf8", 1, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Utf8},
+                      RoundTrip{"GroupsText", 0, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"GroupsTextGerman", 0, TExportFormat::Text, TImportFormat::Text,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXml", 1, TExportFormat::Xml, TImportFormat::Xml, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXmlGerman", 1, TExportFormat::Xml, TImportFormat::Xml, true,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"GroupsXml", 0, TExportFormat::Xml, TImportFormat::Xml, false,
+                                TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
@@ -193,8 +200,10 @@ TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
                        "for row in ws.iter_rows(values_only=True):\n"
                        "    print('|'.join('' if v is None else repr(v) for v in row[:9]))\n");
     std::string out = (project.root() / "out.txt").string();
-    std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    ASSERT_EQ(std::system((python + " " + script + " " + ProjectDir + "items.xlsx > " + out).c_str()), 0);
+    std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    ASSERT_EQ(
+        std::system((python + " " + script + " " + ProjectDir + "items.xlsx > " + out).c_str()), 0);
     EXPECT_EQ(ReadBytes(out),
               "'Id'|'Name'|'Parent'|'Group1'|'Group2'|'Subtitle'|'Price_one'|'Tax'|'Info'\n"
               "1|'Tee grün'|2||3|'Lose; 100 g'|12.5|7|'Erste Zeile\\nZweite; \"zitiert\"'\n"

@@ -76,9 +76,14 @@ TEST_F(ImportTest, BeforePostRules) {
     WriteBytes(pic, jpeg);
     std::string stored = StorePicture("TJPEGImage", jpeg);
     std::string file = ";Ohne Id;;;;;;;;;;;;;;;;;\r\n"
-                       "1;Leer;2;;;;;;;\"" + pic + ";\";;;;;;;;;\r\n"
-                       "2;B;2;;;;;;;;" + pic + "\";;;;;;;;\r\n"
-                       "3;C;2;;;;;;;\"\"\"" + pic + "\";;;;;;;;;\r\n";
+                       "1;Leer;2;;;;;;;\"" +
+                       pic +
+                       ";\";;;;;;;;;\r\n"
+                       "2;B;2;;;;;;;;" +
+                       pic +
+                       "\";;;;;;;;\r\n"
+                       "3;C;2;;;;;;;\"\"\"" +
+                       pic + "\";;;;;;;;;\r\n";
     TImportResult result = Import(1, file);
     EXPECT_EQ(result.Stored, 3);
     EXPECT_EQ(result.Dropped, 1);
@@ -135,7 +140,8 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
                        "    for c, v in enumerate(row):\n"
                        "        ws.write(r, c, v)\n"
                        "wb.save(sys.argv[1])\n");
-    std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     ASSERT_EQ(std::system((python + " " + script + " " + xls).c_str()), 0);
     im.tables = 1;
     im.PrepareImport();
