@@ -156,17 +156,22 @@ std::int64_t Statement::columnInt64(int col) const {
     return sqlite3_column_int64(stmt_, col);
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.exec("BEGIN IMMEDIATE");
+// Inside a transaction already open on the connection, a savepoint takes the place of BEGIN,
+// so that the outer transaction decides in the end.
+Transaction::Transaction(Database& db)
+    : db_(db), nested_(sqlite3_get_autocommit(db.handle()) == 0) {
+    db_.exec(nested_ ? "SAVEPOINT zv_nested" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
-    if (!done_)
-        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (done_)
+        return;
+    sqlite3_exec(db_.handle(), nested_ ? "ROLLBACK TO zv_nested; RELEASE zv_nested" : "ROLLBACK",
+                 nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.exec(nested_ ? "RELEASE zv_nested" : "COMMIT");
     done_ = true;
 }
 

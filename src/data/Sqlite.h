@@ -53,7 +53,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Rolls back in its destructor unless committed.
+// Rolls back in its destructor unless committed. Inside an open transaction of the connection
+// it is a savepoint of that transaction.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -64,6 +65,7 @@ public:
 
 private:
     Database& db_;
+    bool nested_;
     bool done_ = false;
 };
 

@@ -89,6 +89,16 @@ public:
     // Removes every record at once; needs exclusive access.
     void EmptyTable();
 
+    // Over the whole file, whatever the filter: the highest value of an integer field (0 when
+    // the file has no value in it).
+    std::int64_t MaxFieldValue(const std::string& fieldName) const;
+    // A transaction on the table's file: the writes up to Commit stand or fall together.
+    // Rollback cancels a pending edit, takes the writes back and reads the rows again.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
     // Events.
     Handler OnNewRecord;
     Handler BeforePost;

@@ -2,7 +2,6 @@
 
 #include <QPushButton>
 
-QPointer<TArtikelForm> ArtikelForm;
 QPointer<TFirmenForm> FirmenForm;
 QPointer<TVersandForm> VersandForm;
 QPointer<TAGBForm> AGBForm;

@@ -13,7 +13,6 @@ public:
     explicit TEmptyPage(QWidget* host) : QWidget(host) {}
 };
 
-using TArtikelForm = TEmptyPage<struct TArtikelFormTag>;   // Groups and articles page.
 using TFirmenForm = TEmptyPage<struct TFirmenFormTag>;     // Company and FTP data page.
 using TVersandForm = TEmptyPage<struct TVersandFormTag>;   // Shipping and payment page.
 using TAGBForm = TEmptyPage<struct TAGBFormTag>;           // Terms and conditions page.
@@ -32,7 +31,6 @@ public:
     int LayoutListFills = 0;
 };
 
-extern QPointer<TArtikelForm> ArtikelForm;
 extern QPointer<TFirmenForm> FirmenForm;
 extern QPointer<TVersandForm> VersandForm;
 extern QPointer<TAGBForm> AGBForm;

@@ -1,0 +1,219 @@
+#include "pages/ArtikelActions.h"
+
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/DBTreeModel.h"
+#include "shell/PlatformServices.h"
+#include "shell/messages/MessageTable.h"
+
+namespace {
+
+// Runs the closing steps of a command also when it raises.
+template <class F> class TFinally {
+public:
+    explicit TFinally(F f) : f_(std::move(f)) {}
+    ~TFinally() { f_(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    F f_;
+};
+
+void PostIfEditing(TTable& table) {
+    if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert)
+        table.Post();
+}
+
+} // namespace
+
+TArtikelActions::TArtikelActions(TDataModul& data, TDBTreeModel& tree, const TJfPkgStrings& lang)
+    : Data(data), Tree(tree), Lang(lang) {
+    groupssc.SetDataSet(data.groups);
+    itemssc.SetDataSet(data.items);
+    groupslooksc.SetDataSet(data.groupslook);
+    attributssc.SetDataSet(data.attributs);
+}
+
+TArtikelActions::~TArtikelActions() {
+    if (Tree.DataSource() == &groupssc)
+        Tree.SetDataSource(nullptr);
+}
+
+TTable& TArtikelActions::groups() const {
+    return *Data.groups;
+}
+
+TTable& TArtikelActions::items() const {
+    return *Data.items;
+}
+
+void TArtikelActions::FormCreate() {
+    items().Open();
+    groups().Open();
+    Tree.SetDataSource(&groupssc);
+    ArticleFilterOn = 0;
+}
+
+bool TArtikelActions::Shownet() const {
+    return Data.optionsShownet->AsBoolean();
+}
+
+void TArtikelActions::FormHide() {
+    if (items().Active())
+        PostIfEditing(items());
+    if (groups().Active()) {
+        PostIfEditing(groups());
+        SaveGroupOrder();
+    }
+    Tree.SetDataSource(nullptr);
+    items().Close();
+}
+
+void TArtikelActions::SaveGroupOrder() {
+    TTable& g = groups();
+    int count = Tree.Count();
+    if (count == 0)
+        return;
+    // One transaction: a refused post leaves the whole stored order as it was.
+    g.StartTransaction();
+    try {
+        for (int i = 0; i < count; ++i) {
+            TTreeNode* node = Tree.Item(i);
+            Data.SuppressGroupScroll = 1;
+            ArticleFilterOn = 0;
+            TFinally clear([&] {
+                Tree.Updating = false;
+                Data.SuppressGroupScroll = 0;
+            });
+            Tree.Select(node);
+            if (Data.groupsId->AsInteger() != node->Id())
+                g.Locate("Id", node->Id());
+            Tree.Updating = true;
+            g.Edit();
+            Data.groupsSindex->SetAsInteger(node->AbsoluteIndex());
+            Data.groupsLevel->SetAsInteger(node->Level());
+            g.Post();
+        }
+        g.Commit();
+    } catch (...) {
+        Tree.Updating = true;
+        try {
+            g.Rollback();
+        } catch (...) {
+        }
+        Tree.Updating = false;
+        throw;
+    }
+}
+
+void TArtikelActions::AddGroup(const std::string& name, int parent, TTreeNode* parentNode) {
+    if (OnBusy)
+        OnBusy(true);
+    Tree.Updating = true;
+    TFinally done([&] {
+        Tree.Updating = false;
+        Tree.RebuildTree(true);
+        if (OnBusy)
+            OnBusy(false);
+    });
+    groups().Append();
+    Data.groupsName->SetAsString(name);
+    Data.groupsParent->SetAsInteger(parent);
+    groups().Post();
+    Tree.Select(Tree.AddChild(parentNode, name, Data.groupsId->AsInteger()));
+}
+
+void TArtikelActions::NewGroup() {
+    TTreeNode* selected = Tree.Selected();
+    int parent = selected ? Data.groupsParent->AsInteger() : -1;
+    AddGroup("Neue Gruppe", parent, selected ? selected->Parent() : nullptr);
+}
+
+void TArtikelActions::NewSubgroup() {
+    TTreeNode* selected = Tree.Selected();
+    if (!selected)
+        return;
+    AddGroup("Neue Untergruppe", Data.groupsId->AsInteger(), selected);
+}
+
+void TArtikelActions::DeleteGroup() {
+    TTreeNode* selected = Tree.Selected();
+    if (!selected)
+        return;
+    if (selected->HasChildren()) {
+        Services().ShowMessage(TBoxKind::Error, Lang.MessageAt(11));
+        return;
+    }
+    Tree.Updating = true;
+    TFinally done([&] {
+        Tree.Updating = false;
+        Tree.RebuildTree(true);
+    });
+    if (!groups().IsEmpty()) {
+        groups().Delete();
+        Tree.RemoveNode(selected);
+    }
+}
+
+void TArtikelActions::RenameGroup() {
+    TTreeNode* selected = Tree.Selected();
+    if (!selected)
+        return;
+    Tree.Updating = true;
+    TFinally done([&] {
+        Tree.Updating = false;
+        Tree.RebuildTree(true);
+    });
+    std::optional<std::string> answer;
+    if (AskText)
+        answer = AskText(Lang.LabelById(234).Caption, Lang.LabelById(235).Caption,
+                         selected->Text());
+    if (!answer)
+        return;
+    Tree.SetNodeText(selected, *answer);
+    groups().Edit();
+    Data.groupsName->SetAsString(*answer);
+    groups().Post();
+}
+
+void TArtikelActions::MoveUp() {
+    TTreeNode* selected = Tree.Selected();
+    if (selected && selected->GetPrevSibling())
+        Tree.MoveBefore(selected, selected->GetPrevSibling());
+}
+
+void TArtikelActions::MoveDown() {
+    TTreeNode* selected = Tree.Selected();
+    if (selected && selected->GetNextSibling())
+        Tree.MoveBefore(selected->GetNextSibling(), selected);
+}
+
+void TArtikelActions::NewArticle() {
+    PostIfEditing(items());
+    items().Append();
+}
+
+void TArtikelActions::DeleteArticle() {
+    if (!items().IsEmpty())
+        items().Delete();
+}
+
+void TArtikelActions::SetArticleFilter(bool on) {
+    ArticleFilterOn = on ? 1 : 0;
+    Data.groupsAfterScroll(groups());
+}
+
+std::string TArtikelActions::OneLine(const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    size_t begin = 0, end = line.size();
+    while (begin < end && blank(line[begin]))
+        ++begin;
+    while (end > begin && blank(line[end - 1]))
+        --end;
+    return line.substr(begin, end - begin);
+}
