@@ -1,0 +1,56 @@
+#pragma once
+
+#include "pages/SettingsActions.h"
+
+#include <QWidget>
+#include <memory>
+
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QAction;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TDBImage;
+class TDBNavigator;
+class TDataSource;
+class TImageBar;
+
+// What the four settings pages share: their tables (opened when the page is created, posted
+// and closed when it hides, also when it is freed without being hidden first), captions by label
+// id, and builders for the titled panels, bound edits, grids and picture boxes they show.
+class TSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSettingsPage(QWidget* host);
+    ~TSettingsPage() override;
+
+    virtual void FormShow() {}
+    void FormHide();
+
+protected:
+    // Takes over the page's tables and opens what the page opens.
+    void FormCreate(std::unique_ptr<TSettingsTables> tables);
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    QString Caption(int labelId) const;
+    // The page's title bar with the caption and hint of the label.
+    QLabel* TitleBar(int labelId);
+    // A panel titled by the label, its rows laid out as caption and field.
+    QGroupBox* Panel(int labelId, QFormLayout*& rows);
+    QLabel* CaptionLabel(int labelId);
+    enum class TEditKind { Text, Decimal, WholeNumber };
+    TDBEdit* Edit(TDataSource* source, const char* field, TEditKind kind = TEditKind::Text);
+    TDBCheckBox* Check(TDataSource* source, const char* field, int labelId);
+    // A picture box on the field with its image bar above it, as one widget.
+    QWidget* PictureBox(TDataSource* source, const char* field, TDBImage*& image, TImageBar*& bar);
+    // A menu command with the label's caption and hint, running `handler` with errors shown.
+    QAction* Command(QMenu* menu, const char* name, int labelId, std::function<void()> handler);
+
+private:
+    std::unique_ptr<TSettingsTables> Tables;
+    bool Hidden = false;
+};
