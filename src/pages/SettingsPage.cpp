@@ -80,7 +80,8 @@ QLabel* TSettingsPage::CaptionLabel(int labelId) {
     return label;
 }
 
-TDBEdit* TSettingsPage::Edit(TDataSource* source, const char* field, TEditKind kind) {
+TDBEdit* TSettingsPage::Edit(TDataSource* source, const char* field, TEditKind kind,
+                             const char* format) {
     auto* edit = new TDBEdit(this);
     edit->setObjectName(QString(field) + "Edit");
     if (kind == TEditKind::Decimal)
@@ -89,6 +90,7 @@ TDBEdit* TSettingsPage::Edit(TDataSource* source, const char* field, TEditKind k
         edit->SetWholeNumberMask();
     if (kind != TEditKind::Text)
         edit->setAlignment(Qt::AlignRight);
+    edit->SetDisplayFormat(format);
     edit->Bind(source, field);
     return edit;
 }

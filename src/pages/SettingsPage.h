@@ -43,7 +43,9 @@ protected:
     QGroupBox* Panel(int labelId, QFormLayout*& rows);
     QLabel* CaptionLabel(int labelId);
     enum class TEditKind { Text, Decimal, WholeNumber };
-    TDBEdit* Edit(TDataSource* source, const char* field, TEditKind kind = TEditKind::Text);
+    // A bound edit; `format` is the display format of a number ("0.00") while it is not edited.
+    TDBEdit* Edit(TDataSource* source, const char* field, TEditKind kind = TEditKind::Text,
+                  const char* format = "");
     TDBCheckBox* Check(TDataSource* source, const char* field, int labelId);
     // A picture box on the field with its image bar above it, as one widget.
     QWidget* PictureBox(TDataSource* source, const char* field, TDBImage*& image, TImageBar*& bar);

@@ -141,14 +141,11 @@ QWidget* TVersandForm::BuildOptionalTab() {
 
     QFormLayout* rows = nullptr;
     QGroupBox* flat = Panel(132, rows);
-    Dispatchprice_oneEdit = Edit(o, "Dispatchprice_one", TEditKind::Decimal);
-    Dispatchprice_oneEdit->SetDisplayFormat("0.00");
-    dispatchprice_twoEdit = Edit(o, "dispatchprice_two", TEditKind::Decimal);
-    dispatchprice_twoEdit->SetDisplayFormat("0.00");
+    Dispatchprice_oneEdit = Edit(o, "Dispatchprice_one", TEditKind::Decimal, "0.00");
+    dispatchprice_twoEdit = Edit(o, "dispatchprice_two", TEditKind::Decimal, "0.00");
     dispatchprice_twoEdit->setReadOnly(true);
     dispatchprice_twoEdit->setFocusPolicy(Qt::NoFocus);
-    DispatchtaxEdit = Edit(o, "Dispatchtax", TEditKind::Decimal);
-    DispatchtaxEdit->SetDisplayFormat("0.00");
+    DispatchtaxEdit = Edit(o, "Dispatchtax", TEditKind::Decimal, "0.00");
     DispatchCheck = Check(o, "Dispatch", 133);
     Dispatchprice_oneCaption = CaptionLabel(44);
     dispatchprice_twoCaption = CaptionLabel(45);

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A settings page shown in a main window of 1280x800 over a fresh project; the page is chosen
 // by its menu command and left by freeing it, as choosing another page does.
@@ -83,6 +85,34 @@ protected:
 
     TProgramFolder Folder;
     TAnsweringServices* Answers = nullptr;
+};
+
+// Records, while it lives, each post ("post options") and each close ("close hidden") of the
+// tables it watches, in the order they happen.
+class TTableLog {
+public:
+    explicit TTableLog(std::vector<std::pair<TTable*, std::string>> tables) : Tables(tables) {
+        for (auto& [table, name] : Tables) {
+            table->BeforePost = [this, name = name](TTable&) { Steps.push_back("post " + name); };
+            Links.push_back(table->AddDataLink([this, table = table, name = name](TDataEvent) {
+                if (!table->Active() && (Steps.empty() || Steps.back() != "close " + name))
+                    Steps.push_back("close " + name);
+            }));
+        }
+    }
+    ~TTableLog() {
+        for (size_t i = 0; i < Tables.size(); ++i) {
+            Tables[i].first->BeforePost = nullptr;
+            Tables[i].first->RemoveDataLink(Links[i]);
+        }
+    }
+    TTableLog(const TTableLog&) = delete;
+    TTableLog& operator=(const TTableLog&) = delete;
+    std::vector<std::string> Steps;
+
+private:
+    std::vector<std::pair<TTable*, std::string>> Tables;
+    std::vector<int> Links;
 };
 
 // Types the text key by key into the widget; letters beyond ASCII arrive as key events that
