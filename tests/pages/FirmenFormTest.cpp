@@ -44,22 +44,6 @@ TEST_F(TFirmenFormTest, ShowsTheTitleTabsAndPanelsInGerman) {
     }
 }
 
-namespace {
-
-// The widgets that take the focus from `first` on, one Tab after the other, `count` in all.
-std::vector<QWidget*> TabWalk(QWidget* first, int count) {
-    std::vector<QWidget*> seen;
-    first->setFocus();
-    QApplication::processEvents();
-    for (int i = 0; i < count; ++i) {
-        seen.push_back(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    return seen;
-}
-
-} // namespace
-
 TEST_F(TFirmenFormTest, TheTabKeyRunsDownTheFields) {
     Page->Pages->setCurrentIndex(0);
     std::vector<QWidget*> address{Page->CompanyEdit,  Page->FornameEdit,     Page->NameEdit,

@@ -149,3 +149,15 @@ inline void TypeInCell(QAbstractItemView* grid, int row, int column, const QStri
     TypeKeys(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
 }
+
+// The widgets that take the focus from `first` on, one Tab after the other, `count` in all.
+inline std::vector<QWidget*> TabWalk(QWidget* first, int count) {
+    std::vector<QWidget*> seen;
+    first->setFocus();
+    QApplication::processEvents();
+    for (int i = 0; i < count; ++i) {
+        seen.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return seen;
+}
