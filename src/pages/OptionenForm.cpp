@@ -5,6 +5,7 @@
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBNavigator.h"
+#include "shell/PlatformServices.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -107,10 +108,24 @@ QWidget* TOptionenForm::BuildAttributePanel() {
     attributsGrid->Bind(&Actions->attributssc);
     attributsGrid->SetRowHeight(32);
     attributsGrid->horizontalHeader()->setStretchLastSection(true);
+    attributsGrid->setToolTip(QString::fromUtf8("Ein Doppelklick auf ein Bild lädt ein anderes Bild"));
+    connect(attributsGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.column() == 0)
+            RunShowingErrors([this] { LoadAttributePicture(); });
+    });
     layout->addWidget(attributsGrid, 1);
     attributsNavigator = Navigator(&Actions->attributssc, "attributsNavigator");
     layout->addWidget(attributsNavigator);
     return panel;
+}
+
+void TOptionenForm::LoadAttributePicture() {
+    TFileDialogOptions options;
+    options.Title = "Bild laden";
+    options.Filter = "Alle Bilder|*.jpg;*.jpeg;*.gif;*.bmp;*.png|Alle Dateien|*";
+    std::string path = Services().OpenFileName(options);
+    if (!path.empty())
+        Actions->LoadAttributePicture(path);
 }
 
 QWidget* TOptionenForm::BuildSizesPanel() {

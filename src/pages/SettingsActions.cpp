@@ -1,6 +1,11 @@
 #include "pages/SettingsActions.h"
 
 #include "data/DataModul.h"
+#include "data/picture/StoredPicture.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 void TSettingsTables::PostIfEditing(TTable& table) {
     if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert)
@@ -56,8 +61,26 @@ TAGBActions::TAGBActions(TDataModul& d) : TSettingsTables({{}, {d.options}, {}})
 }
 
 TOptionenActions::TOptionenActions(TDataModul& d)
-    : TSettingsTables({{d.hidden}, {d.options, d.hidden, d.attributs}, {d.hidden}}) {
+    : TSettingsTables({{d.hidden}, {d.options, d.hidden, d.attributs}, {d.hidden}}), Data(d) {
     optionssc.SetDataSet(d.options);
     hiddensc.SetDataSet(d.hidden);
     attributssc.SetDataSet(d.attributs);
+}
+
+void TOptionenActions::LoadAttributePicture(const std::string& path) {
+    TTable& attributs = *Data.attributs;
+    if (!attributs.Active() || (attributs.IsEmpty() && attributs.State() != TDataSetState::dsInsert))
+        return;
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes;
+    if (file)
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.is_open() || file.bad())
+        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
+    std::optional<std::string> stored = StoredPicture::FromFileBytes(bytes);
+    if (!stored)
+        throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
+    if (attributs.State() == TDataSetState::dsBrowse)
+        attributs.Edit();
+    Data.attributsThumb->SetAsBlob(*stored);
 }

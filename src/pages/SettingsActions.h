@@ -73,4 +73,12 @@ public:
     TDataSource optionssc{"optionssc"};
     TDataSource hiddensc{"hiddensc"};
     TDataSource attributssc{"attributssc"};
+    // Stores the picture file in the current attribute's picture (JPEG, GIF and BMP files as they
+    // are, other pictures converted to JPEG); the record stays in edit state. Nothing happens
+    // without a current attribute. Raises std::runtime_error for an unreadable file or one that
+    // holds no picture.
+    void LoadAttributePicture(const std::string& path);
+
+private:
+    TDataModul& Data;
 };

@@ -10,6 +10,7 @@
 #include "pages/controls/DBNavigator.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -209,4 +210,37 @@ TEST_F(TAGBFormTest, TheTermsFillThePageAndReachTheFileWhenItHides) {
     Leave();
     EXPECT_EQ(Stored("options", "SELECT Policy FROM options"),
               "§ 1 Geltungsbereich\nFür alle Bestellungen gilt ...");
+}
+
+TEST_F(TOptionenFormTest, ADoubleClickOnAnAttributePictureLoadsAPictureFile) {
+    QString gif = QString::fromStdString(Folder.Path()) + "neu.png";
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(gif, "PNG"));
+    QString text = QString::fromStdString(Folder.Path()) + "kein-bild.txt";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kein Bild");
+    file.close();
+    Answers->FileAnswers = {text.toStdString(), gif.toStdString()};
+    QTableView* grid = Page->attributsGrid;
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QRect cell = grid->visualRect(grid->model()->index(1, 0));
+    auto doubleClick = [&] {
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    // A file that is no picture is refused with a message; the attribute keeps its empty picture.
+    doubleClick();
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_TRUE(DataModul->attributsThumb->IsNull());
+    // A PNG file is stored as JPEG under the attribute's row.
+    doubleClick();
+    EXPECT_EQ(Answers->Dialogs.size(), 2u);
+    Leave();
+    EXPECT_EQ(Stored("attributs", "SELECT substr(CAST(Thumb AS TEXT), 2, 10) FROM attributs "
+                                  "WHERE Id = 2"),
+              "TJPEGImage");
 }
