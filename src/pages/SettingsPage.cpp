@@ -1,5 +1,6 @@
 #include "pages/SettingsPage.h"
 
+#include "pages/PageTitle.h"
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBImage.h"
@@ -50,20 +51,7 @@ QString TSettingsPage::Caption(int labelId) const {
 }
 
 QLabel* TSettingsPage::TitleBar(int labelId) {
-    const TLabelEntry& label = HauptForm->lang.LabelById(labelId);
-    auto* title = new QLabel(QString::fromStdString(label.Caption), this);
-    title->setObjectName("JfLabel3");
-    title->setTextFormat(Qt::PlainText);
-    title->setToolTip(QString::fromStdString(label.Hint));
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Highlight);
-    title->setForegroundRole(QPalette::HighlightedText);
-    title->setContentsMargins(8, 4, 8, 4);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    title->setFont(font);
-    return title;
+    return PageTitleBar(HauptForm->lang, labelId, this);
 }
 
 QGroupBox* TSettingsPage::Panel(int labelId, QFormLayout*& rows) {

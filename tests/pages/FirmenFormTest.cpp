@@ -18,7 +18,7 @@ class TFirmenFormTest : public TSettingsTest {
 protected:
     void SetUp() override {
         TSettingsTest::SetUp();
-        Page = Choose<TFirmenForm>("JfMenuItem18");
+        Page = ChoosePage<TFirmenForm>("JfMenuItem18");
         ASSERT_NE(Page, nullptr);
         HauptForm->activateWindow();
     }
@@ -191,6 +191,6 @@ TEST_F(TFirmenFormTest, APortTheTableRefusesIsShownAndKeptInTheRecord) {
     EXPECT_EQ(DataModul->ftpPort->AsInteger(), 70000);
     EXPECT_EQ(Stored("ftp", "SELECT Port FROM ftp"), "21");
     // Coming back shows the kept value.
-    Page = Choose<TFirmenForm>("JfMenuItem18");
+    Page = ChoosePage<TFirmenForm>("JfMenuItem18");
     EXPECT_EQ(Page->PortEdit->text(), "70000");
 }

@@ -21,7 +21,7 @@ class TOptionenFormTest : public TSettingsTest {
 protected:
     void SetUp() override {
         TSettingsTest::SetUp();
-        Page = Choose<TOptionenForm>("JfMenuItem23");
+        Page = ChoosePage<TOptionenForm>("JfMenuItem23");
         ASSERT_NE(Page, nullptr);
         HauptForm->activateWindow();
     }
@@ -65,10 +65,12 @@ TEST_F(TOptionenFormTest, ShowsItsFivePanelsWithoutATitleBar) {
     EXPECT_FALSE(Page->hiddenNavigator->Button(TDBNavigator::nbRefresh)->isVisibleTo(Page));
     EXPECT_TRUE(Page->hiddenNavigator->Button(TDBNavigator::nbInsert)->isVisibleTo(Page));
     // Everything fits the window: no control lies outside the page.
-    for (QWidget* w : Page->findChildren<QWidget*>())
-        if (w->isVisible())
+    for (QWidget* w : Page->findChildren<QWidget*>()) {
+        if (w->isVisible()) {
             EXPECT_TRUE(Page->rect().contains(QRect(w->mapTo(Page, QPoint(0, 0)), w->size())))
                 << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
     Screenshot("optionen");
 }
 
@@ -188,14 +190,14 @@ TEST_F(TOptionenFormTest, AValueTheTableRefusesIsShownAndTheEditIsKept) {
     EXPECT_EQ(DataModul->options->State(), TDataSetState::dsEdit);
     EXPECT_EQ(DataModul->optionsMaxitems->AsInteger(), 5000);
     EXPECT_EQ(Stored("options", "SELECT Maxitems FROM options"), stored);
-    Page = Choose<TOptionenForm>("JfMenuItem23");
+    Page = ChoosePage<TOptionenForm>("JfMenuItem23");
     EXPECT_EQ(Page->MaxitemsEdit->text(), "5000");
 }
 
 class TAGBFormTest : public TSettingsTest {};
 
 TEST_F(TAGBFormTest, TheTermsFillThePageAndReachTheFileWhenItHides) {
-    auto* page = Choose<TAGBForm>("JfMenuItem22");
+    auto* page = ChoosePage<TAGBForm>("JfMenuItem22");
     ASSERT_NE(page, nullptr);
     HauptForm->activateWindow();
     EXPECT_EQ(page->findChild<QLabel*>("JfLabel3")->text(), "Allgemeine Geschäftsbedingungen");

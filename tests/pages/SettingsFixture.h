@@ -1,10 +1,7 @@
 #pragma once
 
-#include "ProgramFolder.h"
-#include "TestServices.h"
-#include "data/DataModul.h"
-#include "data/Sqlite.h"
-#include "shell/HauptForm.h"
+#include "MainWindowFixture.h"
+#include "TableFiles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,33 +14,22 @@
 #include <utility>
 #include <vector>
 
-// A settings page shown in a main window of 1280x800 over a fresh project; the page is chosen
-// by its menu command and left by freeing it, as choosing another page does.
-class TSettingsTest : public ::testing::Test {
+// The settings pages in a main window of 1280x800 over a fresh project; a page is chosen by its
+// menu command and left by choosing another page.
+class TSettingsTest : public TMainWindowTest {
 protected:
     void SetUp() override {
         Fill();
-        Answers = &InstallAnsweringServices();
-        DataModul = new TDataModul;
-        new THauptForm(Folder.Path());
+        TMainWindowTest::SetUp();
         HauptForm->resize(1280, 800);
-        HauptForm->show();
     }
 
-    void TearDown() override {
-        if (HauptForm) {
-            HauptForm->FreeCurrentPage();
-            delete HauptForm;
-        }
-        delete DataModul;
-        DataModul = nullptr;
-    }
-
+    // Sets the table files up before the program opens them.
     virtual void Fill() {}
 
     // Chooses the page by its menu command ("JfMenuItem18") and returns it.
-    template <class T> T* Choose(const char* menuItem) {
-        HauptForm->MenuItem(menuItem)->trigger();
+    template <class T> T* ChoosePage(const char* menuItem) {
+        Choose(menuItem);
         QApplication::processEvents();
         return qobject_cast<T*>(HauptForm->CurrentPage());
     }
@@ -51,29 +37,17 @@ protected:
     // Leaves the current page for the layout library page: the page hides, posts and closes its
     // tables, and is freed.
     void Leave() {
-        HauptForm->MenuItem("JfMenuItem24")->trigger();
+        Choose("JfMenuItem24");
         QApplication::processEvents();
     }
 
     void Sql(const std::string& file, const std::string& sql) {
-        zvsql::Database db(Folder.DataDir() + file + ".db", zvsql::OpenMode::ReadWrite);
-        db.exec(sql);
+        TableFiles::Run(Folder.DataDir(), file, sql);
     }
 
     // A value read straight from the table file, as text.
     std::string Stored(const std::string& file, const std::string& sql) {
-        zvsql::Database db(Folder.DataDir() + file + ".db", zvsql::OpenMode::ReadOnly);
-        zvsql::Statement st(db, sql);
-        if (!st.step())
-            return "<no row>";
-        TValue v = st.column(0);
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            return std::to_string(*i);
-        if (auto* d = std::get_if<double>(&v))
-            return FloatToStr(*d);
-        if (auto* t = std::get_if<std::string>(&v))
-            return *t;
-        return IsEmptyValue(v) ? "NULL" : "<blob>";
+        return TableFiles::Read(Folder.DataDir(), file, sql);
     }
 
     // Writes the main window as a picture into the build's screenshot folder.
@@ -83,8 +57,6 @@ protected:
         HauptForm->grab().save(QString(ZV_SCREENSHOT_DIR) + "/" + name + ".png");
     }
 
-    TProgramFolder Folder;
-    TAnsweringServices* Answers = nullptr;
 };
 
 // Records, while it lives, each post ("post options") and each close ("close hidden") of the

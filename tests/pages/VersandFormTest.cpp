@@ -37,7 +37,7 @@ class TVersandFormTest : public TSettingsTest {
 protected:
     void SetUp() override {
         TSettingsTest::SetUp();
-        Page = Choose<TVersandForm>("JfMenuItem19");
+        Page = ChoosePage<TVersandForm>("JfMenuItem19");
         ASSERT_NE(Page, nullptr);
         HauptForm->activateWindow();
     }
@@ -103,11 +103,11 @@ TEST_F(TVersandFormTest, PriceCaptionsFollowShownetEachTimeThePageIsChosen) {
     for (TCase c : {TCase{false, "Brutto", "Netto"}, TCase{true, "Netto", "Brutto"},
                     TCase{false, "Brutto", "Netto"}}) {
         // The options page changes the flag; the shipping page shows it the next time.
-        auto* options = Choose<TOptionenForm>("JfMenuItem23");
+        auto* options = ChoosePage<TOptionenForm>("JfMenuItem23");
         ASSERT_NE(options, nullptr);
         if (options->ShownetCheck->isChecked() != c.Net)
             options->ShownetCheck->click();
-        Page = Choose<TVersandForm>("JfMenuItem19");
+        Page = ChoosePage<TVersandForm>("JfMenuItem19");
         ASSERT_NE(Page, nullptr);
         for (TDBGrid* grid : {Page->shippingGrid, Page->dis_amountGrid, Page->dis_weightGrid,
                               Page->dis_priceGrid}) {
@@ -236,7 +236,7 @@ TEST_F(TVersandFormTest, HidingPostsAndClosesInItsOrderAndTheTablesReopenAtTheir
     EXPECT_TRUE(DataModul->options->Active());
     EXPECT_EQ(Stored("dispatchweight", "SELECT COUNT(*) FROM dispatchweight WHERE Tax = 7"), "1");
 
-    Page = Choose<TVersandForm>("JfMenuItem19");
+    Page = ChoosePage<TVersandForm>("JfMenuItem19");
     EXPECT_EQ(DataModul->dis_amount->RecNo(), 1);
     EXPECT_EQ(DataModul->dis_amountFromamount->AsInteger(), 1);
     EXPECT_EQ(DataModul->shipping->RecNo(), 1);
