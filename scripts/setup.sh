@@ -13,7 +13,9 @@ packages=(
   libjpeg62-turbo-dev
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
+  xvfb x11-utils
   libxlsxwriter-dev
+  libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )
 
 source scripts/ensure-packages.sh

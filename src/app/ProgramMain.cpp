@@ -2,6 +2,7 @@
 
 #include "data/DataModul.h"
 #include "pages/RegisterPages.h"
+#include "shell/ApplicationSetup.h"
 #include "shell/DesktopServices.h"
 #include "shell/HauptForm.h"
 #include "shell/SingleInstance.h"
@@ -35,7 +36,7 @@ int RunMainWindow(QApplication& app, TSingleInstance& guard, const QString& prog
 
 int ProgramMain(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Zarvo Shop Aulen Version 2.2");
+    SetUpApplication();
     SetServices(std::make_unique<TDesktopServices>());
     const QString programDir = QCoreApplication::applicationDirPath();
     // Another start of this program folder is running: it comes to the front, this one ends.

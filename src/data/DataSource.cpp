@@ -18,15 +18,20 @@ void TDataSource::SetDataSet(TTable* table) {
     dataSet_ = table;
     tableLink_ = table ? table->AddDataLink([this](TDataEvent e) { dataEvent(e); }) : 0;
     // Every link sees the new table: activation changes, or a change of contents.
-    auto links = links_;
-    for (TDataLink* link : links) {
-        if (std::find(links_.begin(), links_.end(), link) == links_.end())
-            continue;
+    forEachLink([](TDataLink* link) {
         bool wasActive = link->Active();
         link->updateActive();
         if (wasActive && link->Active())
             link->DataSetChanged();
-    }
+    });
+}
+
+void TDataSource::forEachLink(const std::function<void(TDataLink*)>& action) {
+    // A link may leave the source (or another may join) while the links are told.
+    auto links = links_;
+    for (TDataLink* link : links)
+        if (std::find(links_.begin(), links_.end(), link) != links_.end())
+            action(link);
 }
 
 TDataSetState TDataSource::State() const {
@@ -42,10 +47,7 @@ void TDataSource::removeLink(TDataLink* link) {
 }
 
 void TDataSource::dataEvent(TDataEvent event) {
-    auto links = links_;
-    for (TDataLink* link : links)
-        if (std::find(links_.begin(), links_.end(), link) != links_.end())
-            link->dataEvent(event);
+    forEachLink([event](TDataLink* link) { link->dataEvent(event); });
 }
 
 TDataLink::~TDataLink() {

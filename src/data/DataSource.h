@@ -3,6 +3,7 @@
 #include "data/Component.h"
 #include "data/Table.h"
 
+#include <functional>
 #include <vector>
 
 class TDataLink;
@@ -28,6 +29,7 @@ private:
     void addLink(TDataLink* link);
     void removeLink(TDataLink* link);
     void dataEvent(TDataEvent event);
+    void forEachLink(const std::function<void(TDataLink*)>& action);
 
     TTable* dataSet_ = nullptr;
     int tableLink_ = 0;

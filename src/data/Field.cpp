@@ -151,6 +151,10 @@ std::string TField::DisplayText() const {
 }
 
 void TField::store(TValue value) {
+    // Every setter of a string field keeps its size, whatever type the value came as.
+    if (type_ == TFieldType::ftString)
+        if (auto* text = std::get_if<std::string>(&value))
+            *text = truncateChars(*text, size_);
     source_.SetFieldValue(*this, std::move(value));
 }
 
@@ -195,8 +199,6 @@ void TField::SetAsString(const std::string& value) {
         throw EDatabaseError("'" + value + "' is not a valid boolean value");
     case TFieldType::ftGraphic:
         return SetAsBlob(value);
-    case TFieldType::ftString:
-        return store(truncateChars(value, size_));
     default:
         return store(value);
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -26,6 +28,52 @@ std::string groupThousands(const std::string& text) {
     return out + text.substr(end);
 }
 
+// The value with a fixed number of decimals, rounded half away from zero on its decimal digits
+// (the 15 significant digits that the general format shows): 0.125 -> "0.13", 2.625 -> "2.63",
+// -0.004 -> "0.00". The decimal separator is the system's.
+std::string fixedDecimals(double value, int decimals) {
+    if (!std::isfinite(value)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+        return buf;
+    }
+    constexpr int kDigits = 15;
+    char buf[64];
+    auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                std::chars_format::scientific, kDigits - 1);
+    std::string scientific(buf, result.ptr); // "d.dddddddddddddde+XX"
+    size_t e = scientific.find('e');
+    std::string digits = scientific.substr(0, 1) + scientific.substr(2, e - 2);
+    int wholeDigits = std::atoi(scientific.c_str() + e + 1) + 1; // digits before the point
+    int keep = wholeDigits + decimals;
+    if (keep < 0) {
+        digits.clear();
+    } else if (keep < kDigits) {
+        bool up = digits[static_cast<size_t>(keep)] >= '5';
+        digits.resize(static_cast<size_t>(keep));
+        for (int i = keep - 1; up && i >= 0; --i) {
+            up = digits[static_cast<size_t>(i)] == '9';
+            digits[static_cast<size_t>(i)] = up ? '0' : static_cast<char>(digits[i] + 1);
+        }
+        if (up) {
+            digits.insert(digits.begin(), '1');
+            ++wholeDigits;
+        }
+    }
+    // Place the point: zeros in front of the digits when the value is below 1, behind them
+    // when the digits end before the last decimal.
+    if (wholeDigits < 1) {
+        digits.insert(0, static_cast<size_t>(std::min(1 - wholeDigits, decimals + 1)), '0');
+        wholeDigits = 1;
+    }
+    digits.resize(static_cast<size_t>(wholeDigits + decimals), '0');
+    std::string text = digits.substr(0, static_cast<size_t>(wholeDigits));
+    if (decimals > 0)
+        text += std::localeconv()->decimal_point + digits.substr(static_cast<size_t>(wholeDigits));
+    bool zero = digits.find_first_not_of('0') == std::string::npos;
+    return (value < 0 && !zero ? "-" : "") + text;
+}
+
 } // namespace
 
 std::string FloatToStr(double value) {
@@ -46,13 +94,7 @@ std::string FormatFloat(const std::string& format, double value) {
         for (size_t i = dot + 1; i < format.size() && (format[i] == '0' || format[i] == '#'); ++i)
             ++decimals;
     bool thousands = format.substr(0, dot).find(',') != std::string::npos;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string text = buf;
-    if (text == "-0" || text.rfind("-0.", 0) == 0) {
-        if (text.find_first_not_of("-0.") == std::string::npos)
-            text.erase(0, 1);
-    }
+    std::string text = fixedDecimals(value, decimals);
     if (thousands)
         text = groupThousands(text);
     return text;

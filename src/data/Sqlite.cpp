@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 namespace zvsql {
 
 namespace {
@@ -31,6 +33,22 @@ int engineCodeFor(int rc) {
     }
 }
 
+// A writer that died in the middle of a transaction leaves a hot journal beside the file, which
+// only a connection that may write can roll back. A short read-write open that reads the schema
+// does that; when it cannot (no write permission), the read-only open reports the error.
+void recoverHotJournal(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path + "-journal", ec) == 0 || ec)
+        return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
 } // namespace
 
 void check(int rc, sqlite3* db, const std::string& context) {
@@ -49,6 +67,8 @@ std::string quoteIdent(const std::string& name) {
 
 Database::Database(const std::string& path, OpenMode mode) : path_(path) {
     int flags = SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::ReadOnly)
+        recoverHotJournal(path);
     if (mode == OpenMode::ReadOnly)
         flags |= SQLITE_OPEN_READONLY;
     else
@@ -80,6 +100,10 @@ std::int64_t Database::lastInsertRowid() const {
 
 int Database::changes() const {
     return sqlite3_changes(db_);
+}
+
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
 }
 
 Statement::Statement(Database& db, const std::string& sql) : db_(db) {
@@ -156,22 +180,18 @@ std::int64_t Statement::columnInt64(int col) const {
     return sqlite3_column_int64(stmt_, col);
 }
 
-// Inside a transaction already open on the connection, a savepoint takes the place of BEGIN,
-// so that the outer transaction decides in the end.
-Transaction::Transaction(Database& db)
-    : db_(db), nested_(sqlite3_get_autocommit(db.handle()) == 0) {
-    db_.exec(nested_ ? "SAVEPOINT zv_nested" : "BEGIN IMMEDIATE");
+Transaction::Transaction(Database& db) : db_(db), nested_(db.inTransaction()) {
+    db_.exec(nested_ ? "SAVEPOINT zv_step" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
-    if (done_)
-        return;
-    sqlite3_exec(db_.handle(), nested_ ? "ROLLBACK TO zv_nested; RELEASE zv_nested" : "ROLLBACK",
-                 nullptr, nullptr, nullptr);
+    if (!done_)
+        sqlite3_exec(db_.handle(), nested_ ? "ROLLBACK TO zv_step; RELEASE zv_step" : "ROLLBACK",
+                     nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    db_.exec(nested_ ? "RELEASE zv_nested" : "COMMIT");
+    db_.exec(nested_ ? "RELEASE zv_step" : "COMMIT");
     done_ = true;
 }
 

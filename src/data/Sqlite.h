@@ -26,6 +26,7 @@ public:
     void exec(const std::string& sql);
     std::int64_t lastInsertRowid() const;
     int changes() const; // rows changed by the last statement
+    bool inTransaction() const;
 
 private:
     sqlite3* db_ = nullptr;
@@ -53,8 +54,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Rolls back in its destructor unless committed. Inside an open transaction of the connection
-// it is a savepoint of that transaction.
+// Rolls back in its destructor unless committed. Inside a transaction that is already open on
+// the connection it is a savepoint of that transaction.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -65,7 +66,7 @@ public:
 
 private:
     Database& db_;
-    bool nested_;
+    bool nested_ = false;
     bool done_ = false;
 };
 

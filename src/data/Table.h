@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     void GotoBookmark(TBookmark bookmark);
     bool BookmarkValid(TBookmark bookmark) const;
     bool Locate(const std::string& fieldName, int value);
+    // The highest value of an integer field over the whole file, whatever the filter (0 when
+    // the file holds none).
+    std::int64_t MaxFieldValue(const std::string& fieldName) const;
     void Refresh();
     void DisableControls();
     void EnableControls();
@@ -88,16 +92,11 @@ public:
     bool Modified() const { return modified_; }
     // Removes every record at once; needs exclusive access.
     void EmptyTable();
-
-    // Over the whole file, whatever the filter: the highest value of an integer field (0 when
-    // the file has no value in it).
-    std::int64_t MaxFieldValue(const std::string& fieldName) const;
-    // A transaction on the table's file: the writes up to Commit stand or fall together.
-    // Rollback cancels a pending edit, takes the writes back and reads the rows again.
+    // Groups many changes into one transaction on the table's file (far faster than one per
+    // post). Other objects see the changes only after Commit; Close without Commit rolls back.
     void StartTransaction();
     void Commit();
     void Rollback();
-    bool InTransaction() const;
 
     // Events.
     Handler OnNewRecord;
@@ -126,6 +125,13 @@ private:
     void applyReadOrder();
     void changeFilter(const std::function<void()>& change);
     int indexOf(std::int64_t rowid) const;
+    // Puts a row just written by this object into the row list at its place in the reading
+    // order (or takes it out when the filter no longer passes it); returns its position, -1
+    // when it is not in the list, kRowListStale when the list must be read again.
+    static constexpr int kRowListStale = -2;
+    int placePostedRow(std::int64_t rowid, bool inserted);
+    bool passesFilter(std::int64_t rowid) const;
+    std::optional<std::int64_t> nextInReadOrder(std::int64_t rowid) const;
     std::int64_t currentRowid() const;
     std::string whereClause(std::vector<std::int64_t>& values) const;
     void loadRecord();

@@ -83,14 +83,15 @@ std::int64_t TTable::writeRecord() {
     if (state_ == TDataSetState::dsEdit && cols.empty())
         return currentRowid();
     std::string sql;
+    bool newRowid = state_ == TDataSetState::dsInsert && !e.rowidAlias;
     if (state_ == TDataSetState::dsInsert) {
-        std::string names, marks;
+        std::string names = newRowid ? "rowid" : "", marks = newRowid ? "?" : "";
         for (int f : cols) {
             names += (names.empty() ? "" : ", ") + columnFor(fields_[f]->FieldName());
             marks += marks.empty() ? "?" : ", ?";
         }
         sql = "INSERT INTO " + e.sqlName +
-              (cols.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
+              (names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
     } else {
         std::string sets;
         for (int f : cols)
@@ -98,8 +99,12 @@ std::int64_t TTable::writeRecord() {
         sql = "UPDATE " + e.sqlName + " SET " + sets + " WHERE rowid = ?";
     }
     zvsql::Transaction transaction(e.db);
-    zvsql::Statement st(e.db, sql);
+    std::int64_t rowid = newRowid ? TableSchema::NextRowid(e) : 0;
+    zvsql::Statement& st = e.prepared(sql);
+    Engine::Reset done{st};
     int n = 1;
+    if (newRowid)
+        st.bind(n++, rowid);
     for (int f : cols)
         st.bind(n++, buffer_[f]);
     if (state_ == TDataSetState::dsEdit)
@@ -107,8 +112,8 @@ std::int64_t TTable::writeRecord() {
     st.step();
     if (e.db.changes() == 0) // the record was deleted through another table object
         RaiseEngineError(EngineCode::RecordDeleted, "Table: " + e.db.path());
-    std::int64_t rowid =
-        state_ == TDataSetState::dsInsert ? e.db.lastInsertRowid() : currentRowid();
+    if (!newRowid)
+        rowid = state_ == TDataSetState::dsInsert ? e.db.lastInsertRowid() : currentRowid();
     transaction.commit();
     return rowid;
 }
@@ -119,12 +124,17 @@ void TTable::Post() {
         return;
     if (BeforePost)
         BeforePost(*this);
+    bool changedByOthers = engine_->dataVersionNow() != engine_->dataVersion;
+    bool inserted = state_ == TDataSetState::dsInsert;
     std::int64_t rowid = writeRecord();
     int oldPos = pos_;
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
-    requery();
-    int pos = indexOf(rowid);
+    int pos = changedByOthers ? -1 : placePostedRow(rowid, inserted);
+    if (changedByOthers || pos == kRowListStale) {
+        requery();
+        pos = indexOf(rowid);
+    }
     moveTo(pos >= 0 ? pos : oldPos);
     eof_ = bof_ = rows_.empty();
     protectFile();
@@ -154,6 +164,7 @@ void TTable::Delete() {
         BeforeDelete(*this);
     Engine& e = *engine_;
     zvsql::Transaction transaction(e.db);
+    TableSchema::RememberHighestRowid(e.db, e.sqlName);
     zvsql::Statement st(e.db, "DELETE FROM " + e.sqlName + " WHERE rowid = ?");
     st.bind(1, currentRowid());
     st.step();
@@ -178,6 +189,7 @@ void TTable::EmptyTable() {
         checkWritable();
         Cancel();
         zvsql::Transaction transaction(engine_->db);
+        TableSchema::RememberHighestRowid(engine_->db, engine_->sqlName);
         engine_->db.exec("DELETE FROM " + engine_->sqlName);
         transaction.commit();
         rows_.clear();
@@ -191,8 +203,32 @@ void TTable::EmptyTable() {
         zvsql::Database db(path, zvsql::OpenMode::ReadWrite);
         std::string table = TableSchema::FindTableName(db, TableFile::BaseName(tableName_));
         zvsql::Transaction transaction(db);
+        TableSchema::RememberHighestRowid(db, zvsql::quoteIdent(table));
         db.exec("DELETE FROM " + zvsql::quoteIdent(table));
         transaction.commit();
     }
     protectFile();
+}
+
+void TTable::StartTransaction() {
+    checkWritable();
+    if (engine_->db.inTransaction())
+        throw EDatabaseError(Name() + ": A transaction is already active");
+    engine_->db.exec("BEGIN IMMEDIATE");
+}
+
+void TTable::Commit() {
+    checkActive();
+    checkBrowseMode();
+    if (engine_->db.inTransaction())
+        engine_->db.exec("COMMIT");
+}
+
+void TTable::Rollback() {
+    checkActive();
+    Cancel();
+    if (!engine_->db.inTransaction())
+        return;
+    engine_->db.exec("ROLLBACK");
+    Refresh(); // the rows as they were before the transaction
 }

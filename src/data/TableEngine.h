@@ -24,13 +24,39 @@ struct TTable::Engine {
     std::string sqlName; // quoted name of the SQL table inside the file
     std::vector<Column> columns;
     std::map<std::string, std::vector<std::string>> indexes; // lower-case index name -> columns
+    bool rowidAlias = false;     // a column of the table is the rowid (INTEGER PRIMARY KEY)
     std::vector<int> dataFields; // indexes into the field list, in read-statement order
+    // The file's data version when the row list was last read: when it differs, another
+    // connection has changed the file since, and a post reads the row list again.
+    std::int64_t dataVersion = 0;
     // Records are read in blocks of kBlock rows (one read transaction per block, not per row)
     // and kept until the next change or requery.
     static constexpr int kBlock = 64;
     std::unique_ptr<zvsql::Statement> readBlock;
     std::unordered_map<std::int64_t, std::vector<TValue>> cache;
     int blockStart = -1;
+
+    // The statements a post runs, prepared once per text (values are always bound) and reset
+    // after each use by the caller's Reset guard.
+    zvsql::Statement& prepared(const std::string& sql) {
+        auto& st = statements[sql];
+        if (!st)
+            st = std::make_unique<zvsql::Statement>(db, sql);
+        return *st;
+    }
+    struct Reset {
+        zvsql::Statement& st;
+        ~Reset() { st.reset(); }
+    };
+    std::int64_t dataVersionNow() {
+        zvsql::Statement& st = prepared("PRAGMA data_version");
+        Reset done{st};
+        st.step();
+        return st.columnInt64(0);
+    }
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<zvsql::Statement>> statements;
 };
 
 namespace TableSchema {
@@ -46,6 +72,12 @@ void ReadIndexes(TTable::Engine& engine, const std::string& tableName);
 // there is none or when its type or, for strings, its size differs from the field's.
 const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Column>& columns,
                                           const TField& field, const std::string& owner);
+
+// Rowids of a table file are never used twice, so that a bookmark never finds another record:
+// before rows are deleted the highest rowid is remembered in the file's header (user_version),
+// and a new row gets the rowid above both it and the highest stored one.
+void RememberHighestRowid(zvsql::Database& db, const std::string& sqlName);
+std::int64_t NextRowid(TTable::Engine& engine);
 
 std::string Lower(std::string text);
 const char* TypeName(TFieldType type);

@@ -12,6 +12,7 @@ void TTable::requery() {
                                          (where.empty() ? "" : " WHERE " + where) + orderClause());
     for (size_t i = 0; i < values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, values[i]);
+    engine_->dataVersion = engine_->dataVersionNow();
     rows_.clear();
     while (st.step())
         rows_.push_back(st.columnInt64(0));

@@ -2,6 +2,7 @@
 #include "data/TableEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace TableSchema {
@@ -114,12 +115,16 @@ std::string FindTableName(zvsql::Database& db, const std::string& baseName) {
             return n;
     if (names.size() == 1)
         return names.front();
-    RaiseEngineError(EngineCode::NoSuchTable, "Table: " + db.path());
+    // A file without any table (an empty file among them) is there but is no table of ours.
+    RaiseEngineError(names.empty() ? EngineCode::UnknownTblType : EngineCode::NoSuchTable,
+                     "Table: " + db.path());
 }
 
 void ReadColumns(TTable::Engine& engine, const std::string& tableName) {
-    zvsql::Statement st(engine.db, "SELECT name, type FROM pragma_table_info(?)");
+    zvsql::Statement st(engine.db, "SELECT name, type, pk FROM pragma_table_info(?)");
     st.bind(1, tableName);
+    int keyColumns = 0;
+    bool integerKey = false;
     while (st.step()) {
         TTable::Engine::Column col;
         col.name = std::get<std::string>(st.column(0));
@@ -127,7 +132,39 @@ void ReadColumns(TTable::Engine& engine, const std::string& tableName) {
         const auto* text = std::get_if<std::string>(&declared);
         col.type = typeFromDeclared(text ? *text : std::string(), col.size);
         engine.columns.push_back(col);
+        if (st.columnInt64(2) > 0) {
+            ++keyColumns;
+            integerKey = text && Lower(*text) == "integer";
+        }
     }
+    engine.rowidAlias = keyColumns == 1 && integerKey;
+}
+
+namespace {
+
+std::int64_t single(zvsql::Database& db, const std::string& sql) {
+    zvsql::Statement st(db, sql);
+    return st.step() ? st.columnInt64(0) : 0;
+}
+
+} // namespace
+
+void RememberHighestRowid(zvsql::Database& db, const std::string& sqlName) {
+    std::int64_t highest = single(db, "SELECT max(rowid) FROM " + sqlName);
+    if (highest > single(db, "PRAGMA user_version") && highest <= INT32_MAX)
+        db.exec("PRAGMA user_version = " + std::to_string(highest));
+}
+
+std::int64_t NextRowid(TTable::Engine& engine) {
+    std::int64_t next = 1;
+    for (const std::string& sql :
+         {"SELECT max(rowid) FROM " + engine.sqlName, std::string("PRAGMA user_version")}) {
+        zvsql::Statement& st = engine.prepared(sql);
+        TTable::Engine::Reset done{st};
+        if (st.step())
+            next = std::max(next, st.columnInt64(0) + 1);
+    }
+    return next;
 }
 
 void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {
@@ -139,9 +176,19 @@ void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {
     for (const std::string& name : names) {
         zvsql::Statement info(engine.db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
         info.bind(1, name);
-        std::vector<std::string>& cols = engine.indexes[Lower(name)];
-        while (info.step())
-            cols.push_back(std::get<std::string>(info.column(0)));
+        std::vector<std::string> cols;
+        bool onColumns = true;
+        while (info.step()) {
+            // An index on an expression has no column name there: it orders by no field, so
+            // it is no reading order a table object can choose.
+            TValue column = info.column(0);
+            const auto* text = std::get_if<std::string>(&column);
+            onColumns = onColumns && text;
+            if (text)
+                cols.push_back(*text);
+        }
+        if (onColumns)
+            engine.indexes[Lower(name)] = cols;
     }
 }
 

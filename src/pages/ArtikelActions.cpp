@@ -3,12 +3,15 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "shell/DBTreeModel.h"
+#include "shell/GroupOrder.h"
 #include "shell/PlatformServices.h"
 #include "shell/messages/MessageTable.h"
 
+#include <exception>
+
 namespace {
 
-// Runs the closing steps of a command also when it raises.
+// Runs a closing step that cannot raise (the cursor) also when the command raises.
 template <class F> class TFinally {
 public:
     explicit TFinally(F f) : f_(std::move(f)) {}
@@ -67,61 +70,51 @@ void TArtikelActions::FormHide() {
         SaveGroupOrder();
     }
     Tree.SetDataSource(nullptr);
+    if (!items().IndexName().empty()) // the module reads the articles in their stored order
+        items().SetIndexName("");
     items().Close();
 }
 
 void TArtikelActions::SaveGroupOrder() {
-    TTable& g = groups();
-    int count = Tree.Count();
-    if (count == 0)
-        return;
-    // One transaction: a refused post leaves the whole stored order as it was.
-    g.StartTransaction();
-    try {
-        for (int i = 0; i < count; ++i) {
-            TTreeNode* node = Tree.Item(i);
-            Data.SuppressGroupScroll = 1;
-            ArticleFilterOn = 0;
-            TFinally clear([&] {
-                Tree.Updating = false;
-                Data.SuppressGroupScroll = 0;
-            });
-            Tree.Select(node);
-            if (Data.groupsId->AsInteger() != node->Id())
-                g.Locate("Id", node->Id());
-            Tree.Updating = true;
-            g.Edit();
-            Data.groupsSindex->SetAsInteger(node->AbsoluteIndex());
-            Data.groupsLevel->SetAsInteger(node->Level());
-            g.Post();
-        }
-        g.Commit();
-    } catch (...) {
-        Tree.Updating = true;
+    // Moving through the groups must not filter the articles for each of them.
+    TOrderStepHooks hooks;
+    hooks.Before = [this] {
+        Data.SuppressGroupScroll = 1;
+        ArticleFilterOn = 0;
+    };
+    hooks.After = [this] { Data.SuppressGroupScroll = 0; };
+    WriteTreeOrder(Tree, *Data.groupsSindex, *Data.groupsLevel, hooks);
+}
+
+void TArtikelActions::ChangeTree(const std::function<void()>& command) {
+    std::exception_ptr error;
+    {
+        TUpdatingScope updating(Tree);
         try {
-            g.Rollback();
+            command();
         } catch (...) {
+            error = std::current_exception();
         }
-        Tree.Updating = false;
-        throw;
     }
+    Tree.RebuildTree(true);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void TArtikelActions::AddGroup(const std::string& name, int parent, TTreeNode* parentNode) {
     if (OnBusy)
         OnBusy(true);
-    Tree.Updating = true;
-    TFinally done([&] {
-        Tree.Updating = false;
-        Tree.RebuildTree(true);
+    TFinally normalCursor([this] {
         if (OnBusy)
             OnBusy(false);
     });
-    groups().Append();
-    Data.groupsName->SetAsString(name);
-    Data.groupsParent->SetAsInteger(parent);
-    groups().Post();
-    Tree.Select(Tree.AddChild(parentNode, name, Data.groupsId->AsInteger()));
+    ChangeTree([&] {
+        groups().Append();
+        Data.groupsName->SetAsString(name);
+        Data.groupsParent->SetAsInteger(parent);
+        groups().Post();
+        Tree.Select(Tree.AddChild(parentNode, name, Data.groupsId->AsInteger()));
+    });
 }
 
 void TArtikelActions::NewGroup() {
@@ -145,36 +138,30 @@ void TArtikelActions::DeleteGroup() {
         Services().ShowMessage(TBoxKind::Error, Lang.MessageAt(11));
         return;
     }
-    Tree.Updating = true;
-    TFinally done([&] {
-        Tree.Updating = false;
-        Tree.RebuildTree(true);
+    ChangeTree([&] {
+        if (!groups().IsEmpty()) {
+            groups().Delete();
+            Tree.RemoveNode(selected);
+        }
     });
-    if (!groups().IsEmpty()) {
-        groups().Delete();
-        Tree.RemoveNode(selected);
-    }
 }
 
 void TArtikelActions::RenameGroup() {
     TTreeNode* selected = Tree.Selected();
     if (!selected)
         return;
-    Tree.Updating = true;
-    TFinally done([&] {
-        Tree.Updating = false;
-        Tree.RebuildTree(true);
+    ChangeTree([&] {
+        std::optional<std::string> answer;
+        if (AskText)
+            answer = AskText(Lang.LabelById(234).Caption, Lang.LabelById(235).Caption,
+                             selected->Text());
+        if (!answer)
+            return;
+        Tree.SetNodeText(selected, *answer);
+        groups().Edit();
+        Data.groupsName->SetAsString(*answer);
+        groups().Post();
     });
-    std::optional<std::string> answer;
-    if (AskText)
-        answer = AskText(Lang.LabelById(234).Caption, Lang.LabelById(235).Caption,
-                         selected->Text());
-    if (!answer)
-        return;
-    Tree.SetNodeText(selected, *answer);
-    groups().Edit();
-    Data.groupsName->SetAsString(*answer);
-    groups().Post();
 }
 
 void TArtikelActions::MoveUp() {

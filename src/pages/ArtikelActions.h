@@ -62,6 +62,10 @@ public:
 
 private:
     void AddGroup(const std::string& name, int parent, TTreeNode* parentNode);
+    // Runs a command on the groups with the tree held still (Updating); then, also when it
+    // raised, clears Updating and rebuilds the tree keeping the selection. The command's error
+    // goes on after the rebuild.
+    void ChangeTree(const std::function<void()>& command);
     TTable& groups() const;
     TTable& items() const;
 

@@ -107,16 +107,7 @@ QWidget* TArtikelForm::BuildGroupSide() {
     layout->setContentsMargins(6, 6, 6, 6);
 
     auto* idLine = new QHBoxLayout;
-    auto* idCaption = new QLabel(page);
-    BindCaption(idCaption, HauptForm->lang, 24);
-    auto* id = new TDBText(page);
-    id->setObjectName("GroupId");
-    id->Bind(&Actions->groupssc, "Id");
-    QFont bold = id->font();
-    bold.setBold(true);
-    id->setFont(bold);
-    idLine->addWidget(idCaption);
-    idLine->addWidget(id, 1);
+    ValueLine(idLine, page, 24, &Actions->groupssc, "Id");
     layout->addLayout(idLine);
 
     auto* bar = new QMenuBar(page);
@@ -248,6 +239,7 @@ TDBLookupBox* TArtikelForm::Lookup(const char* field, TDataSource* list, const c
     box->SetAllowClear(true);
     box->setToolTip(Caption(268));
     box->setMinimumContentsLength(16);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return box;
 }
 
@@ -333,21 +325,32 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     return tab;
 }
 
-QWidget* TArtikelForm::BuildPictureTab() {
-    auto* tab = new QWidget(this);
+QVBoxLayout* TArtikelForm::ArticleTab(QWidget* tab, int labelId) {
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(6, 6, 6, 6);
     auto* line = new QHBoxLayout;
-    auto* caption = new QLabel(tab);
-    BindCaption(caption, HauptForm->lang, 280);
-    auto* name = new TDBText(tab);
-    name->Bind(&Actions->itemssc, "Name");
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    line->addWidget(caption);
-    line->addWidget(name, 1);
+    ValueLine(line, tab, labelId, &Actions->itemssc, "Name");
     layout->addLayout(line);
+    return layout;
+}
+
+void TArtikelForm::ValueLine(QHBoxLayout* line, QWidget* parent, int labelId, TDataSource* source,
+                             const char* field) {
+    auto* caption = new QLabel(parent);
+    BindCaption(caption, HauptForm->lang, labelId);
+    auto* value = new TDBText(parent);
+    value->setObjectName(QString(field) + "Text");
+    value->Bind(source, field);
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setFont(bold);
+    line->addWidget(caption);
+    line->addWidget(value, 1);
+}
+
+QWidget* TArtikelForm::BuildPictureTab() {
+    auto* tab = new QWidget(this);
+    QVBoxLayout* layout = ArticleTab(tab, 280);
     ImageBox = new TDBImage(tab);
     ImageBox->setObjectName("ImageBox");
     ImageBox->Bind(&Actions->itemssc, "Image");
@@ -365,19 +368,7 @@ QWidget* TArtikelForm::BuildPictureTab() {
 
 QWidget* TArtikelForm::BuildDescriptionTab() {
     auto* tab = new QWidget(this);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(6, 6, 6, 6);
-    auto* line = new QHBoxLayout;
-    auto* caption = new QLabel(tab);
-    BindCaption(caption, HauptForm->lang, 276);
-    auto* name = new TDBText(tab);
-    name->Bind(&Actions->itemssc, "Name");
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    line->addWidget(caption);
-    line->addWidget(name, 1);
-    layout->addLayout(line);
+    QVBoxLayout* layout = ArticleTab(tab, 276);
     InfoMemo = new TDBMemo(tab);
     InfoMemo->setObjectName("InfoMemo");
     InfoMemo->Bind(&Actions->itemssc, "Info");

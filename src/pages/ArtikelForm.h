@@ -7,6 +7,8 @@
 #include <memory>
 
 class QAction;
+class QHBoxLayout;
+class QVBoxLayout;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -81,6 +83,11 @@ private:
     QWidget* BuildPictureTab();
     QWidget* BuildDescriptionTab();
     QWidget* Titled(int labelId, QWidget* content);
+    // A tab's layout that starts with the caption of the label and the article's name.
+    QVBoxLayout* ArticleTab(QWidget* tab, int labelId);
+    // Adds the caption of the label and, in bold, the field's value to the line.
+    void ValueLine(QHBoxLayout* line, QWidget* parent, int labelId, TDataSource* source,
+                   const char* field);
     TDBEdit* Edit(const char* field, bool decimal = false);
     TDBLookupBox* Lookup(const char* field, TDataSource* list, const char* shown);
     TDBNavigator* Navigator();

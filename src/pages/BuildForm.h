@@ -2,20 +2,49 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
+class QLabel;
+class QListWidget;
+class QProgressBar;
 class QPushButton;
+class TShopBuilder;
 
-// The builder page: a publishing command shows it in the page host and clicks its invisible
-// `Button1`, which runs the build inside that click and then asks for the start page.
+// The builder page: a publishing command shows it in the page host, sets the output folder and
+// clicks its invisible `Button1`, which runs the build inside that click. The page shows the
+// build's progress and one log line per file, and lets the user cancel. A finished build opens
+// the start page in the browser and asks for the main window's start page, or hands over to the
+// main window's upload step `Button3` when UploadAfterBuild is set.
 class TBuildForm : public QWidget {
     Q_OBJECT
+    // The caption above the log list, set by the command that starts the build.
+    Q_PROPERTY(QString LogCaption READ LogCaption WRITE SetLogCaption)
 public:
     explicit TBuildForm(QWidget* host);
+    ~TBuildForm() override;
+
+    QLabel* JfLabel3;
+    QPushButton* JfSpeedButton1;
     QPushButton* Button1;
+    QLabel* probarCaption;
+    QProgressBar* probar;
+    QLabel* logCaption;
+    QListWidget* log;
 
     // The build. Keeps the window responsive while it runs; ends by asking the main window for
-    // its start page, after which nothing of this page runs.
+    // its start page (after which nothing of this page runs), by the upload, or by an error
+    // that leaves the page shown with its log.
     void Button1Click();
+    // Cancels the build under way.
+    void JfSpeedButton1Click();
+
+    QString LogCaption() const;
+    void SetLogCaption(const QString& caption);
+
+private:
+    void FormCreate();
+
+    std::unique_ptr<TShopBuilder> Builder;
 };
 
 extern QPointer<TBuildForm> BuildForm;

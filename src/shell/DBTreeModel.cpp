@@ -23,16 +23,19 @@ bool SameTextNoCase(const std::string& a, const std::string& b) {
 
 const char* const kSameFieldText = ": IDField and ParendIDField cann't refer to the same field!";
 
-// Clears the flag on every way out of a scope.
-class TClearOnExit {
+// Holds the dataset's after-scroll handler back for the length of a scope.
+class TQuietScrolls {
 public:
-    explicit TClearOnExit(bool& flag) : flag_(flag) {}
-    ~TClearOnExit() { flag_ = false; }
-    TClearOnExit(const TClearOnExit&) = delete;
-    TClearOnExit& operator=(const TClearOnExit&) = delete;
+    explicit TQuietScrolls(TTable& table) : table_(table), handler_(std::move(table.AfterScroll)) {
+        table_.AfterScroll = nullptr;
+    }
+    ~TQuietScrolls() { table_.AfterScroll = std::move(handler_); }
+    TQuietScrolls(const TQuietScrolls&) = delete;
+    TQuietScrolls& operator=(const TQuietScrolls&) = delete;
 
 private:
-    bool& flag_;
+    TTable& table_;
+    TTable::Handler handler_;
 };
 
 } // namespace
@@ -196,8 +199,7 @@ bool TDBTreeModel::CheckFields() {
 void TDBTreeModel::RebuildTree(bool keepSelection) {
     if (!CheckFields())
         return;
-    Updating = true;
-    TClearOnExit clearUpdating(Updating);
+    TUpdatingScope updating(*this);
     TTable& table = *dataSet();
     if (table.RecordCount() == 0)
         return;
@@ -216,7 +218,12 @@ void TDBTreeModel::RebuildTree(bool keepSelection) {
         fieldData_.clear();
         if (byFilter)
             table.SetFiltered(true);
-        addChildren(nullptr, prefix);
+        {
+            // The rebuild's own passes through the levels raise no scroll events; the moves
+            // that end the rebuild (filter back, selected record) do.
+            TQuietScrolls quiet(table);
+            addChildren(nullptr, prefix);
+        }
         if (TTreeNode* first = GetFirstNode())
             SetExpanded(first, true);
         if (byFilter) {
@@ -315,8 +322,7 @@ void TDBTreeModel::Change(TTreeNode* node) {
         return;
     if (OnChange)
         OnChange(node);
-    Updating = true;
-    TClearOnExit clearUpdating(Updating);
+    TUpdatingScope updating(*this);
     if (link_.Active() && node && !dataSet()->Locate(idField_, node->Id()))
         dataSet()->First();
 }

@@ -230,3 +230,15 @@ private:
     mutable std::vector<TTreeNode*> order_;
     mutable bool orderValid_ = true;
 };
+
+// Sets `Updating` of a tree for the length of a scope and clears it on every way out.
+class TUpdatingScope {
+public:
+    explicit TUpdatingScope(TDBTreeModel& tree) : tree_(tree) { tree_.Updating = true; }
+    ~TUpdatingScope() { tree_.Updating = false; }
+    TUpdatingScope(const TUpdatingScope&) = delete;
+    TUpdatingScope& operator=(const TUpdatingScope&) = delete;
+
+private:
+    TDBTreeModel& tree_;
+};

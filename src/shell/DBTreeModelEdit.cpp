@@ -8,22 +8,6 @@
 // What the user does with the records from the tree: keys, insertion, deletion of a subtree,
 // editing a record and renaming a node in place.
 
-namespace {
-
-// Clears the flag on every way out of a scope.
-class TUpdatingScope {
-public:
-    explicit TUpdatingScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TUpdatingScope() { flag_ = false; }
-    TUpdatingScope(const TUpdatingScope&) = delete;
-    TUpdatingScope& operator=(const TUpdatingScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-} // namespace
-
 bool TDBTreeModel::actsOnInput() const {
     return link_.Active() && !readOnly_;
 }
@@ -78,7 +62,7 @@ void TDBTreeModel::InsertNode(TTreeNode* node) {
         return;
     TTreeNode* added = nullptr;
     {
-        TUpdatingScope updating(Updating);
+        TUpdatingScope updating(*this);
         TTable& table = *dataSet();
         table.Insert();
         field(displayField_)->SetAsString(caption);
@@ -102,7 +86,7 @@ void TDBTreeModel::DeleteNode(TTreeNode* node) {
         return;
     bool rebuildNeeded = false;
     {
-        TUpdatingScope updating(Updating);
+        TUpdatingScope updating(*this);
         deleteSubtree(node, rebuildNeeded);
         SyncSelection();
     }
@@ -139,7 +123,7 @@ void TDBTreeModel::EditNodeRecord(TTreeNode* node) {
         return;
     TTable& table = *dataSet();
     {
-        TUpdatingScope updating(Updating);
+        TUpdatingScope updating(*this);
         TBookmark bookmark = table.GetBookmark();
         if (!table.Locate(idField_, node->Id())) {
             Updating = false;
@@ -200,8 +184,12 @@ void TDBTreeModel::Edit(TTreeNode* node, std::string text) {
     SetNodeText(node, text);
     if (!link_.Active())
         return;
-    TUpdatingScope updating(Updating);
+    TUpdatingScope updating(*this);
     TTable& table = *dataSet();
+    // The name belongs to the node's record, also when another record became current since
+    // the editor opened; a record that is gone gets nothing.
+    if (field(idField_)->AsInteger() != node->Id() && !table.Locate(idField_, node->Id()))
+        return;
     if (table.State() != TDataSetState::dsEdit && table.State() != TDataSetState::dsInsert)
         table.Edit();
     field(displayField_)->SetAsString(text);

@@ -25,6 +25,7 @@ private:
 
 TDBTreeView::TDBTreeView(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
+    setUniformRowHeights(true); // one line per node: the layout need not measure each row
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -103,7 +104,11 @@ void TDBTreeView::keyPressEvent(QKeyEvent* event) {
     default:
         return;
     }
-    RunShowingErrors([this, key] { KeyDown(key); });
+    bool acted = false;
+    RunShowingErrors([this, key, &acted] { acted = KeyDown(key); });
+    // A key the tree acted on is not passed on to the windows around it.
+    if (acted)
+        event->accept();
 }
 
 void TDBTreeView::mousePressEvent(QMouseEvent* event) {
@@ -129,14 +134,34 @@ bool TDBTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 
 void TDBTreeView::ViewBeginUpdate() {
     setUpdatesEnabled(false);
+    Bulk = true;
 }
 
 void TDBTreeView::ViewEndUpdate() {
+    {
+        TSyncing syncing(Syncing);
+        Bulk = false;
+        addTopLevelItems(PendingTop);
+        PendingTop.clear();
+        for (int i = 0; i < TopCount(); ++i)
+            applyExpansion(TopItem(i));
+    }
+    ViewSelected(Selected());
     setUpdatesEnabled(true);
+}
+
+void TDBTreeView::applyExpansion(TTreeNode* node) {
+    if (!node->Expanded())
+        return;
+    ItemOf(node)->setExpanded(true);
+    for (int i = 0; i < node->Count(); ++i)
+        applyExpansion(node->Item(i));
 }
 
 void TDBTreeView::ViewCleared() {
     TSyncing syncing(Syncing);
+    qDeleteAll(PendingTop);
+    PendingTop.clear();
     clear();
 }
 
@@ -148,12 +173,15 @@ void TDBTreeView::ViewNodeAdded(TTreeNode* node) {
     node->ViewItem = item;
     if (QTreeWidgetItem* parent = ItemOf(node->Parent()))
         parent->insertChild(node->Index(), item);
+    else if (Bulk)
+        PendingTop.insert(std::min<qsizetype>(node->Index(), PendingTop.size()), item);
     else
         insertTopLevelItem(node->Index(), item);
 }
 
 void TDBTreeView::ViewNodeRemoving(TTreeNode* node) {
     TSyncing syncing(Syncing);
+    PendingTop.removeOne(ItemOf(node));
     delete ItemOf(node);
     node->ViewItem = nullptr;
 }
@@ -185,12 +213,16 @@ void TDBTreeView::ViewNodeTextChanged(TTreeNode* node) {
 }
 
 void TDBTreeView::ViewNodeExpanded(TTreeNode* node) {
+    if (Bulk)
+        return; // applied when the items are in the view
     TSyncing syncing(Syncing);
     if (QTreeWidgetItem* item = ItemOf(node))
         item->setExpanded(node->Expanded());
 }
 
 void TDBTreeView::ViewSelected(TTreeNode* node) {
+    if (Bulk)
+        return; // applied when the items are in the view
     TSyncing syncing(Syncing);
     QTreeWidgetItem* item = ItemOf(node);
     setCurrentItem(item);

@@ -1,17 +1,19 @@
 #include "shell/DesktopServices.h"
 
+#include "shell/ApplicationSetup.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
-#include <QTranslator>
 #include <QTreeView>
 #include <QUrl>
+
+#include <filesystem>
 
 namespace {
 
@@ -39,41 +41,40 @@ QStringList NameFilters(const std::string& filter) {
     return filters;
 }
 
-// Qt's own dialogs speak German through Qt's translations, installed with the first dialog.
-void InstallGermanQtTexts() {
-    static bool tried = false;
-    if (tried)
-        return;
-    tried = true;
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::German), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
-}
+// A Qt file dialog over the active window, in German and with room for its columns.
+class TGermanFileDialog : public QFileDialog {
+public:
+    TGermanFileDialog(const std::string& title, const std::string& folder)
+        : QFileDialog(QApplication::activeWindow(), QString::fromStdString(title),
+                      QString::fromStdString(folder)) {
+        InstallGermanQtTexts();
+        setLocale(QLocale(QLocale::German, QLocale::Germany));
+        resize(780, 460);
+        // Room for the German column titles and full dates.
+        if (auto* list = findChild<QTreeView*>()) {
+            const int widths[] = {240, 80, 110, 200};
+            for (int column = 0; column < 4; ++column)
+                list->header()->resizeSection(column, widths[column]);
+        }
+    }
+
+    // Shows the dialog; the first chosen path, or empty when the user cancelled.
+    std::string Choose() {
+        if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+            return {};
+        return selectedFiles().first().toStdString();
+    }
+};
 
 std::string RunFileDialog(const TFileDialogOptions& options, QFileDialog::AcceptMode mode) {
-    InstallGermanQtTexts();
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.Title),
-                       QString::fromStdString(options.InitialDir));
+    TGermanFileDialog dialog(options.Title, options.InitialDir);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilters(NameFilters(options.Filter));
     dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExt));
-    dialog.setLocale(QLocale(QLocale::German, QLocale::Germany));
-    dialog.resize(780, 460);
-    // Room for the German column titles and full dates.
-    if (auto* list = dialog.findChild<QTreeView*>()) {
-        const int widths[] = {240, 80, 110, 200};
-        for (int column = 0; column < 4; ++column)
-            list->header()->resizeSection(column, widths[column]);
-    }
     dialog.selectFile(QString::fromStdString(options.FileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first().toStdString();
+    return dialog.Choose();
 }
 
 } // namespace
@@ -108,4 +109,18 @@ std::string TDesktopServices::OpenFileName(const TFileDialogOptions& options) {
 
 std::string TDesktopServices::SaveFileName(const TFileDialogOptions& options) {
     return RunFileDialog(options, QFileDialog::AcceptSave);
+}
+
+std::string TDesktopServices::ChooseFolder(const std::string& title,
+                                           const std::string& initialFolder) {
+    // Qt's folder chooser, with its button for a new folder. A missing initial folder gives way
+    // to the nearest folder above it that exists.
+    std::filesystem::path start(initialFolder);
+    std::error_code error;
+    while (!std::filesystem::is_directory(start, error) && start.has_relative_path())
+        start = start.parent_path();
+    TGermanFileDialog dialog(title, start.string());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return dialog.Choose();
 }

@@ -3,11 +3,12 @@
 #include "shell/PlatformServices.h"
 
 // The desktop's own services: message boxes with the German buttons "Ja", "Nein" and "OK", file
-// dialogs, and the desktop's opener for addresses.
+// and folder dialogs, and the desktop's opener for addresses.
 class TDesktopServices : public TPlatformServices {
 public:
     bool ShowMessage(TBoxKind kind, const std::string& text) override;
     void OpenUrl(const std::string& url) override;
     std::string OpenFileName(const TFileDialogOptions& options) override;
     std::string SaveFileName(const TFileDialogOptions& options) override;
+    std::string ChooseFolder(const std::string& title, const std::string& initialFolder) override;
 };

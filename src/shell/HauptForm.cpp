@@ -6,6 +6,7 @@
 #include "shell/HelpForm.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
+#include "shell/PublishFolders.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowFront.h"
 
@@ -21,12 +22,6 @@ THauptForm* HauptForm = nullptr;
 namespace {
 constexpr int ClientWidth = 780;
 constexpr int ClientHeight = 580;
-
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 } // namespace
 
 THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : QMainWindow(parent) {
@@ -35,10 +30,14 @@ THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : QMainWi
     setObjectName("HauptForm");
     BuildWindow();
     BuildMenu();
+    CreateGroupOrder();
+    CreateUploadParts();
     FormCreate(programDir);
 }
 
 THauptForm::~THauptForm() {
+    if (DataModul)
+        DataModul->OnRenumberGroups = nullptr;
     if (HauptForm == this)
         HauptForm = nullptr;
 }

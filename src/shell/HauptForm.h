@@ -1,18 +1,26 @@
 #pragma once
 
+#include "data/DataSource.h"
+#include "shell/PlatformServices.h"
+#include "shell/UploadList.h"
 #include "shell/messages/MessageTable.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QVBoxLayout;
 class TBackup;
+class TDBTreeView;
 class THelpForm;
 class TStatusPanels;
+class TWebCopy;
+class TWebCopyDialog;
 
 // The main window: the menu, the page host `formsb` that shows one page at a time, the status
 // bar and the message table `lang`. It opens the project when it is created and asks before the
@@ -33,6 +41,16 @@ public:
     std::function<void()> OnDailyBackup;
     // What the backup commands do to the data folder, with the archive component `backupzip`.
     std::shared_ptr<TBackup> Backup;
+
+    // The hidden, read-only group tree that renumbers the groups, and the data source on the
+    // data module's `groups` that it is bound to while it does.
+    TDBTreeView* gview2 = nullptr;
+    std::unique_ptr<TDataSource> groupssc;
+    // Run at the end of every DataModul.PostAll: renumbers the groups unless the groups and
+    // articles page is current (that page writes the order when it hides) or no page is shown.
+    void Button5Click();
+    // Rewrites Sindex and Level of every group that the tree reaches, in one transaction.
+    void RenumberGroups();
 
     // Opens the project whose file name is given (the file itself is never read).
     void OpenProject(const std::string& fileName);
@@ -72,8 +90,18 @@ public:
     void JfMenuItem34Click();
     void JfMenuItem35Click();
 
+    // The upload (HauptFormUpload.cpp). `Button3Click` lists UploadDir and sends it with the
+    // settings of table ftp; it returns when the transfer has ended. `Button2Click` is the
+    // listing step alone.
+    void Button2Click();
+    void Button3Click();
+    TUploadList ftpftw;
+    TWebCopy* WebCopy1 = nullptr;
+    QPointer<TWebCopyDialog> WebCopy1Dialog;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -81,6 +109,7 @@ private:
     struct TMenuDef;
     void BuildWindow();
     void BuildMenu();
+    void CreateGroupOrder();
     void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
     void RunMenuCommand(const TMenuItemDef& def);
     void FormCreate(const std::string& programDir);
@@ -91,8 +120,22 @@ private:
     bool SwitchPage(const QString& name);
     void ShowNewPage(const QString& name);
     QWidget* CreatePageInHost(const QString& name);
-    void StartBuild();
+    // Puts a new builder page into the host and runs its build into `outDir` (ends in "/"); with
+    // `uploadAfterBuild` the build ends with the upload.
+    void StartBuild(const std::string& outDir, bool uploadAfterBuild = false);
     void ClickChildButton(QWidget* page, const char* buttonName);
+    void FormShow();
+    void CreateUploadParts();
+    void ShowUploadMessage(TBoxKind kind, const std::string& text);
+    void WebCopy1FileStart(int item);
+    void WebCopy1CopyProgress(int item, std::int64_t done, std::int64_t total);
+    void WebCopy1FileDone(int item);
+    void WebCopy1ErrorInfo(int code, const std::string& text);
+    void WebCopy1ConnectError();
+    void WebCopy1CopyCancel();
+    void WebCopy1CopyDone();
+    void WebCopy1URLNotFound(const std::string& url);
+    void WebCopy1FolderRefused(const std::string& folder);
 
     QPointer<QWidget> Page;
     QPointer<QWidget> RunningBuilder;
@@ -101,6 +144,8 @@ private:
     TStatusPanels* Panels = nullptr;
     QPointer<THelpForm> Help;
     int HoldCount = 0;
+    bool Shown = false;
+    std::vector<std::string> RefusedFolders;
 };
 
 extern THauptForm* HauptForm;

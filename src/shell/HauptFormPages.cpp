@@ -1,6 +1,9 @@
 #include "shell/HauptForm.h"
 
+#include "builder/BuildState.h"
 #include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/LangBinding.h"
 #include "shell/PageFactory.h"
 
 #include <QAbstractButton>
@@ -54,9 +57,14 @@ void THauptForm::ClickChildButton(QWidget* page, const char* buttonName) {
     button->click();
 }
 
-void THauptForm::StartBuild() {
+void THauptForm::StartBuild(const std::string& outDir, bool uploadAfterBuild) {
     FreeCurrentPage();
     QWidget* builder = CreatePageInHost("BuildForm");
+    OutDir = outDir;
+    // The new page has cleared the flag; "Hochladen" sets it again.
+    if (uploadAfterBuild)
+        UploadAfterBuild = 1;
+    builder->setProperty("LogCaption", LabelCaption(lang, 229) + QString::fromStdString(outDir));
     RunningBuilder = builder;
     ++HoldCount;
     struct TRelease {
@@ -71,17 +79,9 @@ void THauptForm::StartBuild() {
 }
 
 void THauptForm::JfMenuItem13Click() {
+    ClearOutputFolder = 1;
     DataModul->PostAll();
-    StartBuild();
-}
-
-// Until the publishing commands choose their folders and the upload exists, "Speichern in ..."
-// and "Hochladen" build the way "Vorschau" does.
-void THauptForm::JfMenuItem14Click() {
-    JfMenuItem13Click();
-}
-void THauptForm::JfMenuItem15Click() {
-    JfMenuItem13Click();
+    StartBuild(ProjectDir + "preview/");
 }
 
 void THauptForm::JfMenuItem17Click() {

@@ -4,6 +4,9 @@
 #include "shell/WindowFront.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,6 +18,13 @@ THelpForm::THelpForm(QWidget* owner) : QWidget(owner, Qt::Window), Browser(new Q
     layout->addWidget(Browser);
     Browser->setOpenLinks(false);
     connect(Browser, &QTextBrowser::anchorClicked, this, &THelpForm::FollowLink);
+    // Escape closes the window; Alt+Left and Alt+Right go back and forth through the topics
+    // visited, wherever the focus is.
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(Qt::ALT | Qt::Key_Left, this), &QShortcut::activated, Browser,
+            &QTextBrowser::backward);
+    connect(new QShortcut(Qt::ALT | Qt::Key_Right, this), &QShortcut::activated, Browser,
+            &QTextBrowser::forward);
     resize(640, 520);
 }
 
@@ -22,15 +32,42 @@ bool THelpForm::Open(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    Browser->setHtml(QString::fromUtf8(file.readAll()));
+    // The file is HTML whatever its extension; loading it as the browser's source gives the
+    // topics a history.
+    Browser->clearHistory();
+    Browser->setSource(QUrl::fromLocalFile(fileName), QTextDocument::HtmlResource);
     setWindowTitle(Browser->documentTitle());
+    if (!isVisible())
+        PlaceBesideOwner();
     ShowInFront(this);
     return true;
 }
 
+// Right of the main window when the screen has room there, else left of it, else centred on it.
+void THelpForm::PlaceBesideOwner() {
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    const QRect main = owner->frameGeometry();
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : main;
+    QRect help(QPoint(), frameGeometry().size());
+    help.moveTop(std::max(room.top(), main.top()));
+    help.moveLeft(main.right() + 1);
+    if (!room.contains(help)) {
+        help.moveRight(main.left() - 1);
+        if (!room.contains(help))
+            help.moveCenter(main.center());
+    }
+    move(help.topLeft());
+}
+
 void THelpForm::FollowLink(const QUrl& url) {
-    if (url.scheme().isEmpty() && url.path().isEmpty()) {
-        Browser->scrollToAnchor(url.fragment());
+    // Topics of the help file itself open here, with history; every other address goes to the
+    // desktop's opener.
+    const QUrl target = Browser->source().resolved(url);
+    if (target.adjusted(QUrl::RemoveFragment) == Browser->source().adjusted(QUrl::RemoveFragment)) {
+        Browser->setSource(target, QTextDocument::HtmlResource);
         return;
     }
     Services().OpenUrl(url.toString().toStdString());

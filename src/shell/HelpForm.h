@@ -5,8 +5,9 @@
 class QTextBrowser;
 class QUrl;
 
-// The help window: shows the program's help file, which holds the help text as HTML. Links to
-// other addresses go to the desktop's opener.
+// The help window: shows the program's help file, which holds the help text as HTML, beside or
+// centred on the main window. Links to other addresses go to the desktop's opener. Escape closes
+// it; Alt+Left and Alt+Right go back and forth.
 class THelpForm : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
     bool Open(const QString& fileName);
 
 private:
+    void PlaceBesideOwner();
     void FollowLink(const QUrl& url);
 
     QTextBrowser* Browser;

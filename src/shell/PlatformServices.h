@@ -19,8 +19,8 @@ struct TFileDialogOptions {
     std::string DefaultExt;
 };
 
-// What the program asks of the desktop: message boxes, file dialogs and opening an address (web
-// page, mail, file). The windowed program installs the desktop's own; tests install one that
+// What the program asks of the desktop: message boxes, file and folder dialogs and opening an
+// address (web page, mail, file). The windowed program installs the desktop's own; tests install one that
 // answers itself.
 class TPlatformServices {
 public:
@@ -33,10 +33,16 @@ public:
     virtual std::string OpenFileName(const TFileDialogOptions&) { return {}; }
     // Shows a save dialog; the chosen file's path, or empty when the user cancelled.
     virtual std::string SaveFileName(const TFileDialogOptions&) { return {}; }
+    // A folder chooser with the title and the initial folder that lets the user make a new
+    // folder. Returns the chosen folder, or "" when the user cancels (always "" here).
+    virtual std::string ChooseFolder(const std::string& /*title*/,
+                                     const std::string& /*initialFolder*/) {
+        return {};
+    }
 };
 
 // The installed services; until something is installed every question is answered "Nein", every
-// file dialog is cancelled and nothing is opened.
+// file or folder dialog is cancelled and nothing is opened.
 TPlatformServices& Services();
 
 // Installs new services and hands back the previous ones.

@@ -1,14 +1,21 @@
 #include "shell/StatusPanels.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace {
 constexpr int PanelWidths[] = {72, 73, 71, 83, 290, 0};
+constexpr int DatePanel = 3;
+constexpr int ProjectPanel = 4;
+constexpr int HintPanel = 5;
 constexpr int RefreshMs = 1000;
 const char LedFolder[] = "/sys/class/leds";
 
@@ -28,11 +35,16 @@ TStatusPanels::TStatusPanels(QStatusBar* bar) : QObject(bar) {
             Panels[i]->setMinimumWidth(PanelWidths[i]);
             Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         }
-        bar->addWidget(Panels[i], i == 5 ? 1 : 0);
+        bar->addWidget(Panels[i], i == ProjectPanel ? 1 : 0);
     }
-    // The hint panel takes the room that is left; a long hint is cut off there instead of
-    // squeezing the other panels or widening the window.
-    Panels[5]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The hint panel asks for the width of its hint and gets it first; the project panel asks
+    // for nothing and grows into what is left, up to the width its path needs. When the hint is
+    // longer than the room, it is cut rather than the window widened.
+    Panels[ProjectPanel]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Panels[ProjectPanel]->setMinimumWidth(0);
+    Panels[ProjectPanel]->installEventFilter(this);
+    Panels[HintPanel]->setMinimumWidth(1);
+    Panels[HintPanel]->setMaximumWidth(0);
     // Qt's edit controls always insert; there is no overwrite mode to show.
     Panels[1]->setText("EINFG");
     auto* timer = new QTimer(this);
@@ -42,11 +54,33 @@ TStatusPanels::TStatusPanels(QStatusBar* bar) : QObject(bar) {
 }
 
 void TStatusPanels::SetProjectDir(const QString& folder) {
-    Panels[4]->setText(folder);
+    QLabel* project = Panels[ProjectPanel];
+    ProjectDir = folder;
+    project->setToolTip(folder);
+    project->setText(folder);
+    project->setMaximumWidth(std::max(PanelWidths[ProjectPanel], project->sizeHint().width()));
+    ShowProjectDir();
 }
 
 void TStatusPanels::SetHint(const QString& hint) {
-    Panels[5]->setText(hint);
+    QLabel* panel = Panels[HintPanel];
+    panel->setText(hint);
+    panel->setMaximumWidth(hint.isEmpty() ? 0 : panel->sizeHint().width());
+}
+
+bool TStatusPanels::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panels[ProjectPanel] && event->type() == QEvent::Resize)
+        ShowProjectDir();
+    return QObject::eventFilter(watched, event);
+}
+
+// The path as far as it fits the panel's present width, shortened in the middle.
+void TStatusPanels::ShowProjectDir() {
+    QLabel* project = Panels[ProjectPanel];
+    const QFontMetrics metrics = project->fontMetrics();
+    // The label indents its text by half an "x" (it has a frame); keep that on both sides.
+    const int room = project->contentsRect().width() - metrics.horizontalAdvance('x');
+    project->setText(metrics.elidedText(ProjectDir, Qt::ElideMiddle, room));
 }
 
 std::optional<bool> TStatusPanels::ReadLockLed(const QString& ledsFolder, const QString& led) {
@@ -63,5 +97,8 @@ std::optional<bool> TStatusPanels::ReadLockLed(const QString& ledsFolder, const 
 void TStatusPanels::Refresh() {
     Panels[0]->setText(LockText("capslock", "CAPS"));
     Panels[2]->setText(LockText("numlock", "NUM"));
-    Panels[3]->setText(QDateTime::currentDateTime().toString("dd.MM.yy hh:mm"));
+    Panels[DatePanel]->setText(QDateTime::currentDateTime().toString("dd.MM.yy hh:mm"));
+    // The date and time are never cut: the panel is at least as wide as its text.
+    Panels[DatePanel]->setMinimumWidth(
+        std::max(PanelWidths[DatePanel], Panels[DatePanel]->sizeHint().width()));
 }

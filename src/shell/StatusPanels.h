@@ -8,7 +8,9 @@ class QLabel;
 class QStatusBar;
 
 // The panels of the main window's status bar, in their fixed order: Caps Lock, insert mode,
-// Num Lock, date and time, the project folder, and a borderless panel that shows hints.
+// Num Lock, date and time, the project folder, and a borderless panel that shows hints. The
+// hint gets the room it needs first; the project folder takes the rest, its path shortened in
+// the middle when it does not fit (the whole path is its tooltip). The date is never cut.
 class TStatusPanels : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +24,13 @@ public:
     // no keyboard reports it.
     static std::optional<bool> ReadLockLed(const QString& ledsFolder, const QString& led);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Refresh();
+    void ShowProjectDir();
 
     QLabel* Panels[6] = {};
+    QString ProjectDir;
 };

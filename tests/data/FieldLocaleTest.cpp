@@ -58,6 +58,19 @@ TEST_F(FieldLocale, ThousandsGroupsFollowTheSystemsSeparators) {
     }
 }
 
+// Fixed decimals round ties away from zero, and a negative value that rounds to zero loses its
+// sign, under the comma locale as well.
+TEST_F(FieldLocale, FixedDecimalsRoundHalfAwayFromZero) {
+    weight().DisplayFormat = "0.00";
+    const std::pair<double, const char*> cases[] = {{0.125, "0,13"},     {2.625, "2,63"},
+                                                    {1.375, "1,38"},     {-0.004, "0,00"},
+                                                    {1234.5, "1234,50"}, {-0.005, "-0,01"}};
+    for (const auto& [value, text] : cases) {
+        weight().SetAsFloat(value);
+        EXPECT_EQ(weight().DisplayText(), text) << value;
+    }
+}
+
 // What the display text shows, and what a German user types, is read back as well.
 TEST_F(FieldLocale, TextWithTheSystemsDecimalCommaIsAccepted) {
     const std::pair<const char*, double> cases[] = {{"1,50", 1.5}, {"-0,25", -0.25}, {"2.5", 2.5}};

@@ -2,15 +2,22 @@
 
 #include "data/BatchCopy.h"
 #include "data/DbErrors.h"
+#include "data/Query.h"
 #include "data/Sqlite.h"
 #include "data/Table.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +96,35 @@ TEST_F(TableEngineTest, MissingFileRaisesNoSuchTable) {
     EXPECT_FALSE(t.Active());
 }
 
+// An empty file is there but holds no table: the engine says so and leaves the file as it is.
+TEST_F(TableEngineTest, ZeroByteFileIsAnUnknownTableType) {
+    const fs::path file = fs::path(project.dataDir()) / "leer.db";
+    { std::ofstream create(file); }
+    const auto written = fs::last_write_time(file);
+    auto t = at(project.dataDir(), "leer.db");
+    for (bool readOnly : {false, true}) {
+        t->SetReadOnly(readOnly);
+        EXPECT_EQ(EngineCodeOf([&] { t->Open(); }), EngineCode::UnknownTblType);
+        EXPECT_FALSE(t->Active());
+    }
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_EQ(fs::last_write_time(file), written);
+    EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+}
+
+// A file chosen by the user may hold any SQLite table, an index on an expression included.
+TEST_F(TableEngineTest, IndexOnAnExpressionOpensAndIsNoReadingOrder) {
+    project.exec("content.db", "CREATE INDEX ix ON content(lower(Name)); "
+                               "CREATE INDEX byid ON content(Id); "
+                               "INSERT INTO content (Id, Name) VALUES (2, 'b'), (1, 'a')");
+    auto content = open("content");
+    EXPECT_EQ(content->RecordCount(), 2);
+    content->SetIndexName("byid");
+    EXPECT_EQ(ids(*content), (std::vector<int>{1, 2}));
+    EXPECT_THROW(content->SetIndexName("ix"), EDatabaseError);
+    EXPECT_EQ(content->IndexName(), "byid");
+}
+
 TEST_F(TableEngineTest, EmptyValuesReadAsZeroEmptyTextAndFalse) {
     auto items = open("items");
     addItem(*items, 1, "A", -1);
@@ -138,14 +174,43 @@ TEST_F(TableEngineTest, ValuesKeepTheirTypesSizesAndBytes) {
     EXPECT_EQ(linktarget.AsInteger(), -32768);
 }
 
+// A string field keeps its size whichever setter writes it.
+TEST_F(TableEngineTest, EverySetterOfAStringFieldKeepsItsSize) {
+    struct Case {
+        const char* field; // Zip is string 10, Stdcur string 4
+        std::function<void(TField&)> set;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Zip", [](TField& f) { f.SetAsFloat(1234567.891011); }, "1234567.89"},
+        {"Zip", [](TField& f) { f.SetAsString("12345678901234"); }, "1234567890"},
+        {"Stdcur", [](TField& f) { f.SetAsInteger(123456); }, "1234"},
+        {"Stdcur", [](TField& f) { f.SetAsBoolean(false); }, "Fals"},
+        {"Stdcur", [](TField& f) { f.SetAsBlob("EURO-Zone"); }, "EURO"},
+    };
+    auto options = open("options");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        options->Edit();
+        c.set(options->FieldByName(c.field));
+        EXPECT_EQ(options->FieldByName(c.field).AsString(), c.stored);
+        options->Post();
+        EXPECT_EQ(open("options")->FieldByName(c.field).AsString(), c.stored);
+    }
+}
+
 TEST_F(TableEngineTest, DisplayTextFollowsTheDisplayFormat) {
     auto items = open("items");
     items->Append();
     TField& weight = items->FieldByName("Weight");
     weight.DisplayFormat = "0.00";
     EXPECT_EQ(weight.DisplayText(), "");
+    // Ties round away from zero on the decimal digits, as on a price list.
     const std::pair<double, const char*> cases[] = {
-        {2, "2.00"}, {2.005, "2.00"}, {-0.001, "0.00"}, {1234.5, "1234.50"}};
+        {2, "2.00"},         {2.005, "2.01"},       {-0.001, "0.00"},
+        {1234.5, "1234.50"}, {0.125, "0.13"},       {2.625, "2.63"},
+        {1.375, "1.38"},     {-0.004, "0.00"},      {-2.625, "-2.63"},
+        {99.995, "100.00"},  {0.3 - 0.295, "0.01"}, {1e20, "100000000000000000000.00"}};
     for (const auto& [value, text] : cases) {
         weight.SetAsFloat(value);
         EXPECT_EQ(weight.DisplayText(), text);
@@ -294,6 +359,137 @@ TEST_F(TableEngineTest, NavigationBookmarksLocateAndRefresh) {
     EXPECT_THROW(items->GotoBookmark(mark), EDatabaseError);
 }
 
+// A bookmark never finds another record: not after its record was deleted here, by another
+// table object or by the local SQL, and a new record came after it.
+TEST_F(TableEngineTest, BookmarkOfADeletedRecordNeverFindsANewOne) {
+    auto items = open("items");
+    auto other = open("items");
+    TQuery query;
+    query.SetDatabaseName(project.dataDir());
+    const std::vector<std::function<void()>> deletions = {
+        [&] { items->Delete(); },
+        [&] {
+            other->Refresh();
+            ASSERT_TRUE(other->Locate("Id", items->FieldByName("Id").AsInteger()));
+            other->Delete();
+        },
+        [&] {
+            query.SQL = "DELETE FROM items WHERE parent = 9";
+            query.ExecSQL();
+        },
+    };
+    int id = 0;
+    for (const auto& deleteLast : deletions) {
+        addItem(*items, ++id, "A", -1);
+        addItem(*items, ++id, "B", 9);
+        TBookmark last = items->GetBookmark();
+        deleteLast();
+        addItem(*other, ++id, "C", -1);
+        items->Refresh();
+        EXPECT_FALSE(items->BookmarkValid(last)) << id;
+        EXPECT_THROW(items->GotoBookmark(last), EDatabaseError);
+    }
+    items->Close();
+    other->Close();
+    auto emptied = open("items");
+    emptied->Last();
+    TBookmark last = emptied->GetBookmark();
+    emptied->Close();
+    emptied->EmptyTable();
+    emptied->Open();
+    addItem(*emptied, 1, "D", -1);
+    EXPECT_FALSE(emptied->BookmarkValid(last));
+}
+
+// After every post, by this object or after another one changed the file, the cursor holds the
+// rows that a full read gives, in the same order, whatever index and filter it reads by. (The
+// posts run in a transaction, which the other object's changes interrupt, to keep the test fast.)
+TEST_F(TableEngineTest, PostsKeepTheRowListInReadOrderAndFilter) {
+    project.exec("items.db", "CREATE INDEX byNameParent ON items (Name, Parent)");
+    const char* names[] = {"", "Alt", "alt", "Bass", "Cello"}; // "" is stored empty
+    const std::pair<const char*, const char*> orders[] = {
+        {"", ""},
+        {"indexName", "parent = 1 OR group1 = 1"},
+        {"byNameParent", ""},
+        {"", "parent = 2"},
+        {"indexPrice_one", "parent = -1 OR parent = 3 OR group1 = 3 OR group2 = 3"},
+    };
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto goToAny = [&](TTable& t) {
+        t.First();
+        for (int k = pick(t.RecordCount()); k > 0; --k)
+            t.Next();
+    };
+    int id = 0;
+    for (const auto& [index, filter] : orders) {
+        SCOPED_TRACE(std::string(index) + " / " + filter);
+        auto items = open("items");
+        auto other = open("items");
+        items->SetIndexName(index);
+        items->SetFilter(filter);
+        items->SetFiltered(*filter != '\0');
+        items->StartTransaction();
+        for (int step = 0; step < 80; ++step) {
+            int action = pick(10);
+            if (action == 0) {
+                items->Commit();
+                addItem(*other, ++id, names[pick(5)], pick(4));
+                items->StartTransaction();
+                continue;
+            }
+            if (action == 1 && !items->IsEmpty()) {
+                goToAny(*items);
+                items->Delete();
+                continue;
+            }
+            if (action < 5 || items->IsEmpty()) {
+                items->Append();
+                items->FieldByName("Id").SetAsInteger(++id);
+            } else {
+                goToAny(*items);
+                items->Edit();
+            }
+            int posted = items->FieldByName("Id").AsInteger();
+            items->FieldByName("Name").SetAsString(names[pick(5)]);
+            items->FieldByName("Parent").SetAsInteger(pick(4) - 1);
+            items->FieldByName("Group1").SetAsInteger(pick(4));
+            items->FieldByName("Price_one").SetAsFloat(pick(3) * 0.5);
+            items->Post();
+            int current = items->FieldByName("Id").AsInteger();
+            std::vector<int> kept = ids(*items);
+            items->Refresh(); // reads the whole row list again
+            std::vector<int> read = ids(*items);
+            ASSERT_EQ(kept, read) << "step " << step;
+            if (std::find(read.begin(), read.end(), posted) != read.end()) {
+                EXPECT_EQ(current, posted) << "step " << step;
+            }
+        }
+        items->Commit();
+    }
+}
+
+// A transaction groups posts; a rollback brings back the rows as they were before it.
+TEST_F(TableEngineTest, TransactionCommitsOrRollsBackItsPosts) {
+    auto items = open("items");
+    addItem(*items, 1, "A", -1);
+    items->SetIndexName("indexName");
+    items->StartTransaction();
+    addItem(*items, 2, "C", -1);
+    addItem(*items, 3, "B", -1);
+    EXPECT_EQ(ids(*items), (std::vector<int>{1, 3, 2}));
+    EXPECT_THROW(items->StartTransaction(), EDatabaseError);
+    items->Rollback();
+    EXPECT_EQ(ids(*items), (std::vector<int>{1}));
+    items->StartTransaction();
+    addItem(*items, 4, "D", -1);
+    items->Append();
+    items->FieldByName("Id").SetAsInteger(5);
+    items->Commit(); // posts the pending record first
+    EXPECT_EQ(ids(*open("items")), (std::vector<int>{1, 4, 5}));
+    EXPECT_THROW(open("items", true)->StartTransaction(), EDatabaseError);
+}
+
 TEST_F(TableEngineTest, LongPassesReadEveryRecordInOrderBothWays) {
     std::vector<int> expected;
     std::string sql;
@@ -407,6 +603,38 @@ TEST_F(TableEngineTest, AReadOrderChangeWhosePostFailsKeepsTheEdit) {
         ASSERT_TRUE(reader->Locate("Id", 2));
         EXPECT_EQ(reader->FieldByName("Name").AsString(), "changed") << i;
     }
+}
+
+// A writer killed in the middle of a large change leaves a hot journal; a read-only open rolls
+// it back first and reads the committed rows.
+TEST_F(TableEngineTest, ReadOnlyOpenAfterAKilledWriterReadsTheCommittedRows) {
+    const std::string file = project.dataDir() + "items.db";
+    project.exec("items.db", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 500) INSERT INTO items (Id, Info) "
+                             "SELECT i, printf('%.4000c', 'x') FROM n");
+    const auto killWriter = [&] {
+        pid_t child = fork();
+        if (child == 0) {
+            zvsql::Database db(file, zvsql::OpenMode::ReadWrite);
+            db.exec("PRAGMA cache_size = 5; BEGIN; UPDATE items SET Info = hex(randomblob(2100))");
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_GT(fs::file_size(file + "-journal"), 0u);
+    };
+    killWriter();
+    TQuery query;
+    query.SetDatabaseName(project.dataDir());
+    query.SQL = "SELECT MAX(ID) AS mvalue FROM items";
+    query.Open();
+    EXPECT_EQ(query.FieldByName("mvalue").AsInteger(), 500);
+    killWriter();
+    auto items = open("items", true);
+    EXPECT_EQ(items->RecordCount(), 500);
+    for (items->First(); !items->Eof(); items->Next())
+        ASSERT_EQ(items->FieldByName("Info").AsString(), std::string(4000, 'x'));
 }
 
 TEST_F(TableEngineTest, ReadOnlyTablesRefuseChanges) {

@@ -69,6 +69,8 @@ void TypeAndPost(const std::string& dataDir, TArtikelForm* page, const QString& 
     TypeInto(page->WeightEdit, "1,5");
     page->StartpageCheck->click();
     page->Group1Lookup->setFocus();
+    page->Group1Lookup->showPopup(); // the list of groups is read when it opens
+    page->Group1Lookup->hidePopup();
     page->Group1Lookup->setCurrentIndex(page->Group1Lookup->findText("Musik"));
     emit page->Group1Lookup->activated(page->Group1Lookup->currentIndex());
     auto* nav = page->findChildren<TDBNavigator*>().front();
@@ -213,4 +215,9 @@ TEST_F(TArtikelEditTest, DISABLED_Screenshots) {
         QApplication::processEvents();
         HauptForm->grab().save(dir + QString("/artikel-tab%1.png").arg(tab + 1));
     }
+    Page->ArticlePages->setCurrentIndex(0);
+    Page->JfDbGrid1->Header()->FilterEdit(1)->setText("xyz");
+    Page->JfDbGrid1->ApplyFilter();
+    QApplication::processEvents();
+    HauptForm->grab().save(dir + "/artikel-empty.png");
 }

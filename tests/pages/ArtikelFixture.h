@@ -1,40 +1,23 @@
 #pragma once
 
-#include "ProgramFolder.h"
+#include "MainWindowFixture.h"
 #include "TableFiles.h"
-#include "TestServices.h"
-#include "data/DataModul.h"
 #include "pages/ArtikelForm.h"
-#include "shell/HauptForm.h"
 
-#include <QAction>
-#include <gtest/gtest.h>
 #include <string>
 
 // The groups and articles page in a main window over a small catalogue:
 //   Bücher (1) with Romane (2) and Sachbücher (3), Musik (4); articles in Romane, Sachbücher,
 //   Musik (also listed in Romane as its second group) and one without a group.
-class TArtikelFormTest : public ::testing::Test {
+class TArtikelFormTest : public TMainWindowTest {
 protected:
     void SetUp() override {
         Fill();
-        Answers = &InstallAnsweringServices();
-        DataModul = new TDataModul;
-        new THauptForm(Folder.Path());
+        TMainWindowTest::SetUp();
         HauptForm->resize(1280, 800);
-        HauptForm->show();
-        HauptForm->MenuItem("JfMenuItem17")->trigger();
+        Choose("JfMenuItem17");
         ASSERT_TRUE(ArtikelForm);
         Page = ArtikelForm;
-    }
-
-    void TearDown() override {
-        if (HauptForm) {
-            HauptForm->FreeCurrentPage();
-            delete HauptForm;
-        }
-        delete DataModul;
-        DataModul = nullptr;
     }
 
     virtual void Fill() {
@@ -57,7 +40,5 @@ protected:
         return TableFiles::Read(Folder.DataDir(), file, sql);
     }
 
-    TProgramFolder Folder;
-    TAnsweringServices* Answers = nullptr;
     TArtikelForm* Page = nullptr;
 };

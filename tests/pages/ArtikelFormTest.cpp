@@ -177,6 +177,8 @@ TEST_F(TArtikelFormTest, MovesStayAmongSiblingsAndLeavingThePageStoresTheOrder) 
     EXPECT_EQ(Shape(tree), "Musik Bücher[Sachbücher Romane]");
     EXPECT_EQ(Stored("groups", "SELECT Sindex FROM groups WHERE Id = 4"), "3") << "table unchanged";
 
+    emit Page->JfDbGrid1->horizontalHeader()->sectionClicked(2); // ordered by number
+    EXPECT_EQ(DataModul->items->IndexName(), "indexno");
     HauptForm->MenuItem("JfMenuItem34")->trigger(); // the start page: this page hides
     EXPECT_EQ(Stored("groups", "SELECT group_concat(Name || ':' || Sindex || ':' || Level, ' ') "
                                "FROM (SELECT * FROM groups ORDER BY Sindex)"),
@@ -184,6 +186,7 @@ TEST_F(TArtikelFormTest, MovesStayAmongSiblingsAndLeavingThePageStoresTheOrder) 
     EXPECT_EQ(Stored("groups", "SELECT Parent FROM groups WHERE Id = 2"), "1");
     EXPECT_EQ(ArticleFilterOn, 0);
     EXPECT_FALSE(DataModul->items->Active());
+    EXPECT_EQ(DataModul->items->IndexName(), "");
     EXPECT_TRUE(DataModul->groups->Active());
 }
 
@@ -285,4 +288,18 @@ TEST_F(TArtikelFormTest, ArticleCommandsAppendWithDefaultsAndDeleteWithoutAQuest
     Page->JfMenuItem11->trigger();
     EXPECT_TRUE(Answers->Shown.empty());
     EXPECT_EQ(Stored("items", "SELECT COUNT(*) FROM items WHERE Id = 2"), "0");
+}
+
+TEST_F(TArtikelFormTest, ARefusedNewGroupIsShownAndTheCommandStillCleansUp) {
+    Sql("groups", "CREATE TRIGGER refuse BEFORE INSERT ON groups "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    Page->JfMenuItem2->trigger();
+    ASSERT_FALSE(Answers->Shown.empty());
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_FALSE(tree.Updating);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    DataModul->groups->Cancel();
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
 }

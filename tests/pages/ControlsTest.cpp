@@ -82,10 +82,16 @@ TEST_F(TControlsTest, LookupShowsTheOtherTablesTextStoresItsKeyAndDelEmptiesIt) 
     box.Bind(&source, "Group1");
     box.SetList(&groupsSource, "Id", "Name");
     box.SetAllowClear(true);
-    EXPECT_EQ(box.count(), 2);
     EXPECT_EQ(box.currentIndex(), -1);
+    box.showPopup(); // reads the list
+    box.hidePopup();
+    EXPECT_EQ(box.count(), 2);
     emit box.activated(box.findText("Zwei"));
     EXPECT_EQ(items.FieldByName("Group1").AsInteger(), 2);
+    items.Post();
+    items.Next();
+    items.Prior();
+    EXPECT_EQ(box.currentText(), "Zwei");
     Sql("groups", "INSERT INTO groups (Id, Parent, Name) VALUES (3, -1, 'Drei')");
     box.showPopup(); // reads the list again
     box.hidePopup();

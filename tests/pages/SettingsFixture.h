@@ -50,13 +50,14 @@ protected:
         return TableFiles::Read(Folder.DataDir(), file, sql);
     }
 
-    // Writes the main window as a picture into the build's screenshot folder.
+    // Writes the main window as a picture into the screenshot folder of the test output, for a
+    // reviewer to look at.
     void Screenshot(const QString& name) {
         QApplication::processEvents();
-        QDir().mkpath(ZV_SCREENSHOT_DIR);
-        HauptForm->grab().save(QString(ZV_SCREENSHOT_DIR) + "/" + name + ".png");
+        QString dir = QString(ZV_TEST_OUTPUT_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        HauptForm->grab().save(dir + "/" + name + ".png");
     }
-
 };
 
 // Records, while it lives, each post ("post options") and each close ("close hidden") of the

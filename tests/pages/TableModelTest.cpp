@@ -137,3 +137,19 @@ TEST_F(TLargeTableTest, RowsAreReadWhereTheyAreShown) {
     model.MoveTo(15500);
     EXPECT_EQ(items.FieldByName("Id").AsInteger(), 15501);
 }
+
+TEST_F(TLargeTableTest, IdleBookmarkWalkLeavesTheCursorAndTheEditAlone) {
+    TTableModel model(&source);
+    model.SetColumns(ArticleColumns());
+    model.MoveTo(7);
+    for (int i = 0; i < 40; ++i) // idle time: the model notes bookmarks in slices
+        QCoreApplication::processEvents();
+    EXPECT_EQ(items.RecNo(), 8);
+    EXPECT_EQ(Cell(model, 19000, 1), "Artikel 19001");
+    items.Edit();
+    items.FieldByName("Name").SetAsString("In Arbeit");
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(items.State(), TDataSetState::dsEdit) << "no walk while a record is edited";
+    EXPECT_EQ(items.FieldByName("Name").AsString(), "In Arbeit");
+}

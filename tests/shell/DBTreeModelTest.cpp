@@ -78,6 +78,25 @@ protected:
 
     int currentId() { return table.FieldByName("Id").AsInteger(); }
 
+    // Records, in order, the filter under which records are read (once per run of reads) and
+    // the filter at each scroll event; the table gets persistent fields and a calculated one.
+    void watchReads(std::vector<std::string>& reads, std::vector<std::string>& scrolls) {
+        table.AddField("Id", TFieldType::ftInteger);
+        table.AddField("Parent", TFieldType::ftInteger);
+        table.AddField("Name", TFieldType::ftString, 50);
+        table.AddField("Active", TFieldType::ftInteger);
+        table.AddField("Note", TFieldType::ftString, 50);
+        table.AddField("Seen", TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
+        table.OnCalcFields = [&reads](TTable& t) {
+            std::string filter = t.Filtered() ? t.Filter() : "";
+            if (reads.empty() || reads.back() != filter)
+                reads.push_back(filter);
+        };
+        table.AfterScroll = [&scrolls](TTable& t) {
+            scrolls.push_back(t.Filtered() ? t.Filter() : "");
+        };
+    }
+
     TempProject project;
     TAnsweringServices& boxes = InstallAnsweringServices();
     TTable table{"nodes"};
@@ -134,38 +153,38 @@ TEST_F(DBTreeModelTest, AFilteredDatasetIsReadLevelByLevelAndGetsItsFilterBack) 
     addRow(13, 12, "Hidden", 0);
     addRow(14, 12, "E");
     addRow(3, -1, "C");
+    std::vector<std::string> reads, scrolls;
+    watchReads(reads, scrolls);
     table.SetFilter("Active = 1");
     table.SetFiltered(true);
     table.Open();
-    std::vector<std::string> filters;
-    table.AfterScroll = [&](TTable& t) {
-        if (t.Filtered() && (filters.empty() || filters.back() != t.Filter()))
-            filters.push_back(t.Filter());
-    };
+    reads.clear();
+    scrolls.clear();
     tree.SetDataSource(&source);
     EXPECT_EQ(shape(tree), "A(B(E)) C");
-    std::vector<std::string> expected = {
-        "(Active = 1) AND (Parent = -1)", "(Active = 1) AND (Parent = 1)",
-        "(Active = 1) AND (Parent = 12)", "(Active = 1) AND (Parent = 14)",
-        "(Active = 1) AND (Parent = 3)",  "Active = 1"};
-    EXPECT_EQ(filters, expected);
+    // Levels without records (under 14 and 3) read nothing.
+    const std::vector<std::string> expected = {"(Active = 1) AND (Parent = -1)",
+                                               "(Active = 1) AND (Parent = 1)",
+                                               "(Active = 1) AND (Parent = 12)", "Active = 1"};
+    EXPECT_EQ(reads, expected);
     EXPECT_EQ(table.Filter(), "Active = 1");
     EXPECT_TRUE(table.Filtered());
     EXPECT_EQ(table.RecNo(), 1);
     EXPECT_EQ(table.RecordCount(), 4);
+    // The passes through the levels raise no scroll event; restoring the filter does.
+    EXPECT_EQ(scrolls, std::vector<std::string>{"Active = 1"});
 }
 
 TEST_F(DBTreeModelTest, AnUnfilteredDatasetIsReadUnderTheParentFilterAloneAndLeftUnfiltered) {
     addRow(1, -1, "A");
     addRow(2, 1, "B");
+    std::vector<std::string> reads, scrolls;
+    watchReads(reads, scrolls);
     table.Open();
-    std::vector<std::string> filters;
-    table.AfterScroll = [&](TTable& t) {
-        if (t.Filtered() && !t.Filter().empty())
-            filters.push_back(t.Filter());
-    };
+    reads.clear();
     tree.SetDataSource(&source);
-    EXPECT_EQ(filters.front(), "(Parent = -1)");
+    std::erase(reads, "");
+    EXPECT_EQ(reads, (std::vector<std::string>{"(Parent = -1)", "(Parent = 1)"}));
     EXPECT_FALSE(table.Filtered());
     EXPECT_EQ(table.Filter(), "");
 }
@@ -309,23 +328,28 @@ TEST_F(DBTreeModelTest, InsertTakesOneMoreThanTheHighestIdOfTheTable) {
     EXPECT_EQ(currentId(), 1);
     EXPECT_EQ(table.FieldByName("Parent").AsInteger(), -1);
 
-    // Id 41 is the highest in the tree; 99 belongs to a record whose parent is missing.
+    // Id 41 is the highest in the tree; 99 belongs to a record whose parent is missing, 120 to
+    // one that the dataset's filter hides.
     table.Close();
     project.exec("nodes.db", "DELETE FROM nodes");
     addRow(41, -1, "A");
     addRow(99, 500, "Orphan");
+    addRow(120, -1, "Inactive", 0);
+    table.SetFilter("Active = 1");
+    table.SetFiltered(true);
+    table.OnNewRecord = [](TTable& t) { t.FieldByName("Active").SetAsInteger(1); };
     openAndBind();
     tree.OnInsertingNode = [](std::string& caption, bool&) { caption = "Neu"; };
     tree.InsertNode(tree.GetFirstNode());
     EXPECT_EQ(shape(tree), "A(Neu)");
-    EXPECT_EQ(tree.Selected()->Id(), 100);
-    EXPECT_EQ(idsInFile(), (std::set<int>{41, 99, 100}));
+    EXPECT_EQ(tree.Selected()->Id(), 121);
+    EXPECT_EQ(idsInFile(), (std::set<int>{41, 99, 120, 121}));
     EXPECT_EQ(table.FieldByName("Parent").AsInteger(), 41);
     EXPECT_FALSE(tree.Updating);
 
     tree.OnInsertingNode = [](std::string&, bool& allow) { allow = false; };
     tree.InsertNode(nullptr);
-    EXPECT_EQ(idsInFile().size(), 3u);
+    EXPECT_EQ(idsInFile().size(), 4u);
 }
 
 TEST_F(DBTreeModelTest, InsertWithTheHighestPossibleIdFailsAndAddsNothing) {
@@ -397,6 +421,14 @@ TEST_F(DBTreeModelTest, KeysActOnlyOnAnActiveWritableTree) {
     EXPECT_EQ(idsInFile(), (std::set<int>{1, 2}));
 
     tree.SetReadOnly(false);
+    tree.SetDataSource(nullptr); // an inactive link: no key acts either
+    tree.AddChild(nullptr, "loose", 9);
+    tree.Select(tree.GetFirstNode());
+    for (TTreeKey key : {TTreeKey::Enter, TTreeKey::Space, TTreeKey::Insert, TTreeKey::Delete})
+        EXPECT_FALSE(tree.KeyDown(key));
+    EXPECT_EQ(shape(tree), "loose");
+    tree.SetDataSource(&source);
+
     tree.Select(nullptr);
     EXPECT_FALSE(tree.KeyDown(TTreeKey::Delete));
     EXPECT_TRUE(tree.KeyDown(TTreeKey::Insert)); // no node selected: a top-level record
@@ -440,10 +472,16 @@ TEST_F(DBTreeModelTest, RenamingInPlaceWritesTheDisplayField) {
     tree.Select(tree.Item(1));
     tree.Edit(tree.Item(1), "Renamed");
     EXPECT_EQ(shape(tree), "A Renamed");
+    // A label edited while another record is current still names its own record.
+    tree.Edit(tree.Item(0), "First");
+    EXPECT_EQ(shape(tree), "First Renamed");
+    EXPECT_FALSE(tree.Updating);
     table.Close();
     table.Open();
     ASSERT_TRUE(table.Locate("Id", 2));
     EXPECT_EQ(table.FieldByName("Name").AsString(), "Renamed");
+    ASSERT_TRUE(table.Locate("Id", 1));
+    EXPECT_EQ(table.FieldByName("Name").AsString(), "First");
 }
 
 TEST_F(DBTreeModelTest, ClosingTheDatasetOrDroppingTheSourceEmptiesTheTree) {

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -111,6 +114,27 @@ TEST_F(TMainWindowTest, MenuTextsAreTheSystemsOwn) {
     EXPECT_EQ(HauptForm->findChild<QLabel*>("JfPanelMenu1Banner")->text(), "Auswahl");
 }
 
+// Qt's own texts are German; the frame shows label 20 alone (Qt would append a display name of
+// the application to it) and the program's logo.
+TEST_F(TMainWindowTest, QtTextsAreGermanAndTheFrameShowsLabel20AloneWithTheLogo) {
+    const auto keyText = [](const char* item) {
+        return HauptForm->MenuItem(item)->shortcut().toString(QKeySequence::NativeText);
+    };
+    EXPECT_EQ(keyText("JfMenuItem9"), "Strg+S");
+    EXPECT_EQ(keyText("JfMenuItem32"), "Umschalt+Entf");
+    EXPECT_EQ(keyText("JfMenuItem26"), "Strg+F1");
+    EXPECT_EQ(HauptForm->windowTitle(), Caption(20));
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("probe"); // a display name set would hide this
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
+    QCoreApplication::setApplicationName(name);
+    const QImage logo(":/images/zarvoshop-logo.png");
+    ASSERT_FALSE(logo.isNull());
+    const QImage icon = HauptForm->windowIcon().pixmap(logo.size()).toImage();
+    const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(icon.convertToFormat(premultiplied), logo.convertToFormat(premultiplied));
+}
+
 // Code reads labels by their stored position, which below 156 differs from the id.
 TEST_F(TMainWindowTest, LabelsReadByPositionFollowTheStoredOrder) {
     const TJfPkgStrings& lang = HauptForm->lang;
@@ -149,22 +173,49 @@ TEST_F(TMainWindowTest, StatusBarShowsProjectFolderAndHints) {
     EXPECT_EQ(panel(5)->text(), "Hier können sie Gruppen und Artikel anlegen und verwalten");
 }
 
-// A long hint in the last panel must not squeeze the fixed panels or widen the window.
-TEST_F(TMainWindowTest, LongestHintLeavesTheOtherPanelsWhole) {
-    const auto panel = [](int i) {
-        return HauptForm->findChild<QLabel*>(QString("JfStatusBar1Panel%1").arg(i));
+// At the window's normal width a hint is shown whole and the date never cut; a long project
+// path is shortened in the middle, with the whole path as its tooltip. Nothing widens the window.
+TEST(StatusPanels, HintsFirstThenTheProjectPathShortenedInTheMiddle) {
+    QMainWindow window;
+    auto* panels = new TStatusPanels(window.statusBar());
+    const QString path = "/home/haendler/Dokumente/Geschäftliches/Onlineshop/Zarvo Shop Aulen "
+                         "2.2/Programmordner mit einem langen Namen/projekt/";
+    panels->SetProjectDir(path);
+    window.resize(780, 580);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto panel = [&](int i) {
+        return window.findChild<QLabel*>(QString("JfStatusBar1Panel%1").arg(i));
     };
-    const int width = HauptForm->width();
-    for (const char* item : {"JfMenuItem13", "JfMenuItem15", "JfMenuItem17"}) {
-        SCOPED_TRACE(item);
-        QStatusTipEvent tip(HauptForm->MenuItem(item)->statusTip());
-        QCoreApplication::sendEvent(HauptForm, &tip);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(HauptForm->width(), width);
-        for (int i = 0; i < 5; ++i)
+    const auto othersWhole = [&] {
+        EXPECT_EQ(window.width(), 780);
+        for (int i = 0; i < 4; ++i)
             EXPECT_GE(panel(i)->width(), panel(i)->sizeHint().width()) << "panel " << i;
-        EXPECT_GE(panel(4)->width(), 290);
+        EXPECT_GE(panel(3)->contentsRect().width(),
+                  panel(3)->fontMetrics().horizontalAdvance(panel(3)->text()));
+        EXPECT_EQ(panel(4)->toolTip(), path);
+    };
+    othersWhole();
+    const QString shown = panel(4)->text();
+    EXPECT_TRUE(shown.startsWith("/home/") && shown.endsWith("projekt/") && shown.contains(u'…'))
+        << shown.toStdString();
+    EXPECT_GE(panel(4)->width(), 290);
+    const QStringList hints = {
+        "Die Shopseiten werden erstellt und im Standardbrowser angezeigt",
+        "Erstellt die Seiten und lädt sie dann mittels FTP ins Internet hoch",
+        "Hier können sie Gruppen und Artikel anlegen und verwalten"};
+    for (const QString& hint : hints) {
+        SCOPED_TRACE(hint.toStdString());
+        panels->SetHint(hint);
+        QCoreApplication::processEvents();
+        EXPECT_GE(panel(5)->contentsRect().width(),
+                  panel(5)->fontMetrics().horizontalAdvance(hint));
+        othersWhole();
     }
+    panels->SetHint("");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel(4)->isVisible());
+    EXPECT_EQ(panel(4)->text(), shown);
 }
 
 TEST(StatusPanels, LockStateComesFromTheKeyboardLeds) {

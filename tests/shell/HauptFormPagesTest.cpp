@@ -4,7 +4,11 @@
 #include "pages/EmptyPages.h"
 #include "pages/StartForm.h"
 
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -74,6 +78,9 @@ TEST_F(TMainWindowTest, ImportExportAndAboutAlwaysGiveAFreshPage) {
 // While the build runs it lets window messages through; a command chosen then must wait. The
 // build ends by asking for the start page; the builder is destroyed only after it returned.
 TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
+    // One template file, so that the build has work during which window messages run.
+    std::filesystem::create_directories(Folder.Path() + "projekt/template");
+    std::ofstream(Folder.Path() + "projekt/template/index.htm") << "Start\n";
     QPointer<QWidget> builder;
     bool builderAliveAfterRequest = false;
     bool destroyedWhileHeld = true;
@@ -103,14 +110,6 @@ TEST_F(TMainWindowTest, BuildHoldsCommandsOffAndLeavesTheStartPage) {
     EXPECT_TRUE(HauptForm->isVisible());
     Choose("JfMenuItem17");
     EXPECT_EQ(HauptForm->CurrentPageName(), "ArtikelForm");
-}
-
-TEST_F(TMainWindowTest, EveryPublishingCommandShowsTheStartPageAfterItsBuild) {
-    for (const char* item : {"JfMenuItem13", "JfMenuItem14", "JfMenuItem15"}) {
-        Choose("JfMenuItem18");
-        Choose(item);
-        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm") << item;
-    }
 }
 
 TEST_F(TMainWindowTest, MinimisedWindowIsRestoredWhenBroughtToFront) {
@@ -144,4 +143,44 @@ TEST_F(TMainWindowTest, HomepageAndHelpOpen) {
     Choose("JfMenuItem33");
     EXPECT_FALSE(help->isMinimized());
     EXPECT_TRUE(help->isVisible());
+}
+
+// The help opens beside or centred on the main window (not at the screen's corner over it),
+// goes back and forth through the topics visited with Alt+Left and Alt+Right, and closes with
+// Escape.
+TEST_F(TMainWindowTest, HelpSitsByTheMainWindowGoesBackAndForthAndClosesWithEscape) {
+    std::string paragraphs;
+    for (int i = 0; i < 80; ++i)
+        paragraphs += "<p>Absatz</p>";
+    std::filesystem::create_directories(Folder.Path() + "help");
+    std::ofstream(Folder.Path() + "help/zarvoshop2.hlp")
+        << "<html><head><title>Hilfe</title></head><body><a href=\"#zwei\">Zwei</a>" << paragraphs
+        << "<h2><a name=\"zwei\"></a>Zwei</h2>" << paragraphs << "</body></html>";
+    Choose("JfMenuItem33");
+    auto* help = HauptForm->findChild<QWidget*>("HelpForm");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    const QRect main = HauptForm->frameGeometry();
+    const QRect shown = help->frameGeometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 8; }; // frames may differ
+    EXPECT_TRUE(near(shown.left(), main.right()) || near(shown.right(), main.left()) ||
+                (shown.center() - main.center()).manhattanLength() <= 8)
+        << shown.x() << "," << shown.y() << " main " << main.x() << "," << main.y();
+    auto* browser = help->findChild<QTextBrowser*>();
+    const QScrollBar* scroll = browser->verticalScrollBar();
+    // The browser hands the link on resolved against the help file.
+    emit browser->anchorClicked(browser->source().resolved(QUrl("#zwei")));
+    EXPECT_EQ(browser->source().fragment(), "zwei");
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_EQ(help->windowTitle(), "Hilfe");
+    QTest::keyClick(help, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(browser->source().fragment(), "");
+    EXPECT_EQ(scroll->value(), 0);
+    QTest::keyClick(help, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(browser->source().fragment(), "zwei");
+    emit browser->anchorClicked(QUrl("https://www.velmorra.example/"));
+    EXPECT_EQ(Answers->Opened, std::vector<std::string>{"https://www.velmorra.example/"});
+    EXPECT_EQ(browser->source().fragment(), "zwei");
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
 }

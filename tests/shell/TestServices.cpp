@@ -34,6 +34,17 @@ std::string TAnsweringServices::AnswerDialog(bool save, const TFileDialogOptions
     return answer;
 }
 
+std::string TAnsweringServices::ChooseFolder(const std::string& title,
+                                             const std::string& initialFolder) {
+    FolderRequests.push_back({title, initialFolder});
+    std::fprintf(stderr, "folder dialog: %s\n", title.c_str());
+    if (Folders.empty())
+        return {};
+    std::string folder = Folders.front();
+    Folders.pop_front();
+    return folder;
+}
+
 TAnsweringServices& InstallAnsweringServices() {
     auto services = std::make_unique<TAnsweringServices>();
     TAnsweringServices& installed = *services;

@@ -13,6 +13,9 @@ namespace {
 constexpr size_t kMaxNameLength = 63;
 constexpr size_t kBitmapHeader = 8;
 constexpr std::array<const char*, 3> kClasses = {"TJPEGImage", "TGIFImage", "TBitmap"};
+// By TPictureKind: Other, Jpeg, Gif, Bitmap.
+constexpr const char* kClassOf[] = {"", "TJPEGImage", "TGIFImage", "TBitmap"};
+constexpr const char* kExtensionOf[] = {"", ".jpg", ".gif", ".bmp"};
 
 std::uint32_t readLE(const std::string& s, size_t at, int bytes) {
     std::uint32_t v = 0;
@@ -83,29 +86,11 @@ TPictureKind KindOf(const std::string& className) {
 }
 
 std::string ClassNameOf(TPictureKind kind) {
-    switch (kind) {
-    case TPictureKind::Jpeg:
-        return "TJPEGImage";
-    case TPictureKind::Gif:
-        return "TGIFImage";
-    case TPictureKind::Bitmap:
-        return "TBitmap";
-    default:
-        return {};
-    }
+    return kind == TPictureKind::Other ? std::string() : kClassOf[static_cast<int>(kind)];
 }
 
 std::string ExtensionOf(TPictureKind kind) {
-    switch (kind) {
-    case TPictureKind::Jpeg:
-        return ".jpg";
-    case TPictureKind::Gif:
-        return ".gif";
-    case TPictureKind::Bitmap:
-        return ".bmp";
-    default:
-        return {};
-    }
+    return kind == TPictureKind::Other ? std::string() : kExtensionOf[static_cast<int>(kind)];
 }
 
 QImage Decode(const std::string& blob) {

@@ -11,13 +11,14 @@
 
 TDBCheckBox::TDBCheckBox(QWidget* parent) : QCheckBox(parent) {
     connect(this, &QCheckBox::clicked, this, [this](bool checked) {
-        if (!Link.CanModify() || !Link.Write([&](TField& field) {
+        Link.WriteOrReload(
+            [&](TField& field) {
                 if (field.DataType() == TFieldType::ftBoolean)
                     field.SetAsBoolean(checked);
                 else
                     field.SetAsInteger(checked ? 1 : 0);
-            }))
-            Reload();
+            },
+            [this] { Reload(); });
     });
 }
 
@@ -44,8 +45,7 @@ TDBRadioGroup::TDBRadioGroup(const QString& title, const std::vector<TChoice>& c
     }
     connect(Buttons, &QButtonGroup::idClicked, this, [this](int id) {
         int value = Choices[static_cast<size_t>(id)].Value;
-        if (!Link.CanModify() || !Link.Write([&](TField& f) { f.SetAsInteger(value); }))
-            Reload();
+        Link.WriteOrReload([&](TField& f) { f.SetAsInteger(value); }, [this] { Reload(); });
     });
 }
 
@@ -77,8 +77,7 @@ TDBComboBox::TDBComboBox(const std::vector<TChoice>& choices, QWidget* parent)
         addItem(c.Caption, c.Value);
     connect(this, &QComboBox::activated, this, [this](int index) {
         int value = Choices[static_cast<size_t>(index)].Value;
-        if (!Link.CanModify() || !Link.Write([&](TField& f) { f.SetAsInteger(value); }))
-            Reload();
+        Link.WriteOrReload([&](TField& f) { f.SetAsInteger(value); }, [this] { Reload(); });
     });
 }
 
@@ -105,12 +104,14 @@ void TDBLookupBox::SetList(TDataSource* list, const QString& keyField, const QSt
     KeyField = keyField;
     ListField = listField;
     List.OnDataSetChanged = [this] {
-        ReadList();
+        ListRead = false;
+        Loading = true;
+        clear(); // the rows may have changed
+        Loading = false;
         Reload();
     };
     List.OnScrolled = [] {};
     List.SetDataSource(list);
-    ReadList();
     Reload();
 }
 
@@ -131,14 +132,39 @@ void TDBLookupBox::ReadList() {
                 table.GotoBookmark(back);
         });
     }
+    ListRead = true;
     Loading = false;
+}
+
+// Without the whole list, the box holds only the row of the key, looked up in the list table.
+void TDBLookupBox::ShowKey(int key) {
+    TField* keyField = List.FindField(KeyField);
+    TField* shown = List.FindField(ListField);
+    clear();
+    if (!keyField || !shown || List.DataSet()->State() != TDataSetState::dsBrowse)
+        return;
+    TTable& table = *List.DataSet();
+    QuietRead(table, [&] {
+        TBookmark back = table.GetBookmark();
+        if (table.Locate(KeyField.toStdString(), key))
+            addItem(QString::fromStdString(shown->AsString()), key);
+        if (back)
+            table.GotoBookmark(back);
+    });
 }
 
 void TDBLookupBox::Reload() {
     TField* field = Link.Field();
     setEnabled(field != nullptr);
     Loading = true;
-    setCurrentIndex(field && !field->IsNull() ? findData(field->AsInteger()) : -1);
+    bool empty = !field || field->IsNull();
+    if (!ListRead) {
+        if (empty)
+            clear();
+        else if (findData(field->AsInteger()) < 0)
+            RunShowingErrors([&] { ShowKey(field->AsInteger()); });
+    }
+    setCurrentIndex(empty ? -1 : findData(field->AsInteger()));
     Loading = false;
 }
 
@@ -146,19 +172,22 @@ void TDBLookupBox::Choose(int index) {
     if (Loading || index < 0)
         return;
     int key = itemData(index).toInt();
-    if (!Link.CanModify() || !Link.Write([&](TField& f) { f.SetAsInteger(key); }))
-        Reload();
+    Link.WriteOrReload([&](TField& f) { f.SetAsInteger(key); }, [this] { Reload(); });
 }
 
 void TDBLookupBox::showPopup() {
     if (List.Active() && List.DataSet()->State() == TDataSetState::dsBrowse)
         RunShowingErrors([this] { List.DataSet()->Refresh(); }); // reads the list again
+    if (!ListRead) {
+        ReadList();
+        Reload();
+    }
     QComboBox::showPopup();
 }
 
 void TDBLookupBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && AllowClear) {
-        if (Link.CanModify() && Link.Write([](TField& f) { f.Clear(); }))
+        if (Link.Write([](TField& f) { f.Clear(); }))
             setCurrentIndex(-1);
         return;
     }

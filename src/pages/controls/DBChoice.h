@@ -58,8 +58,9 @@ private:
 };
 
 // A drop-down list over another table: it stores the key field of the chosen row in the bound
-// field and shows that row's list field. With AllowClear, Del empties the field. The list is
-// read again whenever it opens, so rows added elsewhere appear.
+// field and shows that row's list field. With AllowClear, Del empties the field. Until the list
+// opens only the shown row is looked up; the whole list is read whenever it opens, so rows added
+// elsewhere appear.
 class TDBLookupBox : public QComboBox {
     Q_OBJECT
 public:
@@ -75,6 +76,7 @@ protected:
 private:
     void ReadList();
     void Reload();
+    void ShowKey(int key);
     void Choose(int index);
 
     TFieldBinding Link;
@@ -82,4 +84,5 @@ private:
     QString KeyField, ListField;
     bool AllowClear = false;
     bool Loading = false;
+    bool ListRead = false;
 };

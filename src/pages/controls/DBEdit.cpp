@@ -41,11 +41,7 @@ void TDBEdit::Reload() {
 }
 
 void TDBEdit::Store(const QString& text) {
-    if (!Link.CanModify()) {
-        Reload();
-        return;
-    }
-    Link.Write([&](TField& field) { FieldText::Store(field, text); });
+    Link.WriteOrReload([&](TField& field) { FieldText::Store(field, text); }, [this] { Reload(); });
 }
 
 void TDBEdit::focusInEvent(QFocusEvent* event) {

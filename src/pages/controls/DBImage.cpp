@@ -43,8 +43,7 @@ void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
     if (!blob)
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " enthält kein lesbares Bild dieses Typs.");
-    if (Link.CanModify())
-        Link.Write([&](TField& f) { f.SetAsBlob(*blob); });
+    Link.Write([&](TField& f) { f.SetAsBlob(*blob); });
     Reload();
 }
 
@@ -63,8 +62,7 @@ void TDBImage::SaveToFile(const QString& path) const {
 }
 
 void TDBImage::ClearPicture() {
-    if (Link.CanModify())
-        Link.Write([](TField& f) { f.Clear(); });
+    Link.Write([](TField& f) { f.Clear(); });
     Reload();
 }
 

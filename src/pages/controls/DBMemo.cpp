@@ -80,12 +80,9 @@ void TDBMemo::Reload() {
 void TDBMemo::Store() {
     if (Loading)
         return;
-    if (!Link.CanModify()) {
-        Reload();
-        return;
-    }
     QString text = toPlainText();
-    Link.Write([&](TField& field) { field.SetAsString(text.toStdString()); });
+    Link.WriteOrReload([&](TField& field) { field.SetAsString(text.toStdString()); },
+                       [this] { Reload(); });
 }
 
 void TDBMemo::focusInEvent(QFocusEvent* event) {

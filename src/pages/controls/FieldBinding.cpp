@@ -30,7 +30,7 @@ bool TFieldBinding::CanModify() const {
 }
 
 bool TFieldBinding::Write(const std::function<void(TField&)>& write) {
-    if (!Field())
+    if (!CanModify())
         return false;
     InWrite = true;
     bool ok = RunShowingErrors([&] {
@@ -40,6 +40,12 @@ bool TFieldBinding::Write(const std::function<void(TField&)>& write) {
     });
     InWrite = false;
     return ok;
+}
+
+void TFieldBinding::WriteOrReload(const std::function<void(TField&)>& write,
+                                  const std::function<void()>& reload) {
+    if (!Write(write))
+        reload();
 }
 
 namespace FieldText {

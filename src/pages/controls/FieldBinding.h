@@ -22,8 +22,12 @@ public:
     // The bound field of the open table, or nullptr.
     TField* Field() const;
     // Puts the table into edit state and runs `write` on the field; errors are shown and give
-    // false (the control keeps what the user entered).
+    // false (the control keeps what the user entered). False without writing when the field
+    // cannot be changed (closed, read-only or calculated).
     bool Write(const std::function<void(TField&)>& write);
+    // Writes, and runs `reload` when the value was not taken, so the control shows the field.
+    void WriteOrReload(const std::function<void(TField&)>& write,
+                       const std::function<void()>& reload);
     // True while this control's own write is being reported back.
     bool Writing() const { return InWrite; }
     // True when the table is open and the field can be changed.

@@ -11,6 +11,8 @@ namespace {
 constexpr int kBlock = 32;     // rows read at once
 constexpr int kMarkEvery = 32; // a bookmark is kept for every such row passed
 constexpr size_t kMaxCached = 4096;
+constexpr int kWalkFrom = 4096; // tables with fewer rows are not walked
+constexpr int kWalkSlice = 1024; // rows stepped through in one idle moment
 } // namespace
 
 TTableModel::TTableModel(TDataSource* source, QObject* parent)
@@ -23,6 +25,9 @@ TTableModel::TTableModel(TDataSource* source, QObject* parent)
             emit dataChanged(index(Current, 0), index(Current, columnCount() - 1));
     };
     Link.SetDataSource(source);
+    Walker.setSingleShot(true);
+    Walker.setInterval(0);
+    connect(&Walker, &QTimer::timeout, this, &TTableModel::WalkMarks);
     Reset();
 }
 
@@ -73,6 +78,35 @@ void TTableModel::Reset() {
     Current = ComputeCurrent();
     endResetModel();
     emit CurrentRowChanged(Current);
+    if (StoredRows >= kWalkFrom && !Filtering())
+        Walker.start();
+}
+
+// Steps through the next slice of rows after the last noted bookmark and comes back.
+void TTableModel::WalkMarks() {
+    if (!Browsing() || Filtering() || StoredRows < kWalkFrom)
+        return;
+    int from = Marks.empty() ? 0 : Marks.rbegin()->first;
+    if (from + kMarkEvery >= StoredRows)
+        return;
+    bool ok = RunShowingErrors([&] {
+        QuietRead(Table(), [&] {
+            TTable& t = Table();
+            TBookmark back = t.GetBookmark();
+            Position(from);
+            int end = std::min(StoredRows, from + kWalkSlice);
+            for (int r = from; r < end; ++r) {
+                if (r > from)
+                    t.Next();
+                if (r % kMarkEvery == 0)
+                    Marks[r] = t.GetBookmark();
+            }
+            if (back)
+                t.GotoBookmark(back);
+        });
+    });
+    if (ok)
+        Walker.start();
 }
 
 int TTableModel::ComputeCurrent() const {

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QPixmap>
+#include <QTimer>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,8 @@ struct TGridColumn {
 // table of any size costs only the rows on screen. The current record's row shows the edit
 // buffer; while the table inserts, the new record is an extra last row. Filter texts keep the
 // rows whose text contains each of them (case ignored); they are found by one pass over the
-// cursor.
+// cursor. On a large table, idle time is used to note a bookmark every few rows, so that a jump
+// far into the list needs only a few steps of the cursor.
 class TTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -78,6 +80,7 @@ private:
     TRow ReadRow() const;
     QVariant Value(int column) const;
     void Scan();
+    void WalkMarks();
     bool Browsing() const;
     TTable& Table() const { return *Link.DataSet(); }
 
@@ -91,4 +94,5 @@ private:
     std::vector<TBookmark> Matches;
     mutable std::unordered_map<int, TRow> Cache;
     mutable std::map<int, TBookmark> Marks;
+    QTimer Walker;
 };

@@ -1,0 +1,219 @@
+// The template vocabulary: the special macros and the field macros, rendered by field class.
+#include "builder/BuildState.h"
+#include "builder/PageText.h"
+#include "builder/Pictures.h"
+#include "builder/ShopBuilder.h"
+#include "data/DbErrors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+using zv::te::TStringParameters;
+
+std::string_view StoredBytes(const TField& field) {
+    const TValue& value = field.Value();
+    if (const auto* blob = std::get_if<TBlob>(&value))
+        return blob->bytes;
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    return {};
+}
+
+namespace {
+
+// A decimal integer (leading blanks and a sign allowed), or `fallback`.
+int IntOr(const std::string& text, int fallback) {
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return fallback;
+    const char* first = text.data() + start;
+    if (*first == '+')
+        ++first;
+    int value = 0;
+    auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+// Decimal text of a float as the page shows it: always with a full stop.
+std::string FloatText(const TField& field) {
+    if (field.IsNull())
+        return "0.00";
+    std::string text = FormatFloat(field.DisplayFormat, field.AsFloat());
+    if (text.empty())
+        return "0.00";
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+} // namespace
+
+void TShopBuilder::mlreportMacroFound(const std::string& macroName,
+                                      const TStringParameters& params, std::string& macroResult) {
+    bool handled = false;
+    std::string special = SpecialMacro(macroName, params, handled);
+    if (handled) {
+        macroResult = std::move(special);
+        return;
+    }
+    if (TField* field = T.Find(macroName).Field)
+        macroResult = FieldMacro(macroName, *field, params);
+}
+
+std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringParameters& params,
+                                       bool& handled) {
+    handled = true;
+    if (name == "counter")
+        return std::to_string(CurCounter);
+    if (name == "linktarget") {
+        switch (optionsLinktarget.AsInteger()) {
+        case 0:
+            return "mainFrame";
+        case 1:
+            return "_parent";
+        case 2:
+            return "_blank";
+        default:
+            return {};
+        }
+    }
+    if (name == "pageindex")
+        return std::to_string(CurPage);
+    if (name == "orderform") {
+        const auto attr = [this](const char* n, std::string_view v) {
+            return std::string(" ") + n + "=\"" + Text(v) + "\"";
+        };
+        const std::string tail = attr("method", "post");
+        const std::string check = attr("onsubmit", "return check();");
+        switch (optionsHowtosend.AsInteger()) {
+        case 0:
+            return "<form" + attr("action", "mailto:" + optionsOrdermail.AsString()) +
+                   tail + attr("enctype", "text/plain") + check + ">";
+        case 1:
+            return "<form" + attr("action", "order.php") + tail + check + ">";
+        case 2:
+            return "<form" + attr("action", optionsSkript.AsString()) + tail + check +
+                   ">";
+        default:
+            return {};
+        }
+    }
+    if (name == "contents")
+        return Contents(params);
+    if (name == "attributpic")
+        return AttributePicture();
+    if (name == "attributtext")
+        return CurrentAttribute() ? Text(attributsText.AsString()) : std::string();
+    handled = false;
+    return {};
+}
+
+std::string TShopBuilder::Contents(const TStringParameters& params) {
+    const std::string& id = params.Values("ID");
+    try {
+        T.content->SetFilter("ID =  " + id);
+    } catch (const EDatabaseError&) {
+        return {}; // an Id that is no number names no text block
+    }
+    T.content->SetFiltered(true);
+    if (T.content->RecordCount() == 0)
+        return {};
+    const bool quote = !(params.Count() >= 3 && params.Values("Replace") == "false");
+    const std::string text = contentText.AsString();
+    return Text(quote ? AccentQuote(text) : text);
+}
+
+bool TShopBuilder::CurrentAttribute() {
+    TField& attribut = itemsAttribut;
+    if (attribut.IsNull())
+        return false; // an article without attribute has none to show
+    T.attributs->SetFilter("ID = " + attribut.AsString());
+    T.attributs->SetFiltered(true);
+    return T.attributs->RecordCount() > 0 && !StoredBytes(attributsThumb).empty();
+}
+
+std::string TShopBuilder::AttributePicture() {
+    if (!CurrentAttribute())
+        return {};
+    const TStoredPicture picture = ReadStoredPicture(StoredBytes(attributsThumb));
+    const std::string ext = PictureExtension(picture.Kind);
+    return ext.empty() ? std::string() : "att_" + itemsAttribut.AsString() + ext;
+}
+
+std::string TShopBuilder::FieldMacro(const std::string& name, TField& field,
+                                     const TStringParameters& params) {
+    switch (field.DataType()) {
+    case TFieldType::ftString:
+        return Text(AccentQuote(field.AsString()));
+    case TFieldType::ftMemo:
+        return Text(field.AsString());
+    case TFieldType::ftInteger:
+        if (name == "optionsmaxthumbwidth" || name == "optionsmaximgwidth")
+            return WidthMacro(field, params);
+        return field.IsNull() ? "0" : std::to_string(field.AsInteger());
+    case TFieldType::ftFloat:
+        return FloatText(field);
+    case TFieldType::ftBoolean:
+        return field.AsBoolean() ? "true" : "false";
+    case TFieldType::ftGraphic:
+        return ExportPicture(field, name, params);
+    default:
+        return {};
+    }
+}
+
+std::string TShopBuilder::WidthMacro(TField& field, const TStringParameters& params) const {
+    int addend = 0;
+    if (params.Count() >= 2) {
+        const std::string& second = params.Names(1);
+        if (second == "Width" || second == "Height")
+            addend = IntOr(params.Values(second), 20);
+    }
+    return std::to_string(addend > 0 ? field.AsInteger() + addend : addend);
+}
+
+std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,
+                                        const TStringParameters& params) {
+    const std::string_view stored = StoredBytes(field);
+    if (stored.empty())
+        return {};
+    const TStoredPicture picture = ReadStoredPicture(stored);
+    const std::string ext = PictureExtension(picture.Kind);
+    if (ext.empty())
+        return {}; // no picture that can be read, or one of another kind
+    const TField& thumb = itemsThumb;
+    const TField& image = itemsImage;
+    std::string file;
+    std::string answer;
+    if (&field == &thumb || &field == &image) {
+        const bool thumbLimits = (&field == &thumb) == (params.Count() < 2);
+        const TField& w = thumbLimits ? optionsMaxthumbwidth : optionsMaximgwidth;
+        const TField& h = thumbLimits ? optionsMaxthumbheight : optionsMaximgheight;
+        int width = 0;
+        int height = 0;
+        FitPicture(picture.Width, picture.Height, w.AsInteger(), h.AsInteger(),
+                   width, height);
+        const std::string base =
+            (&field == &thumb ? "tpic_" : "ipic_") + itemsId.AsString() + ext;
+        file = PageFolder + "images/" + base;
+        answer = base + "\" width=\"" + std::to_string(width) + "\" height=\"" +
+                 std::to_string(height) + "\" ";
+    } else if (&field == &attributsThumb) {
+        answer = "att_" + attributsId.AsString() + ext;
+        file = OutDir + "images/" + answer;
+    } else {
+        answer = name + ext;
+        file = OutDir + "images/" + answer;
+    }
+    if (!PictureFiles.count(file)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec) && !WritePictureFile(picture, file))
+            return {};
+        PictureFiles.insert(file);
+    }
+    return answer;
+}
+
+std::string TShopBuilder::Text(std::string_view utf8) const {
+    return ForPage(utf8, Utf8Template);
+}

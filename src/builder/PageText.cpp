@@ -1,0 +1,93 @@
+#include "builder/PageText.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// Length and code point of the UTF-8 sequence at `i`; 0 when the bytes there are no valid
+// sequence.
+int DecodeAt(std::string_view s, std::size_t i, std::uint32_t& cp) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    if (len == 0 || c > 0xF4 || i + len > s.size())
+        return 0;
+    cp = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    static constexpr std::array<std::uint32_t, 5> kMin = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+// The Windows-1252 byte of a code point, or 0 when there is none.
+unsigned char Cp1252Of(std::uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<unsigned char>(cp);
+    static constexpr std::uint16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] != 0 && kHigh[k] == cp)
+            return static_cast<unsigned char>(0x80 + k);
+    return 0;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    std::uint32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        int len = DecodeAt(text, i, cp);
+        if (len == 0)
+            return false;
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
+std::string Utf8ToCp1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::uint32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        int len = DecodeAt(text, i, cp);
+        if (len == 0) {
+            out += text[i++];
+            continue;
+        }
+        unsigned char c = Cp1252Of(cp);
+        out += c != 0 || cp == 0 ? static_cast<char>(c) : '?';
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+std::string ForPage(std::string_view utf8Value, bool utf8Template) {
+    return utf8Template ? std::string(utf8Value) : Utf8ToCp1252(utf8Value);
+}
+
+std::string AccentQuote(std::string_view utf8Value) {
+    static constexpr std::string_view kAccent = "\xC2\xB4";
+    std::string out;
+    out.reserve(utf8Value.size());
+    for (char c : utf8Value) {
+        if (c == '\'')
+            out += kAccent;
+        else if (c == '"')
+            out.append(kAccent).append(kAccent);
+        else
+            out += c;
+    }
+    return out;
+}

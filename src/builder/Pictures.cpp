@@ -1,0 +1,256 @@
+#include "builder/Pictures.h"
+
+#include <QImage>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+namespace {
+
+unsigned Byte(std::string_view d, std::size_t i) {
+    return static_cast<unsigned char>(d[i]);
+}
+unsigned Le16(std::string_view d, std::size_t i) {
+    return Byte(d, i) | Byte(d, i + 1) << 8;
+}
+std::uint32_t Le32(std::string_view d, std::size_t i) {
+    return Le16(d, i) | static_cast<std::uint32_t>(Le16(d, i + 2)) << 16;
+}
+unsigned Be16(std::string_view d, std::size_t i) {
+    return Byte(d, i) << 8 | Byte(d, i + 1);
+}
+
+// The picture classes a stored value may name, as the catalogue pages register them.
+constexpr std::array<const char*, 5> kPictureClasses = {"TBitmap", "TJPEGImage", "TGIFImage",
+                                                        "TIcon", "TMetafile"};
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+TPictureKind KindOfClass(std::string_view className) {
+    std::string upper(className);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("JPEG") != std::string::npos)
+        return TPictureKind::Jpeg;
+    if (upper.find("GIF") != std::string::npos)
+        return TPictureKind::Gif;
+    if (upper.find("BITMAP") != std::string::npos)
+        return TPictureKind::Bitmap;
+    return TPictureKind::Other;
+}
+
+// Width and height from the frame header of a JPEG file.
+bool JpegSize(std::string_view d, int& w, int& h) {
+    if (d.size() < 4 || Byte(d, 0) != 0xFF || Byte(d, 1) != 0xD8)
+        return false;
+    std::size_t i = 2;
+    while (i + 4 <= d.size()) {
+        if (Byte(d, i) != 0xFF)
+            return false;
+        unsigned marker = Byte(d, i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        unsigned len = Be16(d, i + 2);
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                     marker != 0xCC;
+        if (frame) {
+            if (i + 9 > d.size())
+                return false;
+            h = static_cast<int>(Be16(d, i + 5));
+            w = static_cast<int>(Be16(d, i + 7));
+            return w > 0 && h > 0;
+        }
+        if (len < 2)
+            return false;
+        i += 2 + len;
+    }
+    return false;
+}
+
+bool GifSize(std::string_view d, int& w, int& h) {
+    if (d.size() < 10 || (d.substr(0, 6) != "GIF87a" && d.substr(0, 6) != "GIF89a"))
+        return false;
+    w = static_cast<int>(Le16(d, 6));
+    h = static_cast<int>(Le16(d, 8));
+    return w > 0 && h > 0;
+}
+
+bool BitmapSize(std::string_view d, int& w, int& h) {
+    if (d.size() < 26 || d.substr(0, 2) != "BM")
+        return false;
+    std::uint32_t header = Le32(d, 14);
+    if (header == 12) {
+        w = static_cast<int>(Le16(d, 18));
+        h = static_cast<int>(Le16(d, 20));
+    } else {
+        w = static_cast<int>(static_cast<std::int32_t>(Le32(d, 18)));
+        h = std::abs(static_cast<int>(static_cast<std::int32_t>(Le32(d, 22))));
+    }
+    return w > 0 && h > 0;
+}
+
+struct TJpegErrors {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+// The bitmap's pixels as a progressive JPEG file of quality 75 (libjpeg reports its errors by
+// a jump back here, never by unwinding through its own frames).
+std::string EncodeProgressiveJpeg(const QImage& source) {
+    QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo{};
+    TJpegErrors errors{};
+    cinfo.err = jpeg_std_error(&errors.Manager);
+    errors.Manager.error_exit = [](j_common_ptr info) {
+        std::longjmp(reinterpret_cast<TJpegErrors*>(info->err)->Jump, 1);
+    };
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.Jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        throw std::runtime_error("The picture cannot be converted to JPEG.");
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
+    cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 75, TRUE);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        auto* row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+void WriteFile(const std::string& path, std::string_view data) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file)
+        throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    bool ok = std::fwrite(data.data(), 1, data.size(), file.get()) == data.size();
+    ok = std::fclose(file.release()) == 0 && ok;
+    if (!ok)
+        throw std::runtime_error("Cannot write file \"" + path + "\".");
+}
+
+} // namespace
+
+TStoredPicture ReadStoredPicture(std::string_view stored) {
+    TStoredPicture picture;
+    if (stored.empty())
+        return picture;
+    std::size_t n = Byte(stored, 0);
+    if (n > 63 || 1 + n > stored.size())
+        return picture;
+    std::string_view className = stored.substr(1, n);
+    auto known = std::find_if(kPictureClasses.begin(), kPictureClasses.end(),
+                              [&](const char* c) { return SameText(c, className); });
+    if (known == kPictureClasses.end())
+        return picture;
+    std::string_view data = stored.substr(1 + n);
+    if (SameText(className, "TBitmap") && data.size() >= 8 && Le16(data, 0) == 1 &&
+        Le16(data, 2) == 0x0100 && Le32(data, 4) == data.size() - 8)
+        data.remove_prefix(8);
+    TPictureKind kind = KindOfClass(className);
+    int w = 0;
+    int h = 0;
+    bool sized = kind == TPictureKind::Jpeg     ? JpegSize(data, w, h)
+                 : kind == TPictureKind::Gif    ? GifSize(data, w, h)
+                 : kind == TPictureKind::Bitmap ? BitmapSize(data, w, h)
+                                                : true;
+    if (!sized)
+        return picture;
+    picture.Kind = kind;
+    picture.Data = data;
+    picture.Width = w;
+    picture.Height = h;
+    return picture;
+}
+
+std::string StorePicture(std::string_view className, std::string_view fileData) {
+    std::string out(1, static_cast<char>(std::min<std::size_t>(className.size(), 63)));
+    out += className.substr(0, 63);
+    if (SameText(className, "TBitmap")) {
+        std::uint32_t len = static_cast<std::uint32_t>(fileData.size());
+        const unsigned char header[8] = {1,
+                                         0,
+                                         0x00,
+                                         0x01,
+                                         static_cast<unsigned char>(len),
+                                         static_cast<unsigned char>(len >> 8),
+                                         static_cast<unsigned char>(len >> 16),
+                                         static_cast<unsigned char>(len >> 24)};
+        out.append(reinterpret_cast<const char*>(header), 8);
+    }
+    out += fileData;
+    return out;
+}
+
+std::string PictureExtension(TPictureKind kind) {
+    switch (kind) {
+    case TPictureKind::Jpeg:
+    case TPictureKind::Bitmap:
+        return ".jpg";
+    case TPictureKind::Gif:
+        return ".gif";
+    default:
+        return {};
+    }
+}
+
+void FitPicture(int width, int height, int maxWidth, int maxHeight, int& outWidth,
+                int& outHeight) {
+    double w = width;
+    double h = height;
+    double rw = maxWidth >= 1 && w > maxWidth ? w / maxWidth : 1.0;
+    double rh = maxHeight >= 1 && h > maxHeight ? h / maxHeight : 1.0;
+    double r = rh > rw ? rh : rw;
+    // nearbyint rounds in the default mode: to nearest, ties to even.
+    outWidth = static_cast<int>(std::nearbyint(w / r));
+    outHeight = static_cast<int>(std::nearbyint(h / r));
+}
+
+bool WritePictureFile(const TStoredPicture& picture, const std::string& path) {
+    if (picture.Kind == TPictureKind::Jpeg || picture.Kind == TPictureKind::Gif) {
+        WriteFile(path, picture.Data);
+        return true;
+    }
+    if (picture.Kind != TPictureKind::Bitmap)
+        return false;
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(picture.Data.data()),
+                            static_cast<int>(picture.Data.size()), "BMP"))
+        return false;
+    WriteFile(path, EncodeProgressiveJpeg(image));
+    return true;
+}

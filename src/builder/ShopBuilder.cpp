@@ -1,0 +1,353 @@
+#include "builder/ShopBuilder.h"
+
+#include "builder/BuildState.h"
+#include "builder/PageText.h"
+#include "data/Globals.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The four article templates, each run once per group, with the index of its list.
+struct TArticleTemplate {
+    const char* Name;
+    const char* Index;
+};
+constexpr std::array<TArticleTemplate, 4> kArticleTemplates = {{{"itemsna.htm", "indexName"},
+                                                                 {"itemsno.htm", "indexno"},
+                                                                 {"itemspr.htm", "indexPrice_one"},
+                                                                 {"items.htm", "indexName"}}};
+
+// Extensions (upper case) of the files that run through the engine; all others are copied.
+constexpr std::array<const char*, 19> kTemplateExtensions = {
+    ".HTM", ".HTML", ".JS",  ".TXT",  ".PHP",  ".CGI", ".ASP",   ".CSS", ".XML", ".XSL",
+    ".DTD", ".PL",   ".PHP2", ".PHP3", ".PHP4", ".CFM", ".XHTML", ".DIZ", ".NFO"};
+
+bool IsTemplateFile(const std::string& rel) {
+    std::size_t slash = rel.find_last_of('/');
+    std::size_t dot = rel.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string ext = rel.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::find(kTemplateExtensions.begin(), kTemplateExtensions.end(), ext) !=
+           kTemplateExtensions.end();
+}
+
+const TArticleTemplate* ArticleTemplate(const std::string& rel) {
+    for (const TArticleTemplate& t : kArticleTemplates)
+        if (rel == t.Name)
+            return &t;
+    return nullptr;
+}
+
+// A start-page name is a bare file name: no folder part, not "." or "..".
+bool IsBareFileName(const std::string& name) {
+    return name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string ReadTemplateFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Cannot open file \"" + path + "\".");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        throw std::runtime_error("Cannot read file \"" + path + "\".");
+    return bytes.str();
+}
+
+} // namespace
+
+TShopBuilder::TShopBuilder()
+    : groupsId(T.Field("groupsId")), groupsName(T.Field("groupsName")),
+      groupsParent(T.Field("groupsParent")), groupsitems(T.Field("groupsitems")),
+      groupsshow(T.Field("groupsshow")), itemsId(T.Field("itemsId")),
+      itemsAttribut(T.Field("itemsAttribut")), itemsThumb(T.Field("itemsThumb")),
+      itemsImage(T.Field("itemsImage")), attributsId(T.Field("attributsId")),
+      attributsText(T.Field("attributsText")), attributsThumb(T.Field("attributsThumb")),
+      contentText(T.Field("contentText")), optionsMaxitems(T.Field("optionsMaxitems")),
+      optionsStartname(T.Field("optionsStartname")),
+      optionsLinktarget(T.Field("optionsLinktarget")),
+      optionsHowtosend(T.Field("optionsHowtosend")),
+      optionsOrdermail(T.Field("optionsOrdermail")), optionsSkript(T.Field("optionsSkript")),
+      optionsMaxthumbwidth(T.Field("optionsMaxthumbwidth")),
+      optionsMaxthumbheight(T.Field("optionsMaxthumbheight")),
+      optionsMaximgwidth(T.Field("optionsMaximgwidth")),
+      optionsMaximgheight(T.Field("optionsMaximgheight")) {
+    using Sender = zv::te::TCustomElMLGen::Sender;
+    mlreport.OnPageBegin = [this](Sender, int page) { mlreportPageBegin(page); };
+    mlreport.OnPageEnd = [this](Sender, int page) { mlreportPageEnd(page); };
+    mlreport.OnWriteString = [this](Sender, std::string_view text) { mlreportWriteString(text); };
+    mlreport.OnMacroFound = [this](Sender, const std::string& name,
+                                   const zv::te::TStringParameters& params, std::string& result,
+                                   bool&) { mlreportMacroFound(name, params, result); };
+    mlreport.OnLoopIteration = [this](Sender, int loopNumb, const std::string& name,
+                                      const zv::te::TStringParameters&, bool& done) {
+        mlreportLoopIteration(loopNumb, name, done);
+    };
+    mlreport.OnIfFound = [this](Sender, const std::string& name,
+                                const zv::te::TStringParameters&,
+                                bool& result) { mlreportIfFound(name, result); };
+    ftw.Filter = "*.*";
+    ftw.OnProcessFile = [this](const std::string& path, const TSearchRec& info) {
+        return ftwProcessFile(path, info);
+    };
+    T.groups->OnCalcFields = [this](TTable& table) { groupsCalcFields(table); };
+}
+
+TShopBuilder::~TShopBuilder() {
+    CloseOutFile();
+}
+
+void TShopBuilder::FormCreate() {
+    UploadAfterBuild = 0;
+    CancelBuild = false;
+    Position = 0;
+    ArticleCount.clear();
+    T.OpenAll(ProjectDir + "data/");
+}
+
+TBuildEnd TShopBuilder::Build() {
+    ComputeProgressTotal();
+    PrepareOutputFolder();
+    if (Events.LogCleared)
+        Events.LogCleared();
+    ProgressTotal += static_cast<int>(ListBox1.size()) - 3;
+    if (Events.ProgressMaximum)
+        Events.ProgressMaximum(ProgressTotal);
+    const std::vector<std::string> work = ListBox1;
+    for (const std::string& rel : work) {
+        if (CancelBuild || !BuildEntry(rel)) {
+            Position = 0;
+            Step(0);
+            return TBuildEnd::Cancelled;
+        }
+    }
+    if (CancelBuild)
+        return TBuildEnd::CancelledAtEnd;
+    Position = ProgressTotal;
+    Step(0);
+    RenameStartPage();
+    return TBuildEnd::Finished;
+}
+
+void TShopBuilder::ComputeProgressTotal() {
+    Position = 0;
+    Step(0);
+    // Each build counts the articles of its groups anew.
+    ArticleCount.clear();
+    PictureFiles.clear();
+    ProgressTotal = T.groups->RecordCount();
+    for (T.groups->First(); !T.groups->Eof(); T.groups->Next()) {
+        const int n = GroupArticles(groupsId);
+        if (n > 0)
+            ProgressTotal += ArticlePages(n);
+    }
+    T.groups->First();
+    T.items->SetFiltered(false);
+    ProgressTotal += T.items->RecordCount();
+}
+
+void TShopBuilder::PrepareOutputFolder() {
+    // A missing output folder is made, so that a build into a new folder can write its pages.
+    std::error_code ignored;
+    fs::create_directories(OutDir, ignored);
+    Button3Click();
+    Button4Click();
+    Button5Click();
+    Button6Click();
+    Button7Click();
+    Button8Click();
+}
+
+bool TShopBuilder::BuildEntry(const std::string& rel) {
+    if (Events.FileStarted)
+        Events.FileStarted(rel);
+    if (!IsTemplateFile(rel)) {
+        ProcessMessages();
+        std::error_code ignored; // a failed copy is passed over
+        fs::copy_file(ProjectDir + "template/" + rel, OutDir + rel,
+                      fs::copy_options::overwrite_existing, ignored);
+        Step();
+        return true;
+    }
+    T.items->SetFiltered(false);
+    OpenAllTables();
+    OutFileName = OutDir + rel;
+    TemplateName = rel;
+    PageFolder = OutDir;
+    if (ArticleTemplate(rel))
+        return RunGroups(rel);
+    if (rel == "pages/main.htm") {
+        T.items->SetFilter("startpage = True");
+        T.items->SetFiltered(true);
+        T.items->SetIndexName("indexName");
+    } else {
+        T.items->SetFiltered(false);
+    }
+    T.items->First();
+    if (rel == "pages/attributs.txt") {
+        T.attributs->SetFiltered(false);
+        T.attributs->First();
+    }
+    RunTemplate(rel);
+    return true;
+}
+
+bool TShopBuilder::RunGroups(const std::string& rel) {
+    // The list's order is set once; each group then only changes the filter.
+    T.items->SetIndexName(ArticleTemplate(rel)->Index);
+    const int count = T.groups->RecordCount();
+    T.groups->First();
+    for (int i = 0; i < count; ++i) {
+        if (!groupsName.AsString().empty()) {
+            const std::string gid = groupsId.AsString();
+            FilterItemsByGroup(gid, "=");
+            T.items->First();
+            const int n = T.items->RecordCount();
+            PageCount = n == 0 ? 0 : ArticlePages(n);
+            PageFolder = OutDir + "groups/g_" + gid + "/";
+            OutFileName = PageFolder + rel;
+            if (n > 0 && !CancelBuild) {
+                // The run keeps its group, whatever a loop over `groups` in the template did.
+                RunGroup = T.groups->GetBookmark();
+                InGroupRun = true;
+                struct TRunEnd {
+                    bool& Flag;
+                    ~TRunEnd() { Flag = false; }
+                } runEnd{InGroupRun};
+                RunTemplate(rel);
+                if (T.groups->GetBookmark() != RunGroup)
+                    T.groups->GotoBookmark(RunGroup);
+            }
+        }
+        if (CancelBuild)
+            return false;
+        T.groups->Next();
+    }
+    return true;
+}
+
+void TShopBuilder::RunTemplate(const std::string& rel) {
+    const std::string bytes = ReadTemplateFile(ProjectDir + "template/" + rel);
+    Utf8Template = IsValidUtf8(bytes);
+    mlreport.Template().SetText(bytes);
+    ProcessMessages();
+    mlreport.Execute();
+}
+
+void TShopBuilder::OpenAllTables() {
+    for (TTable* table : T.Tables()) {
+        if (!table->Active())
+            table->Open();
+        table->First();
+    }
+}
+
+void TShopBuilder::RenameStartPage() {
+    std::string name = optionsStartname.AsString();
+    if (name.empty())
+        name = "index.htm";
+    if (!IsBareFileName(name)) {
+        if (Events.Note)
+            Events.Note("Ungültiger Name der Startseite: \"" + name +
+                        "\". Die Startseite heißt index.htm.");
+        name = "index.htm";
+    }
+    StartName = name;
+    if (name == "index.htm")
+        return;
+    std::error_code ignored; // no "index.htm": nothing is moved
+    fs::rename(OutDir + "index.htm", OutDir + name, ignored);
+}
+
+void TShopBuilder::Step(int by) {
+    Position += by;
+    if (Events.ProgressPosition)
+        Events.ProgressPosition(Position);
+}
+
+void TShopBuilder::ProcessMessages() {
+    if (Events.ProcessMessages)
+        Events.ProcessMessages();
+}
+
+int TShopBuilder::MaxItems() const {
+    // A value below 1 counts as 1: one article per list page.
+    return std::max(1, optionsMaxitems.AsInteger());
+}
+
+int TShopBuilder::GroupArticles(const TField& id) {
+    if (id.IsNull())
+        return 0;
+    const long long gid = id.AsInteger();
+    auto known = ArticleCount.find(gid);
+    if (known == ArticleCount.end()) {
+        const std::string s = id.AsString();
+        T.zarvoquery.SQL = "SELECT parent,group1,group2 FROM items WHERE parent = " + s +
+                           " OR group1 = " + s + " OR group2 = " + s;
+        T.zarvoquery.Open();
+        known = ArticleCount.emplace(gid, T.zarvoquery.RecordCount()).first;
+        T.zarvoquery.Close();
+    }
+    return known->second;
+}
+
+int TShopBuilder::ArticlePages(int articles) const {
+    const int perPage = MaxItems();
+    return articles / perPage + (articles % perPage != 0 ? 1 : 0);
+}
+
+void TShopBuilder::FilterItemsByGroup(const std::string& id, const char* separator) {
+    T.items->SetFilter("parent" + std::string(separator) + id + " OR group1" + separator + id +
+                       " OR group2" + separator + id);
+    T.items->SetFiltered(true);
+}
+
+TBuildResult BuildShop(const TBuildRequest& request) {
+    ProjectDir = WithSlash(request.ProjectDir);
+    ClearOutputFolder = request.ClearOutputFolder ? 1 : 0;
+    TBuildResult result;
+    TShopBuilder builder;
+    builder.Events = request.Events;
+    builder.Events.FileStarted = [&](const std::string& rel) {
+        result.Log.push_back(rel);
+        if (request.Events.FileStarted)
+            request.Events.FileStarted(rel);
+    };
+    builder.Events.Note = [&](const std::string& text) {
+        result.Log.push_back(text);
+        if (request.Events.Note)
+            request.Events.Note(text);
+    };
+    builder.Events.ProgressMaximum = [&](int maximum) {
+        result.ProgressMaximum = maximum;
+        if (request.Events.ProgressMaximum)
+            request.Events.ProgressMaximum(maximum);
+    };
+    builder.FormCreate();
+    OutDir = WithSlash(request.OutDir);
+    result.End = builder.Build();
+    result.StartPage = builder.StartPage();
+    result.Pages = builder.PagesWritten();
+    result.Bytes = builder.BytesWritten();
+    result.ProgressPosition = builder.Progress();
+    return result;
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "builder/BuilderTables.h"
+#include "builder/Ftw.h"
+#include "template_engine/ml_gen.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// How a build ended when no exception ended it.
+enum class TBuildEnd {
+    Finished,        // every entry built; the start page has its name
+    Cancelled,       // the cancel was noticed during the build: message and start page follow
+    CancelledAtEnd,  // the cancel was noticed only after the last entry: nothing follows
+};
+
+// What a build tells its host while it runs. Every member may stay empty.
+struct TBuildEvents {
+    std::function<void()> ProcessMessages;                   // let pending window messages run
+    std::function<void()> LogCleared;                        // the log starts empty
+    std::function<void(const std::string& rel)> FileStarted; // one per template-folder file
+    std::function<void(const std::string& text)> Note;       // any other line for the log
+    std::function<void(int maximum)> ProgressMaximum;
+    std::function<void(int position)> ProgressPosition;
+};
+
+// The page builder: turns the project's template folder (ProjectDir + "template/") into the
+// folder of shop pages OutDir, answering the template engine's macros, loops and conditions
+// from its own table objects. It reads the process-wide ProjectDir, ClearOutputFolder (data
+// store) and the build state (builder/BuildState.h). One builder runs one build.
+class TShopBuilder {
+public:
+    TShopBuilder();
+    ~TShopBuilder();
+    TShopBuilder(const TShopBuilder&) = delete;
+    TShopBuilder& operator=(const TShopBuilder&) = delete;
+
+    // Clears UploadAfterBuild and CancelBuild and opens the table objects on ProjectDir +
+    // "data/". Raises the error of the first table that cannot be opened (it and those after it
+    // stay closed; a build then fails at their first use).
+    void FormCreate();
+
+    // The build: progress total, preparation of the output folder, every template-folder file
+    // copied or run through the engine, the start-page name. Every error (template, table,
+    // file) leaves as an exception and ends the build where it occurs.
+    TBuildEnd Build();
+
+    // The start page's file name in OutDir after a finished build.
+    const std::string& StartPage() const { return StartName; }
+    int Progress() const { return Position; }
+    long long PagesWritten() const { return Pages; }
+    long long BytesWritten() const { return Bytes; }
+
+    TBuildEvents Events;
+    TBuilderTables& Tables() { return T; }
+
+    // The preparation steps, in the order the build runs them, and the work list they fill.
+    void Button3Click(); // clearall
+    void Button4Click(); // orderdir
+    void Button5Click(); // CreateDirs
+    void Button6Click(); // orderdirscreate
+    void Button7Click(); // getallfiles
+    void Button8Click(); // creategroupdirs
+    std::vector<std::string> ListBox1;
+
+private:
+    // Driver (ShopBuilder.cpp).
+    void ComputeProgressTotal();
+    void PrepareOutputFolder();
+    bool BuildEntry(const std::string& rel);
+    bool RunGroups(const std::string& rel);
+    void RunTemplate(const std::string& rel);
+    void OpenAllTables();
+    void RenameStartPage();
+    void Step(int by = 1);
+    void ProcessMessages();
+    int MaxItems() const;
+    int ArticlePages(int articles) const;
+    void FilterItemsByGroup(const std::string& id, const char* separator);
+
+    // Preparation (BuilderPrepare.cpp).
+    bool ftwProcessFile(const std::string& path, const TSearchRec& info);
+    void Walk(const char* mode, const std::string& start);
+
+    // Page files (BuilderPages.cpp).
+    void mlreportPageBegin(int pageNumb);
+    void mlreportWriteString(std::string_view value);
+    void mlreportPageEnd(int pageNumb);
+    void CloseOutFile();
+
+    // Vocabulary (BuilderMacros.cpp).
+    void mlreportMacroFound(const std::string& macroName, const zv::te::TStringParameters& params,
+                            std::string& macroResult);
+    std::string SpecialMacro(const std::string& name, const zv::te::TStringParameters& params,
+                             bool& handled);
+    std::string FieldMacro(const std::string& name, TField& field,
+                           const zv::te::TStringParameters& params);
+    std::string Contents(const zv::te::TStringParameters& params);
+    bool CurrentAttribute();
+    std::string AttributePicture();
+    std::string ExportPicture(TField& field, const std::string& name,
+                              const zv::te::TStringParameters& params);
+    std::string WidthMacro(TField& field, const zv::te::TStringParameters& params) const;
+    std::string Text(std::string_view utf8) const;
+
+    // Loops and conditions (BuilderLoops.cpp).
+    void mlreportLoopIteration(int loopNumb, const std::string& loopName, bool& loopDone);
+    void mlreportIfFound(const std::string& ifName, bool& resultValue);
+    void groupsCalcFields(TTable& sender);
+
+    // Articles of a group (its main group or one of its two further groups), asked once per
+    // group and build through `zarvoquery`: the tables do not change while a build runs.
+    int GroupArticles(const TField& id);
+
+    TBuilderTables T;
+    // The field objects the builder itself reads.
+    TField &groupsId, &groupsName, &groupsParent, &groupsitems, &groupsshow;
+    TField &itemsId, &itemsAttribut, &itemsThumb, &itemsImage;
+    TField &attributsId, &attributsText, &attributsThumb, &contentText;
+    TField &optionsMaxitems, &optionsStartname, &optionsLinktarget, &optionsHowtosend;
+    TField &optionsOrdermail, &optionsSkript;
+    TField &optionsMaxthumbwidth, &optionsMaxthumbheight, &optionsMaximgwidth, &optionsMaximgheight;
+    zv::te::TElMLGen mlreport;
+    TFtw ftw;
+    std::FILE* OutFile = nullptr;
+    std::vector<char> OutBuffer;
+    std::string OutPath;
+    bool Utf8Template = true;
+    std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
+    std::unordered_set<std::string> PictureFiles;    // picture files known to exist
+    TBookmark RunGroup = 0;  // the group of the group run under way
+    bool InGroupRun = false;
+    std::string StartName = "index.htm";
+    int Position = 0;
+    long long Pages = 0;
+    long long Bytes = 0;
+};
+
+// A build without a window, for tests, benchmarks and tools: sets ProjectDir, OutDir and
+// ClearOutputFolder, creates a builder and runs its build. Exceptions leave as they come.
+struct TBuildRequest {
+    std::string ProjectDir; // the project folder (holds data/ and template/)
+    std::string OutDir;     // the output folder
+    bool ClearOutputFolder = true;
+    TBuildEvents Events;    // FileStarted and Note are also collected into Log
+};
+struct TBuildResult {
+    TBuildEnd End = TBuildEnd::Finished;
+    std::string StartPage;
+    std::vector<std::string> Log; // the files in work-list order, and notes
+    long long Pages = 0;
+    long long Bytes = 0;
+    int ProgressMaximum = 0;
+    int ProgressPosition = 0;
+};
+TBuildResult BuildShop(const TBuildRequest& request);
+
+// The stored bytes of a graphic or memo field of the current record, without a copy.
+std::string_view StoredBytes(const TField& field);

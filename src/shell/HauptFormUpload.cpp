@@ -1,0 +1,209 @@
+#include "shell/HauptForm.h"
+
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "shell/LangBinding.h"
+#include "shell/PlatformServices.h"
+#include "shell/WebCopy.h"
+#include "shell/WebCopyDialog.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QShowEvent>
+
+// The FTP upload: the listing step writes the marker files and puts the files of UploadDir in
+// transfer order, the transfer component sends them, and the handlers below answer its events
+// on the window's thread.
+
+namespace {
+
+constexpr int MessageNoConnection = 2;
+constexpr int MessageCancelled = 3;
+constexpr int MessageCompleted = 4;
+constexpr int LabelCancel = 179;
+constexpr std::size_t NamesShown = 10;
+
+void ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+std::string Relative(const std::string& path) {
+    return path.starts_with(UploadDir) ? path.substr(UploadDir.size()) : path;
+}
+
+} // namespace
+
+void THauptForm::CreateUploadParts() {
+    WebCopy1 = new TWebCopy(this);
+    WebCopy1->OnFileStart = [this](int item) { WebCopy1FileStart(item); };
+    WebCopy1->OnCopyProgress = [this](int item, std::int64_t done, std::int64_t total) {
+        WebCopy1CopyProgress(item, done, total);
+    };
+    WebCopy1->OnFileDone = [this](int item) { WebCopy1FileDone(item); };
+    WebCopy1->OnErrorInfo = [this](int code, const std::string& text) {
+        WebCopy1ErrorInfo(code, text);
+    };
+    WebCopy1->OnConnectError = [this] { WebCopy1ConnectError(); };
+    WebCopy1->OnCopyCancel = [this] { WebCopy1CopyCancel(); };
+    WebCopy1->OnCopyDone = [this] { WebCopy1CopyDone(); };
+    WebCopy1->OnURLNotFound = [this](const std::string& url) { WebCopy1URLNotFound(url); };
+    WebCopy1->OnFolderRefused = [this](const std::string& folder) {
+        WebCopy1FolderRefused(folder);
+    };
+    // The invisible buttons of the upload, for whoever starts it by a click.
+    for (const auto& [name, click] : {std::pair{"Button2", &THauptForm::Button2Click},
+                                      std::pair{"Button3", &THauptForm::Button3Click}}) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(name);
+        button->hide();
+        connect(button, &QPushButton::clicked, this,
+                [this, click] { RunShowingErrors([this, click] { (this->*click)(); }); });
+    }
+}
+
+void THauptForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!Shown && !event->spontaneous()) {
+        Shown = true;
+        FormShow();
+    }
+}
+
+void THauptForm::FormShow() {
+    auto text = [this](int id) { return LabelCaption(lang, id).toStdString(); };
+    WebCopy1->DlgCaption = text(251);
+    WebCopy1->DlgCopying = text(252);
+    WebCopy1->DlgCompleted = text(253);
+    WebCopy1->DlgDwnload = text(251);
+    WebCopy1->DlgFileLabel = text(254);
+    WebCopy1->DlgFileOfLabel = text(255);
+    WebCopy1->DlgFromServerLabel = text(256);
+    WebCopy1->DlgProgressLabel = text(257);
+    WebCopy1->DlgRateLabel = text(258);
+    WebCopy1->DlgTimeLabel = text(259);
+    WebCopy1->DlgToServerLabel = text(260);
+    WebCopy1->DlgUpload = text(261);
+}
+
+void THauptForm::Button2Click() {
+    ftpftw.Button2Click(UploadDir, DataModul->ftpDirectory->AsString());
+}
+
+void THauptForm::Button3Click() {
+    ++HoldCount;
+    struct TRelease {
+        THauptForm& Form;
+        ~TRelease() {
+            --Form.HoldCount;
+            delete Form.WebCopy1Dialog.data();
+        }
+    } release{*this};
+    Button2Click();
+    WebCopy1->ClearItems();
+    WebCopy1->Proxy = DataModul->ftpProxy->AsString();
+    WebCopy1->ProxyUserID = DataModul->ftpProxyusername->AsString();
+    WebCopy1->ProxyPassword = DataModul->ftpProxypassword->AsString();
+    WebCopy1->FTPPassive = DataModul->ftpPassiv->AsBoolean();
+    for (std::size_t i = 0; i < ftpftw.ListBox1.size(); ++i) {
+        TWebCopyItem item;
+        item.FTPHost = DataModul->ftpHost->AsString();
+        item.FTPUserID = DataModul->ftpUsername->AsString();
+        item.FTPPassword = DataModul->ftpPassword->AsString();
+        item.FTPPort = DataModul->ftpPort->AsInteger();
+        item.URL = ftpftw.ListBox1[i];
+        item.Protocol = TWebCopyProtocol::FtpUpload;
+        item.TargetDir = ftpftw.ListBox2[i];
+        WebCopy1->AddItem(std::move(item));
+    }
+    RefusedFolders.clear();
+    WebCopy1Dialog = new TWebCopyDialog(*WebCopy1, LabelCaption(lang, LabelCancel), this);
+    WebCopy1Dialog->Begin();
+    WebCopy1Dialog->show();
+    WebCopy1->Execute();
+}
+
+// A message of the run; the progress dialog, which stays on top, goes first so that it cannot
+// cover the box.
+void THauptForm::ShowUploadMessage(TBoxKind kind, const std::string& text) {
+    if (WebCopy1Dialog)
+        WebCopy1Dialog->hide();
+    Services().ShowMessage(kind, text);
+}
+
+void THauptForm::WebCopy1FileStart(int item) {
+    ProcessMessages();
+    if (WebCopy1Dialog)
+        WebCopy1Dialog->FileStarted(item);
+}
+
+void THauptForm::WebCopy1CopyProgress(int item, std::int64_t done, std::int64_t total) {
+    ProcessMessages();
+    if (WebCopy1Dialog)
+        WebCopy1Dialog->Progress(item, done, total);
+}
+
+void THauptForm::WebCopy1FileDone(int item) {
+    ProcessMessages();
+    WebCopy1->SetActive(item, false);
+    if (WebCopy1Dialog)
+        WebCopy1Dialog->FileDone(item);
+}
+
+void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
+    if (code <= 0 || code == 2)
+        return;
+    ShowUploadMessage(TBoxKind::Error, text);
+    WebCopy1->SetAllInactive();
+}
+
+void THauptForm::WebCopy1ConnectError() {
+    ProcessMessages();
+    WebCopy1->Stop();
+    ShowUploadMessage(TBoxKind::Error, lang.MessageAt(MessageNoConnection));
+}
+
+void THauptForm::WebCopy1CopyCancel() {
+    ProcessMessages();
+    ShowUploadMessage(TBoxKind::Error, lang.MessageAt(MessageCancelled));
+    WebCopy1->Stop();
+}
+
+void THauptForm::WebCopy1URLNotFound(const std::string&) {
+    ProcessMessages();
+    WebCopy1->Stop();
+}
+
+void THauptForm::WebCopy1FolderRefused(const std::string& folder) {
+    ProcessMessages();
+    RefusedFolders.push_back(folder);
+}
+
+// The end of the run: the completion message only when every file was stored; otherwise what
+// was not sent, and why when no other message has said so.
+void THauptForm::WebCopy1CopyDone() {
+    if (WebCopy1Dialog)
+        WebCopy1Dialog->Completed();
+    const std::vector<TItemResult> results = WebCopy1->Results();
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (results[i] != TItemResult::Sent)
+            missing.push_back(Relative(WebCopy1->Items[i].URL));
+    if (missing.empty()) {
+        ShowUploadMessage(TBoxKind::Information, lang.MessageAt(MessageCompleted));
+        return;
+    }
+    std::string text = "Es wurden nicht alle Dateien übertragen.";
+    if (WebCopy1->StopReason() == TRunStop::TimedOut)
+        text += "\r\nDer Server hat zu lange nicht geantwortet.";
+    else if (WebCopy1->StopReason() == TRunStop::ConnectionLost)
+        text += "\r\nDie Verbindung zum Server wurde unterbrochen.";
+    for (const std::string& folder : RefusedFolders)
+        text += "\r\nDer Server hat den Ordner \"" + folder + "\" nicht angelegt.";
+    text += "\r\nNicht übertragen (" + std::to_string(missing.size()) + " von " +
+            std::to_string(results.size()) + " Dateien):";
+    for (std::size_t i = 0; i < missing.size() && i < NamesShown; ++i)
+        text += "\r\n" + missing[i];
+    if (missing.size() > NamesShown)
+        text += "\r\n... und " + std::to_string(missing.size() - NamesShown) + " weitere";
+    ShowUploadMessage(TBoxKind::Error, text);
+}

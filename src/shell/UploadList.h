@@ -1,0 +1,42 @@
+#pragma once
+
+#include "builder/Ftw.h"
+
+#include <string>
+#include <vector>
+
+// The listing step of the upload: writes the marker file "log.txt" into every subfolder of the
+// upload folder and lists every file below it in transfer order (shallow folders first), with
+// the remote folder of each.
+class TUploadList {
+public:
+    // After `Button2Click`: the local path of every file to send, in transfer order.
+    std::vector<std::string> ListBox1;
+    // Line i: the remote folder of the file on line i of ListBox1.
+    std::vector<std::string> ListBox2;
+    // The pass of the folder walk: "getdirs" or "allfiles".
+    std::string WalkMode;
+
+    // Lists `uploadDir` (ending in "/") for the remote base given by `directory` (the text of
+    // the FTP settings' folder). Throws when a marker file cannot be written; nothing is sent
+    // then.
+    void Button2Click(const std::string& uploadDir, const std::string& directory);
+    bool ftpftwProcessFile(const std::string& path, const TSearchRec& info);
+
+private:
+    TFtw ftpftw;
+};
+
+// The remote base folder: `directory` without surrounding blanks, "\" turned into "/", and a
+// "/" at its end; empty stays empty.
+std::string RemoteBaseFolder(const std::string& directory);
+
+// Puts local paths in transfer order: by the number of "/" in the path, then by the path,
+// compared without regard to case in the user's locale order.
+void SortTransferOrder(std::vector<std::string>& paths);
+
+// The remote folder of `file` below `uploadDir` (ending in "/"): the base followed by the
+// file's folder relative to the upload folder, without a trailing "/". With the base "/" the
+// files of the upload folder itself go to "/".
+std::string RemoteFolderOf(const std::string& file, const std::string& uploadDir,
+                           const std::string& base);

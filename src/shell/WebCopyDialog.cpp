@@ -1,0 +1,153 @@
+#include "shell/WebCopyDialog.h"
+
+#include "shell/WebCopy.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return Q(slash == std::string::npos ? std::string() : path.substr(0, slash));
+}
+
+QString NameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return Q(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+QString Size(std::int64_t bytes) {
+    return QLocale(QLocale::German).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString Duration(qint64 seconds) {
+    return QString("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
+}
+
+QLabel* ElidedLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setMinimumWidth(320);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+TWebCopyDialog::TWebCopyDialog(TWebCopy& copy, const QString& cancelText, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::CustomizeWindowHint),
+      Copy(copy) {
+    setObjectName("WebCopyDialog");
+    setWindowTitle(Q(copy.DlgUpload));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    Heading = new QLabel(this);
+    QFont bold = Heading->font();
+    bold.setBold(true);
+    Heading->setFont(bold);
+    layout->addWidget(Heading);
+
+    auto* form = new QFormLayout;
+    FileName = ElidedLabel(this);
+    From = ElidedLabel(this);
+    To = ElidedLabel(this);
+    FilesLeft = new QLabel(this);
+    Bar = new QProgressBar(this);
+    Bar->setRange(0, 100);
+    Bytes = new QLabel(this);
+    Rate = new QLabel(this);
+    TimeLeft = new QLabel(this);
+    form->addRow(Q(copy.DlgFileLabel), FileName);
+    form->addRow(Q(copy.DlgFromServerLabel), From);
+    form->addRow(Q(copy.DlgToServerLabel), To);
+    form->addRow(Q(copy.DlgFileOfLabel), FilesLeft);
+    form->addRow(Q(copy.DlgProgressLabel), Bar);
+    form->addRow(QString(), Bytes);
+    form->addRow(Q(copy.DlgRateLabel), Rate);
+    form->addRow(Q(copy.DlgTimeLabel), TimeLeft);
+    layout->addLayout(form);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Cancel = new QPushButton(cancelText, this);
+    Cancel->setObjectName("CancelButton");
+    buttons->addWidget(Cancel);
+    layout->addLayout(buttons);
+    connect(Cancel, &QPushButton::clicked, this, [this] { Copy.Cancel(); });
+}
+
+void TWebCopyDialog::reject() {
+    // Escape and the close button cancel the run; the dialog closes when the run has ended.
+    Copy.Cancel();
+}
+
+void TWebCopyDialog::Begin() {
+    Sizes.clear();
+    TotalBytes = FinishedBytes = 0;
+    FilesDone = 0;
+    for (const TWebCopyItem& item : Copy.Items) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(item.URL, error);
+        Sizes.push_back(error ? 0 : static_cast<std::int64_t>(size));
+        TotalBytes += Sizes.back();
+    }
+    Heading->setText(Q(Copy.DlgUpload));
+    FilesLeft->setText(QString::number(Sizes.size()));
+    Clock.start();
+    ShowTotals(0);
+}
+
+void TWebCopyDialog::FileStarted(int item) {
+    const TWebCopyItem& file = Copy.Items.at(item);
+    Heading->setText(Q(Copy.DlgCopying) + " " + NameOf(file.URL));
+    FileName->setText(NameOf(file.URL));
+    From->setText(FolderOf(file.URL));
+    To->setText(Q(file.FTPHost) + "/" + Q(file.TargetDir));
+    ShowTotals(0);
+}
+
+void TWebCopyDialog::Progress(int item, std::int64_t done, std::int64_t total) {
+    if (total <= 0)
+        total = Sizes.at(item);
+    Bytes->setText(Size(done) + " / " + Size(total));
+    ShowTotals(done);
+}
+
+void TWebCopyDialog::FileDone(int item) {
+    FinishedBytes += Sizes.at(item);
+    ++FilesDone;
+    ShowTotals(0);
+}
+
+void TWebCopyDialog::Completed() {
+    Heading->setText(Q(Copy.DlgCompleted));
+}
+
+void TWebCopyDialog::ShowTotals(std::int64_t currentDone) {
+    const std::int64_t done = FinishedBytes + currentDone;
+    const int files = static_cast<int>(Sizes.size());
+    Bar->setValue(TotalBytes > 0 ? static_cast<int>(done * 100 / TotalBytes)
+                                 : (files > 0 ? FilesDone * 100 / files : 0));
+    FilesLeft->setText(QString::number(files - FilesDone));
+    const qint64 ms = Clock.isValid() ? Clock.elapsed() : 0;
+    if (ms < 500 || done <= 0) {
+        Rate->setText("-");
+        TimeLeft->setText("-");
+        return;
+    }
+    const double perSecond = static_cast<double>(done) * 1000.0 / static_cast<double>(ms);
+    Rate->setText(Size(static_cast<std::int64_t>(perSecond)) + "/s");
+    TimeLeft->setText(Duration(static_cast<qint64>((TotalBytes - done) / perSecond)));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TWebCopy;
+
+// The progress dialog of a transfer: the file under way, where it comes from and goes to, its
+// bytes, the percentage of the whole run, the rate and the remaining time, and a cancel
+// button. It stays on top of its parent window; its texts come from the component.
+class TWebCopyDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `cancelText` is the caption of the cancel button.
+    TWebCopyDialog(TWebCopy& copy, const QString& cancelText, QWidget* parent);
+
+    // Takes the sizes of the component's items; call before the run starts.
+    void Begin();
+    void FileStarted(int item);
+    void Progress(int item, std::int64_t done, std::int64_t total);
+    void FileDone(int item);
+    // Shows the completed text; the caller closes the dialog.
+    void Completed();
+
+    QPushButton* CancelButton() const { return Cancel; }
+
+protected:
+    void reject() override;
+
+private:
+    void ShowTotals(std::int64_t currentDone);
+
+    TWebCopy& Copy;
+    QLabel* Heading;
+    QLabel* FileName;
+    QLabel* From;
+    QLabel* To;
+    QLabel* Bytes;
+    QLabel* Rate;
+    QLabel* TimeLeft;
+    QLabel* FilesLeft;
+    QProgressBar* Bar;
+    QPushButton* Cancel;
+    QElapsedTimer Clock;
+    std::vector<std::int64_t> Sizes;
+    std::int64_t TotalBytes = 0;
+    std::int64_t FinishedBytes = 0;
+    int FilesDone = 0;
+};

@@ -1,0 +1,253 @@
+// Whole builds of small projects, compared file by file.
+#include "BuildProject.h"
+
+#include "builder/BuildState.h"
+#include "template_engine/engine_error.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kList = "<repeat name=multiitems>\n"
+                          "<macro name=itemsName/> <macro name=itemsPrice_one/>\n"
+                          "</repeat name=multiitems>\n"
+                          "<repeat name=pagecounter>\n"
+                          "<if name=curpage>[<macro name=counter/>]<else name=curpage/>"
+                          "<macro name=counter/></if name=curpage>;\n"
+                          "</repeat name=pagecounter>\n";
+
+// Two named groups with articles (one holds an article only through its Group2), a named group
+// without articles and an unnamed group with one.
+class BuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        P.AddGroup(1, -1, "Tische", 1);
+        P.AddGroup(2, -1, "Leer", 2);
+        P.AddGroup(3, -1, "", 3);
+        P.AddGroup(4, 1, "Lampen", 4);
+        P.AddItem(10, "Birke", 1, 0, 0, 12.5);
+        P.AddItem(11, "Ahorn", 1, 0, 0, 3);
+        P.AddItem(12, "Eiche", 1, 0, 4, 7);
+        P.AddItem(13, "Ohne", 3);
+        P.Option("Maxitems = 2, Startname = 'index.htm'");
+    }
+
+    TBuildProject P;
+};
+
+TEST_F(BuildTest, GroupFoldersListPagesAndArticlePages) {
+    P.Template("itemsna.htm", kList);
+    P.Template("itemspr.htm", kList);
+    P.Template("items.htm", "<repeat name=singleitems>\n<macro name=itemsName/> in "
+                            "<macro name=groupsName/>\n</repeat name=singleitems>\n");
+    P.Template("index.htm", "Start\n");
+    P.Template("css/shop.css", "body{}\n");
+    P.Template("images/logo.gif", "GIF-bytes");
+    P.Template("LIESMICH", "text");
+    P.Template("pages/Items.Htm", "<macro name=pageindex/>\n");
+
+    TBuildResult result = P.Build();
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Files(), (std::vector<std::string>{
+                             "LIESMICH", "css/shop.css", "groups/g_1/items10.htm",
+                             "groups/g_1/items11.htm", "groups/g_1/items12.htm",
+                             "groups/g_1/itemsna1.htm", "groups/g_1/itemsna2.htm",
+                             "groups/g_1/itemspr1.htm", "groups/g_1/itemspr2.htm",
+                             "groups/g_4/items12.htm", "groups/g_4/itemsna1.htm",
+                             "groups/g_4/itemspr1.htm", "images/logo.gif", "index.htm",
+                             "pages/Items.Htm"}));
+    EXPECT_TRUE(std::filesystem::is_directory(P.Out() + "groups/g_4/images"));
+    EXPECT_FALSE(std::filesystem::exists(P.Out() + "groups/g_2"));
+    EXPECT_FALSE(std::filesystem::exists(P.Out() + "groups/g_3"));
+
+    EXPECT_EQ(P.Read("groups/g_1/itemsna1.htm"), Lines({"Ahorn 3.00", "Birke 12.50", "[1];", "2;"}));
+    EXPECT_EQ(P.Read("groups/g_1/itemsna2.htm"), Lines({"Eiche 7.00", "1;", "[2];"}));
+    EXPECT_EQ(P.Read("groups/g_1/itemspr1.htm"), Lines({"Ahorn 3.00", "Eiche 7.00", "[1];", "2;"}));
+    EXPECT_EQ(P.Read("groups/g_1/itemspr2.htm"), Lines({"Birke 12.50", "1;", "[2];"}));
+    EXPECT_EQ(P.Read("groups/g_4/itemsna1.htm"), Lines({"Eiche 7.00", "[1];"}));
+    EXPECT_EQ(P.Read("groups/g_1/items12.htm"), Lines({"Eiche in Tische"}));
+    EXPECT_EQ(P.Read("groups/g_4/items12.htm"), Lines({"Eiche in Lampen"}));
+    EXPECT_EQ(P.Read("css/shop.css"), Lines({"body{}"}));
+    EXPECT_EQ(P.Read("images/logo.gif"), "GIF-bytes");
+    EXPECT_EQ(P.Read("pages/Items.Htm"), Lines({"1"}));
+    EXPECT_EQ(result.Log, (std::vector<std::string>{"LIESMICH", "css/shop.css",
+                                                    "images/logo.gif", "index.htm", "items.htm",
+                                                    "itemsna.htm", "itemspr.htm",
+                                                    "pages/Items.Htm"}));
+    // 4 groups; list pages of the groups with an Id (2 + 1 + 1); 4 articles; 8 entries less 3.
+    EXPECT_EQ(result.ProgressMaximum, 4 + 4 + 4 + 8 - 3);
+    EXPECT_EQ(result.ProgressPosition, result.ProgressMaximum);
+}
+
+TEST_F(BuildTest, FullListPagesGiveNoEmptyLastPage) {
+    P.Template("itemsna.htm", "<repeat name=multiitems><macro name=itemsId/>,"
+                              "</repeat name=multiitems><if name=multipages>+</if name=multipages>;\n");
+    P.AddItem(14, "Zeder", 1);
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read("groups/g_1/itemsna1.htm"), Lines({"11,10,+;"}));
+    EXPECT_EQ(P.Read("groups/g_1/itemsna2.htm"), Lines({"12,14,+;"}));
+    EXPECT_FALSE(P.Exists("groups/g_1/itemsna3.htm"));
+    EXPECT_EQ(P.Read("groups/g_4/itemsna1.htm"), Lines({"12,;"}));
+}
+
+// Maxitems below 1 counts as 1: one article per list page, and the build ends.
+TEST_F(BuildTest, MaxitemsBelowOneListsOneArticlePerPage) {
+    P.Option("Maxitems = 0");
+    P.Template("itemsna.htm", "<repeat name=multiitems><macro name=itemsId/>,"
+                              "</repeat name=multiitems>\n");
+    TBuildResult result = P.Build();
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read("groups/g_1/itemsna3.htm"), Lines({"12,"}));
+    EXPECT_FALSE(P.Exists("groups/g_1/itemsna4.htm"));
+    EXPECT_EQ(result.ProgressMaximum, 4 + 3 + 1 + 1 + 4 + 1 - 3);
+}
+
+// A loop over the groups in an article template (a navigation) leaves every group its run
+// and its own name on every page.
+TEST_F(BuildTest, GroupLoopInsideAnArticleTemplateKeepsTheRunsGroup) {
+    const std::string nav = "<repeat name=groups><macro name=groupsId/></repeat name=groups>";
+    P.Template("items.htm", "<repeat name=singleitems>" + nav +
+                                " <macro name=groupsName/> <macro name=itemsId/>\n"
+                                "</repeat name=singleitems>\n");
+    P.Template("itemsna.htm", nav + " <macro name=groupsName/>\n");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read("groups/g_1/items10.htm"), Lines({"1234 Tische 10"}));
+    EXPECT_EQ(P.Read("groups/g_1/items12.htm"), Lines({"1234 Tische 12"}));
+    EXPECT_EQ(P.Read("groups/g_1/itemsna1.htm"), Lines({"1234 Tische"}));
+    EXPECT_EQ(P.Read("groups/g_4/itemsna1.htm"), Lines({"1234 Lampen"}));
+    EXPECT_EQ(P.Read("groups/g_4/items12.htm"), Lines({"1234 Lampen 12"}));
+}
+
+// The start page template sees the start-page articles by name; a later ordinary template
+// sees every article in the order last set.
+TEST_F(BuildTest, StartPageArticlesAndOrdinaryTemplates) {
+    P.Sql("items.db", "UPDATE items SET Startpage = 1 WHERE Id IN (10, 11)");
+    const std::string loop = "<repeat name=items><macro name=itemsId/>,</repeat name=items>\n";
+    P.Template("a.htm", loop);
+    P.Template("pages/main.htm", loop);
+    P.Template("pages/z.htm", loop);
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read("a.htm"), Lines({"10,11,12,13,"}));
+    EXPECT_EQ(P.Read("pages/main.htm"), Lines({"11,10,"}));
+    EXPECT_EQ(P.Read("pages/z.htm"), Lines({"11,10,12,13,"}));
+}
+
+// The filter that "attributtext" puts on the attributes is lifted for pages/attributs.txt only.
+TEST_F(BuildTest, AttributeListSeesEveryAttribute) {
+    P.Sql("attributs.db", "INSERT INTO attributs (Id, Text) VALUES (1, 'a'), (2, 'b')");
+    P.Sql("items.db", "UPDATE items SET Attribut = 2");
+    const std::string loop = "<macro name=attributtext/><repeat name=attributs>"
+                             "<macro name=attributsId/>,</repeat name=attributs>\n";
+    P.Template("a.htm", loop);
+    P.Template("pages/attributs.txt", "<repeat name=attributs><macro name=attributsId/>,"
+                                      "</repeat name=attributs>\n");
+    P.Template("pages/b.htm", "<repeat name=attributs><macro name=attributsId/>,"
+                              "</repeat name=attributs>\n");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read("a.htm"), Lines({"2,"}));
+    EXPECT_EQ(P.Read("pages/attributs.txt"), Lines({"1,2,"}));
+    EXPECT_EQ(P.Read("pages/b.htm"), Lines({"1,2,"}));
+}
+
+struct TStartCase {
+    const char* Startname;
+    const char* Expected;
+    bool Note;
+};
+
+TEST_F(BuildTest, StartPageGetsItsNameInsideTheOutputFolder) {
+    const TStartCase cases[] = {{"shop.htm", "shop.htm", false},
+                                {"", "index.htm", false},
+                                {"index.htm", "index.htm", false},
+                                {"../evil.htm", "index.htm", true},
+                                {"sub/x.htm", "index.htm", true},
+                                {"..", "index.htm", true},
+                                {"/tmp/abs.htm", "index.htm", true}};
+    P.Template("index.htm", "neu\n");
+    for (const TStartCase& c : cases) {
+        SCOPED_TRACE(c.Startname);
+        P.Option(std::string("Startname = '") + c.Startname + "'");
+        // A start page left from an earlier build is replaced.
+        std::filesystem::create_directories(P.Out());
+        std::ofstream(P.Out() + c.Expected) << "alt";
+        TBuildResult result = P.Build({}, false);
+        ASSERT_EQ(result.End, TBuildEnd::Finished);
+        EXPECT_EQ(result.StartPage, c.Expected);
+        EXPECT_EQ(P.Read(c.Expected), Lines({"neu"}));
+        EXPECT_EQ(P.Exists("index.htm"), std::string(c.Expected) == "index.htm");
+        EXPECT_EQ(result.Log.back() != "index.htm", c.Note) << result.Log.back();
+    }
+    EXPECT_FALSE(std::filesystem::exists(P.Root() + "evil.htm"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/abs.htm"));
+}
+
+// Clearing empties the output folder, hidden files and foreign folders included, but never
+// follows a link out of it; without clearing, earlier files stay.
+TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
+    namespace fs = std::filesystem;
+    P.Template("index.htm", "x\n");
+    fs::create_directories(P.Out() + "old/deep");
+    fs::create_directories(P.Root() + "outside/inner");
+    std::ofstream(P.Out() + "old/deep/f.txt") << "f";
+    std::ofstream(P.Out() + ".hidden") << "h";
+    std::ofstream(P.Root() + "outside/inner/keep.txt") << "k";
+    fs::create_directory_symlink(P.Root() + "outside", P.Out() + "link");
+
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    EXPECT_TRUE(P.Exists("old/deep/f.txt"));
+    EXPECT_TRUE(P.Exists(".hidden"));
+
+    ASSERT_EQ(P.Build({}, true).End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Files(), (std::vector<std::string>{"index.htm"}));
+    EXPECT_FALSE(fs::exists(P.Out() + "old"));
+    EXPECT_FALSE(fs::is_symlink(P.Out() + "link"));
+    EXPECT_TRUE(fs::exists(P.Root() + "outside/inner/keep.txt"));
+}
+
+TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
+    P.Option("Startname = 'shop.htm'");
+    P.Template("index.htm", "ok\n");
+    P.Template("pages/bad.htm", "text\n</repeat>\n");
+    P.Template("pages/later.htm", "later\n");
+    try {
+        P.Build();
+        FAIL() << "the build went on";
+    } catch (const zv::te::MlGenException& e) {
+        EXPECT_STREQ(e.what(), "'/repeat' tag doesn't have matching 'repeat' tag. Line: 2, Char: 10.");
+    }
+    EXPECT_TRUE(P.Exists("index.htm")) << "no start-page rename";
+    EXPECT_FALSE(P.Exists("shop.htm"));
+    EXPECT_FALSE(P.Exists("pages/later.htm"));
+}
+
+// A cancel noticed at the next test ends the build: during a group run after that group, at
+// the last entry without the cancel ending.
+TEST_F(BuildTest, CancelEndsTheBuildAtTheNextTest) {
+    P.Template("itemsna.htm", "<macro name=groupsName/>\n");
+    P.Template("z.htm", "z\n");
+    int calls = 0;
+    TBuildEvents events;
+    events.ProcessMessages = [&] {
+        if (++calls == 2) // at the first page of the first group
+            CancelBuild = true;
+    };
+    TBuildResult result = P.Build(events);
+    EXPECT_EQ(result.End, TBuildEnd::Cancelled);
+    EXPECT_EQ(result.ProgressPosition, 0);
+    EXPECT_EQ(P.Read("groups/g_1/itemsna1.htm"), "") << "its text is dropped";
+    EXPECT_FALSE(P.Exists("groups/g_4/itemsna1.htm"));
+    EXPECT_FALSE(P.Exists("z.htm"));
+
+    calls = -100;
+    events.FileStarted = [&](const std::string& rel) {
+        if (rel == "z.htm")
+            CancelBuild = true;
+    };
+    result = P.Build(events);
+    EXPECT_EQ(result.End, TBuildEnd::CancelledAtEnd);
+    EXPECT_FALSE(P.Exists("z.htm")) << "no page begun after the cancel";
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// Macros and conditions of the template vocabulary, each rendered by a one-line start page.
+#include "BuildProject.h"
+
+#include "builder/BuildState.h"
+#include "template_engine/engine_error.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TCase {
+    const char* Name;
+    const char* Setup; // SQL: "table.db|statement", or empty
+    const char* Template;
+    const char* Page;  // the page's text without its line end
+};
+
+// One article (Id 5) with an attribute that has a text but no picture, three payment options,
+// text block 7, and the shop's options.
+void BaseData(const TBuildProject& p) {
+    p.AddGroup(1, -1, "Tische", 1);
+    p.AddItem(5, "Tisch", 1, 0, 0, 12.5);
+    p.Sql("items.db", "UPDATE items SET Attribut = 3");
+    p.Sql("attributs.db", "INSERT INTO attributs (Id, Text) VALUES (3, 'rot')");
+    p.Sql("shipping.db", "INSERT INTO shipping (Id, Name) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+    p.Sql("content.db", "INSERT INTO content (Id, Name, Text) VALUES (7, 'AGB', 'Joe''s \"Best\"')");
+    p.Option("Company = 'Joe''s \"Best\"', Maxthumbwidth = 100, Tax = 19, Linktarget = 0");
+}
+
+const TCase kCases[] = {
+    {"counter after a table loop", "",
+     "<repeat name=shipping><macro name=counter/>,</repeat name=shipping><macro name=counter/>",
+     "0,1,2,3"},
+    {"linktarget 0", "", "<macro name=linktarget/>", "mainFrame"},
+    {"linktarget empty", "options.db|UPDATE options SET Linktarget = NULL",
+     "<macro name=linktarget/>", "mainFrame"},
+    {"linktarget 1", "options.db|UPDATE options SET Linktarget = 1", "<macro name=linktarget/>",
+     "_parent"},
+    {"linktarget 2", "options.db|UPDATE options SET Linktarget = 2", "<macro name=linktarget/>",
+     "_blank"},
+    {"linktarget 3", "options.db|UPDATE options SET Linktarget = 3", "[<macro name=linktarget/>]",
+     "[]"},
+    {"pageindex", "", "<macro name=pageindex/>", "1"},
+    {"orderform by mail without address",
+     "options.db|UPDATE options SET Howtosend = 0, Ordermail = NULL", "<macro name=orderform/>",
+     "<form action=\"mailto:\" method=\"post\" enctype=\"text/plain\" "
+     "onsubmit=\"return check();\">"},
+    {"orderform by php", "options.db|UPDATE options SET Howtosend = 1",
+     "<macro name=orderform/>",
+     "<form action=\"order.php\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = 'https://x.example/o.cgi'",
+     "<macro name=orderform/>",
+     "<form action=\"https://x.example/o.cgi\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform of another mode", "options.db|UPDATE options SET Howtosend = 5",
+     "[<macro name=orderform/>]", "[]"},
+    {"string with accent quoting", "", "<macro name=optionsCompany/>",
+     "Joe\xC2\xB4s \xC2\xB4\xC2\xB4" "Best\xC2\xB4\xC2\xB4"},
+    {"name in capitals", "", "<macro name=ITEMSNAME/>", "Tisch"},
+    {"special macro in capitals", "", "[<macro name=Counter/>]", "[]"},
+    {"price with two decimals", "", "<macro name=itemsPrice_one/>", "12.50"},
+    {"empty price", "items.db|UPDATE items SET Price_one = NULL", "<macro name=itemsPrice_one/>",
+     "0.00"},
+    {"float without format, whole", "", "<macro name=optionsTax/>", "19"},
+    {"float without format, fraction", "options.db|UPDATE options SET Tax = 7.5",
+     "<macro name=optionsTax/>", "7.5"},
+    {"empty boolean", "", "<macro name=itemsStartpage/>", "false"},
+    {"empty integer", "", "<macro name=itemsGroup1/>", "0"},
+    {"small integer renders nothing", "", "[<macro name=optionsLinktarget/>]", "[]"},
+    {"table renders nothing", "", "[<macro name=items/>]", "[]"},
+    {"unknown word renders nothing", "", "[<macro name=nothing/>]", "[]"},
+    {"calculated group fields", "", "<macro name=groupsshow/> <macro name=groupsitems/>",
+     "true true"},
+    {"width macro without addend", "", "<macro name=optionsmaxthumbwidth/>", "0"},
+    {"width macro with Width", "", "<macro name=optionsmaxthumbwidth Width=30/>", "130"},
+    {"width macro with a bad Height", "", "<macro name=optionsmaxthumbwidth Height=x/>", "120"},
+    {"width macro with Width 0", "", "<macro name=optionsmaxthumbwidth Width=0/>", "0"},
+    {"width macro with a negative Width", "", "<macro name=optionsmaximgwidth Width=-5/>", "-5"},
+    {"width field written with a capital", "", "<macro name=optionsMaxthumbwidth Width=30/>",
+     "100"},
+    {"text block quoted", "", "<macro name=contents ID=7/>",
+     "Joe\xC2\xB4s \xC2\xB4\xC2\xB4" "Best\xC2\xB4\xC2\xB4"},
+    {"text block as stored", "", "<macro name=contents ID=7 Replace=false/>",
+     "Joe's \"Best\""},
+    {"missing text block keeps the filter", "",
+     "[<macro name=contents ID=9/>]<if name=content>some<else name=content/>none</if "
+     "name=content>",
+     "[]none"},
+    {"text block filter seen by a loop", "content.db|INSERT INTO content (Id, Text) VALUES (8, 'x')",
+     "<macro name=contents ID=8/>:<repeat name=content><macro name=contentId/>,</repeat "
+     "name=content>",
+     "x:8,"},
+    {"text block Id that is no number", "", "[<macro name=contents ID=abc/>]", "[]"},
+    {"attribute text without picture", "", "[<macro name=attributtext/>]", "[]"},
+    {"attribute of an article without one", "items.db|UPDATE items SET Attribut = NULL",
+     "[<macro name=attributtext/><macro name=attributpic/>]", "[]"},
+    {"condition on an empty price", "items.db|UPDATE items SET Price_one = NULL",
+     "<if name=itemsPrice_one>y<else name=itemsPrice_one/>n</if name=itemsPrice_one>", "n"},
+    {"condition on a zero price", "items.db|UPDATE items SET Price_one = 0",
+     "<if name=itemsPrice_one>y<else name=itemsPrice_one/>n</if name=itemsPrice_one>", "n"},
+    {"condition on a small price", "items.db|UPDATE items SET Price_one = 0.01",
+     "<if name=itemsPrice_one>y<else name=itemsPrice_one/>n</if name=itemsPrice_one>;", "y;"},
+    {"condition on a name of blanks", "items.db|UPDATE items SET Name = '   '",
+     "<if name=itemsname>y<else name=itemsname/>n</if name=itemsname>", "n"},
+    {"condition on a small integer", "", "<if name=optionsLinktarget>y</if name=optionsLinktarget>",
+     "y"},
+    {"condition on an empty table", "", "<if name=hidden>y<else name=hidden/>n</if name=hidden>",
+     "n"},
+    {"loop over an empty table", "", "[<repeat name=hidden>x</repeat name=hidden>]", "[]"},
+    {"condition on an empty memo", "", "<if name=itemsInfo>y<else name=itemsInfo/>n</if name=itemsInfo>",
+     "n"},
+    {"condition of any other name", "", "<if name=whatever>y</if name=whatever>", "y"},
+    {"loop named Items is a table loop", "",
+     "<repeat name=Items><macro name=itemsName/>,</repeat name=Items>", "Tisch,"},
+    {"loop of another name runs once", "", "<repeat name=SingleItems>x</repeat name=SingleItems>",
+     "x"},
+};
+
+class VocabularyTest : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(VocabularyTest, RendersAsExpected) {
+    const TCase& c = GetParam();
+    TBuildProject p;
+    BaseData(p);
+    if (*c.Setup) {
+        std::string setup = c.Setup;
+        p.Sql(setup.substr(0, setup.find('|')), setup.substr(setup.find('|') + 1));
+    }
+    p.Template("index.htm", std::string(c.Template) + "\n");
+    ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Read("index.htm"), std::string(c.Page) + "\r\n");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
+    std::string name;
+    for (const char* c = info.param.Name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, VocabularyTest, ::testing::ValuesIn(kCases), CaseName);
+
+// A Windows-1252 template gets its values in Windows-1252, a UTF-8 template in UTF-8; the
+// accent is byte 0xB4 there and U+00B4 here.
+TEST(PageEncoding, ValuesFollowTheTemplatesEncoding) {
+    TBuildProject p;
+    p.Option("Company = 'Müller''s'");
+    p.Template("latin.htm", "K\xE4se <macro name=optionsCompany/>\n");
+    p.Template("utf8.htm", "K\xC3\xA4se <macro name=optionsCompany/>\n");
+    ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Read("latin.htm"), "K\xE4se M\xFCller\xB4s\r\n");
+    EXPECT_EQ(p.Read("utf8.htm"), "K\xC3\xA4se M\xC3\xBCller\xC2\xB4s\r\n");
+}
+
+// Numbers on pages keep their full stop where the system writes a decimal comma.
+TEST(PageNumbers, FullStopUnderAGermanLocale) {
+    TBuildProject p;
+    BaseData(p);
+    p.Option("Tax = 7.5");
+    p.Template("index.htm", "<macro name=itemsPrice_one/> <macro name=optionsTax/>\n");
+    const std::string locales = p.Root() + "locales";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        std::filesystem::create_directories(locales);
+        const std::string make = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' 2>/dev/null";
+        if (std::system(make.c_str()) == 0) {
+            setenv("LOCPATH", locales.c_str(), 1);
+            std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        }
+    }
+    const bool comma = *std::localeconv()->decimal_point == ',';
+    TBuildResult result = p.Build();
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    if (!comma)
+        GTEST_SKIP() << "no German locale to be had";
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Read("index.htm"), "12.50 7.5\r\n");
+}
+
+TEST(Contents, WithoutIdEndsTheBuildWithTheEnginesMessage) {
+    TBuildProject p;
+    p.Template("index.htm", "<macro name=contents Replace=false/>\n");
+    try {
+        p.Build();
+        FAIL() << "the build went on";
+    } catch (const zv::te::EngineError& e) {
+        EXPECT_STREQ(e.what(), "Can not find ValueName \"ID\"");
+    }
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "PublishFixture.h"
+#include "builder/BuildState.h"
+#include "data/Globals.h"
+#include "ftp/FtpServer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main window over a project with a two-file template folder, a pending edit of the
+// company name, and a folder outside the program folder to publish into.
+class TPublishTest : public TPublishWindowTest {
+protected:
+    void SetUp() override {
+        TPublishWindowTest::SetUp();
+        Project = Folder.Path() + "projekt/";
+        WriteFile(Project + "template/index.htm", "<html>Shop</html>\r\n");
+        WriteFile(Project + "template/bilder/logo.gif", "GIF89a");
+        Target = Outside.path().toStdString() + "/Ziel";
+        WriteFile(Target + "/alt.htm", "von früher");
+        WriteFile(Target + "/alt/alt.htm", "von früher");
+        Choose("JfMenuItem18");
+        PendingEdit();
+    }
+
+    void PendingEdit() {
+        DataModul->options->Edit();
+        DataModul->optionsCompany->SetAsString("Neue Firma");
+    }
+    bool EditPosted() const { return DataModul->options->State() == TDataSetState::dsBrowse; }
+
+    void SetFtp(const std::string& host, int port) {
+        TPublishWindowTest::SetFtp(host, port, "geheim", "");
+    }
+
+    std::string ClearQuestion(const std::string& folder) const {
+        return "Möchten sie zuvor alle Dateien im Ordner " + folder +
+               " löschen?\r\nAnsonsten werden vorhandene gleichnamige Dateien überschrieben.";
+    }
+
+    QTemporaryDir Outside;
+    std::string Project;
+    std::string Target;
+};
+
+} // namespace
+
+TEST_F(TPublishTest, PreviewEmptiesThePreviewFolderAndOpensItsStartPage) {
+    WriteFile(Project + "preview/alt/alt.htm", "von früher");
+    Choose("JfMenuItem13");
+    EXPECT_TRUE(EditPosted());
+    EXPECT_FALSE(fs::exists(Project + "preview/alt"));
+    EXPECT_EQ(ReadFile(Project + "preview/index.htm"), "<html>Shop</html>\r\n");
+    EXPECT_EQ(Answers->Opened, std::vector<std::string>{"file://" + Project + "preview/index.htm"});
+    EXPECT_EQ(ClearOutputFolder, 1);
+    EXPECT_EQ(OutDir, Project + "preview/");
+    EXPECT_EQ(UploadAfterBuild, 0);
+    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+    EXPECT_TRUE(Answers->Shown.empty());
+}
+
+TEST_F(TPublishTest, SaveInCancelledAtTheFolderDialogPostsNothingAndKeepsThePage) {
+    // An empty folder, then a cancel.
+    Answers->Folders.push_back("");
+    Choose("JfMenuItem14");
+    Choose("JfMenuItem14");
+    ASSERT_EQ(Answers->FolderRequests.size(), 2u);
+    EXPECT_EQ(Answers->FolderRequests[0].Title, "Speichern in ...");
+    EXPECT_EQ(Answers->FolderRequests[0].InitialFolder, Project);
+    EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+    EXPECT_FALSE(EditPosted());
+    EXPECT_TRUE(Answers->Shown.empty());
+}
+
+TEST_F(TPublishTest, SaveInEmptiesTheChosenFolderOnlyWhenAskedTo) {
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "Ja" : "Nein");
+        Answers->Shown.clear();
+        Answers->Opened.clear();
+        Answers->Folders.push_back(Target);
+        Answers->Answers.push_back(clear);
+        Choose("JfMenuItem14");
+
+        EXPECT_EQ(Texts(), std::vector<std::string>{ClearQuestion(Target + "/")});
+        EXPECT_TRUE(EditPosted());
+        EXPECT_EQ(ClearOutputFolder, clear ? 1 : 0);
+        EXPECT_EQ(OutDir, Target + "/");
+        EXPECT_EQ(UploadAfterBuild, 0);
+        EXPECT_EQ(ReadFile(Target + "/index.htm"), "<html>Shop</html>\r\n");
+        EXPECT_EQ(ReadFile(Target + "/bilder/logo.gif"), "GIF89a");
+        EXPECT_EQ(fs::exists(Target + "/alt.htm"), !clear);
+        EXPECT_EQ(fs::exists(Target + "/alt"), !clear);
+        ASSERT_EQ(Answers->Opened.size(), 1u);
+        EXPECT_NE(Answers->Opened[0].find("Ziel/index.htm"), std::string::npos);
+        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+        Choose("JfMenuItem18");
+        PendingEdit();
+    }
+}
+
+TEST_F(TPublishTest, SaveInRefusesToEmptyWhatTheProgramLivesOn) {
+    // A home folder of its own, so that a fault here cannot touch the real one.
+    const QByteArray realHome = qgetenv("HOME");
+    const std::string home = Outside.path().toStdString() + "/home/anna";
+    WriteFile(home + "/brief.txt", "Lieber Kunde");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    const std::string program = Folder.Path();
+    for (const std::string& folder : {program, Project, Project + "data", Project + "template",
+                                      home, Outside.path().toStdString() + "/home"}) {
+        SCOPED_TRACE(folder);
+        Answers->Shown.clear();
+        Answers->Folders.push_back(folder);
+        Answers->Answers.push_back(true);
+        Choose("JfMenuItem14");
+        const std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Error);
+        EXPECT_NE(texts[1].find("wird nicht geleert"), std::string::npos) << texts[1];
+        EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+        EXPECT_FALSE(EditPosted());
+    }
+    qputenv("HOME", realHome);
+    EXPECT_EQ(ReadFile(home + "/brief.txt"), "Lieber Kunde");
+    EXPECT_TRUE(fs::exists(Project + "data/options.db"));
+    EXPECT_TRUE(fs::exists(Project + "template/index.htm"));
+    EXPECT_TRUE(Answers->Opened.empty());
+}
+
+TEST_F(TPublishTest, UploadWithoutServerOrPortStopsAfterPosting) {
+    struct TCase {
+        const char* Host;
+        int Port;
+        const char* Message;
+    } cases[] = {
+        {"", 21, "Sie müssen ein FTP - Server angeben !"},
+        {"", -1, "Sie müssen ein FTP - Server angeben !"},
+        {"ftp.example.com", -1, "Sie müssen einen FTP - Port angeben."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        Answers->Shown.clear();
+        SetFtp(c.Host, c.Port);
+        PendingEdit();
+        Choose("JfMenuItem15");
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.Message});
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+        EXPECT_TRUE(EditPosted());
+        EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+    }
+}
+
+TEST_F(TPublishTest, UploadAnsweredYesBuildsIntoTheUploadFolderAndSendsIt) {
+    TFtpServer server;
+    SetFtp("127.0.0.1", server.Port());
+    WriteFile(Project + "upload/alt.htm", "von früher");
+    Answers->Answers.push_back(true);
+    Choose("JfMenuItem15");
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Möchten sie die Shopseiten in folgendem Ordner erstellen\r\n"
+                        "und dann ins Internet hochladen ?\r\nOrdner: " +
+                            Project + "upload/");
+    EXPECT_EQ(texts[1], "Der Vorgang wurde abgeschlossen.");
+    EXPECT_TRUE(Answers->FolderRequests.empty());
+    EXPECT_FALSE(fs::exists(Project + "upload/alt.htm"));
+    EXPECT_EQ(ReadTree(server.Home()), ReadTree(Project + "upload/"));
+    EXPECT_EQ(ReadFile(server.Home() + "index.htm"), "<html>Shop</html>\r\n");
+    EXPECT_EQ(ReadFile(server.Home() + "bilder/log.txt"), Project + "upload/bilder\r\n");
+    EXPECT_EQ(HauptForm->CurrentPageName(), "BuildForm");
+    EXPECT_TRUE(Answers->Opened.empty()) << "no browser after an upload";
+    EXPECT_EQ(UploadDir, Project + "upload/");
+    EXPECT_EQ(OutDir, Project + "upload/");
+    EXPECT_EQ(ClearOutputFolder, 1);
+    EXPECT_EQ(UploadAfterBuild, 1);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
+TEST_F(TPublishTest, UploadAnsweredNoSendsTheChosenFolderWithoutBuilding) {
+    TFtpServer server;
+    SetFtp("127.0.0.1", server.Port());
+    OutDir = "/unverändert/";
+    Answers->Answers.push_back(false);
+    Answers->Folders.push_back(Target + "/");
+    Choose("JfMenuItem15");
+
+    ASSERT_EQ(Answers->FolderRequests.size(), 1u);
+    EXPECT_EQ(Answers->FolderRequests[0].Title,
+              "Bitte wählen sie den Ordner aus, den sie hochladen möchten.");
+    EXPECT_EQ(Answers->FolderRequests[0].InitialFolder, Project + "upload/");
+    EXPECT_EQ(UploadDir, Target + "/");
+    EXPECT_EQ(ClearOutputFolder, 0);
+    EXPECT_EQ(OutDir, "/unverändert/");
+    EXPECT_EQ(ReadTree(server.Home()),
+              (std::map<std::string, std::string>{{"alt.htm", "von früher"},
+                                                  {"alt/alt.htm", "von früher"},
+                                                  {"alt/log.txt", Target + "/alt\r\n"}}));
+    EXPECT_EQ(Texts().back(), "Der Vorgang wurde abgeschlossen.");
+    EXPECT_FALSE(fs::exists(Project + "upload/index.htm")) << "nothing was built";
+    EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+
+    // "Nein", then a cancelled folder dialog: nothing is sent.
+    const std::string commands = server.Commands();
+    Answers->Answers.push_back(false);
+    Choose("JfMenuItem15");
+    EXPECT_EQ(server.Commands(), commands);
+    EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+}

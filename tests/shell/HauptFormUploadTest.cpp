@@ -1,0 +1,177 @@
+#include "PublishFixture.h"
+#include "data/Globals.h"
+#include "ftp/FtpServer.h"
+#include "shell/WebCopy.h"
+#include "shell/WebCopyDialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+// The main window with an upload folder of three files at two depths and the FTP settings of
+// a real server.
+class TUploadWindowTest : public TPublishWindowTest {
+protected:
+    void SetUp() override {
+        TPublishWindowTest::SetUp();
+        UploadDir = Folder.Path() + "projekt/upload/";
+        WriteFile(UploadDir + "index.htm", "<html>Start</html>");
+        WriteFile(UploadDir + "verboten/seite.htm", "Seite");
+        WriteFile(UploadDir + "bilder/groß #2.jpg", std::string(512 * 1024, 'j'));
+    }
+
+    void SetFtp(int port, const std::string& password, const std::string& directory = "shop") {
+        TPublishWindowTest::SetFtp("127.0.0.1", port, password, directory);
+    }
+
+    void ExpectNoPasswordShown(const std::string& password) const {
+        for (const std::string& text : Texts())
+            EXPECT_EQ(text.find(password), std::string::npos) << text;
+    }
+};
+
+const std::string Summary = "Es wurden nicht alle Dateien übertragen.";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(TUploadWindowTest, SendsTheUploadFolderAndReportsCompletion) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    auto expected = ReadTree(UploadDir);
+    EXPECT_EQ(expected.size(), 5u) << "three files and two markers";
+    std::map<std::string, std::string> arrived = ReadTree(server.Home() + "shop");
+    EXPECT_EQ(arrived, expected);
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
+    EXPECT_EQ(Answers->Shown[0].Text, "Der Vorgang wurde abgeschlossen.");
+    EXPECT_FALSE(HauptForm->WebCopy1Dialog);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
+TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
+    struct TCase {
+        const char* Name;
+        bool ClosedPort;
+        const char* Password;
+    } cases[] = {{"wrong password", false, "falsch!"}, {"closed port", true, "geheim"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers->Shown.clear();
+        TFtpServer server;
+        SetFtp(c.ClosedPort ? ClosedPort() : server.Port(), c.Password);
+        HauptForm->Button3Click();
+
+        const std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0], "Cannot connect to FTP server 127.0.0.1");
+        EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
+        EXPECT_TRUE(texts[2].starts_with(Summary)) << texts[2];
+        EXPECT_TRUE(Contains(texts[2], "(5 von 5 Dateien)")) << texts[2];
+        EXPECT_TRUE(ReadTree(server.Home()).empty());
+        ExpectNoPasswordShown(c.Password);
+        EXPECT_FALSE(HauptForm->CommandsHeld());
+    }
+}
+
+TEST_F(TUploadWindowTest, StalledServerEndsWithAClearMessage) {
+    TFtpServer server(Stalling());
+    SetFtp(server.Port(), "geheim");
+    HauptForm->WebCopy1->Timeout = 1;
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
+    EXPECT_TRUE(texts[2].starts_with(Summary + "\r\nDer Server hat zu lange nicht geantwortet."))
+        << texts[2];
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
+TEST_F(TUploadWindowTest, RefusedFolderIsNamedWithTheFilesNotSent) {
+    TFtpServer server(Refusing("verboten"));
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with(Summary)) << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "Der Server hat den Ordner \"shop/verboten\" nicht angelegt."))
+        << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "(2 von 5 Dateien):\r\nverboten/log.txt\r\nverboten/seite.htm"))
+        << texts[0];
+    EXPECT_EQ(ReadTree(server.Home() + "shop").count("bilder/groß #2.jpg"), 1u);
+}
+
+TEST_F(TUploadWindowTest, RefusedFileEndsTheRunAndIsNamed) {
+    TFtpServer server(Refusing("groß #2.jpg"));
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Cannot create target file shop/bilder/groß #2.jpg");
+    EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
+    EXPECT_TRUE(Contains(texts[1], "(4 von 5 Dateien):\r\nbilder/groß #2.jpg\r\n")) << texts[1];
+    EXPECT_EQ(ReadTree(server.Home() + "shop").size(), 1u) << "only the file before it";
+}
+
+TEST_F(TUploadWindowTest, EmptyUploadFolderEndsWithMessage4) {
+    std::filesystem::remove_all(UploadDir);
+    std::filesystem::create_directories(UploadDir);
+    SetFtp(ClosedPort(), "geheim");
+    HauptForm->Button3Click();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Der Vorgang wurde abgeschlossen."});
+}
+
+TEST_F(TUploadWindowTest, CancelInTheProgressDialogStopsAndSaysSo) {
+    TFtpServer server(Throttled(32 * 1024));
+    SetFtp(server.Port(), "geheim", "");
+    QString title;
+    bool onTop = false;
+    QString pageDuringUpload;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TWebCopyDialog* dialog = HauptForm->WebCopy1Dialog;
+        if (!dialog || !dialog->isVisible() || !title.isEmpty())
+            return;
+        title = dialog->windowTitle();
+        onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        // Page commands wait while the upload runs.
+        Choose("JfMenuItem17");
+        pageDuringUpload = HauptForm->CurrentPageName();
+        dialog->CancelButton()->click();
+    });
+    poll.start();
+    HauptForm->Button3Click();
+    poll.stop();
+
+    EXPECT_EQ(title, "Lade hoch");
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(pageDuringUpload, "StartForm");
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Der Vorgang wurde abgebrochen.");
+    EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
+    EXPECT_LT(ReadTree(server.Home()).size(), 5u);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
+TEST_F(TUploadWindowTest, MarkerThatCannotBeWrittenSendsNothing) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    std::filesystem::create_directories(UploadDir + "bilder/log.txt");
+    EXPECT_THROW(HauptForm->Button3Click(), std::runtime_error);
+    EXPECT_TRUE(ReadTree(server.Home()).empty());
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+}
