@@ -24,12 +24,11 @@ TFirmenForm::TFirmenForm(QWidget* host) : TSettingsPage(host) {
     outer->addWidget(TitleBar(12));
     Pages = new QTabWidget(this);
     Pages->setObjectName("Pages");
-    Pages->addTab(BuildAddressTab(), Caption(112));
-    Pages->addTab(BuildFtpTab(), Caption(197));
-    Pages->addTab(PictureBox(&Actions->optionssc, "Logo_big", Logo_bigImage, Logo_bigBar),
-                  Caption(114));
-    Pages->addTab(PictureBox(&Actions->optionssc, "Logo_small", Logo_smallImage, Logo_smallBar),
-                  Caption(115));
+    AddTab(Pages, BuildAddressTab(), 112);
+    AddTab(Pages, BuildFtpTab(), 197);
+    AddTab(Pages, PictureBox(&Actions->optionssc, "Logo_big", Logo_bigImage, Logo_bigBar), 114);
+    AddTab(Pages, PictureBox(&Actions->optionssc, "Logo_small", Logo_smallImage, Logo_smallBar),
+           115);
     outer->addWidget(Pages, 1);
     FormCreate(std::move(tables));
 }

@@ -59,8 +59,8 @@ QWidget* TOptionenForm::BuildPagesPanel() {
     MaxitemsEdit->setMaximumWidth(120);
     StartnameEdit = Edit(o, "Startname");
     HomelinkEdit = Edit(o, "Homelink");
-    LinktargetBox = new TDBComboBox({{Caption(284), 0}, {Caption(285), 1}, {Caption(286), 2}},
-                                    this);
+    LinktargetBox =
+        new TDBComboBox({{Caption(284), 0}, {Caption(285), 1}, {Caption(286), 2}}, this);
     LinktargetBox->setObjectName("LinktargetBox");
     LinktargetBox->Bind(o, "Linktarget");
     rows->addRow(ThumbtopicCheck);
@@ -88,8 +88,10 @@ QWidget* TOptionenForm::BuildHiddenPanel() {
     auto* layout = new QVBoxLayout(panel);
     hiddenGrid = new TDBGrid(panel);
     hiddenGrid->setObjectName("hiddenGrid");
-    hiddenGrid->AddColumn({"Hiddenname", Caption(41), 200, false, false, false, false, true, {}, {}});
-    hiddenGrid->AddColumn({"Hiddenvalue", Caption(162), 200, false, false, false, false, true, {}, {}});
+    hiddenGrid->AddColumn(
+        {"Hiddenname", Caption(41), 200, false, false, false, false, true, {}, {}});
+    hiddenGrid->AddColumn(
+        {"Hiddenvalue", Caption(162), 200, false, false, false, false, true, {}, {}});
     hiddenGrid->Bind(&Actions->hiddensc);
     hiddenGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(hiddenGrid, 1);
@@ -108,7 +110,8 @@ QWidget* TOptionenForm::BuildAttributePanel() {
     attributsGrid->Bind(&Actions->attributssc);
     attributsGrid->SetRowHeight(32);
     attributsGrid->horizontalHeader()->setStretchLastSection(true);
-    attributsGrid->setToolTip(QString::fromUtf8("Ein Doppelklick auf ein Bild lädt ein anderes Bild"));
+    attributsGrid->setToolTip(
+        QString::fromUtf8("Ein Doppelklick auf ein Bild lädt ein anderes Bild"));
     connect(attributsGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
         if (at.column() == 0)
             RunShowingErrors([this] { LoadAttributePicture(); });

@@ -34,8 +34,7 @@ void TSettingsTables::DeleteRow(TTable& table) {
         table.Delete();
 }
 
-TFirmenActions::TFirmenActions(TDataModul& d)
-    : TSettingsTables({{d.ftp}, {d.options, d.ftp}, {}}) {
+TFirmenActions::TFirmenActions(TDataModul& d) : TSettingsTables({{d.ftp}, {d.options, d.ftp}, {}}) {
     optionssc.SetDataSet(d.options);
     DataSource1.SetDataSet(d.ftp);
 }
@@ -69,7 +68,8 @@ TOptionenActions::TOptionenActions(TDataModul& d)
 
 void TOptionenActions::LoadAttributePicture(const std::string& path) {
     TTable& attributs = *Data.attributs;
-    if (!attributs.Active() || (attributs.IsEmpty() && attributs.State() != TDataSetState::dsInsert))
+    if (!attributs.Active() ||
+        (attributs.IsEmpty() && attributs.State() != TDataSetState::dsInsert))
         return;
     std::ifstream file(path, std::ios::binary);
     std::string bytes;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 TSettingsPage::TSettingsPage(QWidget* host) : QWidget(host) {}
@@ -50,12 +51,22 @@ QString TSettingsPage::Caption(int labelId) const {
     return LabelCaption(HauptForm->lang, labelId);
 }
 
+QString TSettingsPage::Hint(int labelId) const {
+    return QString::fromStdString(HauptForm->lang.LabelById(labelId).Hint);
+}
+
+void TSettingsPage::AddTab(QTabWidget* tabs, QWidget* page, int labelId) {
+    int index = tabs->addTab(page, Caption(labelId));
+    tabs->setTabToolTip(index, Hint(labelId));
+}
+
 QLabel* TSettingsPage::TitleBar(int labelId) {
     return PageTitleBar(HauptForm->lang, labelId, this);
 }
 
 QGroupBox* TSettingsPage::Panel(int labelId, QFormLayout*& rows) {
     auto* box = new QGroupBox(Caption(labelId), this);
+    box->setToolTip(Hint(labelId));
     rows = new QFormLayout(box);
     rows->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     rows->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -65,6 +76,7 @@ QGroupBox* TSettingsPage::Panel(int labelId, QFormLayout*& rows) {
 QLabel* TSettingsPage::CaptionLabel(int labelId) {
     auto* label = new QLabel(this);
     BindCaption(label, HauptForm->lang, labelId);
+    label->setToolTip(Hint(labelId));
     return label;
 }
 
@@ -87,6 +99,7 @@ TDBCheckBox* TSettingsPage::Check(TDataSource* source, const char* field, int la
     auto* box = new TDBCheckBox(this);
     box->setObjectName(QString(field) + "Check");
     box->setText(Caption(labelId));
+    box->setToolTip(Hint(labelId));
     box->Bind(source, field);
     return box;
 }

@@ -9,6 +9,7 @@ class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QTabWidget;
 class QAction;
 class TDBCheckBox;
 class TDBEdit;
@@ -37,6 +38,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
     QString Caption(int labelId) const;
+    QString Hint(int labelId) const;
+    // Adds a tab captioned by the label, its hint as the tab's tooltip.
+    void AddTab(QTabWidget* tabs, QWidget* page, int labelId);
     // The page's title bar with the caption and hint of the label.
     QLabel* TitleBar(int labelId);
     // A panel titled by the label, its rows laid out as caption and field.

@@ -48,31 +48,25 @@ TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
     shippingGrid->AddBand(Caption(37), 0, 4);
     shippingGrid->Bind(&Actions->shippingsc);
     shippingGrid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    Pages->addTab(GridTab(13, ShippingMenu, shippingGrid, &Actions->shippingsc,
-                          {"JfMenuItem10", 116}, {"JfMenuItem11", 117}, JfMenuItem10,
-                          JfMenuItem11, &TVersandForm::JfMenuItem10Click,
-                          &TVersandForm::JfMenuItem11Click),
-                  Caption(13));
-
+    AddGridTab(13, ShippingMenu, shippingGrid, &Actions->shippingsc,
+               {"JfMenuItem10", 116, &JfMenuItem10, &TVersandForm::JfMenuItem10Click},
+               {"JfMenuItem11", 117, &JfMenuItem11, &TVersandForm::JfMenuItem11Click});
     dis_amountGrid = TierGrid("dis_amountGrid", "Fromamount", true);
     dis_amountGrid->Bind(&Actions->dis_amountsc);
-    Pages->addTab(GridTab(126, AmountMenu, dis_amountGrid, &Actions->dis_amountsc,
-                          {"JfMenuItem2", 130}, {"JfMenuItem3", 131}, JfMenuItem2, JfMenuItem3,
-                          &TVersandForm::JfMenuItem2Click, &TVersandForm::JfMenuItem3Click),
-                  Caption(126));
+    AddGridTab(126, AmountMenu, dis_amountGrid, &Actions->dis_amountsc,
+               {"JfMenuItem2", 130, &JfMenuItem2, &TVersandForm::JfMenuItem2Click},
+               {"JfMenuItem3", 131, &JfMenuItem3, &TVersandForm::JfMenuItem3Click});
     dis_weightGrid = TierGrid("dis_weightGrid", "Fromweight", false);
     dis_weightGrid->Bind(&Actions->dis_weightsc);
-    Pages->addTab(GridTab(127, WeightMenu, dis_weightGrid, &Actions->dis_weightsc,
-                          {"JfMenuItem5", 130}, {"JfMenuItem6", 131}, JfMenuItem5, JfMenuItem6,
-                          &TVersandForm::JfMenuItem5Click, &TVersandForm::JfMenuItem6Click),
-                  Caption(127));
+    AddGridTab(127, WeightMenu, dis_weightGrid, &Actions->dis_weightsc,
+               {"JfMenuItem5", 130, &JfMenuItem5, &TVersandForm::JfMenuItem5Click},
+               {"JfMenuItem6", 131, &JfMenuItem6, &TVersandForm::JfMenuItem6Click});
     dis_priceGrid = TierGrid("dis_priceGrid", "Fromprice", false);
     dis_priceGrid->Bind(&Actions->dis_pricesc);
-    Pages->addTab(GridTab(128, PriceMenu, dis_priceGrid, &Actions->dis_pricesc,
-                          {"JfMenuItem8", 130}, {"JfMenuItem12", 131}, JfMenuItem8, JfMenuItem12,
-                          &TVersandForm::JfMenuItem8Click, &TVersandForm::JfMenuItem12Click),
-                  Caption(128));
-    Pages->addTab(BuildOptionalTab(), Caption(129));
+    AddGridTab(128, PriceMenu, dis_priceGrid, &Actions->dis_pricesc,
+               {"JfMenuItem8", 130, &JfMenuItem8, &TVersandForm::JfMenuItem8Click},
+               {"JfMenuItem12", 131, &JfMenuItem12, &TVersandForm::JfMenuItem12Click});
+    AddTab(Pages, BuildOptionalTab(), 129);
     outer->addWidget(Pages, 1);
     FormCreate(std::move(tables));
 }
@@ -92,21 +86,17 @@ TDBGrid* TVersandForm::TierGrid(const char* name, const char* threshold, bool wh
     return grid;
 }
 
-QWidget* TVersandForm::GridTab(int menuLabel, QMenu*& menu, TDBGrid* grid, TDataSource* source,
-                               std::pair<const char*, int> add,
-                               std::pair<const char*, int> remove, QAction*& addAction,
-                               QAction*& removeAction, void (TVersandForm::*onAdd)(),
-                               void (TVersandForm::*onRemove)()) {
+void TVersandForm::AddGridTab(int labelId, QMenu*& menu, TDBGrid* grid, TDataSource* source,
+                              TRowCommand add, TRowCommand remove) {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(6, 6, 6, 6);
     auto* bar = new QMenuBar(tab);
     bar->setNativeMenuBar(false);
-    menu = bar->addMenu(Caption(menuLabel));
+    menu = bar->addMenu(Caption(labelId));
     menu->setToolTipsVisible(true);
-    addAction = Command(menu, add.first, add.second, [this, onAdd] { (this->*onAdd)(); });
-    removeAction =
-        Command(menu, remove.first, remove.second, [this, onRemove] { (this->*onRemove)(); });
+    for (const TRowCommand& c : {add, remove})
+        *c.Action = Command(menu, c.Name, c.LabelId, [this, c] { (this->*c.Handler)(); });
     layout->addWidget(bar);
     grid->setParent(tab);
     layout->addWidget(grid, 1);
@@ -114,7 +104,7 @@ QWidget* TVersandForm::GridTab(int menuLabel, QMenu*& menu, TDBGrid* grid, TData
     nav->setObjectName(grid->objectName() + "Navigator");
     nav->Bind(source);
     layout->addWidget(nav);
-    return tab;
+    AddTab(Pages, tab, labelId);
 }
 
 QWidget* TVersandForm::BuildOptionalTab() {
@@ -126,9 +116,8 @@ QWidget* TVersandForm::BuildOptionalTab() {
 
     auto* sending = new QGroupBox(Caption(209), tab);
     auto* sendingLayout = new QVBoxLayout(sending);
-    HowtosendGroup =
-        new TDBRadioGroup(QString(), {{Caption(176), 0}, {Caption(177), 1}, {Caption(178), 2}},
-                          sending);
+    HowtosendGroup = new TDBRadioGroup(
+        QString(), {{Caption(176), 0}, {Caption(177), 1}, {Caption(178), 2}}, sending);
     HowtosendGroup->setObjectName("HowtosendGroup");
     HowtosendGroup->setFlat(true);
     HowtosendGroup->Bind(o, "Howtosend");

@@ -19,8 +19,8 @@ public:
     QTabWidget* Pages;
     TDBGrid *shippingGrid, *dis_amountGrid, *dis_weightGrid, *dis_priceGrid;
     QMenu *ShippingMenu, *AmountMenu, *WeightMenu, *PriceMenu;
-    QAction *JfMenuItem10, *JfMenuItem11, *JfMenuItem2, *JfMenuItem3, *JfMenuItem5,
-        *JfMenuItem6, *JfMenuItem8, *JfMenuItem12;
+    QAction *JfMenuItem10, *JfMenuItem11, *JfMenuItem2, *JfMenuItem3, *JfMenuItem5, *JfMenuItem6,
+        *JfMenuItem8, *JfMenuItem12;
     TDBRadioGroup* HowtosendGroup;
     TDBEdit *SkriptEdit, *Dispatchprice_oneEdit, *dispatchprice_twoEdit, *DispatchtaxEdit;
     QLabel *Dispatchprice_oneCaption, *dispatchprice_twoCaption;
@@ -37,11 +37,17 @@ public:
     void JfMenuItem12Click();
 
 private:
-    // A tab with a menu of two commands over a grid and a navigator.
-    QWidget* GridTab(int menuLabel, QMenu*& menu, TDBGrid* grid, TDataSource* source,
-                     std::pair<const char*, int> add, std::pair<const char*, int> remove,
-                     QAction*& addAction, QAction*& removeAction, void (TVersandForm::*onAdd)(),
-                     void (TVersandForm::*onRemove)());
+    // A menu command on a grid's rows: its object name, label, action and handler.
+    struct TRowCommand {
+        const char* Name;
+        int LabelId;
+        QAction** Action;
+        void (TVersandForm::*Handler)();
+    };
+    // Adds a tab of the label with a menu of the same title holding the two commands, over the
+    // grid and a navigator on the source.
+    void AddGridTab(int labelId, QMenu*& menu, TDBGrid* grid, TDataSource* source, TRowCommand add,
+                    TRowCommand remove);
     TDBGrid* TierGrid(const char* name, const char* threshold, bool whole);
     QWidget* BuildOptionalTab();
 };

@@ -6,11 +6,11 @@
 #include "pages/controls/DBImage.h"
 #include "pages/controls/DBPasswordEdit.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
-#include <QFile>
 #include <QToolButton>
 #include <set>
 
@@ -46,17 +46,21 @@ TEST_F(TFirmenFormTest, ShowsTheTitleTabsAndPanelsInGerman) {
 
 TEST_F(TFirmenFormTest, TheTabKeyRunsDownTheFields) {
     Page->Pages->setCurrentIndex(0);
-    std::vector<QWidget*> address{Page->CompanyEdit,  Page->FornameEdit,     Page->NameEdit,
-                                  Page->Adress1Edit,  Page->Adress2Edit,     Page->Adress3Edit,
-                                  Page->CountryEdit,  Page->ZipEdit,         Page->TownEdit,
-                                  Page->FaxEdit,      Page->FonEdit,         Page->InternetEdit,
+    std::vector<QWidget*> address{Page->CompanyEdit,     Page->FornameEdit,  Page->NameEdit,
+                                  Page->Adress1Edit,     Page->Adress2Edit,  Page->Adress3Edit,
+                                  Page->CountryEdit,     Page->ZipEdit,      Page->TownEdit,
+                                  Page->FaxEdit,         Page->FonEdit,      Page->InternetEdit,
                                   Page->SupportmailEdit, Page->OrdermailEdit};
     EXPECT_EQ(TabWalk(Page->CompanyEdit, 14), address);
     Page->Pages->setCurrentIndex(1);
-    std::vector<QWidget*> ftp{Page->HostEdit,      Page->UsernameEdit,
-                              Page->PasswordEdit->Edit(), Page->PassivCheck,
-                              Page->DirectoryEdit, Page->PortEdit,
-                              Page->ProxyEdit,     Page->ProxypasswordEdit->Edit(),
+    std::vector<QWidget*> ftp{Page->HostEdit,
+                              Page->UsernameEdit,
+                              Page->PasswordEdit->Edit(),
+                              Page->PassivCheck,
+                              Page->DirectoryEdit,
+                              Page->PortEdit,
+                              Page->ProxyEdit,
+                              Page->ProxypasswordEdit->Edit(),
                               Page->ProxyusernameEdit};
     EXPECT_EQ(TabWalk(Page->HostEdit, 9), ftp);
 }

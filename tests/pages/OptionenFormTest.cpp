@@ -76,11 +76,11 @@ TEST_F(TOptionenFormTest, ShowsItsFivePanelsWithoutATitleBar) {
 
 TEST_F(TOptionenFormTest, TheTabKeyRunsDownThePanelsFields) {
     std::vector<QWidget*> fields{
-        Page->TaxEdit,           Page->StdcurEdit,         Page->ShownetCheck,
-        Page->ThumbtopicCheck,   Page->PictothumbCheck,    Page->ShowthumbCheck,
-        Page->MaxitemsEdit,      Page->StartnameEdit,      Page->HomelinkEdit,
-        Page->LinktargetBox,     Page->MaxthumbwidthEdit,  Page->MaxthumbheightEdit,
-        Page->MaximgwidthEdit,   Page->MaximgheightEdit,   Page->hiddenGrid};
+        Page->TaxEdit,         Page->StdcurEdit,        Page->ShownetCheck,
+        Page->ThumbtopicCheck, Page->PictothumbCheck,   Page->ShowthumbCheck,
+        Page->MaxitemsEdit,    Page->StartnameEdit,     Page->HomelinkEdit,
+        Page->LinktargetBox,   Page->MaxthumbwidthEdit, Page->MaxthumbheightEdit,
+        Page->MaximgwidthEdit, Page->MaximgheightEdit,  Page->hiddenGrid};
     EXPECT_EQ(TabWalk(Page->TaxEdit, static_cast<int>(fields.size())), fields);
 }
 
@@ -95,8 +95,8 @@ TEST_F(TOptionenFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     TypeInto(Page->MaximgwidthEdit, "640");
     TypeInto(Page->MaximgheightEdit, "480");
     std::map<std::string, bool> before;
-    for (TDBCheckBox* box : {Page->ShownetCheck, Page->ThumbtopicCheck, Page->PictothumbCheck,
-                             Page->ShowthumbCheck}) {
+    for (TDBCheckBox* box :
+         {Page->ShownetCheck, Page->ThumbtopicCheck, Page->PictothumbCheck, Page->ShowthumbCheck}) {
         before[box->objectName().toStdString()] = box->isChecked();
         box->click();
     }
@@ -117,10 +117,9 @@ TEST_F(TOptionenFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     EXPECT_EQ(Stored("options", "SELECT Maxthumbwidth || 'x' || Maxthumbheight || ' ' || "
                                 "Maximgwidth || 'x' || Maximgheight FROM options"),
               "120x90 640x480");
-    for (auto [name, field] : {std::pair{"ShownetCheck", "Shownet"},
-                               std::pair{"ThumbtopicCheck", "Thumbtopic"},
-                               std::pair{"PictothumbCheck", "Pictothumb"},
-                               std::pair{"ShowthumbCheck", "Showthumb"}})
+    for (auto [name, field] :
+         {std::pair{"ShownetCheck", "Shownet"}, std::pair{"ThumbtopicCheck", "Thumbtopic"},
+          std::pair{"PictothumbCheck", "Pictothumb"}, std::pair{"ShowthumbCheck", "Showthumb"}})
         EXPECT_EQ(Stored("options", std::string("SELECT ") + field + " FROM options"),
                   before[name] ? "0" : "1")
             << field;

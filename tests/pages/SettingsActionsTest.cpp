@@ -35,15 +35,16 @@ TEST_F(TSettingsActionsTest, EachPageOpensPostsAndClosesItsTablesInItsOrder) {
         std::vector<std::string> Hide;
     };
     const std::vector<TCase> cases{
-        {"Firmen", &Make<TFirmenActions>, {"ftp"},
-         {"post options", "post ftp"}},
-        {"Versand", &Make<TVersandActions>,
+        {"Firmen", &Make<TFirmenActions>, {"ftp"}, {"post options", "post ftp"}},
+        {"Versand",
+         &Make<TVersandActions>,
          {"dis_amount", "dis_price", "dis_weight", "shipping"},
-         {"post options", "post shipping", "post dis_amount", "post dis_price",
-          "post dis_weight", "close dis_amount", "close dis_price", "close dis_weight",
-          "close shipping"}},
+         {"post options", "post shipping", "post dis_amount", "post dis_price", "post dis_weight",
+          "close dis_amount", "close dis_price", "close dis_weight", "close shipping"}},
         {"AGB", &Make<TAGBActions>, {}, {"post options"}},
-        {"Optionen", &Make<TOptionenActions>, {"hidden"},
+        {"Optionen",
+         &Make<TOptionenActions>,
+         {"hidden"},
          {"post options", "post hidden", "post attributs", "close hidden"}},
     };
     const std::vector<std::pair<TTable*, std::string>> all{

@@ -61,10 +61,10 @@ TEST_F(TVersandFormTest, ShowsItsTabsMenusAndTheTierGridsInThresholdOrder) {
     std::vector<std::string> tabs;
     for (int i = 0; i < Page->Pages->count(); ++i)
         tabs.push_back(Page->Pages->tabText(i).toStdString());
-    EXPECT_EQ(tabs, (std::vector<std::string>{"Zahlungsmöglichkeiten", "Versandkosten nach Menge",
-                                              "Versandkosten nach Gewicht",
-                                              "Versandkosten nach Preis",
-                                              "Optionale Versanddaten"}));
+    EXPECT_EQ(tabs,
+              (std::vector<std::string>{"Zahlungsmöglichkeiten", "Versandkosten nach Menge",
+                                        "Versandkosten nach Gewicht", "Versandkosten nach Preis",
+                                        "Optionale Versanddaten"}));
     EXPECT_EQ(Page->ShippingMenu->title(), "Zahlungsmöglichkeiten");
     EXPECT_EQ(Page->JfMenuItem10->text(), "Eine neue Zahlungsmöglichkeit wird angefügt");
     EXPECT_EQ(Page->JfMenuItem11->text(), "Die ausgewählte Zahlungsmöglichkeit wird entfernt");
@@ -77,8 +77,7 @@ TEST_F(TVersandFormTest, ShowsItsTabsMenusAndTheTierGridsInThresholdOrder) {
               (std::vector<std::string>{"Ab ...", "Brutto", "Netto", "MwSt.", ""}));
     EXPECT_EQ(Column(Page->shippingGrid, 0), (std::vector<std::string>{"Vorkasse", "Nachnahme"}));
     EXPECT_EQ(Column(Page->dis_amountGrid, 0), (std::vector<std::string>{"1", "5", "10"}));
-    EXPECT_EQ(Column(Page->dis_weightGrid, 0),
-              (std::vector<std::string>{"0.00", "2.25", "20.50"}));
+    EXPECT_EQ(Column(Page->dis_weightGrid, 0), (std::vector<std::string>{"0.00", "2.25", "20.50"}));
     EXPECT_EQ(Column(Page->dis_priceGrid, 0),
               (std::vector<std::string>{"0.00", "49.99", "100.00"}));
     // Gross 5.50 at 19 % is 4.62 net.
@@ -145,6 +144,10 @@ TEST_F(TVersandFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     Page->DispatchCheck->click();
     EXPECT_TRUE(Page->dispatchprice_twoEdit->isReadOnly());
     EXPECT_TRUE(Answers->Shown.empty());
+    if (locale.active()) {
+        EXPECT_EQ(Page->shippingGrid->model()->index(1, 1).data().toString(), "6,75");
+        EXPECT_EQ(Page->Dispatchprice_oneEdit->text(), "3,95");
+    }
     Leave();
 
     EXPECT_EQ(Stored("shipping", "SELECT Name || '|' || Price_one || '|' || Tax || '|' || Text "
@@ -162,6 +165,14 @@ TEST_F(TVersandFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     EXPECT_EQ(Stored("options", "SELECT Howtosend || '|' || Skript || '|' || Dispatchprice_one "
                                 "|| '|' || Dispatchtax || '|' || Dispatch FROM options"),
               "2|https://shop.example/bestellung.php?x=1&y=2|3.95|7.5|1");
+}
+
+TEST_F(TVersandFormTest, TheTabKeyRunsDownTheOptionalShippingData) {
+    Page->Pages->setCurrentIndex(4);
+    auto* first = Page->HowtosendGroup->findChildren<QRadioButton*>()[0];
+    std::vector<QWidget*> fields{first, Page->SkriptEdit, Page->Dispatchprice_oneEdit,
+                                 Page->DispatchtaxEdit, Page->DispatchCheck};
+    EXPECT_EQ(TabWalk(first, 5), fields);
 }
 
 TEST_F(TVersandFormTest, NewAndDeleteCommandsWorkOnEachGridWithoutAQuestion) {
@@ -193,16 +204,17 @@ TEST_F(TVersandFormTest, NewAndDeleteCommandsWorkOnEachGridWithoutAQuestion) {
         EXPECT_EQ(c.Table->State(), TDataSetState::dsInsert);
         EXPECT_EQ(c.Table->FieldByName("Id").AsInteger(), rows + 1);
         EXPECT_EQ(c.Table->FieldByName("Tax").AsFloat(), 19);
-        EXPECT_EQ(Stored(c.File, std::string("SELECT COUNT(*) FROM ") + c.File +
-                                     " WHERE Price_one = 9"),
-                  "1");
+        EXPECT_EQ(
+            Stored(c.File, std::string("SELECT COUNT(*) FROM ") + c.File + " WHERE Price_one = 9"),
+            "1");
         c.Table->FieldByName("Price_one").SetAsFloat(1.5);
         // Delete posts nothing of the new row: it removes the current record straight away.
         c.Table->Post();
         EXPECT_EQ(c.Grid->model()->rowCount(), rows + 1);
         c.Delete->trigger();
         EXPECT_EQ(c.Grid->model()->rowCount(), rows);
-        EXPECT_EQ(Stored(c.File, std::string("SELECT COUNT(*) FROM ") + c.File), std::to_string(rows));
+        EXPECT_EQ(Stored(c.File, std::string("SELECT COUNT(*) FROM ") + c.File),
+                  std::to_string(rows));
         // Emptied row by row, then one more delete does nothing.
         for (int i = 0; i < rows; ++i)
             c.Delete->trigger();
@@ -228,11 +240,10 @@ TEST_F(TVersandFormTest, HidingPostsAndClosesInItsOrderAndTheTablesReopenAtTheir
         t->FieldByName(t == DataModul->options ? "Skript" : "Tax").SetAsString("7");
     }
     Leave();
-    EXPECT_EQ(log.Steps, (std::vector<std::string>{"post options", "post shipping",
-                                                   "post dis_amount", "post dis_price",
-                                                   "post dis_weight", "close dis_amount",
-                                                   "close dis_price", "close dis_weight",
-                                                   "close shipping"}));
+    EXPECT_EQ(log.Steps,
+              (std::vector<std::string>{"post options", "post shipping", "post dis_amount",
+                                        "post dis_price", "post dis_weight", "close dis_amount",
+                                        "close dis_price", "close dis_weight", "close shipping"}));
     EXPECT_TRUE(DataModul->options->Active());
     EXPECT_EQ(Stored("dispatchweight", "SELECT COUNT(*) FROM dispatchweight WHERE Tax = 7"), "1");
 
