@@ -133,8 +133,10 @@ TEST_F(TVersandFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     Page->Pages->setCurrentIndex(2);
     TypeInCell(Page->dis_weightGrid, 1, 0, "2,5");
     TypeInCell(Page->dis_weightGrid, 1, 1, "7,25");
+    TypeInCell(Page->dis_weightGrid, 1, 3, "10");
     Page->Pages->setCurrentIndex(3);
     TypeInCell(Page->dis_priceGrid, 1, 0, "50,5");
+    TypeInCell(Page->dis_priceGrid, 1, 1, "1,99");
     TypeInCell(Page->dis_priceGrid, 1, 3, "7,5");
     Page->Pages->setCurrentIndex(4);
     Page->HowtosendGroup->findChildren<QRadioButton*>()[2]->click();
@@ -156,12 +158,12 @@ TEST_F(TVersandFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     EXPECT_EQ(Stored("dispatchamount", "SELECT Fromamount || '|' || Price_one || '|' || Tax "
                                        "FROM dispatchamount WHERE Id = 2"),
               "2|4.5|16.0");
-    EXPECT_EQ(Stored("dispatchweight", "SELECT Fromweight || '|' || Price_one "
+    EXPECT_EQ(Stored("dispatchweight", "SELECT Fromweight || '|' || Price_one || '|' || Tax "
                                        "FROM dispatchweight WHERE Id = 3"),
-              "2.5|7.25");
-    EXPECT_EQ(Stored("dispatchprice", "SELECT Fromprice || '|' || Tax "
+              "2.5|7.25|10.0");
+    EXPECT_EQ(Stored("dispatchprice", "SELECT Fromprice || '|' || Price_one || '|' || Tax "
                                       "FROM dispatchprice WHERE Id = 3"),
-              "50.5|7.5");
+              "50.5|1.99|7.5");
     EXPECT_EQ(Stored("options", "SELECT Howtosend || '|' || Skript || '|' || Dispatchprice_one "
                                 "|| '|' || Dispatchtax || '|' || Dispatch FROM options"),
               "2|https://shop.example/bestellung.php?x=1&y=2|3.95|7.5|1");
