@@ -34,10 +34,10 @@ protected:
         return qobject_cast<T*>(HauptForm->CurrentPage());
     }
 
-    // Leaves the current page for the layout library page: the page hides, posts and closes its
-    // tables, and is freed.
+    // Leaves the current page for the start page: the page hides, posts and closes its tables,
+    // and is freed.
     void Leave() {
-        Choose("JfMenuItem24");
+        Choose("JfMenuItem34");
         QApplication::processEvents();
     }
 
