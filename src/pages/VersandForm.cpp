@@ -114,19 +114,18 @@ QWidget* TVersandForm::BuildOptionalTab() {
     layout->setSpacing(10);
     TDataSource* o = &Actions->optionssc;
 
-    auto* sending = new QGroupBox(Caption(209), tab);
-    auto* sendingLayout = new QVBoxLayout(sending);
+    // The radio group is the panel; the script's address sits in it below the choices.
     HowtosendGroup = new TDBRadioGroup(
-        QString(), {{Caption(176), 0}, {Caption(177), 1}, {Caption(178), 2}}, sending);
+        Caption(209), {{Caption(176), 0}, {Caption(177), 1}, {Caption(178), 2}}, tab);
     HowtosendGroup->setObjectName("HowtosendGroup");
-    HowtosendGroup->setFlat(true);
+    HowtosendGroup->setToolTip(Hint(209));
     HowtosendGroup->Bind(o, "Howtosend");
-    sendingLayout->addWidget(HowtosendGroup);
     SkriptEdit = Edit(o, "Skript");
     auto* skriptRow = new QFormLayout;
     skriptRow->addRow(CaptionLabel(246), SkriptEdit);
-    sendingLayout->addLayout(skriptRow);
-    layout->addWidget(sending);
+    if (auto* choices = qobject_cast<QVBoxLayout*>(HowtosendGroup->layout()))
+        choices->addLayout(skriptRow);
+    layout->addWidget(HowtosendGroup);
 
     QFormLayout* rows = nullptr;
     QGroupBox* flat = Panel(132, rows);
