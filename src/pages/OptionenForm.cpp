@@ -5,14 +5,17 @@
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBNavigator.h"
+#include "pages/controls/PictureFile.h"
 #include "shell/PlatformServices.h"
 
+#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 QPointer<TOptionenForm> OptionenForm;
 
@@ -127,8 +130,15 @@ void TOptionenForm::LoadAttributePicture() {
     options.Title = "Bild laden";
     options.Filter = "Alle Bilder|*.jpg;*.jpeg;*.gif;*.bmp;*.png|Alle Dateien|*";
     std::string path = Services().OpenFileName(options);
-    if (!path.empty())
-        Actions->LoadAttributePicture(path);
+    if (path.empty())
+        return;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
+    std::optional<std::string> stored = PictureFile::FromFileBytes(file.readAll().toStdString());
+    if (!stored)
+        throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
+    Actions->SetAttributePicture(*stored);
 }
 
 QWidget* TOptionenForm::BuildSizesPanel() {

@@ -1,11 +1,6 @@
 #include "pages/SettingsActions.h"
 
 #include "data/DataModul.h"
-#include "data/picture/StoredPicture.h"
-
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 void TSettingsTables::PostIfEditing(TTable& table) {
     if (table.State() == TDataSetState::dsEdit || table.State() == TDataSetState::dsInsert)
@@ -66,21 +61,11 @@ TOptionenActions::TOptionenActions(TDataModul& d)
     attributssc.SetDataSet(d.attributs);
 }
 
-void TOptionenActions::LoadAttributePicture(const std::string& path) {
+void TOptionenActions::SetAttributePicture(const std::string& stored) {
     TTable& attributs = *Data.attributs;
-    if (!attributs.Active() ||
-        (attributs.IsEmpty() && attributs.State() != TDataSetState::dsInsert))
+    if (!attributs.Active() || (attributs.IsEmpty() && attributs.State() != TDataSetState::dsInsert))
         return;
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes;
-    if (file)
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.is_open() || file.bad())
-        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
-    std::optional<std::string> stored = StoredPicture::FromFileBytes(bytes);
-    if (!stored)
-        throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
     if (attributs.State() == TDataSetState::dsBrowse)
         attributs.Edit();
-    Data.attributsThumb->SetAsBlob(*stored);
+    Data.attributsThumb->SetAsBlob(stored);
 }

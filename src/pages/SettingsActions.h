@@ -73,11 +73,9 @@ public:
     TDataSource optionssc{"optionssc"};
     TDataSource hiddensc{"hiddensc"};
     TDataSource attributssc{"attributssc"};
-    // Stores the picture file in the current attribute's picture (JPEG, GIF and BMP files as they
-    // are, other pictures converted to JPEG); the record stays in edit state. Nothing happens
-    // without a current attribute. Raises std::runtime_error for an unreadable file or one that
-    // holds no picture.
-    void LoadAttributePicture(const std::string& path);
+    // Stores a picture, in the stored format of graphic fields, in the current attribute; the
+    // record stays in edit state. Nothing happens without a current attribute.
+    void SetAttributePicture(const std::string& stored);
 
 private:
     TDataModul& Data;

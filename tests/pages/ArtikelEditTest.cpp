@@ -6,6 +6,7 @@
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBImage.h"
+#include "pages/controls/PictureFile.h"
 #include "pages/controls/DBNavigator.h"
 #include "shell/DBTreeView.h"
 
@@ -201,7 +202,7 @@ TEST_F(TArtikelEditTest, DISABLED_Screenshots) {
     thumb.save(path, "JPEG");
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    std::string stored = *StoredPicture::FromFileBytes(file.readAll().toStdString());
+    std::string stored = *PictureFile::FromFileBytes(file.readAll().toStdString());
     for (int id : {1, 3}) {
         DataModul->items->Locate("Id", id);
         DataModul->items->Edit();

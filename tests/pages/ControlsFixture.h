@@ -22,8 +22,7 @@ protected:
                          std::to_string(Rows) +
                          ") INSERT INTO items (Id, Name, Parent, Price_one, Tax, Itemno) "
                          "SELECT i, 'Artikel ' || i, i % 3, i + 0.5, 19, 'A-' || (1000 - i) "
-                         "FROM n WHERE i <= " +
-                         std::to_string(Rows));
+                         "FROM n WHERE i <= " + std::to_string(Rows));
         Sql("groups", "INSERT INTO groups (Id, Parent, Name) VALUES (1, -1, 'Eins'), "
                       "(2, -1, 'Zwei')");
         items.SetDatabaseName(DataDir());

@@ -1,7 +1,7 @@
 #include "ControlsFixture.h"
 
 #include "data/Field.h"
-#include "data/picture/StoredPicture.h"
+#include "pages/controls/PictureFile.h"
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBImage.h"
@@ -111,16 +111,17 @@ TEST_F(TControlsTest, PictureBoxLoadsConvertsSavesAndClears) {
     QString png = Dir.path() + "/rot.png";
     ASSERT_TRUE(red.save(png, "PNG"));
     image.LoadFromFile(png, TPictureKind::Bitmap);
-    auto stored = StoredPicture::Read(items.FieldByName("Thumb").AsBlob());
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->ClassName, "TBitmap");
+    std::string blob = items.FieldByName("Thumb").AsBlob();
+    TStoredPicture stored = ReadStoredPicture(blob);
+    ASSERT_EQ(stored.Kind, TPictureKind::Bitmap);
+    EXPECT_EQ(blob.substr(0, 8), "\x07TBitmap") << "converted to the chosen type";
     EXPECT_EQ(image.Kind(), TPictureKind::Bitmap);
     EXPECT_EQ(image.Picture().size(), QSize(20, 10));
     QString out = Dir.path() + "/aus.bmp";
     image.SaveToFile(out);
     QFile saved(out);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll().toStdString(), stored->Data);
+    EXPECT_EQ(saved.readAll().toStdString(), stored.Data);
     EXPECT_THROW(image.LoadFromFile(Dir.path() + "/fehlt.jpg", TPictureKind::Jpeg),
                  std::runtime_error);
     image.ClearPicture();
@@ -159,4 +160,29 @@ TEST_F(TControlsTest, NavigatorMovesEditsAndAsksBeforeDeleting) {
     items.FieldByName("Id").SetAsInteger(1000);
     nav.Button(TDBNavigator::nbPost)->click();
     EXPECT_EQ(items.RecordCount(), 100);
+}
+
+TEST(PictureFile, FilesOfTheThreeKindsAreKeptOthersConverted) {
+    QImage green(12, 8, QImage::Format_RGB32);
+    green.fill(QColor(10, 200, 30));
+    auto encoded = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        green.save(&buffer, format);
+        return bytes.toStdString();
+    };
+    std::string jpeg = encoded("JPEG");
+    EXPECT_EQ(*PictureFile::FromFileBytes(jpeg), StorePicture("TJPEGImage", jpeg));
+    std::string bmp = encoded("BMP");
+    EXPECT_EQ(*PictureFile::FromFileBytes(bmp), StorePicture("TBitmap", bmp));
+    std::string png = encoded("PNG");
+    std::string asBitmap = *PictureFile::FromFileBytes(png, TPictureKind::Bitmap);
+    EXPECT_EQ(ReadStoredPicture(asBitmap).Kind, TPictureKind::Bitmap);
+    EXPECT_EQ(PictureFile::Decode(asBitmap).size(), QSize(12, 8));
+    EXPECT_EQ(ReadStoredPicture(*PictureFile::FromFileBytes(png)).Kind, TPictureKind::Jpeg);
+    EXPECT_FALSE(PictureFile::FromFileBytes(png, TPictureKind::Gif)) << "GIF is not written";
+    EXPECT_FALSE(PictureFile::FromFileBytes("no picture"));
+    EXPECT_TRUE(PictureFile::Decode(StorePicture("TJPEGImage", "damaged")).isNull());
+    EXPECT_EQ(PictureFile::ExtensionOf(TPictureKind::Bitmap), ".bmp");
 }

@@ -1,6 +1,5 @@
 #include "SettingsFixture.h"
 
-#include "data/picture/StoredPicture.h"
 #include "pages/AGBForm.h"
 #include "pages/OptionenForm.h"
 #include "pages/controls/DBChoice.h"
@@ -8,6 +7,7 @@
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
+#include "pages/controls/PictureFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -34,7 +34,7 @@ protected:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "JPEG");
-        std::string stored = *StoredPicture::FromFileBytes(bytes.toStdString());
+        std::string stored = *PictureFile::FromFileBytes(bytes.toStdString());
         zvsql::Database db(Folder.DataDir() + "attributs.db", zvsql::OpenMode::ReadWrite);
         db.exec("INSERT INTO attributs (Id, Text) VALUES (1, 'Neu'), (2, 'Angebot')");
         zvsql::Statement st(db, "UPDATE attributs SET Thumb = ? WHERE Id = 1");

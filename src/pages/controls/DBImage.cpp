@@ -25,9 +25,8 @@ void TDBImage::Bind(TDataSource* source, const QString& fieldName) {
 void TDBImage::Reload() {
     TField* field = Link.Field();
     std::string blob = field ? field->AsBlob() : std::string();
-    auto stored = StoredPicture::Read(blob);
-    StoredKind = stored ? StoredPicture::KindOf(stored->ClassName) : TPictureKind::Other;
-    Image = StoredPicture::Decode(blob);
+    StoredKind = ReadStoredPicture(blob).Kind;
+    Image = PictureFile::Decode(blob);
     setEnabled(field != nullptr);
     update();
     emit PictureChanged();
@@ -39,7 +38,7 @@ void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " kann nicht gelesen werden.");
     std::string bytes = file.readAll().toStdString();
-    auto blob = StoredPicture::FromFileBytes(bytes, convertTo);
+    auto blob = PictureFile::FromFileBytes(bytes, convertTo);
     if (!blob)
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " enthält kein lesbares Bild dieses Typs.");
@@ -49,13 +48,14 @@ void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
 
 void TDBImage::SaveToFile(const QString& path) const {
     TField* field = Link.Field();
-    auto stored = StoredPicture::Read(field ? field->AsBlob() : std::string());
-    if (!stored)
+    std::string blob = field ? field->AsBlob() : std::string();
+    TStoredPicture stored = ReadStoredPicture(blob);
+    if (stored.Kind == TPictureKind::None)
         throw std::runtime_error("Es ist kein Bild vorhanden.");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(stored->Data.data(), static_cast<qint64>(stored->Data.size())) !=
-            static_cast<qint64>(stored->Data.size()) ||
+        file.write(stored.Data.data(), static_cast<qint64>(stored.Data.size())) !=
+            static_cast<qint64>(stored.Data.size()) ||
         !file.commit())
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " kann nicht geschrieben werden.");
@@ -117,7 +117,7 @@ TImageBar::TImageBar(TDBImage* image, QWidget* parent)
     connect(addAction(QString::fromUtf8("Löschen")), &QAction::triggered, this,
             [this] { Target->ClearPicture(); });
     connect(image, &TDBImage::PictureChanged, this, [this] {
-        if (Target->Kind() != TPictureKind::Other)
+        if (Target->Kind() != TPictureKind::None)
             Type->setCurrentIndex(Type->findData(static_cast<int>(Target->Kind())));
     });
     AskFileName = [](bool save, const QString& filter) {
@@ -146,13 +146,13 @@ void TImageBar::Load() {
 }
 
 void TImageBar::Save() {
-    if (Target->Kind() == TPictureKind::Other)
+    if (Target->Kind() == TPictureKind::None)
         throw std::runtime_error("Es ist kein Bild vorhanden.");
-    QString filter = QString::fromStdString("*" + StoredPicture::ExtensionOf(Target->Kind()));
+    QString filter = QString::fromStdString("*" + PictureFile::ExtensionOf(Target->Kind()));
     QString path = AskFileName(true, filter);
     if (path.isEmpty())
         return;
     if (!path.contains('.'))
-        path += QString::fromStdString(StoredPicture::ExtensionOf(Target->Kind()));
+        path += QString::fromStdString(PictureFile::ExtensionOf(Target->Kind()));
     Target->SaveToFile(path);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/picture/StoredPicture.h"
+#include "pages/controls/PictureFile.h"
 #include "pages/controls/FieldBinding.h"
 
 #include <QFrame>
@@ -12,7 +12,7 @@ class QComboBox;
 
 // A picture box bound to a graphic field: shows the stored picture scaled to fit, loads a
 // picture file into the field, saves the stored picture to a file and clears the field. Pictures
-// are stored with their class name (see StoredPicture).
+// are stored with their class name (see builder/Pictures.h).
 class TDBImage : public QFrame {
     Q_OBJECT
 public:
@@ -22,7 +22,7 @@ public:
 
     // The picture shown (null when the field holds none or an unreadable one).
     const QImage& Picture() const { return Image; }
-    // The kind of the stored picture (Other when there is none).
+    // The kind of the stored picture (None when there is none or it cannot be read).
     TPictureKind Kind() const { return StoredKind; }
     // Stores the picture file in the field; a file of another format than JPEG, GIF or BMP is
     // converted to `convertTo`. Raises std::runtime_error for a file that is no picture.
@@ -42,7 +42,7 @@ private:
     void Reload();
     TFieldBinding Link;
     QImage Image;
-    TPictureKind StoredKind = TPictureKind::Other;
+    TPictureKind StoredKind = TPictureKind::None;
 };
 
 // The bar under a picture box: the picture type (the kind a loaded picture of another format is

@@ -1,7 +1,7 @@
 #include "pages/controls/TableModel.h"
 
 #include "data/Field.h"
-#include "data/picture/StoredPicture.h"
+#include "pages/controls/PictureFile.h"
 #include "pages/controls/FieldBinding.h"
 #include "shell/PlatformServices.h"
 
@@ -173,7 +173,7 @@ QVariant TTableModel::Value(int column) const {
         return QString::fromStdString(FormatFloat(col.Format, field->AsFloat()));
     if (!col.Picture)
         return FieldText::Display(*field);
-    QImage image = StoredPicture::Decode(field->AsBlob());
+    QImage image = PictureFile::Decode(field->AsBlob());
     if (image.isNull())
         return {};
     return QPixmap::fromImage(image.height() > PictureHeight || image.width() > PictureHeight
