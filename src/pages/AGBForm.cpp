@@ -11,10 +11,7 @@ QPointer<TAGBForm> AGBForm;
 TAGBForm::TAGBForm(QWidget* host) : TSettingsPage(host) {
     auto tables = std::make_unique<TAGBActions>(*DataModul);
     Actions = tables.get();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
-    outer->addWidget(TitleBar(121));
+    QVBoxLayout* outer = TitledColumn(121);
     PolicyMemo = new TDBMemo(this);
     PolicyMemo->setObjectName("PolicyMemo");
     PolicyBar = new TDBMemoBar(PolicyMemo, this);

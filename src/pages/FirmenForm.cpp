@@ -18,10 +18,7 @@ QPointer<TFirmenForm> FirmenForm;
 TFirmenForm::TFirmenForm(QWidget* host) : TSettingsPage(host) {
     auto tables = std::make_unique<TFirmenActions>(*DataModul);
     Actions = tables.get();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
-    outer->addWidget(TitleBar(12));
+    QVBoxLayout* outer = TitledColumn(12);
     Pages = new QTabWidget(this);
     Pages->setObjectName("Pages");
     AddTab(Pages, BuildAddressTab(), 112);
@@ -34,10 +31,8 @@ TFirmenForm::TFirmenForm(QWidget* host) : TSettingsPage(host) {
 }
 
 QWidget* TFirmenForm::BuildAddressTab() {
-    auto* tab = new QWidget(this);
-    auto* grid = new QGridLayout(tab);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(12);
+    QWidget* tab = nullptr;
+    QGridLayout* grid = GridTab(tab);
     TDataSource* o = &Actions->optionssc;
     QFormLayout* rows = nullptr;
     QGroupBox* address = Panel(112, rows);
@@ -95,10 +90,8 @@ TDBPasswordEdit* TFirmenForm::Password(const char* field) {
 }
 
 QWidget* TFirmenForm::BuildFtpTab() {
-    auto* tab = new QWidget(this);
-    auto* grid = new QGridLayout(tab);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(12);
+    QWidget* tab = nullptr;
+    QGridLayout* grid = GridTab(tab);
     TDataSource* f = &Actions->DataSource1;
     QFormLayout* rows = nullptr;
     QGroupBox* access = Panel(198, rows);

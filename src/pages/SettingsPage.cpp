@@ -9,6 +9,7 @@
 #include "shell/PlatformServices.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QLabel>
@@ -62,6 +63,22 @@ void TSettingsPage::AddTab(QTabWidget* tabs, QWidget* page, int labelId) {
 
 QLabel* TSettingsPage::TitleBar(int labelId) {
     return PageTitleBar(HauptForm->lang, labelId, this);
+}
+
+QVBoxLayout* TSettingsPage::TitledColumn(int labelId) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(TitleBar(labelId));
+    return column;
+}
+
+QGridLayout* TSettingsPage::GridTab(QWidget*& tab) {
+    tab = new QWidget(this);
+    auto* grid = new QGridLayout(tab);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(12);
+    return grid;
 }
 
 QGroupBox* TSettingsPage::Panel(int labelId, QFormLayout*& rows) {

@@ -6,6 +6,8 @@
 #include <memory>
 
 class QFormLayout;
+class QGridLayout;
+class QVBoxLayout;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -43,6 +45,10 @@ protected:
     void AddTab(QTabWidget* tabs, QWidget* page, int labelId);
     // The page's title bar with the caption and hint of the label.
     QLabel* TitleBar(int labelId);
+    // The page's own layout, a column that starts with the title bar of the label.
+    QVBoxLayout* TitledColumn(int labelId);
+    // A new tab page whose panels are laid out in a grid.
+    QGridLayout* GridTab(QWidget*& tab);
     // A panel titled by the label, its rows laid out as caption and field.
     QGroupBox* Panel(int labelId, QFormLayout*& rows);
     QLabel* CaptionLabel(int labelId);

@@ -29,10 +29,7 @@ enum { colPrice_one = 1, colprice_two = 2 };
 TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
     auto tables = std::make_unique<TVersandActions>(*DataModul);
     Actions = tables.get();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
-    outer->addWidget(TitleBar(63));
+    QVBoxLayout* outer = TitledColumn(63);
     Pages = new QTabWidget(this);
     Pages->setObjectName("Pages");
 

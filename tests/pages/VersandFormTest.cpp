@@ -121,23 +121,31 @@ TEST_F(TVersandFormTest, PriceCaptionsFollowShownetEachTimeThePageIsChosen) {
 
 TEST_F(TVersandFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     CommaLocale locale(Folder.Path()); // prices typed with a decimal comma, as in Germany
-    Page->Pages->setCurrentIndex(0);
-    TypeInCell(Page->shippingGrid, 1, 0, "Nachnahme (DHL)");
-    TypeInCell(Page->shippingGrid, 1, 1, "6,75");
-    TypeInCell(Page->shippingGrid, 1, 3, "7");
-    TypeInCell(Page->shippingGrid, 1, 4, "Gebühr für Zusteller");
-    Page->Pages->setCurrentIndex(1);
-    TypeInCell(Page->dis_amountGrid, 0, 0, "2");
-    TypeInCell(Page->dis_amountGrid, 0, 1, "4,5");
-    TypeInCell(Page->dis_amountGrid, 0, 3, "16");
-    Page->Pages->setCurrentIndex(2);
-    TypeInCell(Page->dis_weightGrid, 1, 0, "2,5");
-    TypeInCell(Page->dis_weightGrid, 1, 1, "7,25");
-    TypeInCell(Page->dis_weightGrid, 1, 3, "10");
-    Page->Pages->setCurrentIndex(3);
-    TypeInCell(Page->dis_priceGrid, 1, 0, "50,5");
-    TypeInCell(Page->dis_priceGrid, 1, 1, "1,99");
-    TypeInCell(Page->dis_priceGrid, 1, 3, "7,5");
+    struct TCell {
+        int Tab;
+        TDBGrid* Grid;
+        int Row, Column;
+        const char* Typed;
+    };
+    const std::vector<TCell> cells{
+        {0, Page->shippingGrid, 1, 0, "Nachnahme (DHL)"},
+        {0, Page->shippingGrid, 1, 1, "6,75"},
+        {0, Page->shippingGrid, 1, 3, "7"},
+        {0, Page->shippingGrid, 1, 4, "Gebühr für Zusteller"},
+        {1, Page->dis_amountGrid, 0, 0, "2"},
+        {1, Page->dis_amountGrid, 0, 1, "4,5"},
+        {1, Page->dis_amountGrid, 0, 3, "16"},
+        {2, Page->dis_weightGrid, 1, 0, "2,5"},
+        {2, Page->dis_weightGrid, 1, 1, "7,25"},
+        {2, Page->dis_weightGrid, 1, 3, "10"},
+        {3, Page->dis_priceGrid, 1, 0, "50,5"},
+        {3, Page->dis_priceGrid, 1, 1, "1,99"},
+        {3, Page->dis_priceGrid, 1, 3, "7,5"},
+    };
+    for (const TCell& c : cells) {
+        Page->Pages->setCurrentIndex(c.Tab);
+        TypeInCell(c.Grid, c.Row, c.Column, QString::fromUtf8(c.Typed));
+    }
     Page->Pages->setCurrentIndex(4);
     Page->HowtosendGroup->findChildren<QRadioButton*>()[2]->click();
     TypeInto(Page->SkriptEdit, "https://shop.example/bestellung.php?x=1&y=2");
