@@ -3,6 +3,7 @@
 #include "pages/SettingsActions.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QFormLayout;
@@ -23,7 +24,8 @@ class TImageBar;
 
 // What the four settings pages share: their tables (opened when the page is created, posted
 // and closed when it hides, also when it is freed without being hidden first), captions by label
-// id, and builders for the titled panels, bound edits, grids and picture boxes they show.
+// id, and builders for the title bar, tabs, titled panels, bound edits, check boxes, picture
+// boxes and menu commands they show.
 class TSettingsPage : public QWidget {
     Q_OBJECT
 public:
