@@ -119,6 +119,9 @@ TEST_F(TFirmenFormTest, EveryTypedValueAndLoadedPictureReachesTheTableFilesWhenT
     ASSERT_EQ(Answers->Dialogs.size(), 2u);
     EXPECT_EQ(Answers->Dialogs[0].Options.Title, "Bild laden");
     EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(Page->Logo_bigImage->Picture().size(), QSize(48, 24));
+    Page->Pages->setCurrentIndex(2);
+    Screenshot("firmen-3-loaded");
 
     Leave();
     for (const TCase& c : cases)
