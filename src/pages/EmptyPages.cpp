@@ -2,10 +2,6 @@
 
 #include <QPushButton>
 
-QPointer<TFirmenForm> FirmenForm;
-QPointer<TVersandForm> VersandForm;
-QPointer<TAGBForm> AGBForm;
-QPointer<TOptionenForm> OptionenForm;
 QPointer<TLayoutForm> LayoutForm;
 QPointer<TInhaltForm> InhaltForm;
 

@@ -1,5 +1,6 @@
 #include "pages/ExchangeWidgets.h"
 
+#include "pages/PageTitle.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
@@ -25,18 +26,7 @@ QButtonGroup* BuildPage(QWidget* page, int titleId, int panelId, int startId,
     const TJfPkgStrings& lang = HauptForm->lang;
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(page);
-    title->setObjectName("JfLabel3");
-    BindCaption(title, lang, titleId);
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Highlight);
-    title->setForegroundRole(QPalette::HighlightedText);
-    title->setContentsMargins(8, 4, 8, 4);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    title->setFont(font);
-    outer->addWidget(title);
+    outer->addWidget(PageTitleBar(lang, titleId, page));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(24, 24, 24, 24);
