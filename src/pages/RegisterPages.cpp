@@ -2,6 +2,7 @@
 
 #include "pages/BuildForm.h"
 #include "pages/EmptyPages.h"
+#include "pages/LayoutForm.h"
 #include "pages/StartForm.h"
 #include "shell/PageFactory.h"
 
