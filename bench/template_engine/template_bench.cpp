@@ -1,12 +1,15 @@
-// Throughput of the template engine in MB/s for plain text, for macro-dense text and for a
-// looped template split into pages; each is run at two sizes to show that doubling the input
-// doubles the time.
+// Throughput of the template engine in MB/s for plain text, for macro-dense text, for a
+// looped template split into pages, and for a catalogue page of records side by side with
+// ctemplate; each is run at two sizes to show that doubling the input doubles the time.
+//   zv_template_engine_bench [plain|dense|looped|records]...   (default: all)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "record_page.h"
 #include "template_engine/ml_gen.h"
 
 namespace {
@@ -100,19 +103,59 @@ void Report(const char* name, const Measure& small, const Measure& big) {
                 big.seconds, mbs(big), big.seconds / small.seconds);
 }
 
+// Our engine and ctemplate on the same page of records; both pages must be the same bytes.
+// Returns false when they differ.
+bool CompareWithCtemplate(int records) {
+    const int runs = 15;
+    const zv::bench::PagePair one = zv::bench::RenderBoth(records, runs);
+    const zv::bench::PagePair two = zv::bench::RenderBoth(2 * records, runs);
+    const bool same =
+        one.Ours.output == one.Ctemplate.output && two.Ours.output == two.Ctemplate.output;
+    const double mb = static_cast<double>(one.Ours.output.size()) / 1e6;
+    std::printf("page of %d records (8 macros, 1 condition each), %.1f MB out, outputs %s\n",
+                records, mb, same ? "identical" : "DIFFER");
+    auto line = [mb](const char* name, const zv::bench::PageTiming& t,
+                     const zv::bench::PageTiming& doubled) {
+        std::printf("  %-10s %7.4f s = %7.1f MB/s | doubled: %7.4f s, time ratio %.2f\n", name,
+                    t.seconds, mb / t.seconds, doubled.seconds, doubled.seconds / t.seconds);
+    };
+    line("ours", one.Ours, two.Ours);
+    line("ctemplate", one.Ctemplate, two.Ctemplate);
+    std::printf("  our time / ctemplate's: %.2f (target: at most 2.50)\n",
+                one.Ours.seconds / one.Ctemplate.seconds);
+    return same;
+}
+
+bool Wanted(int argc, char** argv, const char* name) {
+    if (argc < 2)
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const std::size_t size = 8u << 20; // doubled stays below the size from which every
                                        // allocation maps fresh pages
-    const Measure plain = PlainText(size);
-    Report("plain text (HTML, no tags)", plain, PlainText(2 * size));
-    const Measure dense = MacroDense(size / 4);
-    Report("macro-dense text", dense, MacroDense(size / 2));
-    const Measure pages = LoopedPages(10000, 10);
-    const Measure doubled = LoopedPages(20000, 10);
-    Report("looped, 10,000 pages", pages, doubled);
-    std::printf("pages built: %d and %d; pages per second: %.0f\n", pages.pages, doubled.pages,
-                pages.pages / pages.seconds);
+    if (Wanted(argc, argv, "plain")) {
+        const Measure plain = PlainText(size);
+        Report("plain text (HTML, no tags)", plain, PlainText(2 * size));
+    }
+    if (Wanted(argc, argv, "dense")) {
+        const Measure dense = MacroDense(size / 4);
+        Report("macro-dense text", dense, MacroDense(size / 2));
+    }
+    if (Wanted(argc, argv, "looped")) {
+        const Measure pages = LoopedPages(10000, 10);
+        const Measure doubled = LoopedPages(20000, 10);
+        Report("looped, 10,000 pages", pages, doubled);
+        std::printf("pages built: %d and %d; pages per second: %.0f\n", pages.pages,
+                    doubled.pages, pages.pages / pages.seconds);
+    }
+    if (Wanted(argc, argv, "records") && !CompareWithCtemplate(10000))
+        return 1;
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "pages/EmptyPages.h"
 
-QPointer<TArtikelForm> ArtikelForm;
 QPointer<TFirmenForm> FirmenForm;
 QPointer<TVersandForm> VersandForm;
 QPointer<TAGBForm> AGBForm;

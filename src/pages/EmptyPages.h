@@ -11,7 +11,6 @@ public:
     explicit TEmptyPage(QWidget* host) : QWidget(host) {}
 };
 
-using TArtikelForm = TEmptyPage<struct TArtikelFormTag>;   // Groups and articles page.
 using TFirmenForm = TEmptyPage<struct TFirmenFormTag>;     // Company and FTP data page.
 using TVersandForm = TEmptyPage<struct TVersandFormTag>;   // Shipping and payment page.
 using TAGBForm = TEmptyPage<struct TAGBFormTag>;           // Terms and conditions page.
@@ -20,7 +19,6 @@ using TInhaltForm = TEmptyPage<struct TInhaltFormTag>;     // Text-block page.
 using TExportForm = TEmptyPage<struct TExportFormTag>;     // Group and article export page.
 using TImportForm = TEmptyPage<struct TImportFormTag>;     // Group and article import page.
 
-extern QPointer<TArtikelForm> ArtikelForm;
 extern QPointer<TFirmenForm> FirmenForm;
 extern QPointer<TVersandForm> VersandForm;
 extern QPointer<TAGBForm> AGBForm;

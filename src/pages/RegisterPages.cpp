@@ -1,5 +1,6 @@
 #include "pages/RegisterPages.h"
 
+#include "pages/ArtikelForm.h"
 #include "pages/BuildForm.h"
 #include "pages/EmptyPages.h"
 #include "pages/LayoutForm.h"

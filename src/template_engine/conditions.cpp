@@ -4,32 +4,36 @@
 
 namespace zv::te {
 
-std::string TBaseElMLGen::ProcessMacroTag(const TagWord& tag) {
+// The macro's text: the host's answer, through the default translation table unless the host
+// declines. The result stays valid until the next macro.
+const std::string& TBaseElMLGen::ProcessMacroTag(const TagWord& tag) {
     ParseForm(tag, "macro", true, msg::MacroDeclaration);
-    const std::string name = RequiredName(msg::MacroName);
-    std::string text;
+    const std::string& name = RequiredName(msg::MacroName);
+    MacroText.clear();
     bool useTranslationTable = true;
-    DoMacroFound(name, TagParams, text, useTranslationTable);
+    DoMacroFound(name, Params(), MacroText, useTranslationTable);
     if (useTranslationTable)
-        if (const TTranslationTable* table = FTranslationTables.DefaultTable())
-            text = table->Translate(text);
-    return text;
+        if (const TTranslationTable* table = FTranslationTables.DefaultTable()) {
+            table->TranslateTo(MacroText, TranslatedText);
+            return TranslatedText;
+        }
+    return MacroText;
 }
 
 void TBaseElMLGen::ProcessIfTag(const TagWord& tag) {
     ParseForm(tag, "if", false, msg::IfDeclaration);
-    std::string name = RequiredName(msg::IfName);
+    const std::string& name = RequiredName(msg::IfName);
     bool result = true;
-    DoIfFound(name, TagParams, result);
-    ConditionNames.push_back(std::move(name));
+    DoIfFound(name, Params(), result);
+    ConditionNames.Push(name);
     Modes.FalseCondition = !result;
 }
 
 // Each "else" of the innermost condition switches between writing and dropping its text.
 void TBaseElMLGen::ProcessElseTag(const TagWord& tag) {
     ParseForm(tag, "else", true, msg::ElseDeclaration);
-    const std::string name = RequiredName(msg::ElseName);
-    if (!ConditionNames.empty() && ConditionNames.back() == name)
+    const std::string& name = RequiredName(msg::ElseName);
+    if (!ConditionNames.Empty() && ConditionNames.Back() == name)
         Modes.FalseCondition = !Modes.FalseCondition;
 }
 
@@ -37,14 +41,14 @@ void TBaseElMLGen::ProcessElseTag(const TagWord& tag) {
 // name is passed over.
 void TBaseElMLGen::ProcessIfEndTag(const TagWord& tag) {
     ParseForm(tag, "/if", false, msg::IfEndDeclaration);
-    const std::string name = RequiredName(msg::IfEndName);
-    const bool matches = !ConditionNames.empty() && ConditionNames.back() == name;
+    const std::string& name = RequiredName(msg::IfEndName);
+    const bool matches = !ConditionNames.Empty() && ConditionNames.Back() == name;
     if (!matches) {
         if (!Modes.FalseCondition)
             Fail(msg::ConditionNotDeclared);
         return;
     }
-    ConditionNames.pop_back();
+    ConditionNames.Pop();
     Modes.FalseCondition = false;
 }
 

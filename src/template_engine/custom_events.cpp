@@ -18,10 +18,20 @@ void TCustomElMLGen::DoIfFound(const std::string& ifName, const TStringParameter
         OnIfFound(*this, ifName, tagParameters, resultValue);
 }
 
+namespace {
+
+// Kept out of line so that the common case, no handler, costs no more than a test.
+[[gnu::noinline]] void CallIsTag(const TCustomElMLGen::TMlIsTagEvent& event, TBaseElMLGen& sender,
+                                 std::string_view tagName, bool& isTag) {
+    event(sender, tagName, isTag);
+}
+
+} // namespace
+
 void TCustomElMLGen::DoIsTag(std::string_view tagName, bool& isTag) {
     TBaseElMLGen::DoIsTag(tagName, isTag);
     if (OnIsTag)
-        OnIsTag(*this, tagName, isTag);
+        CallIsTag(OnIsTag, *this, tagName, isTag);
 }
 
 void TCustomElMLGen::DoLoopIteration(int loopNumb, const std::string& loopName,

@@ -1,4 +1,5 @@
 // Execution: runs the template page by page, writes text and asks the host at every tag.
+#include <cstring>
 #include <stdexcept>
 
 #include "template_engine/messages.h"
@@ -18,8 +19,13 @@ void TBaseElMLGen::Execute() {
         FPageNumber = 0;
         SkippedLoopName.clear();
         DoBeforeExecute();
-        WorkText = FTemplate.Text();
+        if (TemplateTextVersion != FTemplate.Version()) {
+            TemplateText = FTemplate.Text();
+            TemplateTextVersion = FTemplate.Version();
+        }
+        WorkText = TemplateText;
         RunPrefix = FTagPrefix;
+        Cache.Clear();
         RunPages();
     } catch (...) {
         EndRun();
@@ -30,6 +36,9 @@ void TBaseElMLGen::Execute() {
 
 void TBaseElMLGen::EndRun() {
     ClearLoops();
+    Cache.Clear();
+    CurrentEntry = nullptr;
+    CurrentParams = &TagParams;
     Saved.Clear();
     Resuming = false;
     NewPageRequested = false;
@@ -61,31 +70,46 @@ void TBaseElMLGen::StartPage() {
     DoPageBegin(FPageNumber);
 }
 
-bool TBaseElMLGen::NormalMode() const {
-    return !Modes.Comment && !Modes.Code && !Modes.Params && SkippedLoopName.empty() &&
-           !Modes.FalseCondition;
+// The cache entry of the "<" at `start`, read when it is new.
+TagCache::Entry* TBaseElMLGen::CachedTag(Pos start) {
+    if (TagCache::Entry* cached = Cache.Find(start))
+        return cached;
+    TagCache::Entry& entry = Cache.Add(start);
+    entry.Word = Reader.Read(start, true);
+    const std::string_view word = entry.Word.Word;
+    const bool inText =
+        word.data() >= WorkText.data() && word.data() <= WorkText.data() + WorkText.size();
+    if (!inText) {
+        entry.OwnWord.assign(word);
+        entry.Word.Word = entry.OwnWord;
+    }
+    return &entry;
 }
 
-// 1-based inclusive slice of WorkText; empty when last < first.
-std::string_view TBaseElMLGen::Slice(Pos first, Pos last) const {
-    if (first < 1)
-        first = 1;
-    if (last > static_cast<Pos>(WorkText.size()))
-        last = static_cast<Pos>(WorkText.size());
-    if (last < first)
-        return {};
-    return std::string_view(WorkText).substr(static_cast<std::size_t>(first - 1),
-                                             static_cast<std::size_t>(last - first + 1));
-}
-
+// Inside loop bodies each "<" gets a cache entry, and each entry remembers where the search
+// for the next "<" went from it, so a repeated body costs no searching, reading or parsing.
 void TBaseElMLGen::ScanPage() {
-    TagReader reader(WorkText, RunPrefix);
+    Reader.Reset(WorkText, RunPrefix);
     const Pos len = static_cast<Pos>(WorkText.size());
     Position = 1;
     Pos pendingStart = 1;
+    TagCache::Entry* last = nullptr; // the entry of the "<" handled last, if it has one
     while (Position <= len) {
         DoProcessMessages();
-        const Pos start = reader.FindNext(Position);
+        const Pos from = Position;
+        TagCache::Entry* entry = nullptr;
+        Pos start = 0;
+        if (last && last->NextFrom == from) {
+            start = last->NextStart;
+            entry = last->NextEntry;
+        } else {
+            start = Reader.FindNext(from);
+            if (last) {
+                last->NextFrom = from;
+                last->NextStart = start;
+                last->NextEntry = nullptr;
+            }
+        }
         if (start == 0) {
             // Text after the last tag: written in normal mode, dropped in every other mode.
             if (NormalMode() && pendingStart <= len)
@@ -94,30 +118,45 @@ void TBaseElMLGen::ScanPage() {
             break;
         }
         Position = start;
-        const TagWord tag = reader.Read(start, true);
+        if (!entry && Loops.Depth() > 0) {
+            entry = CachedTag(start);
+            if (last)
+                last->NextEntry = entry;
+        }
+        CurrentEntry = entry;
+        const TagWord& tag = entry ? entry->Word : (ReadWord = Reader.Read(start, true));
+        last = entry;
         if (!tag.PrefixMatched) {
             Position = start + 1;
             continue;
         }
-        if (NormalMode())
-            HandleNormalWord(tag, pendingStart);
-        else
+        if (!NormalMode()) {
             HandleModeWord(tag);
+        } else if (tag.Kind == TagKind::Other && !RunCustom(tag)) {
+            // The common case, a "<" of the page's own markup: the text up to and including
+            // it is written.
+            Position = start + 1;
+            DoWriteString(Slice(pendingStart, start));
+        } else {
+            HandleNormalWord(tag, pendingStart);
+        }
         pendingStart = Position;
     }
+    CurrentEntry = nullptr;
 }
 
+// A tag word in normal mode, other than a word that is neither built in nor claimed by the
+// host (ScanPage handles that one itself).
 void TBaseElMLGen::HandleNormalWord(const TagWord& tag, Pos pendingStart) {
-    std::string macroText;
-    if (!RunBuiltIn(tag, macroText) && !RunCustom(tag)) {
+    const std::string* macroText = nullptr;
+    if (tag.Kind != TagKind::Other && !RunBuiltIn(tag, macroText) && !RunCustom(tag)) {
+        // Not a tag: the text up to and including the "<" is written.
         Position = tag.Start + 1;
         DoWriteString(Slice(pendingStart, tag.Start));
         return;
     }
-    if (!macroText.empty()) {
-        std::string pending(Slice(pendingStart, tag.Start - 1));
-        pending += macroText;
-        DoWriteString(pending);
+    if (macroText && !macroText->empty()) {
+        WriteMacroPiece(Slice(pendingStart, tag.Start - 1), *macroText);
         return;
     }
     Pos pendingEnd = tag.Start - 1;
@@ -125,6 +164,20 @@ void TBaseElMLGen::HandleNormalWord(const TagWord& tag, Pos pendingStart) {
         SkipLineRestHere();
     if (pendingEnd >= pendingStart)
         DoWriteString(Slice(pendingStart, pendingEnd));
+}
+
+// The text before a macro and the macro's value reach the host as one piece.
+void TBaseElMLGen::WriteMacroPiece(std::string_view before, const std::string& macroText) {
+    if (before.empty()) {
+        DoWriteString(macroText);
+        return;
+    }
+    const std::size_t size = before.size() + macroText.size();
+    if (PendingText.size() < size)
+        PendingText.resize(size); // grows only: the buffer is reused from macro to macro
+    std::memcpy(PendingText.data(), before.data(), before.size());
+    std::memcpy(PendingText.data() + before.size(), macroText.data(), macroText.size());
+    DoWriteString(std::string_view(PendingText.data(), size));
 }
 
 // Whether the tag at `tagStart` starts its line (only blanks and tabs before it); if so,
@@ -139,37 +192,45 @@ bool TBaseElMLGen::TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) c
     return true;
 }
 
-bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, std::string& macroText) {
-    if (tag.Is("comment"))
-        Modes.Comment = ProcessCommentTag(tag);
-    else if (tag.Is("macro"))
-        macroText = ProcessMacroTag(tag);
-    else if (tag.Is("repeat"))
-        ProcessRepeatTag(tag);
-    else if (tag.Is("/repeat"))
-        ProcessRepeatEndTag(tag);
-    else if (tag.Is("if"))
-        ProcessIfTag(tag);
-    else if (tag.Is("else"))
-        ProcessElseTag(tag);
-    else if (tag.Is("/if"))
-        ProcessIfEndTag(tag);
-    else if (tag.Is("params"))
-        Modes.Params = ProcessParamsTag(tag);
-    else if (tag.Is("code"))
-        Modes.Code = ProcessCodeTag(tag);
-    else
+bool TBaseElMLGen::RunBuiltIn(const TagWord& tag, const std::string*& macroText) {
+    switch (tag.Kind) {
+    case TagKind::Other:
         return false;
-    return true;
+    case TagKind::Comment:
+        Modes.Comment = ProcessCommentTag(tag);
+        return true;
+    case TagKind::Macro:
+        macroText = &ProcessMacroTag(tag);
+        return true;
+    case TagKind::Repeat:
+        ProcessRepeatTag(tag);
+        return true;
+    case TagKind::RepeatEnd:
+        ProcessRepeatEndTag(tag);
+        return true;
+    case TagKind::If:
+        ProcessIfTag(tag);
+        return true;
+    case TagKind::Else:
+        ProcessElseTag(tag);
+        return true;
+    case TagKind::IfEnd:
+        ProcessIfEndTag(tag);
+        return true;
+    case TagKind::Params:
+        Modes.Params = ProcessParamsTag(tag);
+        return true;
+    case TagKind::Code:
+        Modes.Code = ProcessCodeTag(tag);
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool TBaseElMLGen::RunCustom(const TagWord& tag) {
-    bool isTag = false;
-    DoIsTag(tag.Word, isTag);
-    if (!isTag)
-        return false;
+bool TBaseElMLGen::ProcessCustomTag(const TagWord& tag) {
     const bool closed = ParseTag(tag, tag.Word);
-    DoTagFound(tag.Word, closed, TagParams);
+    DoTagFound(tag.Word, closed, Params());
     return true;
 }
 
@@ -178,30 +239,30 @@ bool TBaseElMLGen::RunCustom(const TagWord& tag) {
 void TBaseElMLGen::HandleModeWord(const TagWord& tag) {
     bool taken = true;
     if (Modes.Comment) {
-        taken = tag.Is("/comment");
+        taken = tag.Kind == TagKind::CommentEnd;
         if (taken && ProcessCommentEndTag(tag))
             Modes.Comment = false;
-    } else if (tag.Is("comment")) {
+    } else if (tag.Kind == TagKind::Comment) {
         Modes.Comment = ProcessCommentTag(tag);
     } else if (Modes.Code) {
-        taken = tag.Is("/code");
+        taken = tag.Kind == TagKind::CodeEnd;
         if (taken) {
             ProcessCodeEndTag(tag);
             Modes.Code = false;
         }
     } else if (Modes.Params) {
-        taken = tag.Is("/params");
+        taken = tag.Kind == TagKind::ParamsEnd;
         if (taken) {
             ProcessParamsEndTag(tag);
             Modes.Params = false;
         }
     } else if (!SkippedLoopName.empty()) {
-        taken = tag.Is("/repeat");
+        taken = tag.Kind == TagKind::RepeatEnd;
         if (taken)
             ProcessSkippedRepeatEndTag(tag);
-    } else if (tag.Is("else")) {
+    } else if (tag.Kind == TagKind::Else) {
         ProcessElseTag(tag);
-    } else if (tag.Is("/if")) {
+    } else if (tag.Kind == TagKind::IfEnd) {
         ProcessIfEndTag(tag);
     } else {
         taken = false;
@@ -215,8 +276,8 @@ void TBaseElMLGen::HandleModeWord(const TagWord& tag) {
 void TBaseElMLGen::CheckPageEnd() const {
     if (Loops.Depth() > 0)
         throw EngineError(msg::LoopsNotClosed(Loops.Depth()));
-    if (!ConditionNames.empty())
-        throw EngineError(msg::ConditionsNotClosed(static_cast<long long>(ConditionNames.size())));
+    if (!ConditionNames.Empty())
+        throw EngineError(msg::ConditionsNotClosed(ConditionNames.Size()));
     if (Modes.FalseCondition || Modes.Comment || Modes.Params || Modes.Code)
         throw EngineError(msg::NotAllTagsClosed);
 }

@@ -7,7 +7,7 @@ namespace zv::te {
 
 void TBaseElMLGen::ClearLoops() {
     Loops.Clear();
-    ConditionNames.clear();
+    ConditionNames.Clear();
 }
 
 int TBaseElMLGen::LoopCounter(int index) const {
@@ -31,25 +31,26 @@ void TBaseElMLGen::NewPage() {
 
 void TBaseElMLGen::ProcessRepeatTag(const TagWord& tag) {
     ParseForm(tag, "repeat", false, msg::RepeatDeclaration);
-    std::string name = RequiredName(msg::RepeatName);
-    if (Loops.Find(name) >= 0)
-        Fail(msg::DuplicateLoopName(name));
+    const std::string& tagName = RequiredName(msg::RepeatName);
+    if (Loops.Find(tagName) >= 0)
+        Fail(msg::DuplicateLoopName(tagName));
     const int index = Loops.Depth();
-    Loops.Push(name, 0, Position);
+    Loops.Push(tagName, 0, Position);
     if (Resuming)
         Loops.LoopCounters[static_cast<std::size_t>(index)] = ResumedCounter(index);
+    const std::string& name = Loops.LoopNames[index];
     bool loopDone = false;
-    DoLoopIteration(index, name, TagParams, loopDone);
+    DoLoopIteration(index, name, Params(), loopDone);
     if (loopDone)
-        SkippedLoopName = std::move(name);
+        SkippedLoopName.assign(name);
 }
 
 // The starting count of the loop just pushed at `index` while the loops saved at a page break
 // are restored; clears Resuming once the saved stack is entered again in full.
 int TBaseElMLGen::ResumedCounter(int index) {
-    const std::string& name = Loops.LoopNames[static_cast<std::size_t>(index)];
+    const std::string& name = Loops.LoopNames[index];
     if (Saved.Depth() > 0 && Saved.SavedLoopNames[0] == Loops.LoopNames[0]) {
-        if (index >= Saved.Depth() || Saved.SavedLoopNames[static_cast<std::size_t>(index)] != name)
+        if (index >= Saved.Depth() || Saved.SavedLoopNames[index] != name)
             Fail(msg::NoReturnPoint);
         if (Loops.Depth() == Saved.Depth())
             Resuming = false;
@@ -62,16 +63,15 @@ int TBaseElMLGen::ResumedCounter(int index) {
 
 void TBaseElMLGen::ProcessRepeatEndTag(const TagWord& tag) {
     ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
-    const int nameIndex = TagParams.IndexOf("name");
-    const int index = nameIndex >= 0 ? Loops.Find(TagParams.ValueAt(nameIndex)) : Loops.Depth() - 1;
+    const std::string* loopName = NameParam();
+    const int index = loopName ? Loops.Find(*loopName) : Loops.Depth() - 1;
     if (index < 0)
         Fail(msg::RepeatEndUnmatched);
     const auto i = static_cast<std::size_t>(index);
     ++Loops.LoopCounters[i];
     ++Loops.LoopPageCounters[i];
     bool loopDone = true;
-    const std::string name = Loops.LoopNames[i];
-    DoLoopIteration(index, name, TagParams, loopDone);
+    DoLoopIteration(index, Loops.LoopNames[index], Params(), loopDone);
     if (!loopDone && NewPageRequested && OpenAtPageBreak(index))
         loopDone = true;
     if (loopDone) {
@@ -85,11 +85,11 @@ void TBaseElMLGen::ProcessRepeatEndTag(const TagWord& tag) {
 // Whether the loop at `index` was open when the page break was requested: its name is saved
 // at some depth whose start is unchanged.
 bool TBaseElMLGen::OpenAtPageBreak(int index) const {
-    const std::string& name = Loops.LoopNames[static_cast<std::size_t>(index)];
+    const std::string& name = Loops.LoopNames[index];
     const int depth = std::min(Saved.Depth(), Loops.Depth());
     for (int s = 0; s < depth; ++s) {
         const auto k = static_cast<std::size_t>(s);
-        if (Saved.SavedLoopNames[k] == name && Loops.LoopStarts[k] == Saved.SavedLoopStarts[k])
+        if (Saved.SavedLoopNames[s] == name && Loops.LoopStarts[k] == Saved.SavedLoopStarts[k])
             return true;
     }
     return false;
@@ -97,8 +97,8 @@ bool TBaseElMLGen::OpenAtPageBreak(int index) const {
 
 void TBaseElMLGen::ProcessSkippedRepeatEndTag(const TagWord& tag) {
     ParseForm(tag, "/repeat", false, msg::RepeatEndDeclaration);
-    const int nameIndex = TagParams.IndexOf("name");
-    if (nameIndex < 0 || TagParams.ValueAt(nameIndex) != SkippedLoopName)
+    const std::string* loopName = NameParam();
+    if (!loopName || *loopName != SkippedLoopName)
         return;
     const int index = Loops.Find(SkippedLoopName);
     if (index < 0)

@@ -34,10 +34,6 @@ void TBaseElMLGen::Assign(const TBaseElMLGen&) {
     throw EngineError(msg::AssignEngine);
 }
 
-void TBaseElMLGen::DoIsTag(std::string_view tagName, bool& isTag) {
-    isTag = FCustomTagNames.IndexOf(tagName) >= 0;
-}
-
 void TBaseElMLGen::DoTagFound(std::string_view, bool, const TStringParameters&) {}
 
 void TBaseElMLGen::Fail(std::string_view message) const {
@@ -45,29 +41,49 @@ void TBaseElMLGen::Fail(std::string_view message) const {
 }
 
 // Places Position right after "<", the prefix and `word`, and parses the tag's parameters
-// into TagParams; returns whether the tag was self-closing.
-bool TBaseElMLGen::ParseTag(const TagWord& tag, std::string_view word) {
+// into TagParams, or into the cache entry of a tag in a loop body, which later visits of the
+// tag take without parsing (ParseTag); returns whether the tag was self-closing.
+bool TBaseElMLGen::ParseNewTag(const TagWord& tag, std::string_view word) {
     Position = tag.Start + static_cast<Pos>(RunPrefix.size() + 1 + word.size());
-    return ParseTagParams(WorkText, Position, TagParams, this);
+    TagCache::Entry* cached = CurrentEntry;
+    if (!cached) {
+        CurrentParams = &TagParams;
+        return ParseTagParams(WorkText, Position, TagParams, this);
+    }
+    cached->Closed = ParseTagParams(WorkText, Position, cached->Params, this);
+    cached->End = Position;
+    cached->Parsed = true;
+    CurrentParams = &cached->Params;
+    return cached->Closed;
 }
 
-// Parses the tag and checks its form: whether it must end in "/>" or must not.
-void TBaseElMLGen::ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
-                             std::string_view message) {
-    if (ParseTag(tag, word) != selfClosing)
-        Fail(message);
+bool TBaseElMLGen::IsCustomTagName(std::string_view word) const {
+    return FCustomTagNames.IndexOf(word) >= 0;
 }
 
-std::string TBaseElMLGen::RequiredParam(std::string_view name, std::string_view message) const {
-    const int index = TagParams.IndexOf(name);
-    if (index < 0 || TagParams.ValueAt(index).empty())
+const std::string& TBaseElMLGen::RequiredParam(std::string_view name,
+                                               std::string_view message) const {
+    const int index = Params().IndexOf(name);
+    if (index < 0 || Params().ValueAt(index).empty())
         Fail(message);
-    return TagParams.ValueAt(index);
+    return Params().ValueAt(index);
+}
+
+const std::string* TBaseElMLGen::NameParam() const {
+    int index = 0;
+    if (CurrentEntry) {
+        if (CurrentEntry->NameIndex == -2)
+            CurrentEntry->NameIndex = CurrentEntry->Params.IndexOf("name");
+        index = CurrentEntry->NameIndex;
+    } else {
+        index = Params().IndexOf("name");
+    }
+    return index < 0 ? nullptr : &Params().ValueAt(index);
 }
 
 std::string TBaseElMLGen::OptionalParam(std::string_view name) const {
-    const int index = TagParams.IndexOf(name);
-    return index < 0 ? std::string() : TagParams.ValueAt(index);
+    const int index = Params().IndexOf(name);
+    return index < 0 ? std::string() : Params().ValueAt(index);
 }
 
 } // namespace zv::te

@@ -12,6 +12,8 @@
 // Errors: MlGenException (with " Line: %d, Char: %d.") for faults at a tag or declaration,
 // EngineError for the plain ones. An exception from an event handler passes out of Execute()
 // unchanged, after OnPageEnd (for the page under way) and OnAfterExecute.
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,8 +21,10 @@
 
 #include "template_engine/engine_error.h"
 #include "template_engine/loop_stack.h"
+#include "template_engine/name_stack.h"
 #include "template_engine/string_list.h"
 #include "template_engine/string_parameters.h"
+#include "template_engine/tag_cache.h"
 #include "template_engine/tag_params.h"
 #include "template_engine/tag_reader.h"
 #include "template_engine/text_routines.h"
@@ -86,7 +90,9 @@ protected:
     virtual void DoIfFound(const std::string& ifName, const TStringParameters& tagParameters,
                            bool& resultValue) = 0;
     /// Sets `isTag` to whether CustomTagNames holds the word.
-    virtual void DoIsTag(std::string_view tagName, bool& isTag);
+    virtual void DoIsTag(std::string_view tagName, bool& isTag) {
+        isTag = FCustomTagNames.Count() > 0 && IsCustomTagName(tagName);
+    }
     virtual void DoLoopIteration(int loopNumb, const std::string& loopName,
                                  const TStringParameters& tagParameters, bool& loopDone) = 0;
     virtual void DoMacroFound(const std::string& macroName, const TStringParameters& tagParameters,
@@ -99,6 +105,8 @@ protected:
     virtual void DoWriteString(std::string_view value) = 0;
 
 private:
+    bool IsCustomTagName(std::string_view word) const;
+
     // The template modes of one Execute; they are not reset between pages.
     struct RunModes {
         bool Comment = false;
@@ -109,12 +117,31 @@ private:
 
     // Shared by both passes.
     [[noreturn]] void Fail(std::string_view message) const;
-    bool ParseTag(const TagWord& tag, std::string_view word);
+    bool ParseTag(const TagWord& tag, std::string_view word) {
+        if (CurrentEntry && CurrentEntry->Parsed) {
+            CurrentParams = &CurrentEntry->Params;
+            Position = CurrentEntry->End;
+            return CurrentEntry->Closed;
+        }
+        return ParseNewTag(tag, word);
+    }
+    bool ParseNewTag(const TagWord& tag, std::string_view word);
+    /// The parameters of the tag being handled (TagParams, or the cached ones of a tag in a
+    /// loop body).
+    const TStringParameters& Params() const { return *CurrentParams; }
     void ParseForm(const TagWord& tag, std::string_view word, bool selfClosing,
-                   std::string_view message);
-    std::string RequiredParam(std::string_view name, std::string_view message) const;
-    std::string RequiredName(std::string_view message) const {
-        return RequiredParam("name", message);
+                   std::string_view message) {
+        if (ParseTag(tag, word) != selfClosing)
+            Fail(message);
+    }
+    const std::string& RequiredParam(std::string_view name, std::string_view message) const;
+    /// The value of the tag's parameter "name"; null when it has none.
+    const std::string* NameParam() const;
+    const std::string& RequiredName(std::string_view message) const {
+        const std::string* name = NameParam();
+        if (!name || name->empty())
+            Fail(message);
+        return *name;
     }
     std::string OptionalParam(std::string_view name) const;
     void SkipLineRestHere() { Position = SkipLineRest(WorkText, Position); }
@@ -148,18 +175,41 @@ private:
 
     // Execution (execution.cpp, conditions.cpp).
     void RunPages();
+    TagCache::Entry* CachedTag(Pos start);
     void StartPage();
     void ScanPage();
     void CheckPageEnd() const;
     void EndRun();
-    bool NormalMode() const;
+    bool NormalMode() const {
+        std::uint32_t modes = 0; // the four flags at once
+        static_assert(sizeof(RunModes) == sizeof modes);
+        std::memcpy(&modes, &Modes, sizeof modes);
+        return modes == 0 && SkippedLoopName.empty();
+    }
     void HandleNormalWord(const TagWord& tag, Pos pendingStart);
     void HandleModeWord(const TagWord& tag);
-    bool RunBuiltIn(const TagWord& tag, std::string& macroText);
-    bool RunCustom(const TagWord& tag);
+    bool RunBuiltIn(const TagWord& tag, const std::string*& macroText);
+    // Asks the host whether a word that is no built-in one is a custom tag, and handles it.
+    bool RunCustom(const TagWord& tag) {
+        bool isTag = false;
+        DoIsTag(tag.Word, isTag);
+        return isTag && ProcessCustomTag(tag);
+    }
+    bool ProcessCustomTag(const TagWord& tag);
+    void WriteMacroPiece(std::string_view before, const std::string& macroText);
     bool TrimIndent(Pos tagStart, Pos pendingStart, Pos& pendingEnd) const;
-    std::string_view Slice(Pos first, Pos last) const;
-    std::string ProcessMacroTag(const TagWord& tag);
+    // 1-based inclusive slice of WorkText; empty when last < first.
+    std::string_view Slice(Pos first, Pos last) const {
+        if (first < 1)
+            first = 1;
+        if (last > static_cast<Pos>(WorkText.size()))
+            last = static_cast<Pos>(WorkText.size());
+        if (last < first)
+            return {};
+        return std::string_view(WorkText).substr(static_cast<std::size_t>(first - 1),
+                                                 static_cast<std::size_t>(last - first + 1));
+    }
+    const std::string& ProcessMacroTag(const TagWord& tag);
     void ProcessIfTag(const TagWord& tag);
     void ProcessElseTag(const TagWord& tag);
     void ProcessIfEndTag(const TagWord& tag);
@@ -177,7 +227,7 @@ private:
     TStringList FCustomTagNames;
     bool Resuming = false;
     bool FExecuting = false;
-    std::vector<std::string> ConditionNames;
+    NameStack ConditionNames;
     LoopStack Loops;
     SavedLoops Saved;
     std::string SkippedLoopName;
@@ -193,6 +243,18 @@ private:
     int CurrentTable = -1;
     TTranslationTables FTranslationTables;
     RunModes Modes;
+    // Working storage of the execution, kept from tag to tag so that the steady state of a run
+    // allocates nothing.
+    std::string TemplateText; // Template's text as of TemplateTextVersion, for the next run
+    std::uint64_t TemplateTextVersion = 0;
+    TagReader Reader;
+    TagWord ReadWord;         // the tag word read last, when not cached
+    TagCache Cache;           // the tags of loop bodies, read and parsed once per run
+    TagCache::Entry* CurrentEntry = nullptr; // the cache entry of the tag being handled
+    const TStringParameters* CurrentParams = &TagParams;
+    std::string MacroText;      // the host's answer to the macro being handled
+    std::string TranslatedText; // that answer through the default translation table
+    std::string PendingText;    // storage for the text before a macro joined with its value
 };
 
 /// The engine with one settable event per host call. An unset event leaves the "var"

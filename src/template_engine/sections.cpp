@@ -6,17 +6,17 @@ namespace zv::te {
 
 bool TBaseElMLGen::ProcessCommentTag(const TagWord& tag) {
     const bool closed = ParseTag(tag, "comment");
-    std::string name = RequiredName(msg::CommentName);
+    const std::string& name = RequiredName(msg::CommentName);
     if (closed)
         return false;
-    CommentName = std::move(name);
+    CommentName.assign(name);
     return true;
 }
 
 bool TBaseElMLGen::ProcessCommentEndTag(const TagWord& tag) {
     ParseForm(tag, "/comment", false, msg::CommentEndDeclaration);
-    const int index = TagParams.IndexOf("name");
-    if (index < 0 || TagParams.ValueAt(index) != CommentName)
+    const std::string* name = NameParam();
+    if (!name || *name != CommentName)
         return false;
     CommentName.clear();
     return true;

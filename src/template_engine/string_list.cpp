@@ -111,6 +111,7 @@ void TStringList::EndUpdate() {
 }
 
 void TStringList::Changed() {
+    ++version_;
     if (updateCount_ > 0) {
         changedInUpdate_ = true;
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ public:
     /// empty line. Every other byte is kept as it is.
     void SetText(std::string_view text);
 
+    /// Counts the modifications: differs whenever the lines may differ (also inside an update
+    /// bracket, before OnChange is reported).
+    std::uint64_t Version() const { return version_; }
+
     /// Index of the first line equal to `s` without regard to the case of ASCII letters; -1.
     int IndexOf(std::string_view s) const;
 
@@ -50,6 +55,7 @@ private:
 
     std::vector<std::string> lines_;
     int updateCount_ = 0;
+    std::uint64_t version_ = 0;
     bool changedInUpdate_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "template_engine/tag_reader.h"
 
+#include <cstring>
+
 namespace zv::te {
 
 namespace {
@@ -8,25 +10,64 @@ bool IsWordDelimiter(char c) {
     return c == ' ' || c == '>';
 }
 
-} // namespace
-
-Pos TagReader::FindNext(Pos from) const {
-    if (from < 1)
-        from = 1;
-    if (from > static_cast<Pos>(text_.size()))
-        return 0;
-    const std::size_t found = text_.find('<', static_cast<std::size_t>(from - 1));
-    return found == std::string_view::npos ? 0 : static_cast<Pos>(found) + 1;
+// Whether `w`, whose length is that of the literal, equals it (a fixed-length comparison the
+// compiler expands inline).
+template <std::size_t N> bool Same(std::string_view w, const char (&literal)[N]) {
+    return std::memcmp(w.data(), literal, N - 1) == 0;
 }
 
-Pos TagReader::NextDelimiter(Pos from) {
-    if (from >= cacheFrom_ && from <= cacheDelim_)
-        return cacheDelim_;
-    const std::size_t found = text_.find_first_of(" >", static_cast<std::size_t>(from - 1));
-    cacheFrom_ = from;
-    cacheDelim_ = found == std::string_view::npos ? static_cast<Pos>(text_.size()) + 1
-                                                  : static_cast<Pos>(found) + 1;
-    return cacheDelim_;
+} // namespace
+
+TagKind ClassifyTagWord(std::string_view w) {
+    switch (w.size()) {
+    case 2:
+        return Same(w, "if") ? TagKind::If : TagKind::Other;
+    case 3:
+        return Same(w, "/if") ? TagKind::IfEnd : TagKind::Other;
+    case 4:
+        if (Same(w, "else"))
+            return TagKind::Else;
+        return Same(w, "code") ? TagKind::Code : TagKind::Other;
+    case 5:
+        if (Same(w, "macro"))
+            return TagKind::Macro;
+        if (Same(w, "/code"))
+            return TagKind::CodeEnd;
+        return Same(w, "param") ? TagKind::Param : TagKind::Other;
+    case 6:
+        if (Same(w, "repeat"))
+            return TagKind::Repeat;
+        if (Same(w, "params"))
+            return TagKind::Params;
+        return Same(w, "/param") ? TagKind::ParamEnd : TagKind::Other;
+    case 7:
+        if (Same(w, "comment"))
+            return TagKind::Comment;
+        if (Same(w, "/repeat"))
+            return TagKind::RepeatEnd;
+        if (Same(w, "/params"))
+            return TagKind::ParamsEnd;
+        return Same(w, "replace") ? TagKind::Replace : TagKind::Other;
+    case 8:
+        if (Same(w, "/comment"))
+            return TagKind::CommentEnd;
+        return Same(w, "/replace") ? TagKind::ReplaceEnd : TagKind::Other;
+    case 11:
+        return Same(w, "translation") ? TagKind::Translation : TagKind::Other;
+    case 12:
+        return Same(w, "/translation") ? TagKind::TranslationEnd : TagKind::Other;
+    default:
+        return TagKind::Other;
+    }
+}
+
+void TagReader::Reset(std::string_view text, std::string_view prefix) {
+    text_ = text;
+    prefix_ = prefix;
+    cacheFrom_ = 0;
+    cacheDelim_ = -1;
+    blankedFrom_ = 0;
+    blankedDelim_ = -1;
 }
 
 // The text from `from` (at or after cacheFrom_) up to the cached delimiter, with one blank
@@ -45,24 +86,27 @@ std::string_view TagReader::WithBlank(Pos from) {
 TagWord TagReader::Read(Pos start, bool stripSlash) {
     TagWord tag;
     tag.Start = start;
-    const Pos len = static_cast<Pos>(text_.size());
+    const char* const data = text_.data();
+    const auto len = static_cast<Pos>(text_.size());
     Pos i = start + 1;
-    while (i <= len && IsWordDelimiter(text_[static_cast<std::size_t>(i - 1)]))
-        ++i;
+    while (i <= len && IsWordDelimiter(data[i - 1]))
+        ++i; // blanks and ">" right after the "<" are passed over
     if (i <= len) {
         const Pos end = NextDelimiter(i);
-        if (end + 1 <= len && text_[static_cast<std::size_t>(end)] == ' ')
+        if (end + 1 <= len && data[end] == ' ')
             tag.Word = WithBlank(i);
         else
-            tag.Word =
-                text_.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(end - i));
+            tag.Word = std::string_view(data + (i - 1), static_cast<std::size_t>(end - i));
     }
-    if (!tag.Word.starts_with(prefix_))
-        return tag;
+    if (!prefix_.empty()) {
+        if (!tag.Word.starts_with(prefix_))
+            return tag;
+        tag.Word.remove_prefix(prefix_.size());
+    }
     tag.PrefixMatched = true;
-    tag.Word.remove_prefix(prefix_.size());
-    if (stripSlash && tag.Word.ends_with('/'))
+    if (stripSlash && !tag.Word.empty() && tag.Word.back() == '/')
         tag.Word.remove_suffix(1);
+    tag.Kind = ClassifyTagWord(tag.Word);
     return tag;
 }
 

@@ -1,5 +1,7 @@
 #include "template_engine/text_routines.h"
 
+#include <cstring>
+
 #include "template_engine/engine_error.h"
 #include "template_engine/messages.h"
 
@@ -24,9 +26,10 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Appends the character an escape stands for, or the escape itself when its digits are no
-// hexadecimal number. `taken` is the "#" and the up to two characters after it.
-void AppendEscape(std::string_view taken, std::string& out) {
+// Writes the character an escape stands for, or the escape itself when its digits are no
+// hexadecimal number, at `out`; returns the number of characters written. `taken` is the "#"
+// and the up to two characters after it (it may lie at or after `out`).
+std::size_t WriteEscape(std::string_view taken, char* out) {
     std::string_view digits = taken.substr(1);
     int code = digits.empty() ? -1 : 0;
     for (char c : digits) {
@@ -37,10 +40,45 @@ void AppendEscape(std::string_view taken, std::string& out) {
         }
         code = code * 16 + d;
     }
-    if (code < 0)
-        out += taken;
-    else
-        out += static_cast<char>(code);
+    if (code < 0) {
+        std::memmove(out, taken.data(), taken.size());
+        return taken.size();
+    }
+    *out = static_cast<char>(code);
+    return 1;
+}
+
+// Decodes `value` to `out`, which may be the start of `value` itself: the result is never
+// longer than the value and each piece is written no further on than it was read. Returns the
+// length of the result.
+std::size_t DecodeEscapesInto(std::string_view value, char* out) {
+    const std::size_t size = value.size();
+    std::size_t written = 0;
+    auto copy = [&](std::size_t from, std::size_t count) {
+        std::memmove(out + written, value.data() + from, count);
+        written += count;
+    };
+    if (size < 3) {
+        copy(0, size);
+        return written;
+    }
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t hash = value.find('#', i);
+        if (hash == std::string_view::npos) {
+            copy(i, size - i);
+            return written;
+        }
+        copy(i, hash - i);
+        written += WriteEscape(value.substr(hash, 3), out + written);
+        i = hash + 3;
+        if (i >= size)
+            return written;
+        if (size - i < 3) {
+            copy(i, size - i);
+            return written;
+        }
+    }
 }
 
 } // namespace
@@ -115,27 +153,24 @@ void GetLineCol(std::string_view s, Pos position, Pos& line, Pos& column) {
 }
 
 std::string DecodeEscapes(std::string_view value) {
-    if (value.size() < 3)
-        return std::string(value);
     std::string out;
-    out.reserve(value.size());
-    std::size_t i = 0;
-    while (true) {
-        const std::size_t hash = value.find('#', i);
-        if (hash == std::string_view::npos) {
-            out += value.substr(i);
-            return out;
-        }
-        out += value.substr(i, hash - i);
-        AppendEscape(value.substr(hash, 3), out);
-        i = hash + 3;
-        if (i >= value.size())
-            return out;
-        if (value.size() - i < 3) {
-            out += value.substr(i);
-            return out;
-        }
+    DecodeEscapesTo(value, out);
+    return out;
+}
+
+void DecodeEscapesTo(std::string_view value, std::string& out) {
+    if (value.size() < 3 || value.find('#') == std::string_view::npos) {
+        out.assign(value);
+        return;
     }
+    out.resize(value.size());
+    out.resize(DecodeEscapesInto(value, out.data()));
+}
+
+void DecodeEscapesInPlace(std::string& value) {
+    if (value.size() < 3 || value.find('#') == std::string::npos)
+        return;
+    value.resize(DecodeEscapesInto(value, value.data()));
 }
 
 Pos SkipLineRest(std::string_view s, Pos position) {

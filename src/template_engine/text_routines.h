@@ -39,6 +39,10 @@ void GetLineCol(std::string_view s, Pos position, Pos& line, Pos& column);
 /// The value with every "#" plus one or two hexadecimal digits replaced by that character;
 /// invalid escapes stay as written.
 std::string DecodeEscapes(std::string_view value);
+/// The same into `out` (whose storage is reused); `value` must not lie inside `out`.
+void DecodeEscapesTo(std::string_view value, std::string& out);
+/// The same in place.
+void DecodeEscapesInPlace(std::string& value);
 
 /// The position after the rest of the line at `position` when only blanks and tabs stand there
 /// (past the line break, or one past the end of the text); otherwise `position` itself.

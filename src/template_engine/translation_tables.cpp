@@ -12,10 +12,27 @@ void TTranslationTable::Assign(const TTranslationTable& source) {
 
 std::string TTranslationTable::Translate(std::string_view text) const {
     std::string result;
-    result.reserve(text.size());
+    TranslateTo(text, result);
+    return result;
+}
+
+void TTranslationTable::TranslateTo(std::string_view text, std::string& out) const {
+    out.clear();
     const auto& pairs = Params.Records();
+    // Characters that begin no search string are copied in runs without trying the pairs.
+    bool starts[256] = {};
+    for (const auto& pair : pairs)
+        if (!pair.Name.empty())
+            starts[static_cast<unsigned char>(pair.Name[0])] = true;
     std::size_t i = 0;
     while (i < text.size()) {
+        std::size_t run = i;
+        while (run < text.size() && !starts[static_cast<unsigned char>(text[run])])
+            ++run;
+        out.append(text.substr(i, run - i));
+        i = run;
+        if (i == text.size())
+            break;
         const std::string_view rest = text.substr(i);
         const TStringsRec* match = nullptr;
         for (const auto& pair : pairs) {
@@ -25,13 +42,12 @@ std::string TTranslationTable::Translate(std::string_view text) const {
             }
         }
         if (match) {
-            result += match->Value;
+            out += match->Value;
             i += match->Name.size();
         } else {
-            result += text[i++];
+            out += text[i++];
         }
     }
-    return result;
 }
 
 TTranslationTable& TTranslationTables::Add(std::string_view name) {

@@ -20,6 +20,8 @@ public:
     /// order whose search string matches is replaced; replacements are not scanned again.
     /// Pairs with an empty search string never match.
     std::string Translate(std::string_view text) const;
+    /// The same into `out` (whose storage is reused); `text` must not lie inside `out`.
+    void TranslateTo(std::string_view text, std::string& out) const;
 };
 
 /// The named translation tables a template declares, with an optional default table.

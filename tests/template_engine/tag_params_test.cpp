@@ -5,6 +5,8 @@
 #include "template_engine/string_parameters.h"
 #include "template_engine/tag_params.h"
 
+#include "params_text.h"
+
 namespace zv::te {
 namespace {
 
@@ -15,12 +17,7 @@ struct ParseCase {
     std::string rest = ""; // the text after the final position
 };
 
-std::string Describe(const TStringParameters& params) {
-    std::string s;
-    for (const auto& r : params.Records())
-        s += (s.empty() ? "" : "|") + r.Name + "=" + r.Value;
-    return s;
-}
+using test::Describe;
 
 TEST(ParseTagParams, FollowsTheParameterGrammar) {
     const ParseCase cases[] = {
