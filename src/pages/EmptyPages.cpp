@@ -4,6 +4,5 @@ QPointer<TFirmenForm> FirmenForm;
 QPointer<TVersandForm> VersandForm;
 QPointer<TAGBForm> AGBForm;
 QPointer<TOptionenForm> OptionenForm;
-QPointer<TInhaltForm> InhaltForm;
 QPointer<TExportForm> ExportForm;
 QPointer<TImportForm> ImportForm;

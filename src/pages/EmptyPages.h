@@ -15,7 +15,6 @@ using TFirmenForm = TEmptyPage<struct TFirmenFormTag>;     // Company and FTP da
 using TVersandForm = TEmptyPage<struct TVersandFormTag>;   // Shipping and payment page.
 using TAGBForm = TEmptyPage<struct TAGBFormTag>;           // Terms and conditions page.
 using TOptionenForm = TEmptyPage<struct TOptionenFormTag>; // Shop options page.
-using TInhaltForm = TEmptyPage<struct TInhaltFormTag>;     // Text-block page.
 using TExportForm = TEmptyPage<struct TExportFormTag>;     // Group and article export page.
 using TImportForm = TEmptyPage<struct TImportFormTag>;     // Group and article import page.
 
@@ -23,6 +22,5 @@ extern QPointer<TFirmenForm> FirmenForm;
 extern QPointer<TVersandForm> VersandForm;
 extern QPointer<TAGBForm> AGBForm;
 extern QPointer<TOptionenForm> OptionenForm;
-extern QPointer<TInhaltForm> InhaltForm;
 extern QPointer<TExportForm> ExportForm;
 extern QPointer<TImportForm> ImportForm;

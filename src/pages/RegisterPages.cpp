@@ -3,6 +3,7 @@
 #include "pages/ArtikelForm.h"
 #include "pages/BuildForm.h"
 #include "pages/EmptyPages.h"
+#include "pages/InhaltForm.h"
 #include "pages/LayoutForm.h"
 #include "pages/StartForm.h"
 #include "shell/PageFactory.h"
