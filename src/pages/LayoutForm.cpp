@@ -124,6 +124,5 @@ void TLayoutForm::ShowPreview() {
     if (Preview.width() <= room.width() && Preview.height() <= room.height())
         previewpic->setPixmap(Preview);
     else
-        previewpic->setPixmap(
-            Preview.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        previewpic->setPixmap(Preview.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

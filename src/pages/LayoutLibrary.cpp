@@ -51,8 +51,8 @@ std::vector<std::string> TLayoutLibrary::Layouts() {
     };
     Ftw.Execute();
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order = QString::fromStdString(a).compare(QString::fromStdString(b),
-                                                             Qt::CaseInsensitive);
+        const int order =
+            QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
     return names;

@@ -148,8 +148,8 @@ private:
             std::error_code ec;
             fs::remove_all(entry, ec);
             if (ec)
-                throw EFileOpError(Quoted(entry) + " konnte nicht gelöscht werden: " +
-                                   ec.message());
+                throw EFileOpError(Quoted(entry) +
+                                   " konnte nicht gelöscht werden: " + ec.message());
         }
     }
 
@@ -187,8 +187,8 @@ private:
                 std::error_code ec;
                 fs::remove_all(entry, ec);
                 if (ec)
-                    throw EFileOpError(Quoted(entry) + " konnte nicht entfernt werden: " +
-                                       ec.message());
+                    throw EFileOpError(Quoted(entry) +
+                                       " konnte nicht entfernt werden: " + ec.message());
             }
         }
     }
@@ -247,8 +247,7 @@ private:
 
     void Rename(const fs::path& source, const std::string& dest) {
         if (HasWildcard(source))
-            throw EFileOpError("Beim Umbenennen sind keine Platzhalter möglich: " +
-                               Quoted(source));
+            throw EFileOpError("Beim Umbenennen sind keine Platzhalter möglich: " + Quoted(source));
         Expand(source);
         fs::path target(dest);
         if (!target.has_parent_path())
@@ -299,8 +298,8 @@ unsigned TAMHFileOp::OperationCode(TFileOp operation) {
 
 unsigned TAMHFileOp::FlagWord(const TFileOpFlags& flags) {
     static constexpr unsigned bits[] = {
-        FOF_ALLOWUNDO,      FOF_CONFIRMMOUSE,      FOF_FILESONLY,       FOF_MULTIDESTFILES,
-        FOF_NOCONFIRMATION, FOF_NOCONFIRMMKDIR,    FOF_RENAMEONCOLLISION, FOF_SILENT,
+        FOF_ALLOWUNDO,      FOF_CONFIRMMOUSE,     FOF_FILESONLY,         FOF_MULTIDESTFILES,
+        FOF_NOCONFIRMATION, FOF_NOCONFIRMMKDIR,   FOF_RENAMEONCOLLISION, FOF_SILENT,
         FOF_SIMPLEPROGRESS, FOF_WANTMAPPINGHANDLE};
     unsigned word = 0;
     for (TFileOpFlag flag : flags)

@@ -140,9 +140,7 @@ TEST_F(TInhaltPageTest, ImportIntoAnotherProjectGivesThatProjectsBlocks) {
 }
 
 TEST_F(TInhaltPageTest, ExportOverAnExistingFileReplacesItAndAnEmptyTableStaysATable) {
-    {
-        std::ofstream(Out("alt.db")) << "an old file of that name";
-    }
+    { std::ofstream(Out("alt.db")) << "an old file of that name"; }
     Click(true, Out("alt.db"));
     EXPECT_EQ(LastMessage(), Message(14));
     SetBlocks({});
@@ -171,8 +169,8 @@ TEST_F(TInhaltPageTest, TheProjectsOwnTableFilesAreNeitherWrittenNorRead) {
     const auto contentSize = sizeOf(data + "content.db");
     const auto groupsSize = sizeOf(data + "groups.db");
     fs::create_symlink(data + "content.db", Out("link.db"));
-    for (const std::string& file : {data + "content.db", data + "groups.db", data + "neu.db",
-                                    Out("link.db")}) {
+    for (const std::string& file :
+         {data + "content.db", data + "groups.db", data + "neu.db", Out("link.db")}) {
         SCOPED_TRACE(file);
         Answers->Shown.clear();
         Click(true, file);
@@ -196,8 +194,8 @@ TEST_F(TInhaltPageTest, AFileThatIsNoTextBlockTableLeavesTheBlocksAsTheyWere) {
     copy.SetDatabaseName(Outside.path().toStdString() + "/");
     copy.SetTableName("gruppen.db");
     BatchCopy(groups, copy);
-    std::ofstream(Out("kaputt.db"), std::ios::binary) << std::string("SQLite format 3\0xx", 18)
-                                                      << std::string(3000, '\x7f');
+    std::ofstream(Out("kaputt.db"), std::ios::binary)
+        << std::string("SQLite format 3\0xx", 18) << std::string(3000, '\x7f');
     std::ofstream(Out("text.db")) << "Id;Name;Text\n1;a;b\n";
     std::ofstream(Out("leer.db"));
     for (const char* name : {"gruppen.db", "kaputt.db", "text.db", "leer.db", "fehlt.db"}) {

@@ -139,9 +139,9 @@ TEST_F(TLayoutPageTest, AnUnreadablePreviewIsReportedAndTheListStaysUsable) {
 }
 
 TEST_F(TLayoutPageTest, ApplyingALayoutLeavesExactlyItsFilesInTheTemplateFolder) {
-    const TFolderTree layout = {"index.htm=new index", "pages/", "pages/list.htm=new list",
-                                "pages/img/", "pages/img/logo.txt=logo", ".htaccess=deny",
-                                "notes.txt=not a template"};
+    const TFolderTree layout = {
+        "index.htm=new index",     "pages/",         "pages/list.htm=new list", "pages/img/",
+        "pages/img/logo.txt=logo", ".htaccess=deny", "notes.txt=not a template"};
     MakeFolderTree(Library + "blau", layout);
     WritePicture(Library + "blau/preview.gif", Qt::red);
     MakeFolderTree(Library, {"anders/x.htm=x"});

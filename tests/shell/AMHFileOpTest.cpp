@@ -1,6 +1,6 @@
+#include "shell/AMHFileOp.h"
 #include "FolderTree.h"
 #include "TestServices.h"
-#include "shell/AMHFileOp.h"
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -38,6 +38,7 @@ void PrintTo(const TCase& c, std::ostream* os) {
 
 const TFileOpFlags Quiet = {fofMultiDestFiles, fofNoConfirmation, fofNoConfirmMkDir, fofSilent};
 
+// clang-format off
 const TCase Cases[] = {
     {"copy a folder's contents with *.* into a new folder, subfolders included",
      {"lay/a.htm=A", "lay/sub/b.css=B", "lay/.hidden=H", "lay/noext=N"},
@@ -107,6 +108,7 @@ const TCase Cases[] = {
     {"rename refuses wildcards", {"a=1"}, foRename, "{}/*", "{}/b", {}, {}, false, {"a=1"}},
     {"an empty source list fails", {"a=1"}, foCopy, "", "{}/d", Quiet, {}, false, {"a=1"}},
 };
+// clang-format on
 
 class TFileOpCase : public ::testing::TestWithParam<TCase> {};
 
@@ -158,9 +160,9 @@ TEST(AMHFileOp, OperationCodesAndFlagBits) {
     EXPECT_EQ(TAMHFileOp::FlagWord({fofSilent, fofNoConfirmation}), 0x14u);
     EXPECT_EQ(TAMHFileOp::FlagWord({}), 0u);
     const std::pair<TFileOpFlag, unsigned> bits[] = {
-        {fofMultiDestFiles, 0x1},  {fofConfirmMouse, 0x2},    {fofSilent, 0x4},
+        {fofMultiDestFiles, 0x1},    {fofConfirmMouse, 0x2},    {fofSilent, 0x4},
         {fofRenameOnCollision, 0x8}, {fofNoConfirmation, 0x10}, {fofWantMappingHandle, 0x20},
-        {fofAllowUndo, 0x40},      {fofFilesOnly, 0x80},      {fofSimpleProgress, 0x100},
+        {fofAllowUndo, 0x40},        {fofFilesOnly, 0x80},      {fofSimpleProgress, 0x100},
         {fofNoConfirmMkDir, 0x200}};
     TFileOpFlags all;
     for (const auto& [flag, bit] : bits) {
@@ -168,9 +170,9 @@ TEST(AMHFileOp, OperationCodesAndFlagBits) {
         all.insert(flag);
     }
     EXPECT_EQ(TAMHFileOp::FlagWord(all), 0x3FFu);
-    EXPECT_EQ(TAMHFileOp::FlagWord({fofMultiDestFiles, fofNoConfirmation, fofNoConfirmMkDir,
-                                     fofSilent}),
-              0x215u);
+    EXPECT_EQ(
+        TAMHFileOp::FlagWord({fofMultiDestFiles, fofNoConfirmation, fofNoConfirmMkDir, fofSilent}),
+        0x215u);
 }
 
 TEST(AMHFileOp, NameListEndsEveryNameWithANulAndTheListWithOneMore) {

@@ -38,8 +38,8 @@ inline TFolderTree ReadFolderTree(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     TFolderTree tree;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         it != fs::recursive_directory_iterator(); ++it) {
         const std::string name = it->path().lexically_relative(root).string();
         if (it->is_symlink()) {
             tree.push_back(name + "@" + fs::read_symlink(it->path()).string());
