@@ -80,15 +80,23 @@ bool TTextBlocks::InDataFolder(const std::string& file) const {
            (!ec && SameFolder(resolved.parent_path(), dataFolder));
 }
 
-void TTextBlocks::Export() {
-    const std::string file = Services().SaveFileName(SaveOptions());
+std::string TTextBlocks::ChooseFile(bool save) {
+    std::string file =
+        save ? Services().SaveFileName(SaveOptions()) : Services().OpenFileName(OpenOptions());
     if (file.empty())
-        return;
-    SaveFile = file;
+        return {};
+    (save ? SaveFile : OpenFile) = file;
     if (InDataFolder(file)) {
         Fail();
-        return;
+        return {};
     }
+    return file;
+}
+
+void TTextBlocks::Export() {
+    const std::string file = ChooseFile(true);
+    if (file.empty())
+        return;
     // What is being typed belongs to the copy.
     PostIfEditing();
     TTable ctable("ctable");
@@ -103,14 +111,9 @@ void TTextBlocks::Export() {
 }
 
 void TTextBlocks::Import() {
-    const std::string file = Services().OpenFileName(OpenOptions());
+    const std::string file = ChooseFile(false);
     if (file.empty())
         return;
-    OpenFile = file;
-    if (InDataFolder(file)) {
-        Fail();
-        return;
-    }
     PostIfEditing();
     contentsc.SetDataSet(nullptr);
     Data.content->Close();

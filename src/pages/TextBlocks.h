@@ -36,6 +36,9 @@ public:
     TFileDialogOptions OpenOptions() const;
 
 private:
+    // Shows the save or the open dialog: the chosen file, or "" when the user cancelled or chose
+    // a file of the project's data folder (refused with message 13).
+    std::string ChooseFile(bool save);
     bool InDataFolder(const std::string& file) const;
     void PostIfEditing();
     void Fail();

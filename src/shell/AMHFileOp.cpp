@@ -67,7 +67,7 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
 
 class TRun {
 public:
-    TRun(const TAMHFileOp& op) : Op(op), Flags(op.Flags) {}
+    explicit TRun(const TAMHFileOp& op) : Op(op), Flags(op.Flags) {}
 
     void Run() {
         const std::vector<std::string> from = SplitNameList(TAMHFileOp::NameList(Op.FilesFrom));
@@ -182,8 +182,8 @@ private:
                 throw EFileOpError(Quoted(entry) + " kann nicht in sich selbst kopiert werden.");
             if (Op.Operation == foMove && MovedByRename(entry, target))
                 continue;
-            Copy(entry, target);
-            if (Op.Operation == foMove) {
+            // A move takes the source away only when all of it was copied.
+            if (Copy(entry, target) && Op.Operation == foMove) {
                 std::error_code ec;
                 fs::remove_all(entry, ec);
                 if (ec)
@@ -202,7 +202,9 @@ private:
         return !ec;
     }
 
-    void Copy(const fs::path& entry, const fs::path& target) {
+    // Copies the entry, a folder with all it holds; false when the user kept a file that was
+    // already there instead of replacing it.
+    bool Copy(const fs::path& entry, const fs::path& target) {
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(entry, ec);
         if (ec)
@@ -219,9 +221,10 @@ private:
             for (const auto& child : listing)
                 children.push_back(child.path());
             std::sort(children.begin(), children.end());
+            bool complete = true;
             for (const fs::path& child : children)
-                Copy(child, target / child.filename());
-            return;
+                complete = Copy(child, target / child.filename()) && complete;
+            return complete;
         }
         if (!fs::is_regular_file(status) && !fs::is_symlink(status))
             throw EFileOpError(Quoted(entry) + " ist keine Datei und kann nicht kopiert werden.");
@@ -233,7 +236,7 @@ private:
             if (!Ask("Die Datei " + Quoted(target) +
                          " ist bereits vorhanden.\r\nMöchten Sie sie ersetzen?",
                      fofNoConfirmation))
-                return;
+                return false;
             fs::remove(target, ec);
         }
         if (fs::is_symlink(status))
@@ -243,6 +246,7 @@ private:
         if (ec)
             throw EFileOpError(Quoted(entry) + " konnte nicht nach " + Quoted(target) +
                                " kopiert werden: " + ec.message());
+        return true;
     }
 
     void Rename(const fs::path& source, const std::string& dest) {
