@@ -15,6 +15,7 @@ packages=(
   python3 python3-pyftpdlib
   xvfb x11-utils
   libxlsxwriter-dev
+  chromium php-cgi python3-html5lib
   libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )
 

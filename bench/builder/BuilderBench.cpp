@@ -96,7 +96,8 @@ void WriteOwnLayout(const fs::path& dir) {
     const std::string nav = "<p><a href=\"../../index.htm\">Start</a></p>\n";
     const std::string list =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title><macro name=groupsName/>"
-        "</title></head><body>\n" + nav +
+        "</title></head><body>\n" +
+        nav +
         "<h1><macro name=groupsName/></h1>\n<repeat name=multiitems>\n"
         "<div><a href=\"items<macro name=itemsId/>.htm\"><img src=\"images/"
         "<macro name=itemsThumb/>></a> <macro name=itemsName/> <macro name=itemsPrice_one/> "

@@ -48,8 +48,8 @@ std::string FloatText(const TField& field) {
 
 } // namespace
 
-void TShopBuilder::mlreportMacroFound(const std::string& macroName,
-                                      const TStringParameters& params, std::string& macroResult) {
+void TShopBuilder::mlreportMacroFound(const std::string& macroName, const TStringParameters& params,
+                                      std::string& macroResult) {
     bool handled = false;
     std::string special = SpecialMacro(macroName, params, handled);
     if (handled) {
@@ -87,13 +87,12 @@ std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringPar
         const std::string check = attr("onsubmit", "return check();");
         switch (optionsHowtosend.AsInteger()) {
         case 0:
-            return "<form" + attr("action", "mailto:" + optionsOrdermail.AsString()) +
-                   tail + attr("enctype", "text/plain") + check + ">";
+            return "<form" + attr("action", "mailto:" + optionsOrdermail.AsString()) + tail +
+                   attr("enctype", "text/plain") + check + ">";
         case 1:
             return "<form" + attr("action", "order.php") + tail + check + ">";
         case 2:
-            return "<form" + attr("action", optionsSkript.AsString()) + tail + check +
-                   ">";
+            return "<form" + attr("action", optionsSkript.AsString()) + tail + check + ">";
         default:
             return {};
         }
@@ -191,10 +190,8 @@ std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,
         const TField& h = thumbLimits ? optionsMaxthumbheight : optionsMaximgheight;
         int width = 0;
         int height = 0;
-        FitPicture(picture.Width, picture.Height, w.AsInteger(), h.AsInteger(),
-                   width, height);
-        const std::string base =
-            (&field == &thumb ? "tpic_" : "ipic_") + itemsId.AsString() + ext;
+        FitPicture(picture.Width, picture.Height, w.AsInteger(), h.AsInteger(), width, height);
+        const std::string base = (&field == &thumb ? "tpic_" : "ipic_") + itemsId.AsString() + ext;
         file = PageFolder + "images/" + base;
         answer = base + "\" width=\"" + std::to_string(width) + "\" height=\"" +
                  std::to_string(height) + "\" ";

@@ -11,7 +11,8 @@ void TShopBuilder::mlreportPageBegin(int pageNumb) {
         return;
     CurPage = pageNumb;
     std::string name = OutFileName;
-    const std::string stem = OutFileName.substr(0, OutFileName.size() >= 4 ? OutFileName.size() - 4 : 0);
+    const std::string stem =
+        OutFileName.substr(0, OutFileName.size() >= 4 ? OutFileName.size() - 4 : 0);
     if (TemplateName == "items.htm")
         name = stem + itemsId.AsString() + ".htm";
     else if (TemplateName == "itemsna.htm" || TemplateName == "itemsno.htm" ||

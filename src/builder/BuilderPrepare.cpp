@@ -34,9 +34,8 @@ std::string From(const std::string& text, std::size_t index) {
 // Sorts folder paths by depth (the number of "/"), then by text without regard to case.
 std::vector<std::string> DepthOrder(std::vector<std::string> paths) {
     const auto key = [](const std::string& path) {
-        std::string k = std::to_string(1000000 + std::count(path.begin(), path.end(), '/'))
-                            .substr(1) +
-                        path;
+        std::string k =
+            std::to_string(1000000 + std::count(path.begin(), path.end(), '/')).substr(1) + path;
         std::transform(k.begin(), k.end(), k.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return k;
@@ -46,6 +45,20 @@ std::vector<std::string> DepthOrder(std::vector<std::string> paths) {
     for (std::string& path : paths)
         path = Trim(path);
     return paths;
+}
+
+// True for a symbolic link whose target lies outside `folder`: such a file is never read into
+// the shop, so a layout cannot publish a file from elsewhere on the machine.
+bool LinksOutOf(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec))
+        return false;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return true;
+    const auto [stop, rest] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    return stop != base.end();
 }
 
 } // namespace
@@ -67,7 +80,7 @@ bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& inf
             ListBox1.push_back(OutDir.substr(0, OutDir.size() - 1) +
                                Trim(From(path, ProjectDir.size() + 8)) + "/" + info.Name);
     } else if (BuildWalkMode == "GetAllFiles") {
-        if (!folder)
+        if (!folder && !LinksOutOf(full, ProjectDir + "template"))
             ListBox1.push_back(Trim(From(full, (ProjectDir + "template/").size())));
     }
     return true;

@@ -35,11 +35,12 @@ TBuilderTables::TBuilderTables() {
         }
         return table;
     };
-    groups = add("groups", "groups.DB",
-                 {{"Id"}, {"Parent"}, {"Level"}, {"Sindex"}, {"Name"}, {"Info"}});
+    groups =
+        add("groups", "groups.DB", {{"Id"}, {"Parent"}, {"Level"}, {"Sindex"}, {"Name"}, {"Info"}});
     for (const char* calculated : {"show", "items"})
         words_[Lower(std::string("groups") + calculated)] = {
-            groups, groups->AddField(calculated, TFieldType::ftBoolean, 0, TFieldKind::fkCalculated)};
+            groups,
+            groups->AddField(calculated, TFieldType::ftBoolean, 0, TFieldKind::fkCalculated)};
     items = add("items", "items.DB",
                 {{"Id"},
                  {"Parent"},
@@ -61,26 +62,50 @@ TBuilderTables::TBuilderTables() {
                  {"Startpage"}});
     shipping = add("shipping", "shipping",
                    {{"Id"}, {"Name"}, {"Text"}, {"Price_one", true}, {"Tax", true}});
-    dispatcham = add("dispatcham", "dispatchamount",
-                     {{"Id"}, {"Fromamount"}, {"Price_one", true}, {"Tax"}});
+    dispatcham =
+        add("dispatcham", "dispatchamount", {{"Id"}, {"Fromamount"}, {"Price_one", true}, {"Tax"}});
     dispatchwe = add("dispatchwe", "dispatchweight",
                      {{"Id"}, {"Fromweight", true}, {"Price_one", true}, {"Tax"}});
     dispatchpr = add("dispatchpr", "dispatchprice",
                      {{"Id"}, {"Fromprice", true}, {"Price_one", true}, {"Tax", true}});
     options = add("options", "options",
-                  {{"Company"},       {"Name"},           {"Forname"},
-                   {"Adress1"},       {"Adress2"},        {"Adress3"},
-                   {"Zip"},           {"Town"},           {"Country"},
-                   {"Fon"},           {"Fax"},            {"Supportmail"},
-                   {"Ordermail"},     {"Internet"},       {"Startname"},
-                   {"Stdcur"},        {"Skript"},         {"Homelink"},
-                   {"Maxitems"},      {"Maxthumbwidth"},  {"Maxthumbheight"},
-                   {"Maximgheight"},  {"Maximgwidth"},    {"Howtosend"},
-                   {"Linktarget"},    {"Dispatchprice_one", true},
-                   {"Dispatchtax", true}, {"Tax"},        {"Backup"},
-                   {"Shownet"},       {"Dispatch"},       {"Showthumb"},
-                   {"Thumbtopic"},    {"Pictothumb"},     {"Policy"},
-                   {"Logo_small"},    {"Logo_big"}});
+                  {{"Company"},
+                   {"Name"},
+                   {"Forname"},
+                   {"Adress1"},
+                   {"Adress2"},
+                   {"Adress3"},
+                   {"Zip"},
+                   {"Town"},
+                   {"Country"},
+                   {"Fon"},
+                   {"Fax"},
+                   {"Supportmail"},
+                   {"Ordermail"},
+                   {"Internet"},
+                   {"Startname"},
+                   {"Stdcur"},
+                   {"Skript"},
+                   {"Homelink"},
+                   {"Maxitems"},
+                   {"Maxthumbwidth"},
+                   {"Maxthumbheight"},
+                   {"Maximgheight"},
+                   {"Maximgwidth"},
+                   {"Howtosend"},
+                   {"Linktarget"},
+                   {"Dispatchprice_one", true},
+                   {"Dispatchtax", true},
+                   {"Tax"},
+                   {"Backup"},
+                   {"Shownet"},
+                   {"Dispatch"},
+                   {"Showthumb"},
+                   {"Thumbtopic"},
+                   {"Pictothumb"},
+                   {"Policy"},
+                   {"Logo_small"},
+                   {"Logo_big"}});
     content = add("content", "content", {{"Id"}, {"Name"}, {"Text"}});
     attributs = add("attributs", "attributs", {{"Id"}, {"Text"}, {"Thumb"}});
     hidden = add("hidden", "hidden", {{"Id"}, {"Hiddenname"}, {"Hiddenvalue"}});

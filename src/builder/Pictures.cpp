@@ -34,8 +34,7 @@ constexpr std::array<const char*, 5> kPictureClasses = {"TBitmap", "TJPEGImage",
                                                         "TIcon", "TMetafile"};
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) ==
                       std::toupper(static_cast<unsigned char>(y));
            });
@@ -72,8 +71,8 @@ bool JpegSize(std::string_view d, int& w, int& h) {
             continue;
         }
         unsigned len = Be16(d, i + 2);
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                     marker != 0xCC;
+        bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (i + 9 > d.size())
                 return false;
@@ -228,8 +227,7 @@ std::string PictureExtension(TPictureKind kind) {
     }
 }
 
-void FitPicture(int width, int height, int maxWidth, int maxHeight, int& outWidth,
-                int& outHeight) {
+void FitPicture(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight) {
     double w = width;
     double h = height;
     double rw = maxWidth >= 1 && w > maxWidth ? w / maxWidth : 1.0;

@@ -32,8 +32,7 @@ std::string PictureExtension(TPictureKind kind);
 // The display size of a W x H picture within the limits: reduced in proportion until it fits,
 // never enlarged, rounded to the nearest integer with ties to the even neighbour. A limit below
 // 1 means no limit in that direction.
-void FitPicture(int width, int height, int maxWidth, int maxHeight, int& outWidth,
-                int& outHeight);
+void FitPicture(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight);
 
 // Writes the picture to `path`: JPEG and GIF as stored, a bitmap as progressive JPEG of
 // quality 75. Returns false, writing nothing, for a bitmap whose pixels cannot be decoded.

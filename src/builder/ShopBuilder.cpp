@@ -23,13 +23,13 @@ struct TArticleTemplate {
     const char* Index;
 };
 constexpr std::array<TArticleTemplate, 4> kArticleTemplates = {{{"itemsna.htm", "indexName"},
-                                                                 {"itemsno.htm", "indexno"},
-                                                                 {"itemspr.htm", "indexPrice_one"},
-                                                                 {"items.htm", "indexName"}}};
+                                                                {"itemsno.htm", "indexno"},
+                                                                {"itemspr.htm", "indexPrice_one"},
+                                                                {"items.htm", "indexName"}}};
 
 // Extensions (upper case) of the files that run through the engine; all others are copied.
 constexpr std::array<const char*, 19> kTemplateExtensions = {
-    ".HTM", ".HTML", ".JS",  ".TXT",  ".PHP",  ".CGI", ".ASP",   ".CSS", ".XML", ".XSL",
+    ".HTM", ".HTML", ".JS",   ".TXT",  ".PHP",  ".CGI", ".ASP",   ".CSS", ".XML", ".XSL",
     ".DTD", ".PL",   ".PHP2", ".PHP3", ".PHP4", ".CFM", ".XHTML", ".DIZ", ".NFO"};
 
 bool IsTemplateFile(const std::string& rel) {
@@ -85,8 +85,8 @@ TShopBuilder::TShopBuilder()
       contentText(T.Field("contentText")), optionsMaxitems(T.Field("optionsMaxitems")),
       optionsStartname(T.Field("optionsStartname")),
       optionsLinktarget(T.Field("optionsLinktarget")),
-      optionsHowtosend(T.Field("optionsHowtosend")),
-      optionsOrdermail(T.Field("optionsOrdermail")), optionsSkript(T.Field("optionsSkript")),
+      optionsHowtosend(T.Field("optionsHowtosend")), optionsOrdermail(T.Field("optionsOrdermail")),
+      optionsSkript(T.Field("optionsSkript")),
       optionsMaxthumbwidth(T.Field("optionsMaxthumbwidth")),
       optionsMaxthumbheight(T.Field("optionsMaxthumbheight")),
       optionsMaximgwidth(T.Field("optionsMaximgwidth")),
@@ -99,11 +99,9 @@ TShopBuilder::TShopBuilder()
                                    const zv::te::TStringParameters& params, std::string& result,
                                    bool&) { mlreportMacroFound(name, params, result); };
     mlreport.OnLoopIteration = [this](Sender, int loopNumb, const std::string& name,
-                                      const zv::te::TStringParameters&, bool& done) {
-        mlreportLoopIteration(loopNumb, name, done);
-    };
-    mlreport.OnIfFound = [this](Sender, const std::string& name,
-                                const zv::te::TStringParameters&,
+                                      const zv::te::TStringParameters&,
+                                      bool& done) { mlreportLoopIteration(loopNumb, name, done); };
+    mlreport.OnIfFound = [this](Sender, const std::string& name, const zv::te::TStringParameters&,
                                 bool& result) { mlreportIfFound(name, result); };
     ftw.Filter = "*.*";
     ftw.OnProcessFile = [this](const std::string& path, const TSearchRec& info) {

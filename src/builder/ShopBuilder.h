@@ -13,9 +13,9 @@
 
 // How a build ended when no exception ended it.
 enum class TBuildEnd {
-    Finished,        // every entry built; the start page has its name
-    Cancelled,       // the cancel was noticed during the build: message and start page follow
-    CancelledAtEnd,  // the cancel was noticed only after the last entry: nothing follows
+    Finished,       // every entry built; the start page has its name
+    Cancelled,      // the cancel was noticed during the build: message and start page follow
+    CancelledAtEnd, // the cancel was noticed only after the last entry: nothing follows
 };
 
 // What a build tells its host while it runs. Every member may stay empty.
@@ -132,7 +132,7 @@ private:
     bool Utf8Template = true;
     std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
     std::unordered_set<std::string> PictureFiles;    // picture files known to exist
-    TBookmark RunGroup = 0;  // the group of the group run under way
+    TBookmark RunGroup = 0;                          // the group of the group run under way
     bool InGroupRun = false;
     std::string StartName = "index.htm";
     int Position = 0;
@@ -146,7 +146,7 @@ struct TBuildRequest {
     std::string ProjectDir; // the project folder (holds data/ and template/)
     std::string OutDir;     // the output folder
     bool ClearOutputFolder = true;
-    TBuildEvents Events;    // FileStarted and Note are also collected into Log
+    TBuildEvents Events; // FileStarted and Note are also collected into Log
 };
 struct TBuildResult {
     TBuildEnd End = TBuildEnd::Finished;

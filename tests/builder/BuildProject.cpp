@@ -184,8 +184,8 @@ bool IsProgressiveJpeg(const std::string& file) {
             return true;
         if (marker == 0xC0 || marker == 0xC1 || marker == 0xDA)
             return false;
-        unsigned len = static_cast<unsigned char>(file[i + 2]) << 8 |
-                       static_cast<unsigned char>(file[i + 3]);
+        unsigned len =
+            static_cast<unsigned char>(file[i + 2]) << 8 | static_cast<unsigned char>(file[i + 3]);
         i += 2 + len;
     }
     return false;

@@ -20,7 +20,9 @@ public:
 
     // Runs SQL on a table file of the data folder ("items.db").
     void Sql(const std::string& file, const std::string& sql) const;
-    void Option(const std::string& assignment) const { Sql("options.db", "UPDATE options SET " + assignment); }
+    void Option(const std::string& assignment) const {
+        Sql("options.db", "UPDATE options SET " + assignment);
+    }
     void AddGroup(int id, int parent, const std::string& name, int sindex) const;
     // An article with its main group and two further groups (0: none) and a price (< 0: none).
     void AddItem(int id, const std::string& name, int parent, int group1 = 0, int group2 = 0,

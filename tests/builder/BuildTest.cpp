@@ -50,19 +50,19 @@ TEST_F(BuildTest, GroupFoldersListPagesAndArticlePages) {
 
     TBuildResult result = P.Build();
     ASSERT_EQ(result.End, TBuildEnd::Finished);
-    EXPECT_EQ(P.Files(), (std::vector<std::string>{
-                             "LIESMICH", "css/shop.css", "groups/g_1/items10.htm",
-                             "groups/g_1/items11.htm", "groups/g_1/items12.htm",
-                             "groups/g_1/itemsna1.htm", "groups/g_1/itemsna2.htm",
-                             "groups/g_1/itemspr1.htm", "groups/g_1/itemspr2.htm",
-                             "groups/g_4/items12.htm", "groups/g_4/itemsna1.htm",
-                             "groups/g_4/itemspr1.htm", "images/logo.gif", "index.htm",
-                             "pages/Items.Htm"}));
+    EXPECT_EQ(P.Files(),
+              (std::vector<std::string>{
+                  "LIESMICH", "css/shop.css", "groups/g_1/items10.htm", "groups/g_1/items11.htm",
+                  "groups/g_1/items12.htm", "groups/g_1/itemsna1.htm", "groups/g_1/itemsna2.htm",
+                  "groups/g_1/itemspr1.htm", "groups/g_1/itemspr2.htm", "groups/g_4/items12.htm",
+                  "groups/g_4/itemsna1.htm", "groups/g_4/itemspr1.htm", "images/logo.gif",
+                  "index.htm", "pages/Items.Htm"}));
     EXPECT_TRUE(std::filesystem::is_directory(P.Out() + "groups/g_4/images"));
     EXPECT_FALSE(std::filesystem::exists(P.Out() + "groups/g_2"));
     EXPECT_FALSE(std::filesystem::exists(P.Out() + "groups/g_3"));
 
-    EXPECT_EQ(P.Read("groups/g_1/itemsna1.htm"), Lines({"Ahorn 3.00", "Birke 12.50", "[1];", "2;"}));
+    EXPECT_EQ(P.Read("groups/g_1/itemsna1.htm"),
+              Lines({"Ahorn 3.00", "Birke 12.50", "[1];", "2;"}));
     EXPECT_EQ(P.Read("groups/g_1/itemsna2.htm"), Lines({"Eiche 7.00", "1;", "[2];"}));
     EXPECT_EQ(P.Read("groups/g_1/itemspr1.htm"), Lines({"Ahorn 3.00", "Eiche 7.00", "[1];", "2;"}));
     EXPECT_EQ(P.Read("groups/g_1/itemspr2.htm"), Lines({"Birke 12.50", "1;", "[2];"}));
@@ -72,18 +72,18 @@ TEST_F(BuildTest, GroupFoldersListPagesAndArticlePages) {
     EXPECT_EQ(P.Read("css/shop.css"), Lines({"body{}"}));
     EXPECT_EQ(P.Read("images/logo.gif"), "GIF-bytes");
     EXPECT_EQ(P.Read("pages/Items.Htm"), Lines({"1"}));
-    EXPECT_EQ(result.Log, (std::vector<std::string>{"LIESMICH", "css/shop.css",
-                                                    "images/logo.gif", "index.htm", "items.htm",
-                                                    "itemsna.htm", "itemspr.htm",
-                                                    "pages/Items.Htm"}));
+    EXPECT_EQ(result.Log, (std::vector<std::string>{"LIESMICH", "css/shop.css", "images/logo.gif",
+                                                    "index.htm", "items.htm", "itemsna.htm",
+                                                    "itemspr.htm", "pages/Items.Htm"}));
     // 4 groups; list pages of the groups with an Id (2 + 1 + 1); 4 articles; 8 entries less 3.
     EXPECT_EQ(result.ProgressMaximum, 4 + 4 + 4 + 8 - 3);
     EXPECT_EQ(result.ProgressPosition, result.ProgressMaximum);
 }
 
 TEST_F(BuildTest, FullListPagesGiveNoEmptyLastPage) {
-    P.Template("itemsna.htm", "<repeat name=multiitems><macro name=itemsId/>,"
-                              "</repeat name=multiitems><if name=multipages>+</if name=multipages>;\n");
+    P.Template("itemsna.htm",
+               "<repeat name=multiitems><macro name=itemsId/>,"
+               "</repeat name=multiitems><if name=multipages>+</if name=multipages>;\n");
     P.AddItem(14, "Zeder", 1);
     ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
     EXPECT_EQ(P.Read("groups/g_1/itemsna1.htm"), Lines({"11,10,+;"}));
@@ -158,13 +158,11 @@ struct TStartCase {
 };
 
 TEST_F(BuildTest, StartPageGetsItsNameInsideTheOutputFolder) {
-    const TStartCase cases[] = {{"shop.htm", "shop.htm", false},
-                                {"", "index.htm", false},
-                                {"index.htm", "index.htm", false},
-                                {"../evil.htm", "index.htm", true},
-                                {"sub/x.htm", "index.htm", true},
-                                {"..", "index.htm", true},
-                                {"/tmp/abs.htm", "index.htm", true}};
+    const TStartCase cases[] = {
+        {"shop.htm", "shop.htm", false},    {"", "index.htm", false},
+        {"index.htm", "index.htm", false},  {"../evil.htm", "index.htm", true},
+        {"sub/x.htm", "index.htm", true},   {"..", "index.htm", true},
+        {"/tmp/abs.htm", "index.htm", true}};
     P.Template("index.htm", "neu\n");
     for (const TStartCase& c : cases) {
         SCOPED_TRACE(c.Startname);
@@ -206,6 +204,21 @@ TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
     EXPECT_TRUE(fs::exists(P.Root() + "outside/inner/keep.txt"));
 }
 
+// A link in the template folder to a file elsewhere is neither copied nor run; one to a file
+// inside the template folder is.
+TEST_F(BuildTest, LinksOutOfTheTemplateFolderAreNotPublished) {
+    namespace fs = std::filesystem;
+    std::ofstream(P.Root() + "secret.txt") << "geheim";
+    P.Template("a.txt", "a\n");
+    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.txt");
+    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.bin");
+    fs::create_symlink(P.Root() + "template/a.txt", P.Root() + "template/b.txt");
+    TBuildResult result = P.Build();
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Files(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(P.Read("b.txt"), Lines({"a"}));
+}
+
 TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
     P.Option("Startname = 'shop.htm'");
     P.Template("index.htm", "ok\n");
@@ -215,7 +228,8 @@ TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
         P.Build();
         FAIL() << "the build went on";
     } catch (const zv::te::MlGenException& e) {
-        EXPECT_STREQ(e.what(), "'/repeat' tag doesn't have matching 'repeat' tag. Line: 2, Char: 10.");
+        EXPECT_STREQ(e.what(),
+                     "'/repeat' tag doesn't have matching 'repeat' tag. Line: 2, Char: 10.");
     }
     EXPECT_TRUE(P.Exists("index.htm")) << "no start-page rename";
     EXPECT_FALSE(P.Exists("shop.htm"));

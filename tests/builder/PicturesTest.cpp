@@ -17,8 +17,8 @@ TEST(FitPicture, ReducesInProportionWithTiesToEven) {
     const TFitCase cases[] = {
         {800, 600, 100, 100, 100, 75}, {150, 50, 100, 100, 100, 33}, {200, 75, 100, 100, 100, 38},
         {200, 73, 100, 100, 100, 36},  {90, 120, 100, 100, 75, 100}, {640, 480, 120, 120, 120, 90},
-        {50, 40, 100, 100, 50, 40},    // never enlarged
-        {800, 600, 0, 100, 133, 100},  // a limit below 1 is no limit
+        {50, 40, 100, 100, 50, 40},   // never enlarged
+        {800, 600, 0, 100, 133, 100}, // a limit below 1 is no limit
         {800, 600, -5, 0, 800, 600},
     };
     for (const TFitCase& c : cases) {

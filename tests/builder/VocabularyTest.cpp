@@ -15,7 +15,7 @@ struct TCase {
     const char* Name;
     const char* Setup; // SQL: "table.db|statement", or empty
     const char* Template;
-    const char* Page;  // the page's text without its line end
+    const char* Page; // the page's text without its line end
 };
 
 // One article (Id 5) with an attribute that has a text but no picture, three payment options,
@@ -26,7 +26,8 @@ void BaseData(const TBuildProject& p) {
     p.Sql("items.db", "UPDATE items SET Attribut = 3");
     p.Sql("attributs.db", "INSERT INTO attributs (Id, Text) VALUES (3, 'rot')");
     p.Sql("shipping.db", "INSERT INTO shipping (Id, Name) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
-    p.Sql("content.db", "INSERT INTO content (Id, Name, Text) VALUES (7, 'AGB', 'Joe''s \"Best\"')");
+    p.Sql("content.db",
+          "INSERT INTO content (Id, Name, Text) VALUES (7, 'AGB', 'Joe''s \"Best\"')");
     p.Option("Company = 'Joe''s \"Best\"', Maxthumbwidth = 100, Tax = 19, Linktarget = 0");
 }
 
@@ -48,8 +49,7 @@ const TCase kCases[] = {
      "options.db|UPDATE options SET Howtosend = 0, Ordermail = NULL", "<macro name=orderform/>",
      "<form action=\"mailto:\" method=\"post\" enctype=\"text/plain\" "
      "onsubmit=\"return check();\">"},
-    {"orderform by php", "options.db|UPDATE options SET Howtosend = 1",
-     "<macro name=orderform/>",
+    {"orderform by php", "options.db|UPDATE options SET Howtosend = 1", "<macro name=orderform/>",
      "<form action=\"order.php\" method=\"post\" onsubmit=\"return check();\">"},
     {"orderform by script",
      "options.db|UPDATE options SET Howtosend = 2, Skript = 'https://x.example/o.cgi'",
@@ -58,7 +58,8 @@ const TCase kCases[] = {
     {"orderform of another mode", "options.db|UPDATE options SET Howtosend = 5",
      "[<macro name=orderform/>]", "[]"},
     {"string with accent quoting", "", "<macro name=optionsCompany/>",
-     "Joe\xC2\xB4s \xC2\xB4\xC2\xB4" "Best\xC2\xB4\xC2\xB4"},
+     "Joe\xC2\xB4s \xC2\xB4\xC2\xB4"
+     "Best\xC2\xB4\xC2\xB4"},
     {"name in capitals", "", "<macro name=ITEMSNAME/>", "Tisch"},
     {"special macro in capitals", "", "[<macro name=Counter/>]", "[]"},
     {"price with two decimals", "", "<macro name=itemsPrice_one/>", "12.50"},
@@ -82,14 +83,15 @@ const TCase kCases[] = {
     {"width field written with a capital", "", "<macro name=optionsMaxthumbwidth Width=30/>",
      "100"},
     {"text block quoted", "", "<macro name=contents ID=7/>",
-     "Joe\xC2\xB4s \xC2\xB4\xC2\xB4" "Best\xC2\xB4\xC2\xB4"},
-    {"text block as stored", "", "<macro name=contents ID=7 Replace=false/>",
-     "Joe's \"Best\""},
+     "Joe\xC2\xB4s \xC2\xB4\xC2\xB4"
+     "Best\xC2\xB4\xC2\xB4"},
+    {"text block as stored", "", "<macro name=contents ID=7 Replace=false/>", "Joe's \"Best\""},
     {"missing text block keeps the filter", "",
      "[<macro name=contents ID=9/>]<if name=content>some<else name=content/>none</if "
      "name=content>",
      "[]none"},
-    {"text block filter seen by a loop", "content.db|INSERT INTO content (Id, Text) VALUES (8, 'x')",
+    {"text block filter seen by a loop",
+     "content.db|INSERT INTO content (Id, Text) VALUES (8, 'x')",
      "<macro name=contents ID=8/>:<repeat name=content><macro name=contentId/>,</repeat "
      "name=content>",
      "x:8,"},
@@ -110,14 +112,18 @@ const TCase kCases[] = {
     {"condition on an empty table", "", "<if name=hidden>y<else name=hidden/>n</if name=hidden>",
      "n"},
     {"loop over an empty table", "", "[<repeat name=hidden>x</repeat name=hidden>]", "[]"},
-    {"condition on an empty memo", "", "<if name=itemsInfo>y<else name=itemsInfo/>n</if name=itemsInfo>",
-     "n"},
+    {"condition on an empty memo", "",
+     "<if name=itemsInfo>y<else name=itemsInfo/>n</if name=itemsInfo>", "n"},
     {"condition of any other name", "", "<if name=whatever>y</if name=whatever>", "y"},
     {"loop named Items is a table loop", "",
      "<repeat name=Items><macro name=itemsName/>,</repeat name=Items>", "Tisch,"},
     {"loop of another name runs once", "", "<repeat name=SingleItems>x</repeat name=SingleItems>",
      "x"},
 };
+
+void PrintTo(const TCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class VocabularyTest : public ::testing::TestWithParam<TCase> {};
 
@@ -164,7 +170,8 @@ TEST(PageNumbers, FullStopUnderAGermanLocale) {
     const std::string locales = p.Root() + "locales";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
         std::filesystem::create_directories(locales);
-        const std::string make = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' 2>/dev/null";
+        const std::string make =
+            "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' 2>/dev/null";
         if (std::system(make.c_str()) == 0) {
             setenv("LOCPATH", locales.c_str(), 1);
             std::setlocale(LC_NUMERIC, "de_DE.UTF-8");

@@ -106,12 +106,14 @@ TEST_F(BuildFormTest, TemplateErrorLeavesThePageWithItsLog) {
     EXPECT_EQ(page->JfLabel3->text(), "Shopseiten erstellen");
     EXPECT_EQ(page->JfSpeedButton1->text(), "Abbrechen");
     EXPECT_EQ(page->probarCaption->text(), "Status");
-    EXPECT_EQ(page->LogCaption(), QString::fromStdString("Erstelle Shopseiten im Ordner: " + Preview()));
+    EXPECT_EQ(page->LogCaption(),
+              QString::fromStdString("Erstelle Shopseiten im Ordner: " + Preview()));
     EXPECT_FALSE(page->Button1->isVisible());
     // For a reviewer: the page as the user sees it.
     HauptForm->resize(900, 600);
     QApplication::processEvents();
-    HauptForm->grab().save(QString::fromStdString(std::string(ZV_TEST_OUTPUT_DIR) + "/builder-page.png"));
+    HauptForm->grab().save(
+        QString::fromStdString(std::string(ZV_TEST_OUTPUT_DIR) + "/builder-page.png"));
 }
 
 // With UploadAfterBuild set, a finished build runs the main window's upload step instead of the

@@ -1,0 +1,197 @@
+// Builds the default layout headless from a small catalogue of a garden shop: groups on two
+// levels (one without articles), articles with thumbnails, pictures in all three stored kinds,
+// an attribute picture, payment options, cost tiers, text blocks and hidden order fields.
+//
+//   zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty]
+//
+// "net" keeps the same catalogue with net prices, a flat shipping charge and an external order
+// script; "empty" builds a new project's tables as they
+// come, without a catalogue. Prints the start page's name; check_shop.py looks at the result.
+#include "BuildProject.h"
+
+#include "builder/Pictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A simple drawn product picture: a soft background, a coloured shape and a leaf.
+QImage Drawing(int width, int height, QColor main, int shape) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(248, 246, 240));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = std::min(width, height);
+    const QPointF centre(width / 2.0, height / 2.0 + s * 0.05);
+    QRadialGradient fill(centre - QPointF(s * 0.12, s * 0.12), s * 0.45);
+    fill.setColorAt(0, main.lighter(140));
+    fill.setColorAt(1, main);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    if (shape == 0) {
+        p.drawEllipse(centre, s * 0.3, s * 0.3);
+    } else if (shape == 1) {
+        p.drawRoundedRect(QRectF(centre.x() - s * 0.22, centre.y() - s * 0.28, s * 0.44, s * 0.56),
+                          s * 0.06, s * 0.06);
+    } else {
+        QPolygonF pot;
+        pot << QPointF(centre.x() - s * 0.28, centre.y() - s * 0.1)
+            << QPointF(centre.x() + s * 0.28, centre.y() - s * 0.1)
+            << QPointF(centre.x() + s * 0.2, centre.y() + s * 0.32)
+            << QPointF(centre.x() - s * 0.2, centre.y() + s * 0.32);
+        p.drawPolygon(pot);
+    }
+    p.setBrush(QColor(76, 145, 65));
+    p.drawEllipse(QPointF(centre.x() + s * 0.08, centre.y() - s * 0.34), s * 0.14, s * 0.07);
+    return image;
+}
+
+std::string Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        throw std::runtime_error(std::string("cannot encode ") + format);
+    return bytes.toStdString();
+}
+
+std::string StoredJpeg(const QImage& image) {
+    return StorePicture("TJPEGImage", Encode(image, "JPG"));
+}
+
+std::string StoredBitmap(const QImage& image) {
+    return StorePicture("TBitmap", Encode(image, "BMP"));
+}
+
+void Catalogue(const TBuildProject& p) {
+    p.Option(
+        "Company = 'Gärtnerei Sonnenhof', Forname = 'Anna', Name = 'Berger', "
+        "Adress1 = 'Lindenweg 12', Zip = '79100', Town = 'Freiburg', Country = 'Deutschland', "
+        "Fon = '0761 123456', Supportmail = 'info@sonnenhof.example', "
+        "Ordermail = 'bestellung@sonnenhof.example', Internet = 'https://www.sonnenhof.example', "
+        "Tax = 19, Shownet = 0, Dispatch = 0, Dispatchprice_one = 4.9, Dispatchtax = 19, "
+        "Startname = 'start.htm', Maxitems = 4, Stdcur = 'EUR', Showthumb = 1, "
+        "Thumbtopic = 1, Pictothumb = 1, Howtosend = 1, Maxthumbwidth = 240, "
+        "Maxthumbheight = 180, Maximgwidth = 520, Maximgheight = 400, "
+        "Policy = '§ 1 Geltungsbereich\nDiese Bedingungen gelten für alle Bestellungen.\n\n"
+        "§ 2 Vertragsschluss\nDer Vertrag kommt mit unserer Auftragsbestätigung zustande.'");
+    p.SetBlob("options", "Logo_small", 0, StoredJpeg(Drawing(96, 96, QColor(242, 177, 52), 0)));
+    p.SetBlob("options", "Logo_big", 0, StoredJpeg(Drawing(300, 220, QColor(242, 177, 52), 0)));
+
+    p.Sql("groups.db",
+          "INSERT INTO groups (Id, Parent, Name, Level, Sindex, Info) VALUES "
+          "(1, -1, 'Pflanzen', 0, 0, NULL),"
+          "(2, 1, 'Kräuter', 1, 1, 'Frische Küchenkräuter aus eigener Anzucht.\nIm Topf, "
+          "winterhart und sofort verwendbar.'),"
+          "(3, 1, 'Obstbäume', 1, 2, NULL),"
+          "(4, -1, 'Erde & Dünger', 0, 3, NULL),"
+          "(5, -1, 'Werkzeug', 0, 4, NULL),"
+          "(6, -1, 'Saisonware', 0, 5, NULL)");
+
+    p.Sql(
+        "items.db",
+        "INSERT INTO items (Id, Name, Parent, Group1, Group2, Itemno, Subtitle, Price_one, Tax, "
+        "Weight, Shortinfo, Info, Pricetext, Startpage, Symbol, Attribut) VALUES "
+        "(1, 'Basilikum', 2, NULL, NULL, 'K-100', 'Genoveser Art', 3.5, 7, 0.4, "
+        "'Großblättrig und aromatisch.', 'Der Klassiker für Tomaten mit Mozzarella.\n"
+        "Hell und warm stellen, gleichmäßig gießen.', NULL, 1, 0, 1),"
+        "(2, 'Minze', 2, NULL, NULL, 'K-110', 'Marokkanische Minze', 2.95, 7, 0.4, "
+        "'Für Tee und Limonade.', NULL, NULL, 0, 0, 1),"
+        "(3, 'Rosmarin', 2, NULL, NULL, 'K-120', NULL, 3.95, 7, 0.5, NULL, NULL, NULL, 0, 1, 2),"
+        "(4, 'Salbei', 2, NULL, NULL, 'K-130', NULL, 3.25, 7, 0.4, NULL, NULL, NULL, 0, 0, NULL),"
+        "(5, 'Thymian', 2, NULL, NULL, 'K-140', NULL, 2.75, 7, 0.3, "
+        "'Passt in Töpfe < 20 cm.', NULL, NULL, 0, 0, NULL),"
+        "(6, 'Zitronenmelisse', 2, NULL, NULL, 'K-150', NULL, 2.95, 7, 0.4, NULL, NULL, NULL, 0, "
+        "0, NULL),"
+        "(7, 'Apfelbaum Topaz', 3, NULL, NULL, 'O-200', 'Halbstamm, 160 cm', 39.9, 7, 8, "
+        "'Robuste, schorfresistente Sorte.', 'Ernte ab Ende September.\nLagerfähig bis März.', "
+        "NULL, 1, 0, NULL),"
+        "(8, 'Kirschbaum Regina', 3, NULL, NULL, 'O-210', NULL, 44.5, 7, 8, NULL, NULL, NULL, 0, "
+        "0, NULL),"
+        "(9, 'Kräutererde 20 l', 4, 2, NULL, 'E-300', 'Torffrei', 6.99, 19, 9, "
+        "'Die richtige Erde für alle Kräuter.', NULL, 'Grundpreis 0,35 EUR je Liter', 1, 0, "
+        "NULL),"
+        "(10, 'Gartenschere', 5, NULL, NULL, 'W-400', 'Bypass, 20 cm', 24.9, 19, 0.3, NULL, "
+        "NULL, NULL, 1, 0, NULL),"
+        "(11, 'Gießkanne 10 l', 5, NULL, NULL, 'W-410', 'Verzinkt', 12.5, 19, 1.2, NULL, NULL, "
+        "NULL, 0, 0, NULL),"
+        "(12, 'Handschaufel', 5, NULL, NULL, 'W-420', NULL, 8.9, 19, 0.4, NULL, NULL, NULL, 0, 0, "
+        "NULL)");
+    const QColor greens[] = {QColor(88, 160, 72), QColor(120, 190, 150), QColor(70, 120, 90)};
+    for (int id = 1; id <= 6; ++id) {
+        p.SetBlob("items", "Image", id, StoredJpeg(Drawing(800, 600, greens[id % 3], 2)));
+        if (id != 2) // Minze: the picture stands in for the thumbnail
+            p.SetBlob("items", "Thumb", id, StoredJpeg(Drawing(320, 240, greens[id % 3], 2)));
+    }
+    p.SetBlob("items", "Image", 7, StoredBitmap(Drawing(600, 800, QColor(200, 60, 50), 0)));
+    p.SetBlob("items", "Thumb", 7, StoredJpeg(Drawing(240, 320, QColor(200, 60, 50), 0)));
+    p.SetBlob("items", "Thumb", 8, StoredJpeg(Drawing(300, 300, QColor(150, 20, 40), 0)));
+    p.SetBlob("items", "Image", 9, StoredJpeg(Drawing(640, 640, QColor(110, 80, 50), 2)));
+    p.SetBlob("items", "Thumb", 10, StoredJpeg(Drawing(200, 150, QColor(60, 90, 160), 1)));
+    p.SetBlob("items", "Image", 11, StoredJpeg(Drawing(900, 600, QColor(150, 160, 170), 1)));
+    p.SetBlob("items", "Thumb", 11, StoredJpeg(Drawing(300, 200, QColor(150, 160, 170), 1)));
+    // Handschaufel (12) has no picture at all.
+
+    p.Sql("attributs.db", "INSERT INTO attributs (Id, Text) VALUES (1, 'Aus biologischem Anbau'),"
+                          "(2, 'Nur ein Text ohne Bild')");
+    p.SetBlob("attributs", "Thumb", 1, StoredJpeg(Drawing(64, 64, QColor(76, 145, 65), 0)));
+
+    p.Sql("shipping.db", "INSERT INTO shipping (Id, Name, Price_one, Tax, Text) VALUES "
+                         "(1, 'Vorkasse', 0, 19, 'Überweisung vor dem Versand'),"
+                         "(2, 'Nachnahme', 6, 19, 'Zahlung bei Lieferung'),"
+                         "(3, 'Rechnung', 0, 19, NULL)");
+    p.Sql("dispatchweight.db", "INSERT INTO dispatchweight (Id, Fromweight, Price_one, Tax) VALUES "
+                               "(1, 0, 4.9, 19), (2, 5, 6.9, 19), (3, 20, 12.9, 19)");
+    p.Sql("dispatchprice.db", "INSERT INTO dispatchprice (Id, Fromprice, Price_one, Tax) VALUES "
+                              "(1, 0, 2, 19), (2, 20, 0, 19)");
+    p.Sql("hidden.db", "INSERT INTO hidden (Id, Hiddenname, Hiddenvalue) VALUES "
+                       "(1, 'Shop', 'Sonnenhof Online'), (2, 'Quelle', 'Webshop')");
+    p.Sql("content.db",
+          "INSERT INTO content (Id, Name, Text) VALUES "
+          "(1, 'Startseite', 'Willkommen in unserer Gärtnerei!\nKräuter, Obstbäume und gutes "
+          "Werkzeug – alles aus einer Hand, sorgfältig verpackt und schnell bei Ihnen.'),"
+          "(2, 'Impressum', 'Umsatzsteuer-Identifikationsnummer: DE123456789'),"
+          "(3, 'Versand', 'Wir versenden mit DHL innerhalb Deutschlands.')");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string variant = argc == 4 ? argv[3] : "gross";
+    if (argc < 3 || argc > 4 || (variant != "gross" && variant != "net" && variant != "empty")) {
+        std::cerr << "usage: zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty]\n";
+        return 2;
+    }
+    try {
+        TBuildProject project;
+        if (variant != "empty")
+            Catalogue(project);
+        if (variant == "net") // with a flat shipping charge, the order to an external script
+            project.Option("Shownet = 1, Dispatch = 1, Dispatchprice_one = 5.5, Howtosend = 2, "
+                           "Skript = 'https://zahlung.example/bestellung.cgi?shop=1&art=neu'");
+        fs::copy(argv[1], project.Root() + "template",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        TBuildRequest request;
+        request.ProjectDir = project.Root();
+        request.OutDir = fs::absolute(argv[2]).string() + "/";
+        request.ClearOutputFolder = true;
+        fs::create_directories(request.OutDir);
+        TBuildResult result = BuildShop(request);
+        if (result.End != TBuildEnd::Finished) {
+            std::cerr << "zv_layout_shop: the build did not finish\n";
+            return 1;
+        }
+        std::cout << result.StartPage << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "zv_layout_shop: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,530 @@
+#!/usr/bin/python3
+"""Checks the default shop layout as a customer's browser sees it.
+
+Builds the shop with the page builder (zv_layout_shop) into WORK/shop, then:
+- parses every page strictly as HTML5 and checks its declared encoding and language;
+- follows every link, picture, script and form target of every page to an existing file;
+- loads pages in headless Chromium and fails on any script error in the console;
+- puts an article into the basket and reads the totals with shipping on the article page, the
+  basket page and the order page (one browser profile, so the basket carries over);
+- runs the built order.php through php-cgi with a captured sendmail;
+- keeps screenshots at phone and desktop width in WORK/shots for a reviewer.
+"""
+import argparse
+import concurrent.futures
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+from html.parser import HTMLParser
+
+import html5lib
+
+ARGS = None
+SHOP = None        # the catalogue with gross prices
+NET_SHOP = None    # the same catalogue with net prices
+EMPTY_SHOP = None  # a new project's tables as they come
+SHOTS = None
+START_PAGE = None
+
+LIST_PAGE = "groups/g_2/itemsna1.htm"
+ARTICLE_PAGE = "groups/g_5/items11.htm"  # Gießkanne 10 l: 12.50 EUR gross, 1.2 kg
+
+
+def chromium_command(profile, *extra):
+    return ["chromium", "--headless", "--no-sandbox", "--disable-gpu",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--no-first-run", "--hide-scrollbars", "--force-device-scale-factor=1",
+            "--user-data-dir=" + profile, *extra]
+
+
+def file_url(root, rel):
+    return "file://" + urllib.parse.quote(os.path.join(root, rel))
+
+
+def run_chromium(profile, rel, root=None):
+    """Loads a page; returns (dumped DOM, console lines of the page)."""
+    result = subprocess.run(
+        chromium_command(profile, "--enable-logging=stderr", "--v=0",
+                         "--virtual-time-budget=3000", "--dump-dom", file_url(root or SHOP, rel)),
+        capture_output=True, text=True, timeout=120)
+    console = [line for line in result.stderr.splitlines() if ":CONSOLE" in line]
+    return result.stdout, console
+
+
+def screenshot(profile, rel, name, width, height, root=None):
+    path = os.path.join(SHOTS, name)
+    subprocess.run(chromium_command(profile, "--virtual-time-budget=3000",
+                                    "--window-size=%d,%d" % (width, height),
+                                    "--screenshot=" + path, file_url(root or SHOP, rel)),
+                   capture_output=True, text=True, timeout=120, check=True)
+    return path
+
+
+def text_of(fragment):
+    return re.sub(r"\s+", " ", html.unescape(re.sub(r"<[^>]+>", " ", fragment))).strip()
+
+
+def basket_foot(dom):
+    return text_of(dom[dom.index("<tfoot>"):dom.index("</tfoot>")])
+
+
+def run_with_script(test, profile, root, rel, script):
+    """Loads a copy of a page, beside it, that runs `script` once the page has loaded; the
+    script's result goes into the attribute data-test of the page. Returns that result."""
+    tail = ("<script>window.addEventListener('load', function () {"
+            "document.documentElement.setAttribute('data-test', (function () {%s}()));"
+            "});</script>\n</body>" % script)
+    copy = os.path.join(os.path.dirname(rel), "_test_kopie.htm")
+    with open(os.path.join(root, copy), "w", encoding="utf-8") as f:
+        f.write(read(root, rel).replace("</body>", tail))
+    try:
+        dom, console = run_chromium(profile, copy, root)
+    finally:
+        os.remove(os.path.join(root, copy))
+    test.assertNoScriptErrors(console, rel)
+    state = re.search(r'data-test="([^"]*)"', dom)
+    test.assertIsNotNone(state, "the test script did not run")
+    return html.unescape(state.group(1)).replace("\xa0", " ")
+
+
+def add_to_basket(test, profile, root, article, amount):
+    """Clicks the basket button of an article page; returns the basket's count, its total and
+    the page's message, joined by "|"."""
+    return run_with_script(test, profile, root, article,
+                           "document.getElementById('menge').value = '%d';"
+                           "document.querySelector('button.in-den-korb').click();"
+                           "return document.querySelector('[data-korb-anzahl]').textContent + '|' + "
+                           "document.querySelector('[data-korb-summe]').textContent + '|' + "
+                           "document.querySelector('.gelegt').textContent;" % amount)
+
+class Links(HTMLParser):
+    """Collects every address of a page that the browser would load or follow."""
+
+    def __init__(self):
+        super().__init__()
+        self.targets = []
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        for name in ("href", "src", "action"):
+            if a.get(name) is not None:
+                self.targets.append(a[name])
+        if tag == "meta" and (a.get("http-equiv") or "").lower() == "refresh":
+            match = re.search(r"url=(.+)$", a.get("content") or "", re.I)
+            if match:
+                self.targets.append(match.group(1).strip())
+
+
+def pages(root):
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.endswith(".htm"):
+                yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def read(root, rel):
+    with open(os.path.join(root, rel), encoding="utf-8") as f:
+        return f.read()
+
+
+def make_shop(name, variant):
+    root = os.path.join(ARGS.work, name)
+    shutil.rmtree(root, ignore_errors=True)
+    made = subprocess.run([ARGS.maker, ARGS.layout, root, variant], capture_output=True,
+                          text=True, timeout=120)
+    if made.returncode != 0:
+        raise RuntimeError("building the shop failed: " + made.stderr)
+    return root, made.stdout.strip()
+
+
+def setUpModule():
+    global SHOP, NET_SHOP, EMPTY_SHOP, SHOTS, START_PAGE
+    SHOTS = os.path.join(ARGS.work, "shots")
+    shutil.rmtree(SHOTS, ignore_errors=True)
+    os.makedirs(SHOTS)
+    SHOP, START_PAGE = make_shop("shop", "gross")
+    NET_SHOP, _ = make_shop("shop-netto", "net")
+    EMPTY_SHOP, _ = make_shop("shop-leer", "empty")
+
+
+class ShopChecks:
+    """Checks that hold for every shop built with the layout."""
+
+    def assertStrictHtml(self, root):
+        parser = html5lib.HTMLParser(strict=True)
+        count = 0
+        for rel in pages(root):
+            with open(os.path.join(root, rel), "rb") as f:
+                text = f.read().decode("utf-8")  # raises for a page that is not UTF-8
+            with self.subTest(page=rel):
+                self.assertTrue(text.startswith("<!DOCTYPE html>"), rel)
+                self.assertIn('<meta charset="utf-8">', text)
+                self.assertIn('<html lang="de"', text)
+                parser.parse(text)
+                ids = re.findall(r'\sid="([^"]+)"', text)
+                self.assertEqual(len(ids), len(set(ids)), "duplicate id")
+                for img in re.findall(r"<img\b[^>]*>", text):
+                    self.assertRegex(img, r'\salt="', "picture without alt text")
+            count += 1
+        return count
+
+    def assertLinksExist(self, root):
+        checked = 0
+        for rel in pages(root):
+            collector = Links()
+            collector.feed(read(root, rel))
+            for target in collector.targets:
+                parsed = urllib.parse.urlsplit(target)
+                if parsed.scheme in ("mailto", "http", "https", "tel") or target.startswith("#"):
+                    continue
+                path = urllib.parse.unquote(parsed.path)
+                resolved = os.path.normpath(os.path.join(root, os.path.dirname(rel), path))
+                with self.subTest(page=rel, target=target):
+                    self.assertTrue(resolved.startswith(root + os.sep), "leaves the shop")
+                    self.assertTrue(os.path.isfile(resolved), "missing file")
+                checked += 1
+        return checked
+
+    def assertNoScriptErrors(self, console, page):
+        problems = ("Uncaught", "Error", "Failed to load", "Not allowed to load")
+        self.assertEqual([line for line in console if any(p in line for p in problems)], [], page)
+
+
+class PagesTest(ShopChecks, unittest.TestCase):
+    def test_shop_has_every_page_of_the_layout(self):
+        expected = [START_PAGE, "pages/main.htm", "pages/warenkorb.htm", "pages/bestellen.htm",
+                    "pages/agb.htm", "pages/versand.htm", "pages/impressum.htm",
+                    "pages/order.php", "style.css", "shop.js", LIST_PAGE, ARTICLE_PAGE,
+                    "groups/g_2/itemsna2.htm", "groups/g_2/itemsno2.htm",
+                    "groups/g_2/itemspr2.htm", "images/att_1.jpg"]
+        for rel in expected:
+            self.assertTrue(os.path.isfile(os.path.join(SHOP, rel)), rel)
+        self.assertEqual(START_PAGE, "start.htm")
+        self.assertFalse(os.path.exists(os.path.join(SHOP, "index.htm")))
+        # A group without articles gets no folder, and the navigation does not link it.
+        self.assertFalse(os.path.exists(os.path.join(SHOP, "groups/g_6")))
+        self.assertFalse(os.path.exists(os.path.join(SHOP, "groups/g_1")))
+
+    def test_pages_are_strict_html5_in_utf8_and_german(self):
+        self.assertGreater(self.assertStrictHtml(SHOP), 30)
+
+    def test_field_values_are_escaped_for_html(self):
+        with open(os.path.join(SHOP, "groups/g_2/itemsna2.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("Passt in Töpfe &lt; 20 cm.", text)
+        self.assertIn("Erde &amp; Dünger", text)
+
+    def test_every_link_and_picture_points_to_an_existing_file(self):
+        self.assertGreater(self.assertLinksExist(SHOP), 500)
+
+    def test_navigation_links_only_groups_with_articles(self):
+        with open(os.path.join(SHOP, "pages/main.htm"), encoding="utf-8") as f:
+            text = f.read()
+        nav = text[text.index('<nav class="gruppen"'):]
+        nav = nav[:nav.index("</nav>")]
+        self.assertEqual(re.findall(r'href="\.\./groups/(g_\d+)/itemsna1\.htm"', nav),
+                         ["g_2", "g_3", "g_4", "g_5"])
+        self.assertIn("<span>Pflanzen</span>", nav)
+        self.assertIn("<span>Saisonware</span>", nav)
+
+    def test_list_pages_sorted_and_linked_to_each_other(self):
+        def names(rel):
+            with open(os.path.join(SHOP, rel), encoding="utf-8") as f:
+                return re.findall(r'<h2 class="karte-titel"><a href="items\d+\.htm">([^<]+)</a></h2>', f.read())
+        self.assertEqual(names("groups/g_2/itemsna1.htm") + names("groups/g_2/itemsna2.htm"),
+                         ["Basilikum", "Kräutererde 20 l", "Minze", "Rosmarin", "Salbei",
+                          "Thymian", "Zitronenmelisse"])
+        self.assertEqual(names("groups/g_2/itemspr1.htm") + names("groups/g_2/itemspr2.htm"),
+                         ["Thymian", "Minze", "Zitronenmelisse", "Salbei", "Basilikum",
+                          "Rosmarin", "Kräutererde 20 l"])
+        with open(os.path.join(SHOP, "groups/g_2/itemsno2.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<a href="itemsno1.htm">1</a>', text)
+        self.assertIn('<span class="aktuell" aria-current="page">2</span>', text)
+
+    def test_article_page_shows_picture_attribute_price_and_tax_note(self):
+        with open(os.path.join(SHOP, "groups/g_2/items1.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<img src="images/ipic_1.jpg" width="520" height="390" alt="Basilikum">',
+                      text)
+        self.assertIn('<img src="../../images/att_1.jpg" alt="Aus biologischem Anbau">', text)
+        self.assertIn('<span data-betrag="3.50">3.50</span> EUR', text)
+        self.assertIn('inkl. <span data-prozent="7.00">7.00</span>&nbsp;% MwSt.', text)
+        # An attribute without a picture shows nothing.
+        with open(os.path.join(SHOP, "groups/g_2/items3.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<div class="merkmal" data-bild="">', text)
+        self.assertNotIn("Nur ein Text ohne Bild", text)
+        self.assertIn("Abbildung ähnlich", text)
+
+    def test_each_article_page_is_about_its_own_article(self):
+        pages_seen = 0
+        for rel in pages(SHOP):
+            if not re.search(r"/items\d+\.htm$", rel):
+                continue
+            text = read(SHOP, rel)
+            title = re.search(r"<title>(.+) – Gärtnerei Sonnenhof</title>", text).group(1)
+            ids = set(re.findall(r'data-id="(\d+)"', text))
+            with self.subTest(page=rel):
+                self.assertEqual(re.findall(r"<h1>([^<]+)</h1>", text), [title])
+                self.assertEqual(ids, {re.search(r"items(\d+)\.htm$", rel).group(1)})
+            pages_seen += 1
+        self.assertEqual(pages_seen, 13)  # 12 articles, one of them in two groups
+
+    def test_order_form_posts_to_the_shop_script_with_hidden_fields_and_payments(self):
+        with open(os.path.join(SHOP, "pages/bestellen.htm"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('<form action="order.php" method="post" onsubmit="return check();">', text)
+        self.assertIn('<input type="hidden" name="Shop" value="Sonnenhof Online">', text)
+        self.assertIn('<input type="hidden" name="Quelle" value="Webshop">', text)
+        self.assertEqual(re.findall(r'name="Zahlungsart" value="([^"]+)"', text),
+                         ["Vorkasse", "Nachnahme", "Rechnung"])
+
+
+class BrowserTest(ShopChecks, unittest.TestCase):
+    def setUp(self):
+        self.profile = tempfile.mkdtemp(prefix="zvchrome")
+
+    def tearDown(self):
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def test_pages_run_their_scripts_without_errors(self):
+        # The basket and order pages are loaded by the basket test.
+        for rel in (START_PAGE, LIST_PAGE, ARTICLE_PAGE, "pages/versand.htm"):
+            with self.subTest(page=rel):
+                dom, console = run_chromium(self.profile, rel)
+                self.assertNoScriptErrors(console, rel)
+                self.assertIn("</html>", dom)
+                with open(os.path.join(SHOP, rel), encoding="utf-8") as f:
+                    has_prices = "data-betrag=" in f.read()
+                if has_prices:
+                    # The script has run: it writes prices in the German form.
+                    self.assertRegex(dom, r'data-betrag="[0-9.]+">\d+,\d\d<', rel)
+
+    def test_basket_total_includes_shipping(self):
+        state = add_to_basket(self, self.profile, SHOP, ARTICLE_PAGE, 2)
+        # 2 x 12.50 = 25.00; 2.4 kg: 4.90 by weight; 25.00 is above 20: 0.00 by order value.
+        self.assertEqual(state, "2|29,90 EUR|2 × in den Warenkorb gelegt")
+
+        dom, console = run_chromium(self.profile, "pages/warenkorb.htm")
+        self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+        self.assertEqual(basket_foot(dom), "Warenwert 25,00 EUR Versandkosten 4,90 EUR "
+                                           "Gesamtsumme 29,90 EUR darin enthaltene MwSt. 4,77 EUR")
+        self.assertIn("Gießkanne 10 l", dom)
+        screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-desktop.png", 1280, 900)
+        screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-telefon.png", 390, 844)
+
+        screenshot(self.profile, "pages/bestellen.htm", "bestellen-desktop.png", 1280, 1400)
+        screenshot(self.profile, "pages/bestellen.htm", "bestellen-telefon.png", 390, 1800)
+
+        # Sending: without the terms accepted the form stays; with them and cash on delivery
+        # (6.00) the order text and the sums go into the hidden fields.
+        sent = run_with_script(self, self.profile, SHOP, "pages/bestellen.htm", """
+            var form = document.querySelector('form');
+            var before = document.querySelector('[data-bestell-gesamt]').textContent;
+            var first = window.check() + ':' + document.querySelector('[data-bestell-fehler]').textContent;
+            var wahl = form.querySelector('input[value="Nachnahme"]');
+            wahl.checked = true;
+            wahl.dispatchEvent(new Event('change'));
+            form.elements.AGB.checked = true;
+            var second = window.check();
+            return [before, first, second, form.elements.Bestellung.value, form.elements.Versandkosten.value,
+                    form.elements.Zahlungsgebuehr.value, form.elements.Gesamtsumme.value,
+                    document.querySelector('[data-bestell-gesamt]').textContent].join('|');""")
+        self.assertEqual(sent.split("|"), [
+            "29,90", "false:Bitte wählen Sie eine Zahlungsart.", "true",
+            "2 x Gießkanne 10 l (Art.-Nr. W-410) zu je 12,50 EUR = 25,00 EUR",
+            "4,90", "6,00", "35,90", "35,90"])
+
+        # One article, below 20.00: the order-value tier adds its 2.00 to the weight tier.
+        fresh = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            state = add_to_basket(self, fresh, SHOP, ARTICLE_PAGE, 1)
+        finally:
+            shutil.rmtree(fresh, ignore_errors=True)
+        self.assertEqual(state, "1|19,40 EUR|1 × in den Warenkorb gelegt")
+
+    def test_screenshots_at_phone_and_desktop_width(self):
+        shots = [(rel, name + "-desktop.png", 1280, 900) for rel, name in (
+                     ("pages/main.htm", "start"), (LIST_PAGE, "liste"),
+                     ("groups/g_2/items1.htm", "artikel"), ("pages/versand.htm", "versand"))]
+        shots += [(rel, name + "-telefon.png", 390, 1200) for rel, name in (
+                      ("pages/main.htm", "start"), (LIST_PAGE, "liste"),
+                      ("groups/g_2/items1.htm", "artikel"), ("pages/impressum.htm", "impressum"),
+                      ("pages/agb.htm", "agb"))]
+
+        def take(shot):
+            profile = tempfile.mkdtemp(prefix="zvchrome")
+            try:
+                return screenshot(profile, *shot), shot[2]
+            finally:
+                shutil.rmtree(profile, ignore_errors=True)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+            for path, width in pool.map(take, shots):
+                with open(path, "rb") as f:
+                    head = f.read(24)
+                self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", path)
+                self.assertEqual(int.from_bytes(head[16:20], "big"), width, path)
+
+
+class NetPricesTest(ShopChecks, unittest.TestCase):
+    """The same catalogue with net prices and a flat shipping charge: tax notes say "zzgl.",
+    the basket adds the tax, the flat charge stands for the cost tiers."""
+
+    def test_tax_note_follows_net_prices(self):
+        self.assertIn('zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.',
+                      read(NET_SHOP, ARTICLE_PAGE))
+        shipping = read(NET_SHOP, "pages/versand.htm")
+        self.assertIn("Alle Preise zuzüglich der gesetzlichen Mehrwertsteuer.", shipping)
+        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5.50">5.50</span> '
+                      'EUR</strong> (zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.)',
+                      shipping)
+        self.assertNotIn('class="staffel"', shipping)
+
+    def test_order_form_posts_to_the_external_script(self):
+        self.assertIn('<form action="https://zahlung.example/bestellung.cgi?shop=1&amp;art=neu" '
+                      'method="post" onsubmit="return check();">',
+                      read(NET_SHOP, "pages/bestellen.htm"))
+
+    def test_basket_adds_tax_to_net_amounts(self):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            state = add_to_basket(self, profile, NET_SHOP, ARTICLE_PAGE, 2)
+            # 25.00 + 5.50 net (the flat charge replaces the tiers); tax 4.75 + 1.05.
+            self.assertEqual(state, "2|36,30 EUR|2 × in den Warenkorb gelegt")
+            dom, console = run_chromium(profile, "pages/warenkorb.htm", NET_SHOP)
+            self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+            self.assertEqual(basket_foot(dom),
+                             "Warenwert (netto) 25,00 EUR Versandkosten (netto) 5,50 EUR "
+                             "zzgl. MwSt. 5,80 EUR Gesamtsumme 36,30 EUR")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+class EmptyShopTest(ShopChecks, unittest.TestCase):
+    """A new project as it comes: no catalogue, the order form posts by mail."""
+
+    def test_pages_are_valid_and_linked(self):
+        self.assertGreater(self.assertStrictHtml(EMPTY_SHOP), 6)
+        self.assertLinksExist(EMPTY_SHOP)
+        self.assertTrue(os.path.isfile(os.path.join(EMPTY_SHOP, "index.htm")))
+        self.assertFalse(os.path.exists(os.path.join(EMPTY_SHOP, "groups")))
+
+    def test_pages_load_without_script_errors(self):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            dom, console = run_chromium(profile, "pages/main.htm", EMPTY_SHOP)
+            self.assertNoScriptErrors(console, "pages/main.htm")
+            dom, console = run_chromium(profile, "pages/bestellen.htm", EMPTY_SHOP)
+            self.assertNoScriptErrors(console, "pages/bestellen.htm")
+            self.assertIn('<form action="mailto:" method="post" enctype="text/plain" '
+                          'onsubmit="return check();">', dom)
+            self.assertRegex(dom, r'<p class="hinweis" data-mail-hinweis="">')
+            dom, console = run_chromium(profile, "pages/versand.htm", EMPTY_SHOP)
+            self.assertNoScriptErrors(console, "pages/versand.htm")
+            self.assertRegex(dom, r'<p data-versand-frei="">Wir liefern versandkostenfrei')
+            screenshot(profile, "pages/main.htm", "leer-start-desktop.png", 1280, 900, EMPTY_SHOP)
+            screenshot(profile, "pages/main.htm", "leer-start-telefon.png", 390, 844, EMPTY_SHOP)
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+class OrderScriptTest(unittest.TestCase):
+    """The built order.php under php-cgi; sendmail writes into a file instead of mailing."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="zvphp")
+        self.mail = os.path.join(self.folder, "mail.txt")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def post(self, fields, method="POST"):
+        body = urllib.parse.urlencode(fields).encode()
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "REDIRECT_STATUS": "200",
+               "GATEWAY_INTERFACE": "CGI/1.1", "REQUEST_METHOD": method,
+               "SCRIPT_FILENAME": os.path.join(SHOP, "pages/order.php"),
+               "CONTENT_TYPE": "application/x-www-form-urlencoded",
+               "CONTENT_LENGTH": str(len(body)), "SERVER_PROTOCOL": "HTTP/1.1"}
+        result = subprocess.run(
+            ["php-cgi", "-d", "sendmail_path=cat >> " + self.mail, "-d", "display_errors=0"],
+            input=body, env=env, capture_output=True, timeout=60)
+        out = result.stdout.decode("utf-8", "replace")
+        head, _, page = out.partition("\r\n\r\n")
+        status = re.search(r"^Status: (\d+)", head, re.M)
+        return (int(status.group(1)) if status else 200), page
+
+    def sent(self):
+        if not os.path.exists(self.mail):
+            return ""
+        with open(self.mail, encoding="utf-8") as f:
+            return f.read()
+
+    ORDER = {"Vorname": "Max", "Nachname": "Muster", "EMail": "max@example.org",
+             "Strasse": "Weg 1", "PLZ": "12345", "Ort": "Berlin", "Land": "Deutschland",
+             "Zahlungsart": "Vorkasse", "AGB": "akzeptiert",
+             "Bestellung": "2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR",
+             "Gesamtsumme": "29,90"}
+
+    def test_order_is_mailed_to_the_order_address_only(self):
+        status, page = self.post(dict(self.ORDER, to="evil@example.net",
+                                      Empfaenger="evil@example.net"))
+        self.assertEqual(status, 200, page)
+        self.assertIn("Vielen Dank für Ihre Bestellung", page)
+        mail = self.sent()
+        self.assertRegex(mail, r"(?m)^To: bestellung@sonnenhof\.example\r?$")
+        self.assertRegex(mail, r"(?m)^Reply-To: max@example\.org\r?$")
+        self.assertIn("2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR", mail)
+        headers = mail.split("\n\n", 1)[0]
+        self.assertNotIn("evil", headers)
+
+    def test_line_breaks_in_header_values_are_refused(self):
+        cases = [{"EMail": "max@example.org\r\nBcc: evil@example.net"},
+                 {"EMail": "max@example.org\nBcc: evil@example.net"},
+                 {"Vorname": "Max\r\nBcc: evil@example.net"},
+                 {"Nachname": "Muster\nCc: evil@example.net"}]
+        for change in cases:
+            with self.subTest(change=change):
+                status, page = self.post(dict(self.ORDER, **change))
+                self.assertEqual(status, 400)
+                self.assertEqual(self.sent(), "")
+
+    def test_what_is_echoed_is_escaped(self):
+        status, page = self.post(dict(self.ORDER, Vorname="<script>alert(1)</script>",
+                                      Bestellung="1 x <b>Fett</b> & \"Co\""))
+        self.assertEqual(status, 200, page)
+        self.assertNotIn("<script>alert", page)
+        self.assertIn("&lt;script&gt;alert(1)&lt;/script&gt;", page)
+        self.assertIn("1 x &lt;b&gt;Fett&lt;/b&gt; &amp; &quot;Co&quot;", page)
+        status, page = self.post(dict(self.ORDER, EMail="<i>kaputt"))
+        self.assertEqual(status, 400)
+        self.assertIn("&lt;i&gt;kaputt", page)
+
+    def test_only_complete_posted_orders_are_taken(self):
+        status, _ = self.post({}, method="GET")
+        self.assertEqual(status, 405)
+        status, _ = self.post(dict(self.ORDER, Bestellung=""))
+        self.assertEqual(status, 400)
+        self.assertEqual(self.sent(), "")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--maker", required=True)
+    parser.add_argument("--layout", required=True)
+    parser.add_argument("--work", required=True)
+    ARGS, rest = parser.parse_known_args()
+    ARGS.work = os.path.abspath(ARGS.work)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
