@@ -26,8 +26,9 @@ QLabel* Caption(QWidget* page, int labelId) {
 
 TLayoutForm::TLayoutForm(QWidget* host)
     : QWidget(host), JfLabel1(NewPageTitle(this, "JfLabel1", 66)), layouts(new QListWidget(this)),
-      previewpic(new QLabel(this)), lab1(new QLabel(this)), JfSpeedButton2(new QPushButton(this)),
-      startbut(new QPushButton(this)), Library(ProgramDir, ProjectDir) {
+      previewpic(new QLabel(this)), lab1(new QLabel(previewpic)),
+      JfSpeedButton2(new QPushButton(this)), startbut(new QPushButton(this)),
+      Library(ProgramDir, ProjectDir) {
     layouts->setObjectName("layouts");
     previewpic->setObjectName("previewpic");
     previewpic->setAlignment(Qt::AlignCenter);
@@ -51,7 +52,9 @@ TLayoutForm::TLayoutForm(QWidget* host)
     auto* previewColumn = new QVBoxLayout;
     previewColumn->addWidget(Caption(this, 183));
     previewColumn->addWidget(previewpic, 1);
-    previewColumn->addWidget(lab1);
+    // The note stands in the middle of the empty picture box.
+    auto* inBox = new QVBoxLayout(previewpic);
+    inBox->addWidget(lab1, 0, Qt::AlignCenter);
     auto* columns = new QHBoxLayout;
     columns->addLayout(listColumn, 1);
     columns->addSpacing(12);
