@@ -213,6 +213,9 @@ private:
             if (Exists(target) && !IsRealFolder(target))
                 throw EFileOpError(Quoted(target) + " ist bereits vorhanden und kein Ordner.");
             fs::create_directory(target, ec);
+            if (ec)
+                throw EFileOpError("Der Ordner " + Quoted(target) +
+                                   " kann nicht erstellt werden: " + ec.message());
             fs::directory_iterator listing(entry, ec);
             if (ec)
                 throw EFileOpError("Der Ordner " + Quoted(entry) +

@@ -214,4 +214,19 @@ TEST_F(TLayoutPageTest, ShowsItsGermanCaptions) {
     EXPECT_TRUE(texts.contains("Vorschaubild"));
 }
 
+TEST_F(TLayoutPageTest, AChangeCutOffBetweenItsTwoStepsIsFinishedAtTheNextStart) {
+    // The program was ended after the old templates were moved aside and before the complete
+    // copy of the layout took their place.
+    const std::string project = Folder.Path() + "projekt/";
+    fs::rename(Templates, project + ".zv-template-old");
+    MakeFolderTree(project + ".zv-template-ready", {"new.htm=new"});
+    HauptForm->FreeCurrentPage();
+    delete HauptForm;
+    delete DataModul;
+    DataModul = new TDataModul;
+    new THauptForm(Folder.Path());
+    EXPECT_EQ(ReadFolderTree(Templates), (TFolderTree{"new.htm=new"}));
+    ExpectNoLeftOvers();
+}
+
 } // namespace
