@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-// A catalogue, settings or exchange page whose controls come with the part of the program that
+// A catalogue or exchange page whose controls come with the part of the program that
 // builds it; until then it stands in the page host as an empty page of its own class (`Tag`
 // makes each page a class of its own).
 template <class Tag> class TEmptyPage : public QWidget {
@@ -11,16 +11,8 @@ public:
     explicit TEmptyPage(QWidget* host) : QWidget(host) {}
 };
 
-using TFirmenForm = TEmptyPage<struct TFirmenFormTag>;     // Company and FTP data page.
-using TVersandForm = TEmptyPage<struct TVersandFormTag>;   // Shipping and payment page.
-using TAGBForm = TEmptyPage<struct TAGBFormTag>;           // Terms and conditions page.
-using TOptionenForm = TEmptyPage<struct TOptionenFormTag>; // Shop options page.
-using TExportForm = TEmptyPage<struct TExportFormTag>;     // Group and article export page.
-using TImportForm = TEmptyPage<struct TImportFormTag>;     // Group and article import page.
+using TExportForm = TEmptyPage<struct TExportFormTag>; // Group and article export page.
+using TImportForm = TEmptyPage<struct TImportFormTag>; // Group and article import page.
 
-extern QPointer<TFirmenForm> FirmenForm;
-extern QPointer<TVersandForm> VersandForm;
-extern QPointer<TAGBForm> AGBForm;
-extern QPointer<TOptionenForm> OptionenForm;
 extern QPointer<TExportForm> ExportForm;
 extern QPointer<TImportForm> ImportForm;

@@ -19,7 +19,7 @@
 QPointer<TInhaltForm> InhaltForm;
 
 TInhaltForm::TInhaltForm(QWidget* host)
-    : QWidget(host), JfLabel1(NewPageTitle(this, "JfLabel1", 124)),
+    : QWidget(host), JfLabel3(PageTitleBar(HauptForm->lang, 124, this)),
       JfSpeedButton1(new QPushButton(this)), JfSpeedButton2(new QPushButton(this)),
       JfDbGrid1(new TDBGrid(this)), JfDbNavigator1(new TDBNavigator(this)),
       JfDbMemo1(new TDBMemo(this)),
@@ -64,7 +64,7 @@ TInhaltForm::TInhaltForm(QWidget* host)
     columns->addWidget(panel);
     columns->addWidget(JfDbMemo1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(JfLabel1);
+    layout->addWidget(JfLabel3);
     layout->addSpacing(8);
     layout->addLayout(columns, 1);
 

@@ -19,7 +19,7 @@ public:
     explicit TInhaltForm(QWidget* host);
     ~TInhaltForm() override;
 
-    QLabel* JfLabel1;
+    QLabel* JfLabel3;
     QPushButton* JfSpeedButton1; // "Exportieren"
     QPushButton* JfSpeedButton2; // "Importieren"
     TDBGrid* JfDbGrid1;

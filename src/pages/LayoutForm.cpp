@@ -25,8 +25,8 @@ QLabel* Caption(QWidget* page, int labelId) {
 } // namespace
 
 TLayoutForm::TLayoutForm(QWidget* host)
-    : QWidget(host), JfLabel1(NewPageTitle(this, "JfLabel1", 66)), layouts(new QListWidget(this)),
-      previewpic(new QLabel(this)), lab1(new QLabel(previewpic)),
+    : QWidget(host), JfLabel3(PageTitleBar(HauptForm->lang, 66, this)),
+      layouts(new QListWidget(this)), previewpic(new QLabel(this)), lab1(new QLabel(previewpic)),
       JfSpeedButton2(new QPushButton(this)), startbut(new QPushButton(this)),
       Library(ProgramDir, ProjectDir) {
     layouts->setObjectName("layouts");
@@ -60,7 +60,7 @@ TLayoutForm::TLayoutForm(QWidget* host)
     columns->addSpacing(12);
     columns->addLayout(previewColumn, 3);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(JfLabel1);
+    layout->addWidget(JfLabel3);
     layout->addSpacing(8);
     layout->addLayout(columns, 1);
 

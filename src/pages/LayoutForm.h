@@ -18,7 +18,7 @@ class TLayoutForm : public QWidget {
 public:
     explicit TLayoutForm(QWidget* host);
 
-    QLabel* JfLabel1;
+    QLabel* JfLabel3;
     QListWidget* layouts;
     QLabel* previewpic;
     QLabel* lab1;

@@ -1,17 +1,22 @@
 #include "pages/PageTitle.h"
 
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
+#include "shell/messages/MessageTable.h"
 
 #include <QLabel>
 
-QLabel* NewPageTitle(QWidget* page, const char* name, int labelId) {
-    auto* title = new QLabel(page);
-    title->setObjectName(name);
-    BindCaption(title, HauptForm->lang, labelId);
+QLabel* PageTitleBar(const TJfPkgStrings& lang, int labelId, QWidget* parent) {
+    const TLabelEntry& label = lang.LabelById(labelId);
+    auto* title = new QLabel(QString::fromStdString(label.Caption), parent);
+    title->setObjectName("JfLabel3");
+    title->setTextFormat(Qt::PlainText);
+    title->setToolTip(QString::fromStdString(label.Hint));
     title->setAutoFillBackground(true);
     title->setBackgroundRole(QPalette::Highlight);
     title->setForegroundRole(QPalette::HighlightedText);
-    title->setContentsMargins(6, 3, 6, 3);
+    title->setContentsMargins(8, 4, 8, 4);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    title->setFont(font);
     return title;
 }

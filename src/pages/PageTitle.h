@@ -2,6 +2,8 @@
 
 class QLabel;
 class QWidget;
+class TJfPkgStrings;
 
-// The title bar of a page: label `labelId` of the message table in the highlight colours.
-QLabel* NewPageTitle(QWidget* page, const char* name, int labelId);
+// The title bar across the top of a page: the caption of the label in bold on the highlight
+// colour, its hint as tooltip.
+QLabel* PageTitleBar(const TJfPkgStrings& lang, int labelId, QWidget* parent);

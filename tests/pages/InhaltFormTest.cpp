@@ -211,7 +211,7 @@ TEST_F(TInhaltPageTest, AFileThatIsNoTextBlockTableLeavesTheBlocksAsTheyWere) {
 }
 
 TEST_F(TInhaltPageTest, ShowsItsGermanCaptionsAndColumns) {
-    EXPECT_EQ(InhaltForm->JfLabel1->text(), "Textinhalte");
+    EXPECT_EQ(InhaltForm->JfLabel3->text(), "Textinhalte");
     EXPECT_EQ(InhaltForm->JfSpeedButton2->text(), "Importieren");
     EXPECT_EQ(InhaltForm->JfSpeedButton1->text(), "Exportieren");
     QAbstractItemModel* model = InhaltForm->JfDbGrid1->model();

@@ -205,7 +205,7 @@ TEST_F(TLayoutPageTest, AnEmptyLibraryListsNothingAndTheButtonDoesNothing) {
 
 TEST_F(TLayoutPageTest, ShowsItsGermanCaptions) {
     Open();
-    EXPECT_EQ(LayoutForm->JfLabel1->text(), "Layout");
+    EXPECT_EQ(LayoutForm->JfLabel3->text(), "Layout");
     EXPECT_EQ(LayoutForm->JfSpeedButton2->text(), "Layout übernehmen");
     QStringList texts;
     for (const QLabel* label : LayoutForm->findChildren<QLabel*>())
