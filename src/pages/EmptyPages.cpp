@@ -1,5 +1,6 @@
 #include "pages/EmptyPages.h"
 
+<<<<<<< HEAD
 #include <QPushButton>
 
 QPointer<TLayoutForm> LayoutForm;
@@ -11,3 +12,7 @@ TLayoutForm::TLayoutForm(QWidget* host) : QWidget(host), startbut(new QPushButto
     // The layout library fills its list here once it exists.
     connect(startbut, &QPushButton::clicked, this, [this] { ++LayoutListFills; });
 }
+=======
+QPointer<TExportForm> ExportForm;
+QPointer<TImportForm> ImportForm;
+>>>>>>> library

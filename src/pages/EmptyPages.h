@@ -3,8 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QPushButton;
-
 // A catalogue or exchange page whose controls come with the part of the program that
 // builds it; until then it stands in the page host as an empty page of its own class (`Tag`
 // makes each page a class of its own).
@@ -13,6 +11,7 @@ public:
     explicit TEmptyPage(QWidget* host) : QWidget(host) {}
 };
 
+<<<<<<< HEAD
 using TInhaltForm = TEmptyPage<struct TInhaltFormTag>;     // Text-block page.
 
 // Layout library page. Its invisible button `startbut` fills the list of layouts when clicked.
@@ -27,3 +26,10 @@ public:
 
 extern QPointer<TLayoutForm> LayoutForm;
 extern QPointer<TInhaltForm> InhaltForm;
+=======
+using TExportForm = TEmptyPage<struct TExportFormTag>; // Group and article export page.
+using TImportForm = TEmptyPage<struct TImportFormTag>; // Group and article import page.
+
+extern QPointer<TExportForm> ExportForm;
+extern QPointer<TImportForm> ImportForm;
+>>>>>>> library

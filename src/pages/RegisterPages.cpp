@@ -6,7 +6,12 @@
 #include "pages/EmptyPages.h"
 #include "pages/ExportForm.h"
 #include "pages/FirmenForm.h"
+<<<<<<< HEAD
 #include "pages/ImportForm.h"
+=======
+#include "pages/InhaltForm.h"
+#include "pages/LayoutForm.h"
+>>>>>>> library
 #include "pages/OptionenForm.h"
 #include "pages/StartForm.h"
 #include "pages/VersandForm.h"
