@@ -3,15 +3,11 @@
 #include "pages/AGBForm.h"
 #include "pages/ArtikelForm.h"
 #include "pages/BuildForm.h"
-#include "pages/EmptyPages.h"
 #include "pages/ExportForm.h"
 #include "pages/FirmenForm.h"
-<<<<<<< HEAD
 #include "pages/ImportForm.h"
-=======
 #include "pages/InhaltForm.h"
 #include "pages/LayoutForm.h"
->>>>>>> library
 #include "pages/OptionenForm.h"
 #include "pages/StartForm.h"
 #include "pages/VersandForm.h"

@@ -1,7 +1,6 @@
 #include "MainWindowFixture.h"
 
 #include "pages/BuildForm.h"
-#include "pages/EmptyPages.h"
 #include "pages/LayoutForm.h"
 #include "pages/StartForm.h"
 
