@@ -103,6 +103,38 @@ TEST_F(TControlsTest, LookupShowsTheOtherTablesTextStoresItsKeyAndDelEmptiesIt) 
     EXPECT_EQ(groups.RecNo(), 1) << "reading the list leaves the list's cursor";
 }
 
+// The group tree adds groups through its own table object on the groups file; an article put
+// into such a group must show the group's name, whether or not the list was opened before.
+TEST_F(TControlsTest, LookupShowsARowAddedToTheListFileAfterTheListWasRead) {
+    TTable groups("groups");
+    groups.SetDatabaseName(DataDir());
+    groups.SetTableName("groups");
+    groups.Open();
+    TDataSource groupsSource("groupssc");
+    groupsSource.SetDataSet(&groups);
+    TDBLookupBox box;
+    box.Bind(&source, "Group1");
+    box.SetList(&groupsSource, "Id", "Name");
+    struct TCase {
+        int Id;
+        const char* Name;
+        bool OpenListFirst;
+    };
+    for (const TCase& c : {TCase{3, "Drei", false}, TCase{4, "Vier", true}}) {
+        if (c.OpenListFirst) {
+            box.showPopup();
+            box.hidePopup();
+        }
+        Sql("groups", "INSERT INTO groups (Id, Parent, Name) VALUES (" + std::to_string(c.Id) +
+                          ", -1, '" + c.Name + "')");
+        items.Edit();
+        items.FieldByName("Group1").SetAsInteger(c.Id);
+        items.Post();
+        EXPECT_EQ(box.currentText().toStdString(), c.Name) << "list opened first: " << c.OpenListFirst;
+    }
+    EXPECT_EQ(groups.RecNo(), 1) << "looking up leaves the list's cursor";
+}
+
 TEST_F(TControlsTest, PictureBoxLoadsConvertsSavesAndClears) {
     TDBImage image;
     image.Bind(&source, "Thumb");
