@@ -1,6 +1,7 @@
 #include "pages/ArtikelForm.h"
 
 #include "data/DataModul.h"
+#include "pages/PageTitle.h"
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
@@ -35,25 +36,9 @@ namespace {
 
 enum GridColumn { colThumb, colName, colItemno, colPrice_one, colprice_two, colTax };
 
-QLabel* TitleBar(const QString& text, const QString& hint, QWidget* parent) {
-    auto* title = new QLabel(text, parent);
-    title->setObjectName("JfLabel3");
-    title->setToolTip(hint);
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Highlight);
-    title->setForegroundRole(QPalette::HighlightedText);
-    title->setContentsMargins(8, 4, 8, 4);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    title->setFont(font);
-    return title;
-}
-
 } // namespace
 
 TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
-    const TLabelEntry& title = HauptForm->lang.LabelById(11);
     gview = new TDBTreeView(this);
     Actions = std::make_unique<TArtikelActions>(*DataModul, *gview, HauptForm->lang);
     Actions->OnBusy = [](bool busy) {
@@ -74,8 +59,7 @@ TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(4);
-    outer->addWidget(TitleBar(QString::fromStdString(title.Caption),
-                              QString::fromStdString(title.Hint), this));
+    outer->addWidget(PageTitleBar(HauptForm->lang, 11, this));
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     split->addWidget(BuildGroupSide());

@@ -1,9 +1,16 @@
 #include "pages/RegisterPages.h"
 
+#include "pages/AGBForm.h"
 #include "pages/ArtikelForm.h"
 #include "pages/BuildForm.h"
-#include "pages/EmptyPages.h"
+#include "pages/ExportForm.h"
+#include "pages/FirmenForm.h"
+#include "pages/ImportForm.h"
+#include "pages/InhaltForm.h"
+#include "pages/LayoutForm.h"
+#include "pages/OptionenForm.h"
 #include "pages/StartForm.h"
+#include "pages/VersandForm.h"
 #include "shell/PageFactory.h"
 
 namespace {

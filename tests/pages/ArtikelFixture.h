@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainWindowFixture.h"
-#include "data/Sqlite.h"
+#include "TableFiles.h"
 #include "pages/ArtikelForm.h"
 
 #include <string>
@@ -32,24 +32,12 @@ protected:
     }
 
     void Sql(const std::string& file, const std::string& sql) {
-        zvsql::Database db(Folder.DataDir() + file + ".db", zvsql::OpenMode::ReadWrite);
-        db.exec(sql);
+        TableFiles::Run(Folder.DataDir(), file, sql);
     }
 
     // A value read straight from the table file.
     std::string Stored(const std::string& file, const std::string& sql) {
-        zvsql::Database db(Folder.DataDir() + file + ".db", zvsql::OpenMode::ReadOnly);
-        zvsql::Statement st(db, sql);
-        if (!st.step())
-            return "<no row>";
-        TValue v = st.column(0);
-        if (auto* i = std::get_if<std::int64_t>(&v))
-            return std::to_string(*i);
-        if (auto* d = std::get_if<double>(&v))
-            return FloatToStr(*d);
-        if (auto* t = std::get_if<std::string>(&v))
-            return *t;
-        return IsEmptyValue(v) ? "NULL" : "<blob>";
+        return TableFiles::Read(Folder.DataDir(), file, sql);
     }
 
     TArtikelForm* Page = nullptr;

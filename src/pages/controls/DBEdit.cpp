@@ -1,6 +1,7 @@
 #include "pages/controls/DBEdit.h"
 
 #include "data/Field.h"
+#include "pages/controls/WholeNumber.h"
 
 #include <QRegularExpressionValidator>
 
@@ -19,8 +20,7 @@ void TDBEdit::SetDecimalMask() {
 }
 
 void TDBEdit::SetWholeNumberMask() {
-    static const QRegularExpression mask("-?[0-9]*");
-    setValidator(new QRegularExpressionValidator(mask, this));
+    setValidator(new TWholeNumberValidator([this] { return Link.Field(); }, this));
 }
 
 void TDBEdit::Reload() {

@@ -2,6 +2,7 @@
 
 #include "data/Field.h"
 #include "pages/controls/FieldBinding.h"
+#include "pages/controls/WholeNumber.h"
 #include "shell/PlatformServices.h"
 
 #include <QApplication>
@@ -28,13 +29,18 @@ public:
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         const TGridColumn& col = Grid->Model()->Columns()[static_cast<size_t>(index.column())];
-        if (col.Decimal || col.WholeNumber) {
-            static const QRegularExpression decimal("-?[0-9]*([.,][0-9]*)?");
-            static const QRegularExpression whole("-?[0-9]*");
-            edit->setValidator(new QRegularExpressionValidator(col.Decimal ? decimal : whole, edit));
-            edit->setAlignment(Qt::AlignRight);
-        }
         TField* field = Grid->Model()->FieldOf(index.column());
+        if (col.Decimal) {
+            static const QRegularExpression decimal("-?[0-9]*([.,][0-9]*)?");
+            edit->setValidator(new QRegularExpressionValidator(decimal, edit));
+        } else if (col.WholeNumber) {
+            TTableModel* model = Grid->Model();
+            int column = index.column();
+            edit->setValidator(new TWholeNumberValidator(
+                [model, column] { return model->FieldOf(column); }, edit));
+        }
+        if (col.Decimal || col.WholeNumber)
+            edit->setAlignment(Qt::AlignRight);
         if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
             edit->setMaxLength(field->Size());
         QPersistentModelIndex at(index);

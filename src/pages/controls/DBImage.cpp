@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QSaveFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <stdexcept>
@@ -82,6 +81,24 @@ void TDBImage::paintEvent(QPaintEvent* event) {
     painter.drawImage(target, Image);
 }
 
+namespace {
+
+// "JPEG (*.jpg);;Alle Dateien (*)" in the dialog options' form "JPEG|*.jpg|Alle Dateien|*".
+std::string DialogFilter(const QString& filter) {
+    std::string out;
+    for (const QString& entry : filter.split(";;")) {
+        int open = entry.indexOf('('), close = entry.lastIndexOf(')');
+        bool bracketed = open >= 0 && close > open;
+        QString name = bracketed ? entry.left(open).trimmed() : entry;
+        QString pattern = bracketed ? entry.mid(open + 1, close - open - 1) : entry;
+        pattern.replace(' ', ';');
+        out += (out.empty() ? "" : "|") + name.toStdString() + "|" + pattern.toStdString();
+    }
+    return out;
+}
+
+} // namespace
+
 TImageBar::TImageBar(TDBImage* image, QWidget* parent)
     : QToolBar(parent), Target(image), Type(new QComboBox(this)) {
     setMovable(false);
@@ -103,11 +120,13 @@ TImageBar::TImageBar(TDBImage* image, QWidget* parent)
         if (Target->Kind() != TPictureKind::None)
             Type->setCurrentIndex(Type->findData(static_cast<int>(Target->Kind())));
     });
-    AskFileName = [this](bool save, const QString& filter) {
-        return save ? QFileDialog::getSaveFileName(this, QString::fromUtf8("Bild speichern"), {},
-                                                   filter)
-                    : QFileDialog::getOpenFileName(this, QString::fromUtf8("Bild laden"), {},
-                                                   filter);
+    AskFileName = [](bool save, const QString& filter) {
+        // Through the platform services, so that tests can answer the dialogs.
+        TFileDialogOptions options;
+        options.Title = save ? "Bild speichern" : "Bild laden";
+        options.Filter = DialogFilter(filter);
+        std::string path = save ? Services().SaveFileName(options) : Services().OpenFileName(options);
+        return QString::fromStdString(path);
     };
 }
 
