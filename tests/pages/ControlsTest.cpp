@@ -71,16 +71,28 @@ TEST_F(TControlsTest, MemoCheckBoxRadioGroupAndListStoreTheirValues) {
     EXPECT_FALSE(items.FieldByName("Startpage").AsBoolean());
 }
 
+namespace {
+
+// The groups file open through a table of its own, as a lookup box's list.
+struct TGroupList {
+    explicit TGroupList(const std::string& dataDir) {
+        groups.SetDatabaseName(dataDir);
+        groups.SetTableName("groups");
+        groups.Open();
+        source.SetDataSet(&groups);
+    }
+    TTable groups{"groups"};
+    TDataSource source{"groupssc"};
+};
+
+} // namespace
+
 TEST_F(TControlsTest, LookupShowsTheOtherTablesTextStoresItsKeyAndDelEmptiesIt) {
-    TTable groups("groups");
-    groups.SetDatabaseName(DataDir());
-    groups.SetTableName("groups");
-    groups.Open();
-    TDataSource groupsSource("groupssc");
-    groupsSource.SetDataSet(&groups);
+    TGroupList list(DataDir());
+    TTable& groups = list.groups;
     TDBLookupBox box;
     box.Bind(&source, "Group1");
-    box.SetList(&groupsSource, "Id", "Name");
+    box.SetList(&list.source, "Id", "Name");
     box.SetAllowClear(true);
     EXPECT_EQ(box.currentIndex(), -1);
     box.showPopup(); // reads the list
@@ -106,15 +118,10 @@ TEST_F(TControlsTest, LookupShowsTheOtherTablesTextStoresItsKeyAndDelEmptiesIt) 
 // The group tree adds groups through its own table object on the groups file; an article put
 // into such a group must show the group's name, whether or not the list was opened before.
 TEST_F(TControlsTest, LookupShowsARowAddedToTheListFileAfterTheListWasRead) {
-    TTable groups("groups");
-    groups.SetDatabaseName(DataDir());
-    groups.SetTableName("groups");
-    groups.Open();
-    TDataSource groupsSource("groupssc");
-    groupsSource.SetDataSet(&groups);
+    TGroupList list(DataDir());
     TDBLookupBox box;
     box.Bind(&source, "Group1");
-    box.SetList(&groupsSource, "Id", "Name");
+    box.SetList(&list.source, "Id", "Name");
     struct TCase {
         int Id;
         const char* Name;
@@ -132,7 +139,7 @@ TEST_F(TControlsTest, LookupShowsARowAddedToTheListFileAfterTheListWasRead) {
         items.Post();
         EXPECT_EQ(box.currentText().toStdString(), c.Name) << "list opened first: " << c.OpenListFirst;
     }
-    EXPECT_EQ(groups.RecNo(), 1) << "looking up leaves the list's cursor";
+    EXPECT_EQ(list.groups.RecNo(), 1) << "looking up leaves the list's cursor";
 }
 
 TEST_F(TControlsTest, PictureBoxLoadsConvertsSavesAndClears) {
