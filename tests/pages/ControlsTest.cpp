@@ -71,6 +71,22 @@ TEST_F(TControlsTest, MemoCheckBoxRadioGroupAndListStoreTheirValues) {
     EXPECT_FALSE(items.FieldByName("Startpage").AsBoolean());
 }
 
+TEST_F(TControlsTest, TabInAMemoMovesToTheNextFieldAndTypesNothing) {
+    QWidget form;
+    auto* memo = new TDBMemo(&form);
+    auto* next = new TDBEdit(&form);
+    memo->Bind(&source, "Info");
+    next->Bind(&source, "Name");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    memo->setFocus();
+    QTest::keyClicks(memo, "Text");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(items.FieldByName("Info").AsString(), "Text");
+}
+
 namespace {
 
 // The groups file open through a table of its own, as a lookup box's list.
