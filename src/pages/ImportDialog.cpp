@@ -117,9 +117,9 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
 
     auto* bottom = new QHBoxLayout;
     auto* load = new QPushButton("Vorgabe laden...", this);
-    load->setObjectName("LoadSpecification");
+    load->setObjectName("LoadSettingsFile");
     auto* save = new QPushButton("Vorgabe speichern...", this);
-    save->setObjectName("SaveSpecification");
+    save->setObjectName("SaveSettingsFile");
     bottom->addWidget(load);
     bottom->addWidget(save);
     bottom->addStretch(1);
@@ -141,7 +141,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
             std::string path =
                 Services().OpenFileName({"Importvorgabe laden", "", "", kSpecFilter, "imp"});
             if (!path.empty())
-                LoadSpecification(path);
+                LoadSettingsFile(path);
         });
     });
     connect(save, &QPushButton::clicked, this, [this] {
@@ -149,7 +149,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
             std::string path =
                 Services().SaveFileName({"Importvorgabe speichern", "", "", kSpecFilter, "imp"});
             if (!path.empty())
-                SaveSpecification(path);
+                SaveSettingsFile(path);
         });
     });
     connect(refresh, &QPushButton::clicked, this, [this] { RefreshPreview(); });
@@ -298,18 +298,18 @@ std::vector<TColumnMapping> TImportDialog::shownMapping() const {
     return map;
 }
 
-void TImportDialog::LoadSpecification(const std::string& path) {
-    TImportSettings loaded = ImportSpecification::Load(path);
+void TImportDialog::LoadSettingsFile(const std::string& path) {
+    TImportSettings loaded = ImportSettingsFile::Load(path);
     mapping_ = loaded.Mappings;
     customMapping_ = !loaded.Mappings.empty();
     showSettings(loaded);
     RefreshPreview();
 }
 
-void TImportDialog::SaveSpecification(const std::string& path) {
+void TImportDialog::SaveSettingsFile(const std::string& path) {
     TImportSettings s;
     read(s);
-    ImportSpecification::Save(s, path);
+    ImportSettingsFile::Save(s, path);
 }
 
 void TImportDialog::Apply() {

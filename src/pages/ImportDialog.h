@@ -13,7 +13,7 @@ class QTableWidget;
 class TTable;
 
 // The import dialog: source file and format, text layout, how values are read, the mode, which
-// file column fills which field, and a preview of the first rows; import specifications can be
+// file column fills which field, and a preview of the first rows; import settings files can be
 // loaded and saved. Accepting writes the choices back into the settings.
 class TImportDialog : public QDialog {
     Q_OBJECT
@@ -31,10 +31,10 @@ public:
     QLabel* PreviewState;
 
     // Reads the source file again and shows its first rows; the mapping follows the file
-    // unless the user or a loaded specification set it.
+    // unless the user or a loaded settings file set it.
     void RefreshPreview();
-    void LoadSpecification(const std::string& path);
-    void SaveSpecification(const std::string& path);
+    void LoadSettingsFile(const std::string& path);
+    void SaveSettingsFile(const std::string& path);
     // Writes the dialog's choices into the settings.
     void Apply();
 

@@ -111,7 +111,7 @@ const char* kHeader = "[ZarvoShop Importvorgabe]";
 
 } // namespace
 
-namespace ImportSpecification {
+namespace ImportSettingsFile {
 
 void Save(const TImportSettings& settings, const std::string& path) {
     std::string out = std::string(kHeader) + "\n";
@@ -153,7 +153,7 @@ TImportSettings Load(const std::string& path) {
     return settings;
 }
 
-} // namespace ImportSpecification
+} // namespace ImportSettingsFile
 
 void WriteFileReplacing(const std::string& path, const std::string& bytes) {
     std::string part = path + ".part";

@@ -67,13 +67,13 @@ struct TImportSettings {
     std::vector<TColumnMapping> Mappings;
 };
 
-// An import specification file: the settings as "key=value" lines (UTF-8), one "Map=" line per
+// An import settings file: the settings as "key=value" lines (UTF-8), one "Map=" line per
 // mapping. Saving reports a file that cannot be written; loading one that cannot be read, both
 // by raising std::runtime_error.
-namespace ImportSpecification {
+namespace ImportSettingsFile {
 void Save(const TImportSettings& settings, const std::string& path);
 TImportSettings Load(const std::string& path);
-} // namespace ImportSpecification
+} // namespace ImportSettingsFile
 
 // Writes a file by a temporary file beside it and a rename, so that a failed or cancelled write
 // leaves an existing file as it was; raises std::runtime_error when it cannot.

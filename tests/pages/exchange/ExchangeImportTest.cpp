@@ -212,7 +212,7 @@ TEST_F(ImportTest, CancelChangesNothing) {
     EXPECT_EQ(TableValues("items"), before);
 }
 
-TEST_F(ImportTest, SpecificationFileKeepsTheSettings) {
+TEST_F(ImportTest, SettingsFileKeepsTheSettings) {
     TImportSettings s;
     s.FieldDelimiter = "\t";
     s.ThousandSeparator = "'";
@@ -223,8 +223,8 @@ TEST_F(ImportTest, SpecificationFileKeepsTheSettings) {
     s.SourceFileName = "/tmp/a=b.txt";
     s.Mappings = {{"Name", 2}, {"Id", 0}};
     std::string path = ProjectDir + "vorgabe.imp";
-    ImportSpecification::Save(s, path);
-    TImportSettings back = ImportSpecification::Load(path);
+    ImportSettingsFile::Save(s, path);
+    TImportSettings back = ImportSettingsFile::Load(path);
     EXPECT_EQ(back.FieldDelimiter, "\t");
     EXPECT_EQ(back.RecordSeparator, "\r\n");
     EXPECT_EQ(back.ThousandSeparator, "'");
@@ -235,7 +235,7 @@ TEST_F(ImportTest, SpecificationFileKeepsTheSettings) {
     EXPECT_EQ(back.SourceFileName, "/tmp/a=b.txt");
     EXPECT_EQ(back.Mappings, s.Mappings);
     WriteBytes(path, "irgendwas\n");
-    EXPECT_THROW(ImportSpecification::Load(path), std::runtime_error);
+    EXPECT_THROW(ImportSettingsFile::Load(path), std::runtime_error);
 }
 
 } // namespace
