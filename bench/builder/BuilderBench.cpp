@@ -3,6 +3,8 @@
 // per second, peak memory, and the time of a plain copy of the finished output folder with the
 // ratio of the two. Usage: zv_builder_bench [N [LAYOUT_DIR]] (default 10000 articles and the
 // default layout of the source tree, or a small layout of the bench's own while there is none).
+// The work folder is made below TMPDIR (default /tmp): TMPDIR=/dev/shm measures both sides in
+// memory, free of the disk's file-creation costs, which vary with what others delete.
 #include "builder/Pictures.h"
 #include "builder/ShopBuilder.h"
 #include "data/ProjectTables.h"
@@ -227,6 +229,7 @@ int Bench(int argc, char** argv, const fs::path& root) {
     const double mb = static_cast<double>(FolderBytes(root / "out")) / (1024.0 * 1024.0);
     const double pages = static_cast<double>(result.Pages);
     std::printf("layout:          %s\n", defaultLayout ? layout.c_str() : "bench's own");
+    std::printf("work folder:     %s\n", root.c_str());
     std::printf("articles:        %d in %d groups\n", articles, std::max(1, articles / 50));
     std::printf("pages written:   %lld\n", result.Pages);
     std::printf("MB written:      %.1f in all, %.1f of it pages (%.1f KB per page)\n", mb,
