@@ -4,6 +4,7 @@
 // deleting single articles, and 20,000 articles appended one by one to an empty table in one
 // transaction (as an import posts them). After the changes it checks that the cursors' rows
 // are those a full read gives.
+#include "BenchClock.h"
 #include "data/DataModul.h"
 #include "data/DbErrors.h"
 #include "data/Globals.h"
@@ -24,11 +25,7 @@ namespace {
 constexpr int kGroups = 1000;
 constexpr int kItems = 100000;
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using Clock = BenchClock;
 
 // Fills the files directly in one transaction each: the setup is not what is measured.
 void fill(const std::string& dataDir) {

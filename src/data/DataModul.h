@@ -35,8 +35,8 @@ public:
     void groupsAfterScroll(TTable& sender);
 
     unsigned char SuppressGroupScroll = 0;
-    // Hooks for the layers above: the group renumbering run last by PostAll (nothing sets it
-    // yet), and the hourglass cursor (set by the main window).
+    // Hooks for the layers above, both set by the main window: the group renumbering run last
+    // by PostAll, and the hourglass cursor.
     std::function<void()> OnRenumberGroups;
     std::function<void(bool busy)> OnBusyCursor;
 
@@ -116,7 +116,6 @@ private:
     void assignNextIdAndTax(TField* id, const char* sqlTable, TField* tax);
     void setTaxDefault(TField* tax);
     void calcPrice(TField* one, TField* tax, TField* two);
-    void runQuery(const std::string& sql);
     std::vector<TTable*> plainTables() const;
 
     std::vector<std::unique_ptr<TComponent>> members_;

@@ -26,11 +26,6 @@ private:
 
 } // namespace
 
-void TDataModul::runQuery(const std::string& sql) {
-    QueryUse use(*Query, sql);
-    Query->ExecSQL();
-}
-
 void TDataModul::assignNextId(TField* id, const char* sqlTable) {
     QueryUse use(*Query, std::string("SELECT MAX(ID) AS mvalue FROM ") + sqlTable);
     Query->Open();
@@ -139,9 +134,11 @@ void TDataModul::contentNewRecord(TTable&) {
 
 void TDataModul::groupsBeforeDelete(TTable&) {
     std::string id = groupsId->AsString();
-    runQuery("UPDATE items SET group1 = NULL WHERE group1 = " + id);
-    runQuery("UPDATE items SET group2 = NULL WHERE group2 = " + id);
-    runQuery("DELETE FROM items WHERE parent = " + id);
+    // One transaction on items: a failure half-way changes no article.
+    QueryUse use(*Query, "");
+    Query->ExecSQLBatch({"UPDATE items SET group1 = NULL WHERE group1 = " + id,
+                         "UPDATE items SET group2 = NULL WHERE group2 = " + id,
+                         "DELETE FROM items WHERE parent = " + id});
 }
 
 void TDataModul::groupsAfterScroll(TTable&) {

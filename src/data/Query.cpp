@@ -7,7 +7,6 @@
 #include "data/TableFile.h"
 
 #include <filesystem>
-#include <optional>
 
 TQuery::TQuery(std::string name) : TComponent(std::move(name)) {}
 
@@ -19,11 +18,27 @@ void TQuery::SetDatabaseName(const std::string& folder) {
 }
 
 void TQuery::Open() {
-    run(true);
+    Close();
+    TLocalStatement statement = RecognizeLocalSql(SQL);
+    if (!statement.returnsRows)
+        throw EDatabaseError("Query returns no result set");
+    zvsql::Database db(tableFile(statement.table), zvsql::OpenMode::ReadOnly);
+    zvsql::Statement st(db, statement.sql);
+    bindValues(st, statement);
+    for (int c = 0; c < st.columnCount(); ++c)
+        fields_.push_back(std::make_unique<TField>(*this, st.columnName(c), TFieldType::ftUnknown,
+                                                   0, TFieldKind::fkData, c));
+    while (st.step()) {
+        std::vector<TValue> row;
+        for (int c = 0; c < st.columnCount(); ++c)
+            row.push_back(st.column(c));
+        rows_.push_back(std::move(row));
+    }
+    active_ = true;
 }
 
 void TQuery::ExecSQL() {
-    run(false);
+    ExecSQLBatch({SQL});
 }
 
 void TQuery::Close() {
@@ -33,36 +48,40 @@ void TQuery::Close() {
     pos_ = 0;
 }
 
-void TQuery::run(bool wantRows) {
-    Close();
-    TLocalStatement statement = RecognizeLocalSql(SQL);
-    if (statement.returnsRows != wantRows)
-        throw EDatabaseError(wantRows ? "Query returns no result set"
-                                      : "Query returns a result set");
-    std::string path = TableFile::Resolve(folder_, statement.table);
+std::string TQuery::tableFile(const std::string& table) const {
+    std::string path = TableFile::Resolve(folder_, table);
     if (!std::filesystem::is_regular_file(path))
         RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
-    zvsql::Database db(path, wantRows ? zvsql::OpenMode::ReadOnly : zvsql::OpenMode::ReadWrite);
-    std::optional<zvsql::Transaction> transaction;
-    if (!wantRows) {
-        transaction.emplace(db);
-        TableSchema::RememberHighestRowid(db, zvsql::quoteIdent(statement.table));
-    }
-    zvsql::Statement st(db, statement.sql);
+    return path;
+}
+
+void TQuery::bindValues(zvsql::Statement& st, const TLocalStatement& statement) {
     for (size_t i = 0; i < statement.values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, statement.values[i]);
-    for (int c = 0; wantRows && c < st.columnCount(); ++c)
-        fields_.push_back(std::make_unique<TField>(*this, st.columnName(c), TFieldType::ftUnknown,
-                                                   0, TFieldKind::fkData, c));
-    while (st.step()) {
-        std::vector<TValue> row;
-        for (int c = 0; c < st.columnCount(); ++c)
-            row.push_back(st.column(c));
-        rows_.push_back(std::move(row));
+}
+
+void TQuery::ExecSQLBatch(const std::vector<std::string>& texts) {
+    Close();
+    std::vector<TLocalStatement> statements;
+    for (const std::string& text : texts) {
+        statements.push_back(RecognizeLocalSql(text));
+        if (statements.back().returnsRows)
+            throw EDatabaseError("Query returns a result set");
+        if (statements.back().table != statements.front().table)
+            throw EDatabaseError("Statements of one batch must change one table: " + text);
     }
-    if (transaction)
-        transaction->commit();
-    active_ = wantRows;
+    if (statements.empty())
+        return;
+    const std::string& table = statements.front().table;
+    zvsql::Database db(tableFile(table), zvsql::OpenMode::ReadWrite);
+    zvsql::Transaction transaction(db);
+    TableSchema::RememberHighestRowid(db, zvsql::quoteIdent(table));
+    for (const TLocalStatement& statement : statements) {
+        zvsql::Statement st(db, statement.sql);
+        bindValues(st, statement);
+        st.step();
+    }
+    transaction.commit();
 }
 
 TField* TQuery::FindField(const std::string& name) const {

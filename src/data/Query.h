@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace zvsql {
+class Statement;
+}
+struct TLocalStatement;
+
 // A local SQL query on the table files of a folder. It runs only the statements the program
 // itself builds (highest Id, the group-deletion statements, the article count) with their id
 // bound; other texts are refused.
@@ -21,6 +26,9 @@ public:
 
     void Open();    // runs a statement that returns rows and keeps them
     void ExecSQL(); // runs a statement that changes rows
+    // Runs statements that change rows of one table file in one transaction: all of them take
+    // effect, or, when one fails, none. SQL is left as it was.
+    void ExecSQLBatch(const std::vector<std::string>& texts);
     void Close();
     bool Active() const { return active_; }
 
@@ -35,7 +43,9 @@ public:
     void SetFieldValue(TField& field, TValue value) override;
 
 private:
-    void run(bool wantRows);
+    // The file of a table of the folder; raises the engine's error when there is none.
+    std::string tableFile(const std::string& table) const;
+    static void bindValues(zvsql::Statement& st, const TLocalStatement& statement);
 
     std::string folder_;
     bool active_ = false;

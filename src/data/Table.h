@@ -74,6 +74,9 @@ public:
     void GotoBookmark(TBookmark bookmark);
     bool BookmarkValid(TBookmark bookmark) const;
     bool Locate(const std::string& fieldName, int value);
+    // The highest value of an integer field over the whole file, whatever the filter (0 when
+    // the file holds none).
+    std::int64_t MaxFieldValue(const std::string& fieldName) const;
     void Refresh();
     void DisableControls();
     void EnableControls();

@@ -2,11 +2,6 @@
 
 #include <QPushButton>
 
-QPointer<TArtikelForm> ArtikelForm;
-QPointer<TFirmenForm> FirmenForm;
-QPointer<TVersandForm> VersandForm;
-QPointer<TAGBForm> AGBForm;
-QPointer<TOptionenForm> OptionenForm;
 QPointer<TLayoutForm> LayoutForm;
 QPointer<TInhaltForm> InhaltForm;
 QPointer<TExportForm> ExportForm;

@@ -5,7 +5,7 @@
 
 class QPushButton;
 
-// A catalogue, settings or exchange page whose controls come with the part of the program that
+// A catalogue or exchange page whose controls come with the part of the program that
 // builds it; until then it stands in the page host as an empty page of its own class (`Tag`
 // makes each page a class of its own).
 template <class Tag> class TEmptyPage : public QWidget {
@@ -13,11 +13,6 @@ public:
     explicit TEmptyPage(QWidget* host) : QWidget(host) {}
 };
 
-using TArtikelForm = TEmptyPage<struct TArtikelFormTag>;   // Groups and articles page.
-using TFirmenForm = TEmptyPage<struct TFirmenFormTag>;     // Company and FTP data page.
-using TVersandForm = TEmptyPage<struct TVersandFormTag>;   // Shipping and payment page.
-using TAGBForm = TEmptyPage<struct TAGBFormTag>;           // Terms and conditions page.
-using TOptionenForm = TEmptyPage<struct TOptionenFormTag>; // Shop options page.
 using TInhaltForm = TEmptyPage<struct TInhaltFormTag>;     // Text-block page.
 using TExportForm = TEmptyPage<struct TExportFormTag>;     // Group and article export page.
 using TImportForm = TEmptyPage<struct TImportFormTag>;     // Group and article import page.
@@ -32,11 +27,6 @@ public:
     int LayoutListFills = 0;
 };
 
-extern QPointer<TArtikelForm> ArtikelForm;
-extern QPointer<TFirmenForm> FirmenForm;
-extern QPointer<TVersandForm> VersandForm;
-extern QPointer<TAGBForm> AGBForm;
-extern QPointer<TOptionenForm> OptionenForm;
 extern QPointer<TLayoutForm> LayoutForm;
 extern QPointer<TInhaltForm> InhaltForm;
 extern QPointer<TExportForm> ExportForm;

@@ -1,8 +1,13 @@
 #include "pages/RegisterPages.h"
 
+#include "pages/AGBForm.h"
+#include "pages/ArtikelForm.h"
 #include "pages/BuildForm.h"
 #include "pages/EmptyPages.h"
+#include "pages/FirmenForm.h"
+#include "pages/OptionenForm.h"
 #include "pages/StartForm.h"
+#include "pages/VersandForm.h"
 #include "shell/PageFactory.h"
 
 namespace {

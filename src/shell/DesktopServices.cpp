@@ -22,6 +22,7 @@ QMessageBox::Icon IconFor(TBoxKind kind) {
     case TBoxKind::Confirmation:
         return QMessageBox::Question;
     case TBoxKind::Warning:
+    case TBoxKind::WarningOk:
         return QMessageBox::Warning;
     case TBoxKind::Error:
         return QMessageBox::Critical;
@@ -85,7 +86,7 @@ bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text) {
     QMessageBox box(IconFor(kind), QApplication::applicationDisplayName(), shown,
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    if (kind == TBoxKind::Error || kind == TBoxKind::Information) {
+    if (kind == TBoxKind::Error || kind == TBoxKind::Information || kind == TBoxKind::WarningOk) {
         box.addButton("OK", QMessageBox::AcceptRole);
         box.exec();
         return true;

@@ -30,11 +30,14 @@ THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : QMainWi
     setObjectName("HauptForm");
     BuildWindow();
     BuildMenu();
+    CreateGroupOrder();
     CreateUploadParts();
     FormCreate(programDir);
 }
 
 THauptForm::~THauptForm() {
+    if (DataModul)
+        DataModul->OnRenumberGroups = nullptr;
     if (HauptForm == this)
         HauptForm = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataSource.h"
 #include "shell/PlatformServices.h"
 #include "shell/UploadList.h"
 #include "shell/messages/MessageTable.h"
@@ -15,6 +16,7 @@
 class QAction;
 class QVBoxLayout;
 class TBackup;
+class TDBTreeView;
 class THelpForm;
 class TStatusPanels;
 class TWebCopy;
@@ -39,6 +41,16 @@ public:
     std::function<void()> OnDailyBackup;
     // What the backup commands do to the data folder, with the archive component `backupzip`.
     std::shared_ptr<TBackup> Backup;
+
+    // The hidden, read-only group tree that renumbers the groups, and the data source on the
+    // data module's `groups` that it is bound to while it does.
+    TDBTreeView* gview2 = nullptr;
+    std::unique_ptr<TDataSource> groupssc;
+    // Run at the end of every DataModul.PostAll: renumbers the groups unless the groups and
+    // articles page is current (that page writes the order when it hides) or no page is shown.
+    void Button5Click();
+    // Rewrites Sindex and Level of every group that the tree reaches, in one transaction.
+    void RenumberGroups();
 
     // Opens the project whose file name is given (the file itself is never read).
     void OpenProject(const std::string& fileName);
@@ -97,6 +109,7 @@ private:
     struct TMenuDef;
     void BuildWindow();
     void BuildMenu();
+    void CreateGroupOrder();
     void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
     void RunMenuCommand(const TMenuItemDef& def);
     void FormCreate(const std::string& programDir);

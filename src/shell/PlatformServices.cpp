@@ -9,7 +9,8 @@ namespace {
 class TSilentServices : public TPlatformServices {
 public:
     bool ShowMessage(TBoxKind kind, const std::string&) override {
-        return kind == TBoxKind::Error || kind == TBoxKind::Information;
+        return kind == TBoxKind::Error || kind == TBoxKind::Information ||
+               kind == TBoxKind::WarningOk;
     }
     void OpenUrl(const std::string&) override {}
 };

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-// The kinds of message box: confirmations and warnings ask "Ja" and "Nein", errors and
-// information show "OK".
-enum class TBoxKind { Confirmation, Warning, Error, Information };
+// The kinds of message box: confirmations and warnings ask "Ja" and "Nein", errors, information
+// and the warnings that only inform (WarningOk) show "OK".
+enum class TBoxKind { Confirmation, Warning, Error, Information, WarningOk };
 
 // An open or save dialog: its title, the folder and file name it starts with, its filter as
 // description|pattern pairs ("Backup ZIP|*.zip") and the extension added to a name typed
@@ -25,7 +25,7 @@ struct TFileDialogOptions {
 class TPlatformServices {
 public:
     virtual ~TPlatformServices() = default;
-    // Shows the text; true only when the user chose "Ja" (always true for errors and information).
+    // Shows the text; true only when the user chose "Ja" (always true for the boxes with "OK").
     virtual bool ShowMessage(TBoxKind kind, const std::string& text) = 0;
     // Hands the address to the desktop's opener; the result is ignored.
     virtual void OpenUrl(const std::string& url) = 0;

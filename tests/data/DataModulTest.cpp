@@ -205,6 +205,25 @@ TEST_F(DataModulTest, DeletingAGroupDeletesItsArticlesAndEmptiesOtherReferences)
     EXPECT_EQ(dm.groups->RecordCount(), 1);
 }
 
+TEST_F(DataModulTest, AGroupDeleteThatFailsHalfWayChangesNoArticle) {
+    addGroup(7, "Sieben");
+    dm.items->Open();
+    addItem(1, 7);
+    addItem(2, 8, 7, 7);
+    dm.items->Close();
+    // The last of the three statements is refused by the file itself.
+    project.exec("items.db", "CREATE TRIGGER refuse BEFORE DELETE ON items "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(dm.groups->Locate("Id", 7));
+    EXPECT_THROW(dm.groups->Delete(), EDBEngineError);
+    EXPECT_EQ(dm.groups->RecordCount(), 1);
+    dm.items->Open();
+    EXPECT_EQ(itemIds(), (std::set<int>{1, 2}));
+    ASSERT_TRUE(dm.items->Locate("Id", 2));
+    EXPECT_EQ(dm.itemsGroup1->AsInteger(), 7);
+    EXPECT_EQ(dm.itemsGroup2->AsInteger(), 7);
+}
+
 TEST_F(DataModulTest, ArticleFilterShowsTheCurrentGroupAndArticlesWithoutGroup) {
     addGroup(7, "Sieben", 0);
     addGroup(9, "Neun", 1);

@@ -1,5 +1,6 @@
 // Field text under a locale whose decimal separator is a comma, as on a German desktop, where
 // the program's Qt application takes LC_NUMERIC from the user's settings.
+#include "CommaLocale.h"
 #include "TempProject.h"
 
 #include "data/DbErrors.h"
@@ -14,30 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Switches LC_NUMERIC to de_DE.UTF-8 for the test's life: the installed locale, else one built
-// with localedef into the temporary folder.
-class CommaLocale {
-public:
-    explicit CommaLocale(const fs::path& folder) {
-        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-            return;
-        std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() +
-                              "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return;
-        setenv("LOCPATH", folder.c_str(), 1);
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    }
-    ~CommaLocale() {
-        std::setlocale(LC_NUMERIC, "C");
-        unsetenv("LOCPATH");
-    }
-    CommaLocale(const CommaLocale&) = delete;
-    CommaLocale& operator=(const CommaLocale&) = delete;
-
-    bool active() const { return *std::localeconv()->decimal_point == ','; }
-};
 
 // A new article under the comma locale; the tests skip where no such locale can be had.
 class FieldLocale : public ::testing::Test {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "pages/SettingsPage.h"
+
+#include <QPointer>
+
+class TDBMemo;
+class TDBMemoBar;
+
+// The terms and conditions page: one memo on options.Policy with its memo bar, filling the page.
+class TAGBForm : public TSettingsPage {
+    Q_OBJECT
+public:
+    explicit TAGBForm(QWidget* host);
+
+    TAGBActions* Actions;
+    TDBMemo* PolicyMemo;
+    TDBMemoBar* PolicyBar;
+};
+
+extern QPointer<TAGBForm> AGBForm;

@@ -1,0 +1,466 @@
+#include "pages/ArtikelForm.h"
+
+#include "data/DataModul.h"
+#include "pages/PageTitle.h"
+#include "pages/controls/DBChoice.h"
+#include "pages/controls/DBEdit.h"
+#include "pages/controls/DBGrid.h"
+#include "pages/controls/DBImage.h"
+#include "pages/controls/DBMemo.h"
+#include "pages/controls/DBNavigator.h"
+#include "shell/DBTreeView.h"
+#include "shell/HauptForm.h"
+#include "shell/LangBinding.h"
+#include "shell/PlatformServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+QPointer<TArtikelForm> ArtikelForm;
+
+namespace {
+
+enum GridColumn { colThumb, colName, colItemno, colPrice_one, colprice_two, colTax };
+
+} // namespace
+
+TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
+    gview = new TDBTreeView(this);
+    Actions = std::make_unique<TArtikelActions>(*DataModul, *gview, HauptForm->lang);
+    Actions->OnBusy = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    Actions->AskText = [this](const std::string& caption, const std::string& prompt,
+                              const std::string& text) -> std::optional<std::string> {
+        bool ok = false;
+        QString answer = QInputDialog::getText(this, QString::fromStdString(caption),
+                                               QString::fromStdString(prompt), QLineEdit::Normal,
+                                               QString::fromStdString(text), &ok);
+        return ok ? std::optional<std::string>(answer.toStdString()) : std::nullopt;
+    };
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    outer->addWidget(PageTitleBar(HauptForm->lang, 11, this));
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(BuildGroupSide());
+    ArticlePages = new QTabWidget(this);
+    ArticlePages->addTab(BuildListTab(), Caption(100));
+    ArticlePages->addTab(BuildDetailsTab(), Caption(40));
+    ArticlePages->addTab(BuildPictureTab(), Caption(50));
+    ArticlePages->addTab(BuildDescriptionTab(), Caption(80));
+    split->addWidget(ArticlePages);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({290, 900});
+    outer->addWidget(split, 1);
+
+    // Creation: the tables, the tree and the filter flag.
+    Actions->FormCreate();
+}
+
+TArtikelForm::~TArtikelForm() {
+    if (!Hidden)
+        RunShowingErrors([this] { FormHide(); });
+}
+
+QString TArtikelForm::Caption(int labelId) const {
+    return LabelCaption(HauptForm->lang, labelId);
+}
+
+QAction* TArtikelForm::Command(QMenu* menu, const char* name, int labelId,
+                               void (TArtikelForm::*handler)()) {
+    const TLabelEntry& label = HauptForm->lang.LabelById(labelId);
+    QAction* action = menu->addAction(QString::fromStdString(label.Caption));
+    action->setObjectName(name);
+    action->setToolTip(QString::fromStdString(label.Hint));
+    action->setStatusTip(QString::fromStdString(label.Hint));
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunShowingErrors([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+QWidget* TArtikelForm::BuildGroupSide() {
+    auto* side = new QTabWidget(this);
+    side->setObjectName("GroupPages");
+    auto* page = new QWidget(side);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto* idLine = new QHBoxLayout;
+    ValueLine(idLine, page, 24, &Actions->groupssc, "Id");
+    layout->addLayout(idLine);
+
+    auto* bar = new QMenuBar(page);
+    bar->setNativeMenuBar(false);
+    GroupMenu = bar->addMenu(Caption(25));
+    gpop = new QMenu(this);
+    gpop->setObjectName("gpop");
+    JfMenuItem2 = Command(GroupMenu, "JfMenuItem2", 27, &TArtikelForm::JfMenuItem2Click);
+    JfMenuItem3 = Command(GroupMenu, "JfMenuItem3", 28, &TArtikelForm::JfMenuItem3Click);
+    JfMenuItem4 = Command(GroupMenu, "JfMenuItem4", 29, &TArtikelForm::JfMenuItem4Click);
+    JfMenuItem5 = Command(GroupMenu, "JfMenuItem5", 30, &TArtikelForm::JfMenuItem5Click);
+    GroupMenu->addSeparator();
+    JfMenuItem6 = Command(GroupMenu, "JfMenuItem6", 31, &TArtikelForm::JfMenuItem6Click);
+    JfMenuItem7 = Command(GroupMenu, "JfMenuItem7", 32, &TArtikelForm::JfMenuItem7Click);
+    JfMenuItem21 = Command(gpop, "JfMenuItem21", 27, &TArtikelForm::JfMenuItem2Click);
+    JfMenuItem22 = Command(gpop, "JfMenuItem22", 28, &TArtikelForm::JfMenuItem3Click);
+    JfMenuItem23 = Command(gpop, "JfMenuItem23", 29, &TArtikelForm::JfMenuItem4Click);
+    JfMenuItem24 = Command(gpop, "JfMenuItem24", 30, &TArtikelForm::JfMenuItem5Click);
+    gpop->addSeparator();
+    JfMenuItem26 = Command(gpop, "JfMenuItem26", 31, &TArtikelForm::JfMenuItem6Click);
+    JfMenuItem27 = Command(gpop, "JfMenuItem27", 32, &TArtikelForm::JfMenuItem7Click);
+    GroupMenu->setToolTipsVisible(true);
+    gpop->setToolTipsVisible(true);
+    layout->addWidget(bar);
+
+    gview->setObjectName("gview");
+    gview->setParent(page);
+    gview->SetComponentName("gview");
+    gview->SetRootID(-1);
+    gview->SetIDField("Id");
+    gview->SetParentIDField("Parent");
+    gview->SetDisplayField("name");
+    gview->SetBuildMethod(TBuildMethod::bmFilter);
+    gview->SetIndent(19);
+    gview->OnEditing = [](TTreeNode*, bool& allow) { allow = true; };
+    gview->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
+        gviewMouseDown(button, x, y);
+    };
+    layout->addWidget(gview, 1);
+
+    auto* memoCaption = new QLabel(page);
+    BindCaption(memoCaption, HauptForm->lang, 94);
+    layout->addWidget(memoCaption);
+    JfDbMemo1 = new TDBMemo(page);
+    JfDbMemo1->setObjectName("JfDbMemo1");
+    JfMemoBar1 = new TDBMemoBar(JfDbMemo1, page);
+    JfMemoBar1->setObjectName("JfMemoBar1");
+    JfDbMemo1->Bind(&Actions->groupssc, "Info");
+    JfDbMemo1->setFixedHeight(130);
+    connect(JfDbMemo1, &TDBMemo::Entered, this, [this] { gview->Updating = true; });
+    connect(JfDbMemo1, &TDBMemo::Left, this, [this] { gview->Updating = false; });
+    connect(JfMemoBar1, &TDBMemoBar::MouseMoved, this, [this] {
+        if (!gview->Updating)
+            gview->Updating = true;
+    });
+    connect(JfMemoBar1, &TDBMemoBar::Left, this, [this] { gview->Updating = false; });
+    layout->addWidget(JfMemoBar1);
+    layout->addWidget(JfDbMemo1);
+    side->addTab(page, Caption(25));
+    side->setMinimumWidth(240);
+    return side;
+}
+
+TDBNavigator* TArtikelForm::Navigator() {
+    auto* nav = new TDBNavigator(this);
+    nav->Bind(&Actions->itemssc);
+    nav->setToolTip(Caption(271));
+    return nav;
+}
+
+QWidget* TArtikelForm::BuildListTab() {
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* top = new QHBoxLayout;
+    auto* bar = new QMenuBar(tab);
+    bar->setNativeMenuBar(false);
+    QMenu* menu = bar->addMenu(Caption(55));
+    menu->setToolTipsVisible(true);
+    JfMenuItem10 = Command(menu, "JfMenuItem10", 56, &TArtikelForm::JfMenuItem10Click);
+    JfMenuItem11 = Command(menu, "JfMenuItem11", 57, &TArtikelForm::JfMenuItem11Click);
+    checkfilter = new QCheckBox(Caption(33), tab);
+    checkfilter->setObjectName("checkfilter");
+    connect(checkfilter, &QCheckBox::clicked, this,
+            [this] { RunShowingErrors([this] { checkfilterClick(); }); });
+    top->addWidget(bar);
+    top->addSpacing(16);
+    top->addWidget(checkfilter);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    JfDbGrid1 = new TDBGrid(tab);
+    JfDbGrid1->setObjectName("JfDbGrid1");
+    JfDbGrid1->AddColumn({"Thumb", "Thumb", 64, false, true, false, false, false, {}});
+    JfDbGrid1->AddColumn({"Name", Caption(41), 100, false, false, false, false, true, {}});
+    JfDbGrid1->AddColumn({"Itemno", Caption(42), 80, false, false, false, false, true, "indexno"});
+    JfDbGrid1->AddColumn(
+        {"Price_one", Caption(44), 70, false, false, true, false, true, {}, "0.00"});
+    JfDbGrid1->AddColumn({"price_two", Caption(45), 70, true, false, true, false, true, {}, "0.00"});
+    JfDbGrid1->AddColumn({"Tax", Caption(46), 70, false, false, true, false, true, {}});
+    JfDbGrid1->AddBand(Caption(37), colThumb, colTax);
+    JfDbGrid1->SetFilterRowVisible(true);
+    JfDbGrid1->Bind(&Actions->itemssc);
+    JfDbGrid1->SetRowHeight(64);
+    JfDbGrid1->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
+    connect(JfDbGrid1, &TDBGrid::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
+    layout->addWidget(JfDbGrid1, 1);
+    layout->addWidget(Navigator());
+    return tab;
+}
+
+TDBEdit* TArtikelForm::Edit(const char* field, bool decimal) {
+    auto* edit = new TDBEdit(this);
+    edit->setObjectName(QString(field) + "Edit");
+    edit->Bind(&Actions->itemssc, field);
+    if (decimal) {
+        edit->SetDecimalMask();
+        edit->setAlignment(Qt::AlignRight);
+    }
+    connect(edit, &TDBEdit::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
+    return edit;
+}
+
+TDBLookupBox* TArtikelForm::Lookup(const char* field, TDataSource* list, const char* shown) {
+    auto* box = new TDBLookupBox(this);
+    box->setObjectName(QString(field) + "Lookup");
+    box->Bind(&Actions->itemssc, field);
+    box->SetList(list, "Id", shown);
+    box->SetAllowClear(true);
+    box->setToolTip(Caption(268));
+    box->setMinimumContentsLength(16);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return box;
+}
+
+QWidget* TArtikelForm::Titled(int labelId, QWidget* content) {
+    auto* box = new QGroupBox(Caption(labelId), this);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(content);
+    return box;
+}
+
+QWidget* TArtikelForm::BuildDetailsTab() {
+    auto* tab = new QWidget(this);
+    auto* grid = new QGridLayout(tab);
+    grid->setContentsMargins(6, 6, 6, 6);
+    auto form = [this](int labelId, const std::vector<std::pair<QWidget*, QWidget*>>& rows) {
+        auto* box = new QGroupBox(Caption(labelId), this);
+        auto* layout = new QFormLayout(box);
+        layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        for (const auto& [caption, field] : rows) {
+            if (caption)
+                layout->addRow(caption, field);
+            else
+                layout->addRow(field);
+        }
+        return box;
+    };
+    auto label = [this](int id) {
+        auto* l = new QLabel(this);
+        BindCaption(l, HauptForm->lang, id);
+        return l;
+    };
+    NameEdit = Edit("Name");
+    ItemnoEdit = Edit("Itemno");
+    SubtitleEdit = Edit("Subtitle");
+    Price_oneEdit = Edit("Price_one", true);
+    price_twoEdit = Edit("price_two", true);
+    price_twoEdit->setReadOnly(true);
+    Price_oneEdit->SetDisplayFormat("0.00");
+    price_twoEdit->SetDisplayFormat("0.00");
+    price_twoEdit->setDisabled(true);
+    TaxEdit = Edit("Tax", true);
+    PricetextEdit = Edit("Pricetext");
+    WeightEdit = Edit("Weight", true);
+    Price_oneCaption = label(44);
+    price_twoCaption = label(45);
+    grid->addWidget(form(37, {{label(41), NameEdit}, {label(42), ItemnoEdit},
+                              {label(43), SubtitleEdit}}),
+                    0, 0);
+    grid->addWidget(form(38, {{Price_oneCaption, Price_oneEdit},
+                              {price_twoCaption, price_twoEdit},
+                              {label(46), TaxEdit},
+                              {label(51), PricetextEdit}}),
+                    0, 1);
+    ParentLookup = Lookup("Parent", &Actions->groupslooksc, "Name");
+    Group1Lookup = Lookup("Group1", &Actions->groupslooksc, "Name");
+    Group2Lookup = Lookup("Group2", &Actions->groupslooksc, "Name");
+    auto* hint = label(268);
+    hint->setEnabled(false);
+    grid->addWidget(form(81, {{label(59), ParentLookup}, {label(138), Group1Lookup},
+                              {label(139), Group2Lookup}, {nullptr, hint}}),
+                    1, 0);
+    StartpageCheck = new TDBCheckBox(this);
+    StartpageCheck->setObjectName("StartpageCheck");
+    StartpageCheck->setText(Caption(154));
+    StartpageCheck->Bind(&Actions->itemssc, "Startpage");
+    AttributLookup = Lookup("Attribut", &Actions->attributssc, "Text");
+    grid->addWidget(form(23, {{nullptr, StartpageCheck}, {label(52), WeightEdit},
+                              {label(135), AttributLookup}}),
+                    1, 1);
+    ShortinfoMemo = new TDBMemo(this);
+    ShortinfoMemo->setObjectName("ShortinfoMemo");
+    ShortinfoMemo->Bind(&Actions->itemssc, "Shortinfo");
+    auto* shortBox = new QWidget(this);
+    auto* shortLayout = new QVBoxLayout(shortBox);
+    shortLayout->setContentsMargins(0, 0, 0, 0);
+    shortLayout->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
+    shortLayout->addWidget(ShortinfoMemo);
+    grid->addWidget(Titled(101, shortBox), 2, 0, 1, 2);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(Navigator(), 3, 0, 1, 2);
+    return tab;
+}
+
+QVBoxLayout* TArtikelForm::ArticleTab(QWidget* tab, int labelId) {
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* line = new QHBoxLayout;
+    ValueLine(line, tab, labelId, &Actions->itemssc, "Name");
+    layout->addLayout(line);
+    return layout;
+}
+
+void TArtikelForm::ValueLine(QHBoxLayout* line, QWidget* parent, int labelId, TDataSource* source,
+                             const char* field) {
+    auto* caption = new QLabel(parent);
+    BindCaption(caption, HauptForm->lang, labelId);
+    auto* value = new TDBText(parent);
+    value->setObjectName(QString(field) + "Text");
+    value->Bind(source, field);
+    QFont bold = value->font();
+    bold.setBold(true);
+    value->setFont(bold);
+    line->addWidget(caption);
+    line->addWidget(value, 1);
+}
+
+QWidget* TArtikelForm::BuildPictureTab() {
+    auto* tab = new QWidget(this);
+    QVBoxLayout* layout = ArticleTab(tab, 280);
+    ImageBox = new TDBImage(tab);
+    ImageBox->setObjectName("ImageBox");
+    ImageBox->Bind(&Actions->itemssc, "Image");
+    ImageBar = new TImageBar(ImageBox, tab);
+    layout->addWidget(ImageBar);
+    layout->addWidget(ImageBox, 1);
+    SymbolCheck = new TDBCheckBox(tab);
+    SymbolCheck->setObjectName("SymbolCheck");
+    SymbolCheck->setText(Caption(152));
+    SymbolCheck->Bind(&Actions->itemssc, "Symbol");
+    layout->addWidget(SymbolCheck);
+    layout->addWidget(Navigator());
+    return tab;
+}
+
+QWidget* TArtikelForm::BuildDescriptionTab() {
+    auto* tab = new QWidget(this);
+    QVBoxLayout* layout = ArticleTab(tab, 276);
+    InfoMemo = new TDBMemo(tab);
+    InfoMemo->setObjectName("InfoMemo");
+    InfoMemo->Bind(&Actions->itemssc, "Info");
+    layout->addWidget(new TDBMemoBar(InfoMemo, tab));
+    layout->addWidget(InfoMemo, 1);
+    layout->addWidget(Navigator());
+    return tab;
+}
+
+void TArtikelForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RunShowingErrors([this] { FormShow(); });
+}
+
+void TArtikelForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (isHidden() && !Hidden)
+        RunShowingErrors([this] { FormHide(); });
+}
+
+void TArtikelForm::FormShow() {
+    bool net = Actions->Shownet();
+    int first = net ? 45 : 44;
+    int second = net ? 44 : 45;
+    JfDbGrid1->SetColumnCaption(colPrice_one, Caption(first));
+    JfDbGrid1->SetColumnCaption(colprice_two, Caption(second));
+    BindCaption(Price_oneCaption, HauptForm->lang, first);
+    BindCaption(price_twoCaption, HauptForm->lang, second);
+}
+
+void TArtikelForm::FormHide() {
+    Hidden = true;
+    Actions->FormHide();
+}
+
+void TArtikelForm::JfMenuItem2Click() {
+    Actions->NewGroup();
+    gview->setFocus();
+}
+
+void TArtikelForm::JfMenuItem3Click() {
+    Actions->NewSubgroup();
+    gview->setFocus();
+}
+
+void TArtikelForm::JfMenuItem4Click() {
+    Actions->DeleteGroup();
+}
+
+void TArtikelForm::JfMenuItem5Click() {
+    Actions->RenameGroup();
+}
+
+void TArtikelForm::JfMenuItem6Click() {
+    Actions->MoveUp();
+}
+
+void TArtikelForm::JfMenuItem7Click() {
+    Actions->MoveDown();
+}
+
+void TArtikelForm::JfMenuItem10Click() {
+    Actions->NewArticle();
+}
+
+void TArtikelForm::JfMenuItem11Click() {
+    Actions->DeleteArticle();
+}
+
+void TArtikelForm::checkfilterClick() {
+    bool on = checkfilter->isChecked();
+    checkfilter->setText(Caption(on ? 34 : 33));
+    Actions->SetArticleFilter(on);
+}
+
+void TArtikelForm::gviewMouseDown(Qt::MouseButton button, int x, int y) {
+    if (gview->Updating)
+        gview->Updating = false;
+    if (button != Qt::RightButton)
+        return;
+    if (TTreeNode* node = gview->GetNodeAt(x, y))
+        gview->Select(node);
+    if (gview->Selected())
+        gpop->popup(gview->viewport()->mapToGlobal(QPoint(x, y)));
+}
+
+void TArtikelForm::JfDbEdit1StartEdit() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasText())
+        return;
+    std::string line = TArtikelActions::OneLine(clipboard->text().toStdString());
+    clipboard->setText(QString::fromStdString(line));
+}

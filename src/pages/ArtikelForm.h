@@ -1,0 +1,100 @@
+#pragma once
+
+#include "pages/ArtikelActions.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QHBoxLayout;
+class QVBoxLayout;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TDBImage;
+class TDBLookupBox;
+class TDBMemo;
+class TDBMemoBar;
+class TDBNavigator;
+class TDBTreeView;
+class TImageBar;
+
+// The groups and articles page: the group tree with its commands and description on the left,
+// the article list, details, picture and description on the right. What it does to the tables
+// is TArtikelActions'.
+class TArtikelForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TArtikelForm(QWidget* host);
+    ~TArtikelForm() override;
+
+    std::unique_ptr<TArtikelActions> Actions;
+
+    TDBTreeView* gview;
+    QMenu* gpop;
+    QMenu* GroupMenu;
+    QAction *JfMenuItem2, *JfMenuItem3, *JfMenuItem4, *JfMenuItem5, *JfMenuItem6, *JfMenuItem7;
+    QAction *JfMenuItem21, *JfMenuItem22, *JfMenuItem23, *JfMenuItem24, *JfMenuItem26,
+        *JfMenuItem27;
+    QAction *JfMenuItem10, *JfMenuItem11;
+    QCheckBox* checkfilter;
+    TDBGrid* JfDbGrid1;
+    QTabWidget* ArticlePages;
+    TDBMemo* JfDbMemo1;    // group description
+    TDBMemoBar* JfMemoBar1;
+    TDBEdit *NameEdit, *ItemnoEdit, *SubtitleEdit, *Price_oneEdit, *price_twoEdit, *TaxEdit,
+        *PricetextEdit, *WeightEdit;
+    QLabel *Price_oneCaption, *price_twoCaption;
+    TDBLookupBox *ParentLookup, *Group1Lookup, *Group2Lookup, *AttributLookup;
+    TDBCheckBox *StartpageCheck, *SymbolCheck;
+    TDBMemo *ShortinfoMemo, *InfoMemo;
+    TDBImage* ImageBox;
+    TImageBar* ImageBar;
+
+    // The event handlers.
+    void FormShow();
+    void FormHide();
+    void JfMenuItem2Click();
+    void JfMenuItem3Click();
+    void JfMenuItem4Click();
+    void JfMenuItem5Click();
+    void JfMenuItem6Click();
+    void JfMenuItem7Click();
+    void JfMenuItem10Click();
+    void JfMenuItem11Click();
+    void checkfilterClick();
+    void gviewMouseDown(Qt::MouseButton button, int x, int y);
+    // The paste clean-up at the start of an edit of an article field.
+    void JfDbEdit1StartEdit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* BuildGroupSide();
+    QWidget* BuildListTab();
+    QWidget* BuildDetailsTab();
+    QWidget* BuildPictureTab();
+    QWidget* BuildDescriptionTab();
+    QWidget* Titled(int labelId, QWidget* content);
+    // A tab's layout that starts with the caption of the label and the article's name.
+    QVBoxLayout* ArticleTab(QWidget* tab, int labelId);
+    // Adds the caption of the label and, in bold, the field's value to the line.
+    void ValueLine(QHBoxLayout* line, QWidget* parent, int labelId, TDataSource* source,
+                   const char* field);
+    TDBEdit* Edit(const char* field, bool decimal = false);
+    TDBLookupBox* Lookup(const char* field, TDataSource* list, const char* shown);
+    TDBNavigator* Navigator();
+    QAction* Command(QMenu* menu, const char* name, int labelId, void (TArtikelForm::*handler)());
+    QString Caption(int labelId) const;
+
+    bool Hidden = false;
+};
+
+extern QPointer<TArtikelForm> ArtikelForm;

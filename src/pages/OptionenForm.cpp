@@ -1,0 +1,160 @@
+#include "pages/OptionenForm.h"
+
+#include "data/DataModul.h"
+#include "pages/controls/DBChoice.h"
+#include "pages/controls/DBEdit.h"
+#include "pages/controls/DBGrid.h"
+#include "pages/controls/DBNavigator.h"
+#include "pages/controls/PictureFile.h"
+#include "shell/PlatformServices.h"
+
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+QPointer<TOptionenForm> OptionenForm;
+
+TOptionenForm::TOptionenForm(QWidget* host) : TSettingsPage(host) {
+    auto tables = std::make_unique<TOptionenActions>(*DataModul);
+    Actions = tables.get();
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setSpacing(10);
+    grid->addWidget(BuildShopPanel(), 0, 0);
+    grid->addWidget(BuildPagesPanel(), 1, 0);
+    grid->addWidget(BuildSizesPanel(), 2, 0);
+    grid->addWidget(BuildHiddenPanel(), 0, 1, 2, 1);
+    grid->addWidget(BuildAttributePanel(), 2, 1, 2, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
+    FormCreate(std::move(tables));
+}
+
+QWidget* TOptionenForm::BuildShopPanel() {
+    TDataSource* o = &Actions->optionssc;
+    QFormLayout* rows = nullptr;
+    QGroupBox* panel = Panel(163, rows);
+    TaxEdit = Edit(o, "Tax", TEditKind::Decimal);
+    TaxEdit->setMaximumWidth(120);
+    StdcurEdit = Edit(o, "Stdcur");
+    StdcurEdit->setMaximumWidth(120);
+    ShownetCheck = Check(o, "Shownet", 161);
+    rows->addRow(CaptionLabel(170), TaxEdit);
+    rows->addRow(CaptionLabel(171), StdcurEdit);
+    rows->addRow(QString(), ShownetCheck);
+    return panel;
+}
+
+QWidget* TOptionenForm::BuildPagesPanel() {
+    TDataSource* o = &Actions->optionssc;
+    QFormLayout* rows = nullptr;
+    QGroupBox* panel = Panel(164, rows);
+    ThumbtopicCheck = Check(o, "Thumbtopic", 158);
+    PictothumbCheck = Check(o, "Pictothumb", 159);
+    ShowthumbCheck = Check(o, "Showthumb", 160);
+    MaxitemsEdit = Edit(o, "Maxitems", TEditKind::WholeNumber);
+    MaxitemsEdit->setMaximumWidth(120);
+    StartnameEdit = Edit(o, "Startname");
+    HomelinkEdit = Edit(o, "Homelink");
+    LinktargetBox =
+        new TDBComboBox({{Caption(284), 0}, {Caption(285), 1}, {Caption(286), 2}}, this);
+    LinktargetBox->setObjectName("LinktargetBox");
+    LinktargetBox->Bind(o, "Linktarget");
+    rows->addRow(ThumbtopicCheck);
+    rows->addRow(PictothumbCheck);
+    rows->addRow(ShowthumbCheck);
+    rows->addRow(CaptionLabel(168), MaxitemsEdit);
+    rows->addRow(CaptionLabel(169), StartnameEdit);
+    rows->addRow(CaptionLabel(282), HomelinkEdit);
+    rows->addRow(CaptionLabel(283), LinktargetBox);
+    return panel;
+}
+
+TDBNavigator* TOptionenForm::Navigator(TDataSource* source, const char* name) {
+    auto* nav = new TDBNavigator(this);
+    nav->setObjectName(name);
+    nav->Bind(source);
+    nav->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext,
+                            TDBNavigator::nbLast, TDBNavigator::nbInsert, TDBNavigator::nbDelete,
+                            TDBNavigator::nbPost, TDBNavigator::nbCancel});
+    return nav;
+}
+
+QWidget* TOptionenForm::BuildHiddenPanel() {
+    auto* panel = new QGroupBox(Caption(166), this);
+    auto* layout = new QVBoxLayout(panel);
+    hiddenGrid = new TDBGrid(panel);
+    hiddenGrid->setObjectName("hiddenGrid");
+    hiddenGrid->AddColumn(
+        {"Hiddenname", Caption(41), 200, false, false, false, false, true, {}, {}});
+    hiddenGrid->AddColumn(
+        {"Hiddenvalue", Caption(162), 200, false, false, false, false, true, {}, {}});
+    hiddenGrid->Bind(&Actions->hiddensc);
+    hiddenGrid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(hiddenGrid, 1);
+    hiddenNavigator = Navigator(&Actions->hiddensc, "hiddenNavigator");
+    layout->addWidget(hiddenNavigator);
+    return panel;
+}
+
+QWidget* TOptionenForm::BuildAttributePanel() {
+    auto* panel = new QGroupBox(Caption(167), this);
+    auto* layout = new QVBoxLayout(panel);
+    attributsGrid = new TDBGrid(panel);
+    attributsGrid->setObjectName("attributsGrid");
+    attributsGrid->AddColumn({"Thumb", Caption(153), 32, false, true, false, false, false, {}, {}});
+    attributsGrid->AddColumn({"Text", Caption(140), 300, false, false, false, false, true, {}, {}});
+    attributsGrid->Bind(&Actions->attributssc);
+    attributsGrid->SetRowHeight(32);
+    attributsGrid->horizontalHeader()->setStretchLastSection(true);
+    attributsGrid->setToolTip(
+        QString::fromUtf8("Ein Doppelklick auf ein Bild lädt ein anderes Bild"));
+    connect(attributsGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.column() == 0)
+            RunShowingErrors([this] { LoadAttributePicture(); });
+    });
+    layout->addWidget(attributsGrid, 1);
+    attributsNavigator = Navigator(&Actions->attributssc, "attributsNavigator");
+    layout->addWidget(attributsNavigator);
+    return panel;
+}
+
+void TOptionenForm::LoadAttributePicture() {
+    TFileDialogOptions options;
+    options.Title = "Bild laden";
+    options.Filter = "Alle Bilder|*.jpg;*.jpeg;*.gif;*.bmp;*.png|Alle Dateien|*";
+    std::string path = Services().OpenFileName(options);
+    if (path.empty())
+        return;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
+    std::optional<std::string> stored = PictureFile::FromFileBytes(file.readAll().toStdString());
+    if (!stored)
+        throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
+    Actions->SetAttributePicture(*stored);
+}
+
+QWidget* TOptionenForm::BuildSizesPanel() {
+    TDataSource* o = &Actions->optionssc;
+    QFormLayout* rows = nullptr;
+    QGroupBox* panel = Panel(165, rows);
+    MaxthumbwidthEdit = Edit(o, "Maxthumbwidth", TEditKind::WholeNumber);
+    MaxthumbheightEdit = Edit(o, "Maxthumbheight", TEditKind::WholeNumber);
+    MaximgwidthEdit = Edit(o, "Maximgwidth", TEditKind::WholeNumber);
+    MaximgheightEdit = Edit(o, "Maximgheight", TEditKind::WholeNumber);
+    for (TDBEdit* e : {MaxthumbwidthEdit, MaxthumbheightEdit, MaximgwidthEdit, MaximgheightEdit}) {
+        e->setMaximumWidth(120);
+    }
+    rows->addRow(CaptionLabel(174), MaxthumbwidthEdit);
+    rows->addRow(CaptionLabel(175), MaxthumbheightEdit);
+    rows->addRow(CaptionLabel(173), MaximgwidthEdit);
+    rows->addRow(CaptionLabel(172), MaximgheightEdit);
+    return panel;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class QLabel;
+class QWidget;
+class TJfPkgStrings;
+
+// The title bar across the top of a page: the caption of the label in bold on the highlight
+// colour, its hint as tooltip.
+QLabel* PageTitleBar(const TJfPkgStrings& lang, int labelId, QWidget* parent);

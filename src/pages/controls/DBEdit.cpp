@@ -1,0 +1,69 @@
+#include "pages/controls/DBEdit.h"
+
+#include "data/Field.h"
+#include "pages/controls/WholeNumber.h"
+
+#include <QRegularExpressionValidator>
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::Store);
+    connect(this, &QLineEdit::returnPressed, this, &TDBEdit::Reload);
+}
+
+void TDBEdit::Bind(TDataSource* source, const QString& fieldName) {
+    Link.Bind(source, fieldName, [this] { Reload(); });
+}
+
+void TDBEdit::SetDecimalMask() {
+    static const QRegularExpression mask("-?[0-9]*([.,][0-9]*)?");
+    setValidator(new QRegularExpressionValidator(mask, this));
+}
+
+void TDBEdit::SetWholeNumberMask() {
+    setValidator(new TWholeNumberValidator([this] { return Link.Field(); }, this));
+}
+
+void TDBEdit::Reload() {
+    TField* field = Link.Field();
+    if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
+        setMaxLength(field->Size());
+    QString text = field ? FieldText::Display(*field) : QString();
+    if (field && !Format.empty() && !hasFocus() && !field->IsNull() &&
+        field->DataType() == TFieldType::ftFloat)
+        text = QString::fromStdString(FormatFloat(Format, field->AsFloat()));
+    if (text != this->text()) {
+        int cursor = cursorPosition();
+        setText(text);
+        if (hasFocus())
+            setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
+    }
+    setEnabled(Link.Active());
+}
+
+void TDBEdit::Store(const QString& text) {
+    Link.WriteOrReload([&](TField& field) { FieldText::Store(field, text); }, [this] { Reload(); });
+}
+
+void TDBEdit::focusInEvent(QFocusEvent* event) {
+    if (!isReadOnly())
+        emit StartEdit();
+    QLineEdit::focusInEvent(event);
+    if (!Format.empty())
+        Reload(); // the whole value while it is edited
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    Reload(); // the stored value in its display format
+}
+
+TDBText::TDBText(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+void TDBText::Bind(TDataSource* source, const QString& fieldName) {
+    Link.Bind(source, fieldName, [this] {
+        TField* field = Link.Field();
+        setText(field ? FieldText::Display(*field) : QString());
+    });
+}

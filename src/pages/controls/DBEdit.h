@@ -1,0 +1,48 @@
+#pragma once
+
+#include "pages/controls/FieldBinding.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+// A one-line edit bound to a field. What the user types goes into the current record at once
+// (the table enters edit state at the first change); the display format applies when the edit
+// does not have the focus. The decimal mask lets only a number with a minus sign and one
+// decimal separator (comma or full stop) be typed; the whole-number mask only digits and a minus.
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    void Bind(TDataSource* source, const QString& fieldName);
+    void SetDecimalMask();
+    void SetWholeNumberMask();
+    // Display format ("0.00") of a number while the edit does not have the focus.
+    void SetDisplayFormat(const std::string& format) { Format = format; }
+    TFieldBinding& Binding() { return Link; }
+
+signals:
+    // The user starts working in the edit (it got the focus); raised before a key or a paste.
+    void StartEdit();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void Reload();
+    void Store(const QString& text);
+
+    TFieldBinding Link;
+    std::string Format;
+};
+
+// A label that shows a field's display text (read-only).
+class TDBText : public QLabel {
+    Q_OBJECT
+public:
+    explicit TDBText(QWidget* parent = nullptr);
+    void Bind(TDataSource* source, const QString& fieldName);
+
+private:
+    TFieldBinding Link;
+};

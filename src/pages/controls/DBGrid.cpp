@@ -1,0 +1,387 @@
+#include "pages/controls/DBGrid.h"
+
+#include "data/Field.h"
+#include "pages/controls/FieldBinding.h"
+#include "pages/controls/WholeNumber.h"
+#include "shell/PlatformServices.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr const char* kWriting = "zvWriting";
+
+// Cell editor: a line edit with the column's mask and the field's length; what is typed goes
+// into the record at once, as in the single edits.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        emit Grid->StartEdit();
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        const TGridColumn& col = Grid->Model()->Columns()[static_cast<size_t>(index.column())];
+        TField* field = Grid->Model()->FieldOf(index.column());
+        if (col.Decimal) {
+            static const QRegularExpression decimal("-?[0-9]*([.,][0-9]*)?");
+            edit->setValidator(new QRegularExpressionValidator(decimal, edit));
+        } else if (col.WholeNumber) {
+            TTableModel* model = Grid->Model();
+            int column = index.column();
+            edit->setValidator(new TWholeNumberValidator(
+                [model, column] { return model->FieldOf(column); }, edit));
+        }
+        if (col.Decimal || col.WholeNumber)
+            edit->setAlignment(Qt::AlignRight);
+        if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
+            edit->setMaxLength(field->Size());
+        QPersistentModelIndex at(index);
+        connect(edit, &QLineEdit::textEdited, edit, [this, at, edit](const QString& text) {
+            if (!at.isValid())
+                return;
+            edit->setProperty(kWriting, true); // the echo must not reload the editor
+            Grid->Model()->setData(at, text);
+            edit->setProperty(kWriting, false);
+        });
+        return edit;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (editor->property(kWriting).toBool())
+            return;
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        QString text = static_cast<QLineEdit*>(editor)->text();
+        if (text != index.data(Qt::EditRole).toString())
+            model->setData(index, text);
+    }
+
+private:
+    TDBGrid* Grid;
+};
+
+} // namespace
+
+TGridHeader::TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    connect(this, &QHeaderView::sectionResized, this, &TGridHeader::PlaceEditors);
+    connect(this, &QHeaderView::geometriesChanged, this, &TGridHeader::PlaceEditors);
+}
+
+void TGridHeader::AddBand(const QString& caption, int first, int last) {
+    Bands.push_back({caption, first, last});
+    updateGeometry();
+    viewport()->update();
+}
+
+void TGridHeader::SetFilterRow(bool visible, const std::vector<bool>& filterable) {
+    for (QLineEdit* e : Filters)
+        delete e;
+    Filters.clear();
+    if (visible) {
+        for (bool on : filterable) {
+            QLineEdit* edit = nullptr;
+            if (on) {
+                edit = new QLineEdit(viewport());
+                edit->setPlaceholderText(QString::fromUtf8("Filter"));
+                edit->setClearButtonEnabled(true);
+                connect(edit, &QLineEdit::textChanged, this, &TGridHeader::FilterEdited);
+                edit->show();
+            }
+            Filters.push_back(edit);
+        }
+    }
+    updateGeometry();
+    PlaceEditors();
+}
+
+QLineEdit* TGridHeader::FilterEdit(int column) const {
+    return column >= 0 && column < static_cast<int>(Filters.size())
+               ? Filters[static_cast<size_t>(column)]
+               : nullptr;
+}
+
+std::vector<QString> TGridHeader::FilterTexts() const {
+    std::vector<QString> texts;
+    for (QLineEdit* e : Filters)
+        texts.push_back(e ? e->text().trimmed() : QString());
+    return texts;
+}
+
+int TGridHeader::BandHeight() const {
+    return Bands.empty() ? 0 : fontMetrics().height() + 8;
+}
+
+int TGridHeader::FilterHeight() const {
+    return Filters.empty() ? 0 : fontMetrics().height() + 12;
+}
+
+QSize TGridHeader::sizeHint() const {
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(size.height() + BandHeight() + FilterHeight());
+    return size;
+}
+
+void TGridHeader::PlaceEditors() {
+    int h = FilterHeight();
+    for (size_t c = 0; c < Filters.size(); ++c) {
+        if (!Filters[c])
+            continue;
+        int col = static_cast<int>(c);
+        Filters[c]->setGeometry(sectionViewportPosition(col) + 1, height() - h + 1,
+                                sectionSize(col) - 2, h - 2);
+        Filters[c]->setVisible(!isSectionHidden(col) && sectionSize(col) > 0);
+    }
+}
+
+void TGridHeader::resizeEvent(QResizeEvent* event) {
+    QHeaderView::resizeEvent(event);
+    PlaceEditors();
+}
+
+void TGridHeader::mousePressEvent(QMouseEvent* event) {
+    if (event->position().y() < BandHeight())
+        return; // the band stripe is no section
+    QHeaderView::mousePressEvent(event);
+}
+
+void TGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QRect caption = rect.adjusted(0, BandHeight(), 0, -FilterHeight());
+    QHeaderView::paintSection(painter, caption, logicalIndex);
+    if (FilterHeight() > 0)
+        painter->fillRect(QRect(rect.left(), caption.bottom() + 1, rect.width(), FilterHeight()),
+                          palette().window());
+}
+
+void TGridHeader::paintEvent(QPaintEvent* event) {
+    QHeaderView::paintEvent(event);
+    if (Bands.empty())
+        return;
+    QPainter painter(viewport());
+    for (const TBand& band : Bands) {
+        if (band.First >= count() || band.Last >= count())
+            continue;
+        int left = sectionViewportPosition(band.First);
+        int right = sectionViewportPosition(band.Last) + sectionSize(band.Last);
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = QRect(left, 0, right - left, BandHeight());
+        opt.section = 0;
+        opt.text = band.Caption;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+    }
+}
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), GridHeader(new TGridHeader(this)) {
+    setHorizontalHeader(GridHeader);
+    setItemDelegate(new TGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setMinimumWidth(18);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    GridHeader->setSortIndicatorShown(false);
+    connect(GridHeader, &QHeaderView::sectionClicked, this, &TDBGrid::HeaderClicked);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, GridHeader,
+            &TGridHeader::PlaceEditors);
+    FilterTimer.setSingleShot(true);
+    FilterTimer.setInterval(300);
+    connect(&FilterTimer, &QTimer::timeout, this, &TDBGrid::ApplyFilter);
+    connect(GridHeader, &TGridHeader::FilterEdited, &FilterTimer, qOverload<>(&QTimer::start));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (inside(old) && now && !inside(now))
+            DropUntouchedNewRow();
+    });
+}
+
+void TDBGrid::Bind(TDataSource* source) {
+    TableModel = new TTableModel(source, this);
+    TableModel->SetColumns(PendingColumns);
+    setModel(TableModel);
+    connect(TableModel, &TTableModel::CurrentRowChanged, this, &TDBGrid::FollowTable);
+    connect(TableModel, &QAbstractItemModel::modelReset, this,
+            [this] { FollowTable(TableModel->CurrentRow()); });
+    for (size_t c = 0; c < PendingColumns.size(); ++c)
+        setColumnWidth(static_cast<int>(c), PendingColumns[c].Width);
+    SetFilterRowVisible(FilterRow);
+    FollowTable(TableModel->CurrentRow());
+}
+
+int TDBGrid::AddColumn(const TGridColumn& column) {
+    PendingColumns.push_back(column);
+    int c = static_cast<int>(PendingColumns.size()) - 1;
+    if (TableModel) {
+        TableModel->SetColumns(PendingColumns);
+        setColumnWidth(c, column.Width);
+        SetFilterRowVisible(FilterRow);
+    }
+    return c;
+}
+
+void TDBGrid::SetColumnCaption(int column, const QString& caption) {
+    PendingColumns[static_cast<size_t>(column)].Caption = caption;
+    if (TableModel)
+        TableModel->SetColumnCaption(column, caption);
+}
+
+void TDBGrid::AddBand(const QString& caption, int first, int last) {
+    GridHeader->AddBand(caption, first, last);
+}
+
+void TDBGrid::SetFilterRowVisible(bool visible) {
+    FilterRow = visible;
+    std::vector<bool> filterable;
+    for (const TGridColumn& c : PendingColumns)
+        filterable.push_back(c.Filter && !c.Picture);
+    GridHeader->SetFilterRow(visible, filterable);
+}
+
+void TDBGrid::SetRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height);
+    if (TableModel)
+        TableModel->SetPictureHeight(height - 4);
+}
+
+void TDBGrid::ApplyFilter() {
+    FilterTimer.stop();
+    if (TableModel)
+        TableModel->SetFilterTexts(GridHeader->FilterTexts());
+}
+
+void TDBGrid::FollowTable(int row) {
+    if (!TableModel)
+        return;
+    Following = true;
+    if (row < 0) {
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
+    } else {
+        int column = std::max(currentIndex().column(), 0);
+        while (column < model()->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+        QModelIndex at = TableModel->index(row, column);
+        if (currentIndex() != at)
+            setCurrentIndex(at);
+        scrollTo(at);
+    }
+    viewport()->update();
+    Following = false;
+}
+
+bool TDBGrid::LeaveEditedRow() {
+    TTable* table = TableModel->DataSet();
+    if (!table || !table->Active())
+        return true;
+    return RunShowingErrors([table] {
+        if (table->State() == TDataSetState::dsInsert && !table->Modified())
+            table->Cancel();
+        else if (table->State() != TDataSetState::dsBrowse)
+            table->Post();
+    });
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (Following || !TableModel || !current.isValid() || current.row() == TableModel->CurrentRow())
+        return;
+    int row = current.row();
+    if (!LeaveEditedRow()) {
+        QTimer::singleShot(0, this, [this] { FollowTable(TableModel->CurrentRow()); });
+        return;
+    }
+    if (row < TableModel->rowCount())
+        RunShowingErrors([&] { TableModel->MoveTo(row); });
+    if (TableModel->CurrentRow() != row)
+        QTimer::singleShot(0, this, [this] { FollowTable(TableModel->CurrentRow()); });
+}
+
+void TDBGrid::DropUntouchedNewRow() {
+    TTable* table = TableModel ? TableModel->DataSet() : nullptr;
+    if (table && table->Active() && table->State() == TDataSetState::dsInsert &&
+        !table->Modified())
+        table->Cancel();
+}
+
+void TDBGrid::HeaderClicked(int column) {
+    if (!TableModel || column < 0 || column >= TableModel->columnCount())
+        return;
+    const QString& index = TableModel->Columns()[static_cast<size_t>(column)].IndexName;
+    TTable* table = TableModel->DataSet();
+    if (index.isEmpty() || !table)
+        return;
+    RunShowingErrors([&] {
+        if (SortedColumn == column) {
+            table->SetIndexName(OriginalIndex.toStdString());
+            SortedColumn = -1;
+            GridHeader->setSortIndicatorShown(false);
+        } else {
+            if (SortedColumn < 0)
+                OriginalIndex = QString::fromStdString(table->IndexName());
+            table->SetIndexName(index.toStdString());
+            SortedColumn = column;
+            GridHeader->setSortIndicatorShown(true);
+            GridHeader->setSortIndicator(column, Qt::AscendingOrder);
+        }
+    });
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+    TTable* table = TableModel ? TableModel->DataSet() : nullptr;
+    if (!table || !table->Active() || state() == QAbstractItemView::EditingState)
+        return QTableView::keyPressEvent(event);
+    bool writable = !table->ReadOnly() && editTriggers() != NoEditTriggers;
+    int row = currentIndex().row();
+    if (event->key() == Qt::Key_Down && writable && table->State() == TDataSetState::dsBrowse &&
+        row == TableModel->rowCount() - 1) {
+        RunShowingErrors([table] { table->Append(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Insert && writable) {
+        RunShowingErrors([table] { table->Insert(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier) && writable) {
+        if (!table->IsEmpty() &&
+            Services().ShowMessage(TBoxKind::Confirmation, "Datensatz löschen?"))
+            RunShowingErrors([table] { table->Delete(); });
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && table->State() != TDataSetState::dsBrowse) {
+        table->Cancel();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!TableModel || TableModel->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop,
+                     EmptyText());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "pages/controls/ControlLink.h"
+
+#include <QWidget>
+#include <array>
+
+class QToolButton;
+
+// A row of buttons that move and edit the table of a data source: first, prior, next, last,
+// insert, delete, edit, post, cancel and refresh. Buttons are enabled as the table's position and
+// state allow; errors the table raises go to the application's error display. Delete asks
+// first; cancel does not.
+class TDBNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum TButton { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel,
+                   nbRefresh, ButtonCount };
+
+    explicit TDBNavigator(QWidget* parent = nullptr);
+    void Bind(TDataSource* source);
+    void SetVisibleButtons(std::initializer_list<TButton> buttons);
+    QToolButton* Button(TButton which) const { return Buttons[which]; }
+    // Runs the button's action, as a click does.
+    void Click(TButton which);
+
+private:
+    void UpdateButtons();
+    TControlLink Link;
+    std::array<QToolButton*, ButtonCount> Buttons{};
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+class QString;
+class TDBEdit;
+class TDataSource;
+
+// An edit bound to a password field that shows its text masked, with a button beside it that
+// shows the text as typed while it is pressed in (a second click masks it again). Only the
+// display changes: the field stores what is typed.
+class TDBPasswordEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDBPasswordEdit(QWidget* parent = nullptr);
+    void Bind(TDataSource* source, const QString& fieldName);
+    TDBEdit* Edit() const { return Text; }
+    QToolButton* ShowButton() const { return Button; }
+    // True while the text is shown as typed.
+    bool Revealed() const;
+
+private:
+    void Reveal(bool shown);
+    TDBEdit* Text;
+    QToolButton* Button;
+};

@@ -1,0 +1,78 @@
+#include "pages/controls/FieldBinding.h"
+
+#include "data/Field.h"
+#include "data/Table.h"
+#include "shell/PlatformServices.h"
+
+#include <QRegularExpression>
+
+void TFieldBinding::Bind(TDataSource* source, const QString& fieldName,
+                         const std::function<void()>& refresh) {
+    Name = fieldName;
+    auto echoFree = [this, refresh] {
+        if (!InWrite)
+            refresh();
+    };
+    Link.OnDataSetChanged = refresh;
+    Link.OnStateChanged = echoFree;
+    Link.OnRecordChanged = echoFree;
+    Link.SetDataSource(source);
+    refresh();
+}
+
+TField* TFieldBinding::Field() const {
+    return Link.FindField(Name);
+}
+
+bool TFieldBinding::CanModify() const {
+    TField* field = Field();
+    return field && !field->Calculated() && !Link.DataSet()->ReadOnly();
+}
+
+bool TFieldBinding::Write(const std::function<void(TField&)>& write) {
+    if (!CanModify())
+        return false;
+    InWrite = true;
+    bool ok = RunShowingErrors([&] {
+        Link.Edit();
+        if (TField* field = Field())
+            write(*field);
+    });
+    InWrite = false;
+    return ok;
+}
+
+void TFieldBinding::WriteOrReload(const std::function<void(TField&)>& write,
+                                  const std::function<void()>& reload) {
+    if (!Write(write))
+        reload();
+}
+
+namespace FieldText {
+
+QString Display(const TField& field) {
+    return QString::fromStdString(field.DisplayText());
+}
+
+bool IsFloat(const TField& field) {
+    return field.DataType() == TFieldType::ftFloat;
+}
+
+bool IsInteger(const TField& field) {
+    return field.DataType() == TFieldType::ftInteger || field.DataType() == TFieldType::ftSmallint;
+}
+
+void Store(TField& field, const QString& text) {
+    if (!IsFloat(field) && !IsInteger(field))
+        return field.SetAsString(text.toStdString());
+    QString plain = text.trimmed();
+    plain.replace(',', '.');
+    static const QRegularExpression digit("[0-9]");
+    if (!plain.contains(digit))
+        return field.Clear();
+    if (plain.endsWith('.'))
+        plain.chop(1);
+    field.SetAsString(plain.toStdString()); // a full stop reads under every locale
+}
+
+} // namespace FieldText

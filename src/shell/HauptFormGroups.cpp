@@ -1,0 +1,32 @@
+#include "shell/HauptForm.h"
+
+#include "data/DataModul.h"
+#include "shell/DBTreeView.h"
+#include "shell/GroupOrder.h"
+
+// Saving ends by writing the group order from the hidden tree `gview2`.
+
+void THauptForm::CreateGroupOrder() {
+    groupssc = std::make_unique<TDataSource>("groupssc");
+    groupssc->SetDataSet(DataModul->groups);
+    gview2 = new TDBTreeView(this);
+    gview2->setObjectName("gview2");
+    gview2->hide();
+    gview2->SetReadOnly(true);
+    gview2->SetIndent(19);
+    gview2->SetRootID(-1);
+    gview2->SetIDField("Id");
+    gview2->SetParentIDField("Parent");
+    gview2->SetDisplayField("name");
+    gview2->SetBuildMethod(TBuildMethod::bmFilter);
+    DataModul->OnRenumberGroups = [this] { Button5Click(); };
+}
+
+void THauptForm::Button5Click() {
+    if (Page && Page->objectName() != "ArtikelForm")
+        RenumberGroups();
+}
+
+void THauptForm::RenumberGroups() {
+    ::RenumberGroups(*gview2, *groupssc, *DataModul->groupsSindex, *DataModul->groupsLevel);
+}

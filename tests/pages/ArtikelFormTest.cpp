@@ -1,0 +1,305 @@
+#include "ArtikelFixture.h"
+
+#include "data/Globals.h"
+#include "pages/controls/DBChoice.h"
+#include "pages/controls/DBEdit.h"
+#include "pages/controls/DBGrid.h"
+#include "pages/controls/DBMemo.h"
+#include "shell/DBTreeView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+// The tree as text: each node's name, its children in brackets.
+std::string Shape(const TDBTreeModel& tree) {
+    std::string out;
+    auto walk = [&](auto& self, TTreeNode* node) -> void {
+        for (; node; node = node->GetNextSibling()) {
+            out += (out.empty() || out.back() == '[' ? "" : " ") + node->Text();
+            if (node->HasChildren()) {
+                out += "[";
+                self(self, node->GetFirstChild());
+                out += "]";
+            }
+        }
+    };
+    walk(walk, tree.GetFirstNode());
+    return out;
+}
+
+TTreeNode* NodeNamed(const TDBTreeModel& tree, const std::string& name) {
+    for (int i = 0; i < tree.Count(); ++i)
+        if (tree.Item(i)->Text() == name)
+            return tree.Item(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(TArtikelFormTest, ShowsTheGroupTreeCaptionsAndGrossPricesFirst) {
+    EXPECT_EQ(Shape(*Page->gview), "Bücher[Romane Sachbücher] Musik");
+    EXPECT_EQ(Page->GroupMenu->title(), "Gruppenverwaltung");
+    std::vector<std::string> items;
+    for (QAction* a : Page->GroupMenu->actions())
+        items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Neue Gruppe anlegen", "Neue Untergruppe",
+                                               "Aktuelle Gruppe löschen", "Name ändern", "-",
+                                               "Eine Zeile nach oben verschieben",
+                                               "Eine Zeile nach unten verschieben"}));
+    std::vector<std::string> popup;
+    for (QAction* a : Page->gpop->actions())
+        popup.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(popup, items);
+    EXPECT_EQ(Page->JfMenuItem4->toolTip().toStdString(),
+              HauptForm->lang.LabelById(29).Hint);
+    QAbstractItemModel* grid = Page->JfDbGrid1->model();
+    std::vector<std::string> captions;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        captions.push_back(grid->headerData(c, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Thumb", "Name", "Nummer", "Brutto", "Netto",
+                                                  "MwSt."}));
+    EXPECT_EQ(Page->Price_oneCaption->text(), "Brutto");
+    EXPECT_EQ(Page->price_twoCaption->text(), "Netto");
+    EXPECT_EQ(Page->checkfilter->text(), "Es werden alle Artikel angezeigt");
+    EXPECT_FALSE(Page->checkfilter->isChecked());
+    EXPECT_EQ(Page->JfDbGrid1->horizontalHeader()->sectionSize(0), 64);
+    EXPECT_EQ(grid->rowCount(), 4);
+}
+
+class TArtikelFormNetTest : public TArtikelFormTest {
+    void Fill() override {
+        TArtikelFormTest::Fill();
+        Sql("options", "UPDATE options SET Shownet = 1");
+    }
+};
+
+TEST_F(TArtikelFormNetTest, WithNetPricesTheFirstPriceReadsNetto) {
+    QAbstractItemModel* grid = Page->JfDbGrid1->model();
+    EXPECT_EQ(grid->headerData(3, Qt::Horizontal).toString(), "Netto");
+    EXPECT_EQ(grid->headerData(4, Qt::Horizontal).toString(), "Brutto");
+    EXPECT_EQ(Page->Price_oneCaption->text(), "Netto");
+    EXPECT_EQ(Page->price_twoCaption->text(), "Brutto");
+}
+
+TEST_F(TArtikelFormTest, NewGroupIsASiblingOfTheSelectedGroupAndNewSubgroupAChild) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Romane"));
+    Page->JfMenuItem2->trigger();
+    EXPECT_EQ(Stored("groups", "SELECT Parent FROM groups WHERE Name = 'Neue Gruppe'"), "1");
+    ASSERT_NE(tree.Selected(), nullptr);
+    EXPECT_EQ(tree.Selected()->Text(), "Neue Gruppe");
+    EXPECT_EQ(tree.Selected()->Parent()->Text(), "Bücher");
+    EXPECT_EQ(Stored("groups", "SELECT Id FROM groups WHERE Name = 'Neue Gruppe'"), "5");
+
+    tree.Select(NodeNamed(tree, "Musik"));
+    Page->JfMenuItem22->trigger(); // the popup's item runs the same command
+    EXPECT_EQ(Stored("groups", "SELECT Parent FROM groups WHERE Name = 'Neue Untergruppe'"), "4");
+    EXPECT_EQ(tree.Selected()->Text(), "Neue Untergruppe");
+    EXPECT_EQ(tree.Selected()->Parent()->Text(), "Musik");
+    EXPECT_FALSE(tree.Updating);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TArtikelFormTest, DeletingAGroupWithSubgroupsShowsMessage11AndKeepsIt) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Bücher"));
+    Page->JfMenuItem4->trigger();
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_EQ(Answers->Shown[0].Text, HauptForm->lang.MessageAt(11));
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
+    EXPECT_EQ(Shape(tree), "Bücher[Romane Sachbücher] Musik");
+}
+
+TEST_F(TArtikelFormTest, DeletingALeafGroupRemovesItAndItsArticlesWithoutAQuestion) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Romane"));
+    Page->JfMenuItem4->trigger();
+    EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(Shape(tree), "Bücher[Sachbücher] Musik");
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups WHERE Id = 2"), "0");
+    EXPECT_EQ(Stored("items", "SELECT COUNT(*) FROM items WHERE Id = 1"), "0");
+    EXPECT_EQ(Stored("items", "SELECT Group1 FROM items WHERE Id = 3"), "NULL");
+}
+
+TEST_F(TArtikelFormTest, RenameWritesTheAnswerAndCancelLeavesTheName) {
+    TDBTreeView& tree = *Page->gview;
+    std::vector<std::string> asked;
+    std::optional<std::string> answer = "Krimis";
+    Page->Actions->AskText = [&](const std::string& caption, const std::string& prompt,
+                                 const std::string& text) {
+        asked = {caption, prompt, text};
+        return answer;
+    };
+    tree.Select(NodeNamed(tree, "Romane"));
+    Page->JfMenuItem5->trigger();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Name ändern",
+                                               "Wie soll der Name der Warengruppe sein ?",
+                                               "Romane"}));
+    EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Id = 2"), "Krimis");
+    EXPECT_EQ(Shape(tree), "Bücher[Krimis Sachbücher] Musik");
+
+    answer.reset();
+    Page->JfMenuItem5->trigger();
+    EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Id = 2"), "Krimis");
+    EXPECT_FALSE(tree.Updating);
+}
+
+TEST_F(TArtikelFormTest, WithoutASelectedGroupOnlyNewGroupActs) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(nullptr);
+    for (QAction* a : {Page->JfMenuItem3, Page->JfMenuItem4, Page->JfMenuItem5,
+                       Page->JfMenuItem6, Page->JfMenuItem7})
+        a->trigger();
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
+    EXPECT_EQ(Shape(tree), "Bücher[Romane Sachbücher] Musik");
+    tree.Select(nullptr);
+    Page->JfMenuItem2->trigger();
+    EXPECT_EQ(Stored("groups", "SELECT Parent FROM groups WHERE Name = 'Neue Gruppe'"), "-1");
+}
+
+TEST_F(TArtikelFormTest, MovesStayAmongSiblingsAndLeavingThePageStoresTheOrder) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Romane"));
+    Page->JfMenuItem6->trigger(); // first child up: nothing
+    EXPECT_EQ(Shape(tree), "Bücher[Romane Sachbücher] Musik");
+    Page->JfMenuItem7->trigger();
+    EXPECT_EQ(Shape(tree), "Bücher[Sachbücher Romane] Musik");
+    tree.Select(NodeNamed(tree, "Musik"));
+    Page->JfMenuItem26->trigger();
+    EXPECT_EQ(Shape(tree), "Musik Bücher[Sachbücher Romane]");
+    EXPECT_EQ(Stored("groups", "SELECT Sindex FROM groups WHERE Id = 4"), "3") << "table unchanged";
+
+    emit Page->JfDbGrid1->horizontalHeader()->sectionClicked(2); // ordered by number
+    EXPECT_EQ(DataModul->items->IndexName(), "indexno");
+    HauptForm->MenuItem("JfMenuItem34")->trigger(); // the start page: this page hides
+    EXPECT_EQ(Stored("groups", "SELECT group_concat(Name || ':' || Sindex || ':' || Level, ' ') "
+                               "FROM (SELECT * FROM groups ORDER BY Sindex)"),
+              "Musik:0:0 Bücher:1:0 Sachbücher:2:1 Romane:3:1");
+    EXPECT_EQ(Stored("groups", "SELECT Parent FROM groups WHERE Id = 2"), "1");
+    EXPECT_EQ(ArticleFilterOn, 0);
+    EXPECT_FALSE(DataModul->items->Active());
+    EXPECT_EQ(DataModul->items->IndexName(), "");
+    EXPECT_TRUE(DataModul->groups->Active());
+}
+
+TEST_F(TArtikelFormTest, AMoveIsUndoneInTheTreeByTheRebuildOfNewGroup) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    Page->JfMenuItem6->trigger();
+    EXPECT_EQ(Shape(tree), "Musik Bücher[Romane Sachbücher]");
+    Page->JfMenuItem2->trigger();
+    // The new group has no position yet and stands where the table sorts an empty Sindex.
+    EXPECT_EQ(Shape(tree), "Neue Gruppe Bücher[Romane Sachbücher] Musik");
+    EXPECT_EQ(tree.Selected()->Text(), "Neue Gruppe");
+}
+
+TEST_F(TArtikelFormTest, FilterBoxShowsTheCurrentGroupsArticlesThenAll) {
+    TDBTreeView& tree = *Page->gview;
+    QAbstractItemModel* grid = Page->JfDbGrid1->model();
+    tree.Select(NodeNamed(tree, "Romane"));
+    QTest::mouseClick(Page->checkfilter, Qt::LeftButton);
+    EXPECT_EQ(Page->checkfilter->text(), "Nur Gruppenartikel werden gezeigt");
+    EXPECT_EQ(ArticleFilterOn, 1);
+    std::vector<std::string> names;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        names.push_back(grid->index(r, 1).data().toString().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Der Roman", "Die Platte", "Gutschein"}));
+    tree.Select(NodeNamed(tree, "Musik")); // the list follows the tree
+    EXPECT_EQ(grid->rowCount(), 2);
+    QTest::mouseClick(Page->checkfilter, Qt::LeftButton);
+    EXPECT_EQ(Page->checkfilter->text(), "Es werden alle Artikel angezeigt");
+    EXPECT_EQ(grid->rowCount(), 4);
+    QTest::mouseClick(Page->checkfilter, Qt::LeftButton);
+    HauptForm->MenuItem("JfMenuItem34")->trigger();
+    EXPECT_EQ(ArticleFilterOn, 0);
+}
+
+TEST_F(TArtikelFormTest, StartingAnEditLeavesCopiedLinesAsOneTrimmedLine) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("  Erste Zeile\r\nzweite Zeile\n\t");
+    Page->ArticlePages->setCurrentIndex(1);
+    HauptForm->activateWindow();
+    Page->NameEdit->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(clipboard->text(), "Erste Zeile  zweite Zeile");
+    Page->NameEdit->selectAll();
+    QTest::keyClick(Page->NameEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Page->NameEdit->text(), "Erste Zeile  zweite Zeile");
+
+    clipboard->clear();
+    Page->JfDbEdit1StartEdit(); // nothing on the clipboard: nothing happens
+    EXPECT_TRUE(clipboard->text().isEmpty());
+}
+
+TEST_F(TArtikelFormTest, TypingTheGroupDescriptionHoldsTheTreeStill) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    HauptForm->activateWindow();
+    Page->JfDbMemo1->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(tree.Updating);
+    QTest::keyClicks(Page->JfDbMemo1, "Schallplatten");
+    TTreeNode* musik = NodeNamed(tree, "Musik");
+    EXPECT_EQ(tree.Selected(), musik) << "no rebuild while typing";
+    Page->NameEdit->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(tree.Updating);
+    QTest::mouseMove(Page->JfMemoBar1);
+    QTest::mouseMove(Page->JfMemoBar1, QPoint(5, 5));
+    EXPECT_TRUE(tree.Updating);
+    QPoint inTree = tree.visualItemRect(tree.ItemOf(musik)).center();
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, inTree);
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, inTree);
+    EXPECT_FALSE(tree.Updating);
+    HauptForm->MenuItem("JfMenuItem9")->trigger(); // Speichern
+    EXPECT_EQ(Stored("groups", "SELECT Info FROM groups WHERE Id = 4"), "Schallplatten");
+}
+
+TEST_F(TArtikelFormTest, RightClickBesideTheNodesOpensThePopupForTheSelectedGroup) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    QPoint below(10, tree.viewport()->height() - 5);
+    QTest::mousePress(tree.viewport(), Qt::RightButton, {}, below);
+    EXPECT_TRUE(Page->gpop->isVisible());
+    EXPECT_EQ(tree.Selected()->Text(), "Musik");
+    Page->gpop->hide();
+}
+
+TEST_F(TArtikelFormTest, ArticleCommandsAppendWithDefaultsAndDeleteWithoutAQuestion) {
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Sachbücher"));
+    Page->JfMenuItem10->trigger();
+    EXPECT_EQ(DataModul->items->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(DataModul->itemsParent->AsInteger(), 3);
+    EXPECT_EQ(Page->JfDbGrid1->model()->rowCount(), 5) << "the new row is shown";
+    DataModul->itemsName->SetAsString("Atlas");
+    Page->JfMenuItem10->trigger(); // posts the first, then appends another
+    EXPECT_EQ(Stored("items", "SELECT Parent FROM items WHERE Name = 'Atlas'"), "3");
+    DataModul->items->Cancel();
+    ASSERT_TRUE(DataModul->items->Locate("Id", 2));
+    Page->JfMenuItem11->trigger();
+    EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(Stored("items", "SELECT COUNT(*) FROM items WHERE Id = 2"), "0");
+}
+
+TEST_F(TArtikelFormTest, ARefusedNewGroupIsShownAndTheCommandStillCleansUp) {
+    Sql("groups", "CREATE TRIGGER refuse BEFORE INSERT ON groups "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    Page->JfMenuItem2->trigger();
+    ASSERT_FALSE(Answers->Shown.empty());
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_FALSE(tree.Updating);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    DataModul->groups->Cancel();
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
+}

@@ -1,0 +1,188 @@
+#include "ControlsFixture.h"
+
+#include "data/Field.h"
+#include "pages/controls/PictureFile.h"
+#include "pages/controls/DBChoice.h"
+#include "pages/controls/DBEdit.h"
+#include "pages/controls/DBImage.h"
+#include "pages/controls/DBMemo.h"
+#include "pages/controls/DBNavigator.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+TEST_F(TControlsTest, EditWritesTypedTextAndTheDecimalMaskKeepsOutLetters) {
+    TDBEdit name, price;
+    name.Bind(&source, "Name");
+    price.Bind(&source, "Price_one");
+    price.SetDecimalMask();
+    EXPECT_EQ(name.text(), "Artikel 1");
+    EXPECT_EQ(name.maxLength(), 50);
+    price.clear();
+    QTest::keyClicks(&price, "x-12a,5,");
+    EXPECT_EQ(price.text(), "-12,5") << "letters and a second separator refused";
+    EXPECT_EQ(items.State(), TDataSetState::dsEdit);
+    EXPECT_DOUBLE_EQ(items.FieldByName("Price_one").AsFloat(), -12.5);
+    price.clear();
+    QTest::keyClicks(&price, "-");
+    EXPECT_TRUE(items.FieldByName("Price_one").IsNull()) << "no digit yet: empty";
+    QTest::keyClicks(&price, "3.");
+    EXPECT_DOUBLE_EQ(items.FieldByName("Price_one").AsFloat(), -3);
+    items.Post();
+    items.Next();
+    EXPECT_EQ(name.text(), "Artikel 2") << "follows the cursor";
+}
+
+TEST_F(TControlsTest, MemoCheckBoxRadioGroupAndListStoreTheirValues) {
+    TDBMemo memo;
+    memo.Bind(&source, "Info");
+    TDBCheckBox startpage;
+    startpage.Bind(&source, "Startpage");
+    TDBRadioGroup radio("Wie", {{"Null", 0}, {"Eins", 1}, {"Zwei", 2}});
+    radio.Bind(&source, "Attribut");
+    TDBComboBox list({{"Hauptframe", 0}, {"Elternframe", 1}, {"Neues Fenster", 2}});
+    list.Bind(&source, "Group2");
+    QTest::keyClicks(&memo, "Zeile");
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClicks(&memo, "zwei");
+    EXPECT_EQ(items.FieldByName("Info").AsString(), "Zeile\nzwei");
+    EXPECT_FALSE(startpage.isChecked());
+    startpage.click();
+    EXPECT_TRUE(items.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(radio.ItemIndex(), -1);
+    radio.findChildren<QRadioButton*>()[2]->click();
+    EXPECT_EQ(items.FieldByName("Attribut").AsInteger(), 2);
+    list.setCurrentIndex(1);
+    emit list.activated(1);
+    EXPECT_EQ(items.FieldByName("Group2").AsInteger(), 1);
+    items.Post();
+    items.Next();
+    items.Prior();
+    EXPECT_TRUE(startpage.isChecked());
+    EXPECT_EQ(radio.ItemIndex(), 2);
+    EXPECT_EQ(list.currentText(), "Elternframe");
+    EXPECT_EQ(memo.toPlainText(), "Zeile\nzwei");
+    startpage.click();
+    EXPECT_FALSE(items.FieldByName("Startpage").AsBoolean());
+}
+
+TEST_F(TControlsTest, LookupShowsTheOtherTablesTextStoresItsKeyAndDelEmptiesIt) {
+    TTable groups("groups");
+    groups.SetDatabaseName(DataDir());
+    groups.SetTableName("groups");
+    groups.Open();
+    TDataSource groupsSource("groupssc");
+    groupsSource.SetDataSet(&groups);
+    TDBLookupBox box;
+    box.Bind(&source, "Group1");
+    box.SetList(&groupsSource, "Id", "Name");
+    box.SetAllowClear(true);
+    EXPECT_EQ(box.currentIndex(), -1);
+    box.showPopup(); // reads the list
+    box.hidePopup();
+    EXPECT_EQ(box.count(), 2);
+    emit box.activated(box.findText("Zwei"));
+    EXPECT_EQ(items.FieldByName("Group1").AsInteger(), 2);
+    items.Post();
+    items.Next();
+    items.Prior();
+    EXPECT_EQ(box.currentText(), "Zwei");
+    Sql("groups", "INSERT INTO groups (Id, Parent, Name) VALUES (3, -1, 'Drei')");
+    box.showPopup(); // reads the list again
+    box.hidePopup();
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentText(), "Zwei");
+    QTest::keyClick(&box, Qt::Key_Delete);
+    EXPECT_TRUE(items.FieldByName("Group1").IsNull());
+    EXPECT_EQ(box.currentIndex(), -1);
+    EXPECT_EQ(groups.RecNo(), 1) << "reading the list leaves the list's cursor";
+}
+
+TEST_F(TControlsTest, PictureBoxLoadsConvertsSavesAndClears) {
+    TDBImage image;
+    image.Bind(&source, "Thumb");
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QString png = Dir.path() + "/rot.png";
+    ASSERT_TRUE(red.save(png, "PNG"));
+    image.LoadFromFile(png, TPictureKind::Bitmap);
+    std::string blob = items.FieldByName("Thumb").AsBlob();
+    TStoredPicture stored = ReadStoredPicture(blob);
+    ASSERT_EQ(stored.Kind, TPictureKind::Bitmap);
+    EXPECT_EQ(blob.substr(0, 8), "\x07TBitmap") << "converted to the chosen type";
+    EXPECT_EQ(image.Kind(), TPictureKind::Bitmap);
+    EXPECT_EQ(image.Picture().size(), QSize(20, 10));
+    QString out = Dir.path() + "/aus.bmp";
+    image.SaveToFile(out);
+    QFile saved(out);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), stored.Data);
+    EXPECT_THROW(image.LoadFromFile(Dir.path() + "/fehlt.jpg", TPictureKind::Jpeg),
+                 std::runtime_error);
+    image.ClearPicture();
+    EXPECT_TRUE(items.FieldByName("Thumb").IsNull());
+    EXPECT_TRUE(image.Picture().isNull());
+    EXPECT_THROW(image.SaveToFile(out), std::runtime_error);
+}
+
+TEST_F(TControlsTest, NavigatorMovesEditsAndAsksBeforeDeleting) {
+    TDBNavigator nav;
+    nav.Bind(&source);
+    auto enabled = [&](TDBNavigator::TButton b) { return nav.Button(b)->isEnabled(); };
+    EXPECT_FALSE(enabled(TDBNavigator::nbFirst));
+    EXPECT_TRUE(enabled(TDBNavigator::nbNext));
+    EXPECT_FALSE(enabled(TDBNavigator::nbPost));
+    nav.Button(TDBNavigator::nbLast)->click();
+    EXPECT_EQ(items.RecNo(), 100);
+    EXPECT_FALSE(enabled(TDBNavigator::nbNext));
+    nav.Button(TDBNavigator::nbPrior)->click();
+    EXPECT_EQ(items.RecNo(), 99);
+    nav.Button(TDBNavigator::nbEdit)->click();
+    EXPECT_TRUE(enabled(TDBNavigator::nbPost));
+    EXPECT_TRUE(enabled(TDBNavigator::nbCancel));
+    EXPECT_FALSE(enabled(TDBNavigator::nbNext));
+    nav.Button(TDBNavigator::nbCancel)->click();
+    EXPECT_TRUE(Answers->Shown.empty()) << "no question on cancel";
+    Answers->Answers = {false, true};
+    nav.Button(TDBNavigator::nbDelete)->click();
+    EXPECT_EQ(items.RecordCount(), 100) << "answered Nein";
+    nav.Button(TDBNavigator::nbDelete)->click();
+    EXPECT_EQ(items.RecordCount(), 99);
+    ASSERT_EQ(Answers->Shown.size(), 2u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Confirmation);
+    nav.Button(TDBNavigator::nbInsert)->click();
+    EXPECT_EQ(items.State(), TDataSetState::dsInsert);
+    items.FieldByName("Id").SetAsInteger(1000);
+    nav.Button(TDBNavigator::nbPost)->click();
+    EXPECT_EQ(items.RecordCount(), 100);
+}
+
+TEST(PictureFile, FilesOfTheThreeKindsAreKeptOthersConverted) {
+    QImage green(12, 8, QImage::Format_RGB32);
+    green.fill(QColor(10, 200, 30));
+    auto encoded = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        green.save(&buffer, format);
+        return bytes.toStdString();
+    };
+    std::string jpeg = encoded("JPEG");
+    EXPECT_EQ(*PictureFile::FromFileBytes(jpeg), StorePicture("TJPEGImage", jpeg));
+    std::string bmp = encoded("BMP");
+    EXPECT_EQ(*PictureFile::FromFileBytes(bmp), StorePicture("TBitmap", bmp));
+    std::string png = encoded("PNG");
+    std::string asBitmap = *PictureFile::FromFileBytes(png, TPictureKind::Bitmap);
+    EXPECT_EQ(ReadStoredPicture(asBitmap).Kind, TPictureKind::Bitmap);
+    EXPECT_EQ(PictureFile::Decode(asBitmap).size(), QSize(12, 8));
+    EXPECT_EQ(ReadStoredPicture(*PictureFile::FromFileBytes(png)).Kind, TPictureKind::Jpeg);
+    EXPECT_FALSE(PictureFile::FromFileBytes(png, TPictureKind::Gif)) << "GIF is not written";
+    EXPECT_FALSE(PictureFile::FromFileBytes("no picture"));
+    EXPECT_TRUE(PictureFile::Decode(StorePicture("TJPEGImage", "damaged")).isNull());
+    EXPECT_EQ(PictureFile::ExtensionOf(TPictureKind::Bitmap), ".bmp");
+}
