@@ -8,8 +8,11 @@ void TTable::requery() {
     forgetReadRecords();
     std::vector<std::int64_t> values;
     std::string where = whereClause(values);
-    zvsql::Statement st(engine_->db, "SELECT rowid FROM " + engine_->sqlName +
-                                         (where.empty() ? "" : " WHERE " + where) + orderClause());
+    // Filter values are bound, so the statement of one filter form is prepared once.
+    zvsql::Statement& st = engine_->prepared("SELECT rowid FROM " + engine_->sqlName +
+                                             (where.empty() ? "" : " WHERE " + where) +
+                                             orderClause());
+    Engine::Reset done{st};
     for (size_t i = 0; i < values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, values[i]);
     engine_->dataVersion = engine_->dataVersionNow();
