@@ -14,7 +14,8 @@ packages=(
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
   xvfb x11-utils
-  libxlsxwriter-dev
+  libxlsxwriter-dev libfreexl-dev
+  python3-openpyxl python3-xlwt
   chromium php-cgi python3-html5lib
   libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )

@@ -13,12 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder `name` of the project and the folders beside it that its replacement uses.
 struct TFolders {
     fs::path Data, Prepared, Ready, Old, Project;
-    explicit TFolders(const std::string& projectDir)
-        : Data(fs::path(projectDir) / "data"), Prepared(fs::path(projectDir) / ".zv-data-restore"),
-          Ready(fs::path(projectDir) / ".zv-data-ready"),
-          Old(fs::path(projectDir) / ".zv-data-old"), Project(fs::path(projectDir)) {}
+    explicit TFolders(const std::string& projectDir, const std::string& name = "data")
+        : Data(fs::path(projectDir) / name),
+          Prepared(fs::path(projectDir) / (".zv-" + name + "-restore")),
+          Ready(fs::path(projectDir) / (".zv-" + name + "-ready")),
+          Old(fs::path(projectDir) / (".zv-" + name + "-old")), Project(fs::path(projectDir)) {}
 };
 
 bool Exists(const fs::path& path) {
@@ -79,8 +81,12 @@ void CompletePreparedFolder(const TFolders& folders) {
     }
     fs::permissions(folders.Prepared, fs::status(folders.Data).permissions(),
                     fs::perm_options::replace);
-    for (const auto& entry : fs::directory_iterator(folders.Prepared))
-        if (entry.is_regular_file() && !entry.is_symlink())
+}
+
+// Writes every file and folder of the prepared folder to disk.
+void SyncPreparedFolder(const TFolders& folders) {
+    for (const auto& entry : fs::recursive_directory_iterator(folders.Prepared))
+        if ((entry.is_regular_file() || entry.is_directory()) && !entry.is_symlink())
             SyncPath(entry.path());
     SyncPath(folders.Prepared);
 }
@@ -111,14 +117,33 @@ void Exchange(const TFolders& folders) {
     }
 }
 
-} // namespace
-
-std::string PreparedDataFolder(const std::string& projectDir) {
-    return TFolders(projectDir).Prepared.string() + "/";
+// Swaps the prepared folder, complete and on disk, in for the folder.
+void SwapIn(const TFolders& folders) {
+    SyncPreparedFolder(folders);
+    RemoveQuietly(folders.Ready);
+    RenameOrThrow(folders.Prepared, folders.Ready);
+    try {
+        SyncPath(folders.Project);
+        Exchange(folders);
+    } catch (...) {
+        if (Exists(folders.Data))
+            RemoveQuietly(folders.Ready);
+        throw;
+    }
+    SyncPath(folders.Project);
+    // After an exchange the ready folder holds the old contents.
+    RemoveQuietly(folders.Ready);
+    RemoveQuietly(folders.Old);
 }
 
-void RecoverDataFolder(const std::string& projectDir) {
-    const TFolders folders(projectDir);
+} // namespace
+
+std::string PreparedFolder(const std::string& projectDir, const std::string& name) {
+    return TFolders(projectDir, name).Prepared.string() + "/";
+}
+
+void RecoverFolder(const std::string& projectDir, const std::string& name) {
+    const TFolders folders(projectDir, name);
     if (!Exists(folders.Data)) {
         if (Exists(folders.Ready))
             std::rename(folders.Ready.c_str(), folders.Data.c_str());
@@ -132,22 +157,21 @@ void RecoverDataFolder(const std::string& projectDir) {
     RemoveQuietly(folders.Old);
 }
 
+void SwapInPreparedFolder(const std::string& projectDir, const std::string& name) {
+    SwapIn(TFolders(projectDir, name));
+}
+
+std::string PreparedDataFolder(const std::string& projectDir) {
+    return PreparedFolder(projectDir, "data");
+}
+
+void RecoverDataFolder(const std::string& projectDir) {
+    RecoverFolder(projectDir, "data");
+}
+
 void SwapInPreparedDataFolder(const std::string& projectDir) {
     const TFolders folders(projectDir);
     if (Exists(folders.Data))
         CompletePreparedFolder(folders);
-    RemoveQuietly(folders.Ready);
-    RenameOrThrow(folders.Prepared, folders.Ready);
-    try {
-        SyncPath(folders.Project);
-        Exchange(folders);
-    } catch (...) {
-        if (Exists(folders.Data))
-            RemoveQuietly(folders.Ready);
-        throw;
-    }
-    SyncPath(folders.Project);
-    // After an exchange the ready folder holds the old tables.
-    RemoveQuietly(folders.Ready);
-    RemoveQuietly(folders.Old);
+    SwapIn(folders);
 }

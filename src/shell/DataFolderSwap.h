@@ -22,3 +22,12 @@ void RecoverDataFolder(const std::string& projectDir);
 // swaps the prepared folder in for the data folder. Throws std::runtime_error when that fails;
 // the data folder is then unchanged.
 void SwapInPreparedDataFolder(const std::string& projectDir);
+
+// The same replacement for another folder `name` of the project ("template"), prepared in
+// ".zv-<name>-restore" and swapped in through ".zv-<name>-ready" (or ".zv-<name>-old").
+std::string PreparedFolder(const std::string& projectDir, const std::string& name);
+void RecoverFolder(const std::string& projectDir, const std::string& name);
+// Writes the prepared folder to disk and swaps it in, as it is, for the folder `name`; the old
+// contents are removed afterwards. Throws std::runtime_error when the swap fails; the folder is
+// then unchanged.
+void SwapInPreparedFolder(const std::string& projectDir, const std::string& name);

@@ -82,8 +82,10 @@ void THauptForm::FormCreate(const std::string& programDir) {
 
 void THauptForm::OpenProject(const std::string& fileName) {
     ProjectDir = WithSlash(fileName.substr(0, fileName.size() < 4 ? 0 : fileName.size() - 4));
-    // A restore that was cut off is finished or undone before the tables open.
+    // A restore or a change of layout that was cut off is finished or undone before the tables
+    // open.
     RecoverDataFolder(ProjectDir);
+    RecoverFolder(ProjectDir, "template");
     DataModul->OpenAll();
     MenuItem("JfMenuItem30")->setChecked(DataModul->optionsBackup->AsBoolean());
     Panels->SetProjectDir(QString::fromStdString(ProjectDir));

@@ -1,9 +1,10 @@
 #include "MainWindowFixture.h"
 
 #include "pages/BuildForm.h"
-#include "pages/EmptyPages.h"
+#include "pages/LayoutForm.h"
 #include "pages/StartForm.h"
 
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -52,11 +53,16 @@ TEST_F(TMainWindowTest, EditingPageIsCreatedOnceAndChoosingItAgainDoesNothing) {
 }
 
 TEST_F(TMainWindowTest, LayoutListIsFilledOnlyWhenTheLayoutPageIsNew) {
+    std::filesystem::create_directories(Folder.Path() + "templates/first");
     Choose("JfMenuItem24");
     ASSERT_TRUE(LayoutForm);
-    EXPECT_EQ(LayoutForm->LayoutListFills, 1);
+    EXPECT_EQ(LayoutForm->layouts->count(), 1);
+    std::filesystem::create_directories(Folder.Path() + "templates/second");
     Choose("JfMenuItem24");
-    EXPECT_EQ(LayoutForm->LayoutListFills, 1);
+    EXPECT_EQ(LayoutForm->layouts->count(), 1);
+    Choose("JfMenuItem34");
+    Choose("JfMenuItem24");
+    EXPECT_EQ(LayoutForm->layouts->count(), 2);
 }
 
 TEST_F(TMainWindowTest, ImportExportAndAboutAlwaysGiveAFreshPage) {

@@ -1,0 +1,163 @@
+#include "pages/ExchangeWidgets.h"
+
+#include "pages/PageTitle.h"
+#include "shell/HauptForm.h"
+#include "shell/LangBinding.h"
+#include "shell/PlatformServices.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace ExchangeWidgets {
+
+QButtonGroup* BuildPage(QWidget* page, int titleId, int panelId, int startId,
+                        const std::function<void()>& start) {
+    const TJfPkgStrings& lang = HauptForm->lang;
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(PageTitleBar(lang, titleId, page));
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(24, 24, 24, 24);
+    body->setSpacing(16);
+    auto* panel = new QGroupBox(LabelCaption(lang, panelId), page);
+    panel->setObjectName("JfPanel1");
+    auto* choices = new QVBoxLayout(panel);
+    auto* group = new QButtonGroup(page);
+    group->setObjectName("tables");
+    const std::pair<int, int> values[] = {{0, 144}, {1, 143}};
+    for (auto [value, label] : values) {
+        auto* radio = new QRadioButton(LabelCaption(lang, label), panel);
+        radio->setObjectName(value == 0 ? "tables0" : "tables1");
+        group->addButton(radio, value);
+        choices->addWidget(radio);
+    }
+    group->button(0)->setChecked(true);
+    panel->setMinimumWidth(320);
+    auto* button = new QPushButton(LabelCaption(lang, startId), page);
+    button->setObjectName("JfSpeedButton1");
+    button->setMinimumHeight(32);
+    button->setMinimumWidth(180);
+    QObject::connect(button, &QPushButton::clicked, page, [start] { RunShowingErrors(start); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(panel);
+    row->addStretch(1);
+    body->addLayout(row);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(button);
+    buttonRow->addStretch(1);
+    body->addLayout(buttonRow);
+    body->addStretch(1);
+    outer->addLayout(body, 1);
+    return group;
+}
+
+QWidget* FileLine(QWidget* parent, QLineEdit*& edit, bool save, const QString& title,
+                  const std::string& filter) {
+    auto* line = new QWidget(parent);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    edit = new QLineEdit(line);
+    edit->setObjectName("FileName");
+    edit->setMinimumWidth(360);
+    auto* browse = new QPushButton("Durchsuchen...", line);
+    browse->setObjectName("Browse");
+    layout->addWidget(edit, 1);
+    layout->addWidget(browse);
+    QLineEdit* target = edit;
+    QObject::connect(browse, &QPushButton::clicked, line, [=] {
+        QFileInfo current(target->text());
+        TFileDialogOptions options{title.toStdString(), current.absolutePath().toStdString(),
+                                   current.fileName().toStdString(), filter, ""};
+        std::string chosen =
+            save ? Services().SaveFileName(options) : Services().OpenFileName(options);
+        if (!chosen.empty())
+            target->setText(QString::fromStdString(chosen));
+    });
+    return line;
+}
+
+QLineEdit* ShortEdit(QWidget* parent, const char* name, const std::string& text) {
+    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+    edit->setObjectName(name);
+    edit->setMaximumWidth(90);
+    return edit;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* text, const char* name, bool on) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(on);
+    return box;
+}
+
+QHBoxLayout* Pair(QWidget* first, QWidget* second) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(first);
+    line->addWidget(second);
+    line->addStretch(1);
+    return line;
+}
+
+QComboBox* RecordSeparatorBox(QWidget* parent, const std::string& current) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName("RecordSeparator");
+    box->addItem("CR LF (Windows)", "\r\n");
+    box->addItem("LF (Linux, macOS)", "\n");
+    box->addItem("CR (ältere Macs)", "\r");
+    int at = box->findData(QString::fromStdString(current));
+    box->setCurrentIndex(at < 0 ? 0 : at);
+    return box;
+}
+
+std::string RecordSeparatorOf(const QComboBox* box) {
+    return box->currentData().toString().toStdString();
+}
+
+QString ShownSeparator(const std::string& separator) {
+    return separator == "\t" ? QString("Tab") : QString::fromStdString(separator);
+}
+
+std::string TypedSeparator(const QString& text) {
+    if (text.compare("Tab", Qt::CaseInsensitive) == 0 || text == "\\t")
+        return "\t";
+    return text.toStdString();
+}
+
+struct TProgress::Impl {
+    QProgressDialog dialog;
+    Impl(QWidget* parent, const QString& text) : dialog(text, "Abbrechen", 0, 100, parent) {}
+};
+
+TProgress::TProgress(QWidget* parent, const QString& text) : impl_(new Impl(parent, text)) {
+    impl_->dialog.setWindowTitle(text);
+    impl_->dialog.setWindowModality(Qt::WindowModal);
+    impl_->dialog.setMinimumDuration(300);
+    impl_->dialog.setMinimumWidth(360);
+}
+
+TProgress::~TProgress() {
+    delete impl_;
+}
+
+std::function<bool(int, int)> TProgress::Callback() {
+    return [this](int done, int total) {
+        impl_->dialog.setMaximum(total > 0 ? total : 1);
+        impl_->dialog.setValue(std::min(done, impl_->dialog.maximum()));
+        QCoreApplication::processEvents();
+        return !impl_->dialog.wasCanceled();
+    };
+}
+
+} // namespace ExchangeWidgets

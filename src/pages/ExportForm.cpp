@@ -1,0 +1,45 @@
+#include "pages/ExportForm.h"
+
+#include "pages/ExchangeWidgets.h"
+#include "pages/ExportDialog.h"
+#include "shell/PlatformServices.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QUrl>
+
+QPointer<TExportForm> ExportForm;
+
+TExportForm::TExportForm(QWidget* host)
+    : QWidget(host), ShowDialog([](QDialog& dialog) { return dialog.exec(); }) {
+    tables = ExchangeWidgets::BuildPage(this, 141, 142, 148, [this] { JfSpeedButton1Click(); });
+    FormCreate();
+}
+
+void TExportForm::FormCreate() {
+    Actions.FormCreate();
+}
+
+void TExportForm::JfSpeedButton1Click() {
+    Actions.tables = tables->checkedId();
+    struct Closer {
+        TExportActions& actions;
+        ~Closer() { actions.FinishExport(); }
+    } closer{Actions};
+    Actions.PrepareExport();
+    TExportDialog dialog(this, Actions.smew, Actions.extable);
+    if (ShowDialog(dialog) != QDialog::Accepted)
+        return;
+    ExchangeWidgets::TProgress progress(this, "Exportiere Datensätze...");
+    if (!Actions.RunExport(progress.Callback()))
+        return;
+    if (Actions.smew.TableType == TExportFormat::Clipboard) {
+        QApplication::clipboard()->setText(QString::fromStdString(Actions.ClipboardText));
+        return;
+    }
+    if (Actions.smew.OpenAfterExport)
+        Services().OpenUrl(QUrl::fromLocalFile(QString::fromStdString(Actions.smew.FileName))
+                               .toString()
+                               .toStdString());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "pages/exchange/ExchangeSettings.h"
+#include "pages/exchange/TableImport.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class TTable;
+
+// The import dialog: source file and format, text layout, how values are read, the mode, which
+// file column fills which field, and a preview of the first rows; import settings files can be
+// loaded and saved. Accepting writes the choices back into the settings.
+class TImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    TImportDialog(QWidget* parent, TImportSettings& settings, TTable& table);
+
+    QComboBox* Format;
+    QLineEdit* FileName;
+    QLineEdit *Delimiter, *Qualifier, *Thousand, *Decimal, *Currency, *DateSeparator,
+        *TimeSeparator, *TrueText, *FalseText;
+    QComboBox *RecordSeparator, *Mode;
+    QCheckBox *TitleRow, *FourDigitYear, *LeadingZero;
+    QTableWidget* MappingTable; // one row per field: the field and its file column
+    QTableWidget* Preview;
+    QLabel* PreviewState;
+
+    // Reads the source file again and shows its first rows; the mapping follows the file
+    // unless the user or a loaded settings file set it.
+    void RefreshPreview();
+    void LoadSettingsFile(const std::string& path);
+    void SaveSettingsFile(const std::string& path);
+    // Writes the dialog's choices into the settings.
+    void Apply();
+
+    static constexpr int kPreviewRows = 10;
+
+private:
+    void showSettings(const TImportSettings& settings);
+    void read(TImportSettings& settings) const;
+    void fillMapping(const TImportRows& rows);
+    std::vector<TColumnMapping> shownMapping() const;
+    TImportSettings& settings_;
+    TTable& table_;
+    bool customMapping_ = false;
+    std::vector<TColumnMapping> mapping_; // the mapping shown
+};

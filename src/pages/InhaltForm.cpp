@@ -1,0 +1,103 @@
+#include "pages/InhaltForm.h"
+
+#include "data/DataModul.h"
+#include "pages/PageTitle.h"
+#include "pages/TextBlocks.h"
+#include "pages/controls/DBGrid.h"
+#include "pages/controls/DBMemo.h"
+#include "pages/controls/DBNavigator.h"
+#include "shell/HauptForm.h"
+#include "shell/LangBinding.h"
+#include "shell/PlatformServices.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<TInhaltForm> InhaltForm;
+
+TInhaltForm::TInhaltForm(QWidget* host)
+    : QWidget(host), JfLabel3(PageTitleBar(HauptForm->lang, 124, this)),
+      JfSpeedButton1(new QPushButton(this)), JfSpeedButton2(new QPushButton(this)),
+      JfDbGrid1(new TDBGrid(this)), JfDbNavigator1(new TDBNavigator(this)),
+      JfDbMemo1(new TDBMemo(this)),
+      Blocks(std::make_unique<TTextBlocks>(*DataModul, HauptForm->lang)) {
+    const TJfPkgStrings& lang = HauptForm->lang;
+    JfSpeedButton1->setObjectName("JfSpeedButton1");
+    JfSpeedButton1->setText(LabelCaption(lang, 228));
+    JfSpeedButton2->setObjectName("JfSpeedButton2");
+    JfSpeedButton2->setText(LabelCaption(lang, 227));
+    JfDbGrid1->setObjectName("JfDbGrid1");
+    TGridColumn id;
+    id.FieldName = "Id";
+    id.Caption = LabelCaption(lang, 47);
+    id.Width = 48;
+    id.WholeNumber = true;
+    TGridColumn name;
+    name.FieldName = "Name";
+    name.Caption = LabelCaption(lang, 92);
+    name.Width = 179;
+    JfDbGrid1->AddColumn(id);
+    JfDbGrid1->AddColumn(name);
+    JfDbNavigator1->setObjectName("JfDbNavigator1");
+    JfDbMemo1->setObjectName("JfDbMemo1");
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName("JfPanel1");
+    panel->setFrameStyle(QFrame::StyledPanel);
+    auto* panelLayout = new QVBoxLayout(panel);
+    auto* panelCaption = new QLabel(panel);
+    BindCaption(panelCaption, lang, 208);
+    panelLayout->addWidget(panelCaption);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(JfSpeedButton2);
+    buttons->addWidget(JfSpeedButton1);
+    panelLayout->addLayout(buttons);
+    panelLayout->addWidget(JfDbGrid1, 1);
+    panelLayout->addWidget(JfDbNavigator1);
+    // The grid's two columns, its row header and scroll bar decide the panel's width.
+    panel->setFixedWidth(48 + 179 + 80);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(panel);
+    columns->addWidget(JfDbMemo1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(JfLabel3);
+    layout->addSpacing(8);
+    layout->addLayout(columns, 1);
+
+    JfDbGrid1->Bind(&Blocks->contentsc);
+    JfDbNavigator1->Bind(&Blocks->contentsc);
+    JfDbMemo1->Bind(&Blocks->contentsc, "Text");
+    connect(JfSpeedButton1, &QPushButton::clicked, this,
+            [this] { RunShowingErrors([this] { JfSpeedButton1Click(); }); });
+    connect(JfSpeedButton2, &QPushButton::clicked, this,
+            [this] { RunShowingErrors([this] { JfSpeedButton2Click(); }); });
+    RunShowingErrors([this] { Blocks->FormCreate(); });
+}
+
+TInhaltForm::~TInhaltForm() {
+    if (!Hidden)
+        RunShowingErrors([this] { FormHide(); });
+}
+
+void TInhaltForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (isHidden() && !Hidden)
+        RunShowingErrors([this] { FormHide(); });
+}
+
+void TInhaltForm::FormHide() {
+    Hidden = true;
+    Blocks->FormHide();
+}
+
+void TInhaltForm::JfSpeedButton1Click() {
+    Blocks->Export();
+}
+
+void TInhaltForm::JfSpeedButton2Click() {
+    Blocks->Import();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QPushButton;
+class QLabel;
+class TDBGrid;
+class TDBMemo;
+class TDBNavigator;
+class TTextBlocks;
+
+// The text-block page: the list of text blocks (Id and name) with a navigator, the text of the
+// current block, and the buttons that export the whole table into a file and import it back.
+class TInhaltForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TInhaltForm(QWidget* host);
+    ~TInhaltForm() override;
+
+    QLabel* JfLabel3;
+    QPushButton* JfSpeedButton1; // "Exportieren"
+    QPushButton* JfSpeedButton2; // "Importieren"
+    TDBGrid* JfDbGrid1;
+    TDBNavigator* JfDbNavigator1;
+    TDBMemo* JfDbMemo1;
+
+    void JfSpeedButton1Click();
+    void JfSpeedButton2Click();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void FormHide();
+
+    std::unique_ptr<TTextBlocks> Blocks;
+    bool Hidden = false;
+};
+
+extern QPointer<TInhaltForm> InhaltForm;

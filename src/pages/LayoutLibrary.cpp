@@ -1,0 +1,101 @@
+#include "pages/LayoutLibrary.h"
+
+#include "builder/Ftw.h"
+#include "shell/DataFolderSwap.h"
+#include "shell/PlatformServices.h"
+
+#include <QString>
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* TemplateFolder = "template";
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void RemoveQuietly(const std::string& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+} // namespace
+
+TLayoutLibrary::TLayoutLibrary(std::string programDir, std::string projectDir)
+    : ProgramDir(std::move(programDir)), ProjectDir(std::move(projectDir)) {
+    afo.Flags = {fofMultiDestFiles, fofNoConfirmation, fofNoConfirmMkDir, fofSilent};
+    afo.Operation = foDelete;
+}
+
+std::string TLayoutLibrary::LayoutFolder(const std::string& layout) const {
+    return ProgramDir + "templates/" + layout + "/";
+}
+
+std::vector<std::string> TLayoutLibrary::Layouts() {
+    std::vector<std::string> names;
+    TFtw Ftw;
+    Ftw.Recursive = false;
+    Ftw.Filter = "*.*";
+    Ftw.StartPath = ProgramDir + "templates/";
+    Ftw.OnProcessFile = [&names](const std::string&, const TSearchRec& info) {
+        if ((info.Attr & faDirectory) && info.Name != "." && info.Name != "..")
+            names.push_back(info.Name);
+        return true;
+    };
+    Ftw.Execute();
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int order =
+            QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+std::string TLayoutLibrary::PreviewFile(const std::string& layout) const {
+    // Layouts made on other systems may spell the name in capitals ("Preview.GIF").
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(LayoutFolder(layout), ec))
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const char* name : {"preview.gif", "preview.jpg", "preview.jpeg", "preview.bmp"}) {
+        const auto file = std::find_if(files.begin(), files.end(), [name](const fs::path& path) {
+            return Lower(path.filename().string()) == name;
+        });
+        if (file != files.end())
+            return file->string();
+    }
+    return {};
+}
+
+bool TLayoutLibrary::Apply(const std::string& layout) {
+    RecoverFolder(ProjectDir, TemplateFolder);
+    const std::string prepared = PreparedFolder(ProjectDir, TemplateFolder);
+    RemoveQuietly(prepared);
+    afo.Operation = foCopy;
+    afo.FilesFrom = LayoutFolder(layout) + "*.*";
+    afo.FilesTo = prepared;
+    if (!afo.Execute()) {
+        RemoveQuietly(prepared);
+        return false;
+    }
+    try {
+        SwapInPreparedFolder(ProjectDir, TemplateFolder);
+    } catch (const std::exception& e) {
+        RemoveQuietly(prepared);
+        Services().ShowMessage(TBoxKind::Error,
+                               "Die Vorlagen des Projekts konnten nicht ersetzt werden; sie "
+                               "bleiben unverändert.\r\n" +
+                                   std::string(e.what()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Windows-1252, the code page of the exchange files that office programs write, beside the
+// program's own UTF-8.
+namespace TextCodec {
+
+// UTF-8 text as Windows-1252 bytes; a character the code page lacks becomes "?".
+std::string ToCp1252(const std::string& utf8);
+// Windows-1252 bytes as UTF-8 text (the five unassigned bytes keep their Latin-1 meaning).
+std::string FromCp1252(const std::string& bytes);
+bool IsValidUtf8(const std::string& bytes);
+// A text file's bytes as UTF-8: without a byte-order mark when it is valid UTF-8, else read as
+// Windows-1252.
+std::string DecodeTextFile(const std::string& bytes);
+
+} // namespace TextCodec

@@ -1,0 +1,132 @@
+#include "MainWindowFixture.h"
+
+#include "data/Globals.h"
+#include "data/Sqlite.h"
+#include "pages/ExportDialog.h"
+#include "pages/ExportForm.h"
+#include "pages/ImportDialog.h"
+#include "pages/ImportForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Saves a picture of the widget when ZV_SHOTS names a folder (to look at the windows).
+void Shot(QWidget& widget, const char* name) {
+    if (const char* folder = std::getenv("ZV_SHOTS"))
+        widget.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+class ExchangePagesTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        TMainWindowTest::SetUp();
+        HauptForm->resize(1280, 800);
+        zvsql::Database db(ProjectDir + "data/items.db", zvsql::OpenMode::ReadWrite);
+        db.exec("INSERT INTO items (Id, Name, Price_one, Startpage) VALUES "
+                "(7, 'Teekanne', 24.9, 1), (8, 'Tasse; weiß', 3.5, 0)");
+    }
+};
+
+TEST_F(ExchangePagesTest, ExportPageWritesTheChosenTableAndOpensIt) {
+    Choose("JfMenuItem27");
+    ASSERT_TRUE(ExportForm);
+    EXPECT_EQ(ExportForm->findChild<QLabel*>("JfLabel3")->text(), "Tabellen exportieren");
+    auto* start = ExportForm->findChild<QPushButton*>("JfSpeedButton1");
+    EXPECT_EQ(start->text(), "Export starten");
+    EXPECT_EQ(ExportForm->tables->checkedId(), 0);
+    Shot(*HauptForm, "export_page");
+    ExportForm->findChild<QRadioButton*>("tables1")->setChecked(true);
+    bool shown = false;
+    ExportForm->ShowDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TExportDialog&>(d);
+        shown = true;
+        EXPECT_EQ(dialog.FileName->text().toStdString(), ProjectDir + "items.txt");
+        EXPECT_EQ(dialog.Separator->text(), ";");
+        EXPECT_EQ(dialog.Columns->count(), 19);
+        EXPECT_TRUE(ExportForm->Actions.extable.Active());
+        dialog.show();
+        Shot(dialog, "export_dialog");
+        dialog.findChild<QPushButton*>("Run")->click();
+        return dialog.result();
+    };
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(ExportForm->Actions.extable.Active());
+    std::string text = ReadAll(ProjectDir + "items.txt");
+    EXPECT_EQ(text.substr(0, 14), "7;\"Teekanne\";;");
+    EXPECT_NE(text.find("\"Tasse; wei\xdf\""), std::string::npos);
+    ASSERT_EQ(Answers->Opened.size(), 1u);
+    EXPECT_EQ(Answers->Opened[0], "file://" + ProjectDir + "items.txt");
+}
+
+TEST_F(ExchangePagesTest, ImportPagePreviewsMapsAndImports) {
+    std::ofstream(ProjectDir + "items.txt", std::ios::binary)
+        << "Name;Id;Price_one\r\n\"Neu \xfc\";9;\"1.234,50\"\r\nAlt;7;2\r\n";
+    Choose("JfMenuItem26");
+    ASSERT_TRUE(ImportForm);
+    EXPECT_EQ(ImportForm->findChild<QLabel*>("JfLabel3")->text(), "Tabellen importieren");
+    Shot(*HauptForm, "import_page");
+    ImportForm->findChild<QRadioButton*>("tables1")->setChecked(true);
+    ImportForm->ShowDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TImportDialog&>(d);
+        EXPECT_EQ(dialog.FileName->text().toStdString(), ProjectDir + "items.txt");
+        dialog.TitleRow->setChecked(true);
+        EXPECT_EQ(dialog.Preview->rowCount(), 2);
+        EXPECT_EQ(dialog.Preview->item(0, 0)->text(), "Neu ü");
+        // By title: Id from the second column, Name from the first.
+        EXPECT_EQ(static_cast<QComboBox*>(dialog.MappingTable->cellWidget(0, 1))->currentData(), 1);
+        EXPECT_EQ(static_cast<QComboBox*>(dialog.MappingTable->cellWidget(1, 1))->currentData(), 0);
+        dialog.show();
+        Shot(dialog, "import_dialog");
+        dialog.findChild<QPushButton*>("Run")->click();
+        return dialog.result();
+    };
+    QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+    EXPECT_FALSE(ImportForm->Actions.imtable.Active());
+    ASSERT_FALSE(Answers->Shown.empty());
+    EXPECT_EQ(Answers->Shown.back().Text, "2 Datensätze importiert, 0 Zeilen übergangen.");
+    TTable items("check");
+    items.SetDatabaseName(ProjectDir + "data/");
+    items.SetTableName("items");
+    items.Open();
+    ASSERT_TRUE(items.Locate("Id", 9));
+    EXPECT_EQ(items.FieldByName("Name").AsString(), "Neu ü");
+    EXPECT_EQ(items.FieldByName("Price_one").AsFloat(), 1234.5);
+    ASSERT_TRUE(items.Locate("Id", 7));
+    EXPECT_EQ(items.FieldByName("Name").AsString(), "Alt");
+    EXPECT_EQ(items.RecordCount(), 3);
+}
+
+TEST_F(ExchangePagesTest, AFailedImportIsShownWithItsRow) {
+    std::ofstream(ProjectDir + "groups.txt", std::ios::binary) << "1;-1;A\r\n2;x;B\r\n";
+    Choose("JfMenuItem26");
+    ImportForm->ShowDialog = [](QDialog& d) {
+        d.findChild<QPushButton*>("Run")->click();
+        return d.result();
+    };
+    QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+    ASSERT_FALSE(Answers->Shown.empty());
+    EXPECT_EQ(Answers->Shown.back().Kind, TBoxKind::Error);
+    EXPECT_NE(Answers->Shown.back().Text.find("Zeile 2, Spalte 2 (Feld Parent)"), std::string::npos)
+        << Answers->Shown.back().Text;
+    EXPECT_FALSE(ImportForm->Actions.imtable.Active());
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "MainWindowFixture.h"
+
+#include "data/BatchCopy.h"
+#include "pages/InhaltForm.h"
+#include "pages/controls/DBGrid.h"
+#include "pages/controls/DBMemo.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TBlock = std::tuple<int, std::string, std::string>; // Id, Name, Text
+using TBlocks = std::vector<TBlock>;
+
+// The text-block page of a project with three text blocks whose Ids have gaps.
+class TInhaltPageTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        TMainWindowTest::SetUp();
+        Choose("JfMenuItem25");
+        ASSERT_TRUE(InhaltForm);
+        ASSERT_TRUE(DataModul->content->Active());
+        SetBlocks(Original);
+    }
+
+    // Makes the blocks the whole contents of `content`.
+    static void SetBlocks(const TBlocks& blocks) {
+        TTable& content = *DataModul->content;
+        content.First();
+        while (!content.IsEmpty())
+            content.Delete();
+        for (const auto& [id, name, text] : blocks) {
+            content.Append();
+            DataModul->contentId->SetAsInteger(id);
+            DataModul->contentName->SetAsString(name);
+            DataModul->contentText->SetAsString(text);
+            content.Post();
+        }
+        content.First();
+    }
+
+    static TBlocks Blocks() {
+        TBlocks blocks;
+        TTable& content = *DataModul->content;
+        for (content.First(); !content.Eof(); content.Next())
+            blocks.emplace_back(DataModul->contentId->AsInteger(),
+                                DataModul->contentName->AsString(),
+                                DataModul->contentText->AsString());
+        std::sort(blocks.begin(), blocks.end());
+        content.First();
+        return blocks;
+    }
+
+    // Clicks "Exportieren" (true) or "Importieren" (false) with the file chosen in the dialog.
+    void Click(bool exporting, const std::string& file) {
+        Answers->FileAnswers = {file};
+        QTest::mouseClick(exporting ? InhaltForm->JfSpeedButton1 : InhaltForm->JfSpeedButton2,
+                          Qt::LeftButton);
+    }
+
+    std::string LastMessage() const {
+        return Answers->Shown.empty() ? std::string() : Answers->Shown.back().Text;
+    }
+    std::string Message(int id) const { return HauptForm->lang.MessageAt(id); }
+
+    // The page still shows `content` in its grid and memo.
+    void ExpectShown(const TBlocks& blocks) const {
+        ASSERT_TRUE(DataModul->content->Active());
+        EXPECT_EQ(InhaltForm->JfDbGrid1->model()->rowCount(), static_cast<int>(blocks.size()));
+        if (blocks.empty())
+            return;
+        DataModul->content->First();
+        QString text = QString::fromStdString(DataModul->contentText->AsString());
+        EXPECT_EQ(InhaltForm->JfDbMemo1->toPlainText(), text.replace("\r\n", "\n"));
+    }
+
+    const TBlocks Original = {{3, "Impressum", "Musterladen\r\nHauptstraße 1"},
+                              {7, "Versand", "Versand innerhalb von 2 Tagen"},
+                              {12, "Leer", ""}};
+    QTemporaryDir Outside;
+    std::unique_ptr<TProgramFolder> Other;
+    std::string Out(const char* name) const { return Outside.path().toStdString() + "/" + name; }
+};
+
+TEST_F(TInhaltPageTest, ExportThenImportGivesTheSameBlocksWithTheirIds) {
+    ExpectShown(Original);
+    Click(true, Out("texte.db"));
+    EXPECT_EQ(LastMessage(), Message(14));
+    ASSERT_TRUE(fs::exists(Out("texte.db")));
+    SetBlocks({{1, "anderes", "x"}, {2, "noch eins", "y"}, {3, "drittes", "z"}, {4, "v", ""}});
+    Click(false, Out("texte.db"));
+    EXPECT_EQ(LastMessage(), Message(15));
+    EXPECT_EQ(Blocks(), Original);
+    ExpectShown(Original);
+    // New blocks go on after the imported Ids.
+    DataModul->content->Append();
+    DataModul->content->Post();
+    EXPECT_EQ(std::get<0>(Blocks().back()), 13);
+
+    ASSERT_EQ(Answers->Dialogs.size(), 2u);
+    for (const auto& dialog : Answers->Dialogs) {
+        EXPECT_EQ(dialog.Options.DefaultExt, "db");
+        EXPECT_EQ(dialog.Options.FileName, "content.db");
+        EXPECT_EQ(dialog.Options.Filter, "Inhaltsdatenbank|*.db");
+    }
+    EXPECT_TRUE(Answers->Dialogs[0].Save);
+    EXPECT_FALSE(Answers->Dialogs[1].Save);
+    Click(true, "");
+    EXPECT_EQ(Answers->Dialogs.back().Options.FileName, "texte.db") << "the dialog remembers";
+}
+
+TEST_F(TInhaltPageTest, ImportIntoAnotherProjectGivesThatProjectsBlocks) {
+    Click(true, Out("texte.db"));
+    // Another project: a fresh program folder and main window.
+    HauptForm->FreeCurrentPage();
+    delete HauptForm;
+    delete DataModul;
+    Other = std::make_unique<TProgramFolder>();
+    DataModul = new TDataModul;
+    new THauptForm(Other->Path());
+    HauptForm->show();
+    Choose("JfMenuItem25");
+    ASSERT_TRUE(InhaltForm);
+    EXPECT_TRUE(Blocks().empty() || Blocks() != Original);
+    Click(false, Out("texte.db"));
+    EXPECT_EQ(LastMessage(), Message(15));
+    EXPECT_EQ(Blocks(), Original);
+    ExpectShown(Original);
+    EXPECT_EQ(InhaltForm->JfDbGrid1->model()->data(InhaltForm->JfDbGrid1->model()->index(0, 1)),
+              "Impressum");
+}
+
+TEST_F(TInhaltPageTest, ExportOverAnExistingFileReplacesItAndAnEmptyTableStaysATable) {
+    { std::ofstream(Out("alt.db")) << "an old file of that name"; }
+    Click(true, Out("alt.db"));
+    EXPECT_EQ(LastMessage(), Message(14));
+    SetBlocks({});
+    Click(true, Out("leer.db"));
+    EXPECT_EQ(LastMessage(), Message(14));
+    Click(false, Out("alt.db"));
+    EXPECT_EQ(Blocks(), Original);
+    Click(false, Out("leer.db"));
+    EXPECT_EQ(LastMessage(), Message(15));
+    EXPECT_TRUE(Blocks().empty());
+    ExpectShown({});
+}
+
+TEST_F(TInhaltPageTest, CancelInEitherDialogChangesNothing) {
+    Click(true, "");
+    Click(false, "");
+    EXPECT_EQ(Answers->Dialogs.size(), 2u);
+    EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(Blocks(), Original);
+    EXPECT_TRUE(fs::is_empty(Outside.path().toStdString()));
+}
+
+TEST_F(TInhaltPageTest, TheProjectsOwnTableFilesAreNeitherWrittenNorRead) {
+    const std::string data = Folder.DataDir();
+    const auto sizeOf = [](const std::string& file) { return fs::file_size(file); };
+    const auto contentSize = sizeOf(data + "content.db");
+    const auto groupsSize = sizeOf(data + "groups.db");
+    fs::create_symlink(data + "content.db", Out("link.db"));
+    for (const std::string& file :
+         {data + "content.db", data + "groups.db", data + "neu.db", Out("link.db")}) {
+        SCOPED_TRACE(file);
+        Answers->Shown.clear();
+        Click(true, file);
+        EXPECT_EQ(LastMessage(), Message(13));
+        Click(false, file);
+        EXPECT_EQ(LastMessage(), Message(13));
+        EXPECT_EQ(Answers->Shown.size(), 2u);
+        EXPECT_EQ(Blocks(), Original);
+        ExpectShown(Original);
+    }
+    EXPECT_FALSE(fs::exists(data + "neu.db"));
+    EXPECT_EQ(sizeOf(data + "groups.db"), groupsSize);
+    EXPECT_GE(sizeOf(data + "content.db"), contentSize);
+}
+
+TEST_F(TInhaltPageTest, AFileThatIsNoTextBlockTableLeavesTheBlocksAsTheyWere) {
+    // Another table of the project, copied out of the data folder.
+    TTable groups("groups"), copy("copy");
+    groups.SetDatabaseName(Folder.DataDir());
+    groups.SetTableName("groups.db");
+    copy.SetDatabaseName(Outside.path().toStdString() + "/");
+    copy.SetTableName("gruppen.db");
+    BatchCopy(groups, copy);
+    std::ofstream(Out("kaputt.db"), std::ios::binary)
+        << std::string("SQLite format 3\0xx", 18) << std::string(3000, '\x7f');
+    std::ofstream(Out("text.db")) << "Id;Name;Text\n1;a;b\n";
+    std::ofstream(Out("leer.db"));
+    for (const char* name : {"gruppen.db", "kaputt.db", "text.db", "leer.db", "fehlt.db"}) {
+        SCOPED_TRACE(name);
+        Click(false, Out(name));
+        EXPECT_EQ(LastMessage(), Message(13));
+        EXPECT_EQ(Blocks(), Original);
+        ExpectShown(Original);
+    }
+    // The page goes on working: the texts can be edited and exported.
+    Click(true, Out("danach.db"));
+    EXPECT_EQ(LastMessage(), Message(14));
+}
+
+TEST_F(TInhaltPageTest, ShowsItsGermanCaptionsAndColumns) {
+    EXPECT_EQ(InhaltForm->JfLabel3->text(), "Textinhalte");
+    EXPECT_EQ(InhaltForm->JfSpeedButton2->text(), "Importieren");
+    EXPECT_EQ(InhaltForm->JfSpeedButton1->text(), "Exportieren");
+    QAbstractItemModel* model = InhaltForm->JfDbGrid1->model();
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "ID");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Bezeichner");
+    EXPECT_EQ(InhaltForm->JfDbGrid1->columnWidth(0), 48);
+    EXPECT_EQ(InhaltForm->JfDbGrid1->columnWidth(1), 179);
+    bool panelCaption = false;
+    for (const QLabel* label : InhaltForm->findChildren<QLabel*>())
+        panelCaption |= label->text() == "ID und Bezeichner der Textinhalte";
+    EXPECT_TRUE(panelCaption);
+
+    HauptForm->resize(1280, 800);
+    QTest::qWait(50);
+    HauptForm->grab().save(QString(ZV_TEST_OUTPUT_DIR) + "/text-block-page.png");
+}
+
+TEST_F(TInhaltPageTest, ContentIsOpenWhileThePageExistsAndPostedWhenItGoes) {
+    ASSERT_TRUE(DataModul->content->Locate("Id", 3));
+    DataModul->content->Edit();
+    DataModul->contentName->SetAsString("geändert");
+    Choose("JfMenuItem34");
+    EXPECT_FALSE(InhaltForm);
+    EXPECT_FALSE(DataModul->content->Active());
+    DataModul->content->Open();
+    EXPECT_EQ(std::get<1>(Blocks().front()), "geändert");
+    DataModul->content->Close();
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TempProject.h"
+#include "data/Globals.h"
+#include "data/Table.h"
+#include "pages/exchange/ExchangeActions.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+// Picture files of the three kinds, small but real.
+inline std::string PictureFile(const char* format, QColor colour) {
+    if (std::string(format) == "GIF") // Qt writes no GIF: a 1x1 GIF file
+        return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04"
+                           "\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                           "D\x01\x00;",
+                           43);
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// All stored values of a table file, row by row in Id order, field by field.
+inline std::vector<std::vector<TValue>> TableValues(const std::string& table) {
+    TTable t("check");
+    t.SetDatabaseName(ProjectDir + "data/");
+    t.SetTableName(table);
+    t.Open();
+    std::map<int, std::vector<TValue>> byId;
+    for (t.First(); !t.Eof(); t.Next()) {
+        std::vector<TValue> row;
+        for (const auto& f : t.Fields())
+            row.push_back(f->Value());
+        byId[t.FieldByName("Id").AsInteger()] = row;
+    }
+    std::vector<std::vector<TValue>> rows;
+    for (auto& [id, row] : byId)
+        rows.push_back(row);
+    return rows;
+}
+
+// A value in a failure message.
+inline std::string Show(const TValue& v) {
+    if (IsEmptyValue(v))
+        return "NULL";
+    if (auto* i = std::get_if<std::int64_t>(&v))
+        return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&v))
+        return FloatToStr(*d);
+    if (auto* s = std::get_if<std::string>(&v))
+        return "'" + *s + "'";
+    return "blob(" + std::to_string(std::get<TBlob>(v).bytes.size()) + ")";
+}

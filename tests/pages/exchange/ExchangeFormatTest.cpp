@@ -1,0 +1,270 @@
+#include "CommaLocale.h"
+#include "ExchangeFixture.h"
+#include "builder/Pictures.h"
+#include "pages/exchange/DelimitedText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Blob(std::string_view className, const std::string& data) {
+    std::string hex;
+    for (unsigned char c : StorePicture(className, data)) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02x", c);
+        hex += b;
+    }
+    return "x'" + hex + "'";
+}
+
+class ExchangeTest : public ::testing::Test {
+protected:
+    TempProject project;
+    std::string jpeg = PictureFile("JPG", Qt::red);
+    std::string bmp = PictureFile("BMP", Qt::blue);
+    std::string gif = PictureFile("GIF", Qt::white);
+
+    // Two articles: every kind of value, and the empty and zero cases.
+    void FillItems() {
+        project.exec(
+            "items.db",
+            "INSERT INTO items (Id, Name, Parent, Group1, Group2, Subtitle, Price_one, Tax, "
+            "Info, Thumb, Image, Symbol, Pricetext, Shortinfo, Attribut, Input, Startpage, "
+            "Itemno, Weight) VALUES (1, 'Tee grün', 2, NULL, 3, 'Lose; 100 g', 12.5, 7, " +
+                Quoted("Erste Zeile\r\nZweite; \"zitiert\"") + ", " + Blob("TJPEGImage", jpeg) +
+                ", NULL, 1, NULL, 'kurz', NULL, 0, 1, 'T-1', 0.25);"
+                "INSERT INTO items (Id, Name, Parent, Price_one, Tax, Input, Startpage) "
+                "VALUES (2, 'Kanne', -1, 0, 19, 0, 0)");
+    }
+
+    std::unique_ptr<TExportActions> Export(int table, const std::string& file = {}) {
+        auto ex = std::make_unique<TExportActions>();
+        ex->FormCreate();
+        ex->tables = table;
+        ex->PrepareExport();
+        if (!file.empty())
+            ex->smew.FileName = file;
+        return ex;
+    }
+};
+
+TEST_F(ExchangeTest, DefaultTextFormatIsExact) {
+    FillItems();
+    TExportActions ex;
+    ex.FormCreate();
+    ex.tables = 1;
+    ex.PrepareExport();
+    EXPECT_EQ(ex.smew.FileName, ProjectDir + "items.txt");
+    ASSERT_TRUE(ex.RunExport());
+    ex.FinishExport();
+    EXPECT_FALSE(ex.extable.Active());
+
+    std::string expected = ReadBytes(std::string(EXCHANGE_FIXTURES) + "/items_expected.txt");
+    std::string dir = ProjectDir;
+    expected.replace(expected.find("@DIR@"), 5, dir);
+    EXPECT_EQ(ReadBytes(ProjectDir + "items.txt"), expected);
+    EXPECT_EQ(ExportFolder, ProjectDir);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), jpeg);
+    EXPECT_FALSE(std::filesystem::exists(ProjectDir + "Image_1.jpg"));
+}
+
+TEST_F(ExchangeTest, PicturesGoBesideTheChosenFileInTheirOwnFormatAndAreReplaced) {
+    project.exec("items.db", "INSERT INTO items (Id, Thumb, Image) VALUES (17, " +
+                                 Blob("TBitmap", bmp) + ", " + Blob("TGIFImage", gif) +
+                                 "); INSERT INTO items (Id, Image) VALUES (18, " +
+                                 Blob("TPNGImage", "x") + ")");
+    std::filesystem::path other = project.root() / "woanders";
+    std::filesystem::create_directory(other);
+    WriteBytes(other / "Thumb_17.bmp", "old");
+    for (int run = 0; run < 2; ++run) {
+        auto ex = Export(1, (other / "artikel.csv").string());
+        ASSERT_TRUE(ex->RunExport());
+    }
+    EXPECT_EQ(ReadBytes(other / "Thumb_17.bmp"), bmp);
+    EXPECT_EQ(ReadBytes(other / "Image_17.gif"), gif);
+    std::string text = ReadBytes(other / "artikel.csv");
+    EXPECT_NE(text.find("\"" + (other / "Thumb_17.bmp").string() + "\";\"" +
+                        (other / "Image_17.gif").string() + "\""),
+              std::string::npos)
+        << text;
+    // A picture of another class gives an empty cell and no file.
+    EXPECT_NE(text.find("\r\n18;;;;;;;;;;;False;"), std::string::npos) << text;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other), {}), 3);
+}
+
+TEST_F(ExchangeTest, GroupsExportTheirMemoWholeAndNoPictures) {
+    project.exec("groups.db", "INSERT INTO groups VALUES (1, -1, 'Tee', 0, " +
+                                  Quoted(std::string(300, 'x') + "\r\nEnde") + ", 0)");
+    auto ex = Export(0);
+    ASSERT_TRUE(ex->RunExport());
+    EXPECT_EQ(ReadBytes(ProjectDir + "groups.txt"),
+              "1;-1;\"Tee\";;\"" + std::string(300, 'x') + "\r\nEnde\";\r\n");
+}
+
+// Export then import gives the same stored values, in both locales and both own formats.
+struct RoundTrip {
+    const char* name;
+    int table;
+    TExportFormat exportFormat;
+    TImportFormat importFormat;
+    bool germanLocale;
+    TCharacterSet charset;
+};
+
+class RoundTripTest : public ExchangeTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(RoundTripTest, GivesTheSameRows) {
+    const RoundTrip& c = GetParam();
+    std::optional<CommaLocale> locale;
+    if (c.germanLocale && !locale.emplace(project.root()).active())
+        GTEST_SKIP() << "no German locale";
+    FillItems();
+    project.exec("items.db", "UPDATE items SET Image = " + Blob("TBitmap", bmp) +
+                                 ", Group1 = 4, Symbol = 0 WHERE Id = 2;"
+                                 "INSERT INTO items (Id, Name, Price_one, Thumb, Symbol, Input, "
+                                 "Startpage) VALUES (3, 'Öl \"extra\" ß€', 1234.5, " +
+                                 Blob("TGIFImage", gif) + ", 1, 1, 0)");
+    project.exec("groups.db", "INSERT INTO groups VALUES (1, -1, 'Tee', 1, " +
+                                  Quoted("Schwarz; grün\r\n\"Oolong\"") +
+                                  ", 2); INSERT INTO groups VALUES (2, 1, 'Grüntee', 2, NULL, 3)");
+    const char* table = c.table == 1 ? "items" : "groups";
+    auto before = TableValues(table);
+    // Stored zeros are written blank and read back empty, and empty truth values are written
+    // "False": this data holds no empty truth value and no zero but Price_one of article 2,
+    // which is set apart here.
+    project.exec("items.db", "UPDATE items SET Price_one = NULL WHERE Id = 2");
+    before = TableValues(table);
+
+    auto ex = Export(c.table, ProjectDir + "exchange.dat");
+    ex->smew.TableType = c.exportFormat;
+    ex->smew.CharacterSet = c.charset;
+    ASSERT_TRUE(ex->RunExport());
+    ex->FinishExport();
+    project.exec(std::string(table) + ".db", std::string("DELETE FROM ") + table);
+
+    TImportActions im;
+    im.FormCreate();
+    im.tables = c.table;
+    im.PrepareImport();
+    im.smiw.SourceFileName = ProjectDir + "exchange.dat";
+    im.smiw.Format = c.importFormat;
+    TImportResult result = im.RunImport();
+    im.FinishImport();
+    EXPECT_EQ(result.Stored, c.table == 1 ? 3 : 2);
+
+    auto after = TableValues(table);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t r = 0; r < before.size(); ++r)
+        for (size_t f = 0; f < before[r].size(); ++f)
+            EXPECT_EQ(after[r][f], before[r][f])
+                << "row " << r << " field " << f << ": " << Show(after[r][f]) << " instead of "
+                << Show(before[r][f]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, RoundTripTest,
+    ::testing::Values(RoundTrip{"ItemsText", 1, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsTextGerman", 1, TExportFormat::Text, TImportFormat::Text,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsTextUtf8", 1, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Utf8},
+                      RoundTrip{"GroupsText", 0, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"GroupsTextGerman", 0, TExportFormat::Text, TImportFormat::Text,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXml", 1, TExportFormat::Xml, TImportFormat::Xml, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXmlGerman", 1, TExportFormat::Xml, TImportFormat::Xml, true,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"GroupsXml", 0, TExportFormat::Xml, TImportFormat::Xml, false,
+                                TCharacterSet::Ansi}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
+    FillItems();
+    auto ex = Export(1, ProjectDir + "items.xlsx");
+    ex->smew.TableType = TExportFormat::Xlsx;
+    ex->smew.AddTitle = true;
+    ASSERT_TRUE(ex->RunExport());
+    std::string script = (project.root() / "read.py").string();
+    WriteBytes(script, "import openpyxl, sys\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for row in ws.iter_rows(values_only=True):\n"
+                       "    print('|'.join('' if v is None else repr(v) for v in row[:9]))\n");
+    std::string out = (project.root() / "out.txt").string();
+    std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    ASSERT_EQ(
+        std::system((python + " " + script + " " + ProjectDir + "items.xlsx > " + out).c_str()), 0);
+    EXPECT_EQ(ReadBytes(out),
+              "'Id'|'Name'|'Parent'|'Group1'|'Group2'|'Subtitle'|'Price_one'|'Tax'|'Info'\n"
+              "1|'Tee grün'|2||3|'Lose; 100 g'|12.5|7|'Erste Zeile\\nZweite; \"zitiert\"'\n"
+              "2|'Kanne'|-1|||||19|\n");
+}
+
+TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
+    FillItems();
+    struct Case {
+        TExportFormat format;
+        std::string expected;
+    } cases[] = {
+        {TExportFormat::Html, "<td>Tee gr\xfcn</td>"},
+        {TExportFormat::Html, "<td>Erste Zeile<br>Zweite; &quot;zitiert&quot;</td>"},
+        {TExportFormat::Xml, "<value field=\"Name\">Tee grün</value>"},
+        {TExportFormat::Sql, "INSERT INTO \"items\" (\"Id\", \"Name\""},
+        {TExportFormat::Sql, "VALUES (2, 'Kanne', -1, NULL"},
+    };
+    for (const Case& c : cases) {
+        auto ex = Export(1, ProjectDir + "out.dat");
+        ex->smew.TableType = c.format;
+        ASSERT_TRUE(ex->RunExport());
+        EXPECT_NE(ReadBytes(ProjectDir + "out.dat").find(c.expected), std::string::npos)
+            << c.expected;
+    }
+    auto ex = Export(1);
+    ex->smew.TableType = TExportFormat::Clipboard;
+    ex->smew.Columns = {"Name", "Id"};
+    ASSERT_TRUE(ex->RunExport());
+    EXPECT_EQ(ex->ClipboardText, "1\tTee grün\r\n2\tKanne\r\n");
+}
+
+TEST_F(ExchangeTest, CancelledExportWritesNothing) {
+    FillItems();
+    auto ex = Export(1);
+    EXPECT_FALSE(ex->RunExport([](int done, int) { return done < 1; }));
+    EXPECT_FALSE(std::filesystem::exists(ProjectDir + "items.txt"));
+}
+
+TEST(DelimitedText, ReadsWhatOfficeProgramsWrite) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"plain", "a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"separator and doubled qualifier", "\"a;\"\"b\"\"\";c\r\n", {{"a;\"b\"", "c"}}},
+        {"line breaks in quotes", "\"x\r\ny\";\"\n\"\r\n", {{"x\r\ny", "\n"}}},
+        {"line feeds only, last line open", "a;;\nb", {{"a", "", ""}, {"b"}}},
+        {"empty lines skipped", "a\r\n\r\nb\r\n", {{"a"}, {"b"}}},
+        {"text after closing qualifier", "\"a\"b;c", {{"ab", "c"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> lines;
+        EXPECT_EQ(DelimitedText::Parse(c.text, ";", "\"", "\r\n", &lines), c.rows) << c.name;
+    }
+    std::vector<int> lines;
+    DelimitedText::Parse("\"a\r\nb\";1\r\nc;2\r\n", ";", "\"", "\r\n", &lines);
+    EXPECT_EQ(lines, (std::vector<int>{1, 3}));
+    EXPECT_EQ(DelimitedText::Cell("a\"b", ";", "\"", false), "\"a\"\"b\"");
+    EXPECT_EQ(DelimitedText::Cell("ab", ";", "\"", false), "ab");
+}
+
+} // namespace
