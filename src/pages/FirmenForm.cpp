@@ -70,7 +70,9 @@ QWidget* TFirmenForm::BuildAddressTab() {
     InternetEdit = Edit(o, "Internet");
     SupportmailEdit = Edit(o, "Supportmail");
     OrdermailEdit = Edit(o, "Ordermail");
-    rows->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // The first caption alone takes most of the column: captions go above their fields,
+    // so that addresses of a usual length stay readable in a window of the starting size.
+    rows->setRowWrapPolicy(QFormLayout::WrapAllRows);
     rows->addRow(CaptionLabel(222), InternetEdit);
     rows->addRow(CaptionLabel(223), SupportmailEdit);
     rows->addRow(CaptionLabel(224), OrdermailEdit);

@@ -96,7 +96,8 @@ QWidget* TOptionenForm::BuildHiddenPanel() {
     hiddenGrid->AddColumn(
         {"Hiddenvalue", Caption(162), 200, false, false, false, false, true, {}, {}});
     hiddenGrid->Bind(&Actions->hiddensc);
-    hiddenGrid->horizontalHeader()->setStretchLastSection(true);
+    // The panel is narrower than both columns at their width: they share it instead.
+    hiddenGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(hiddenGrid, 1);
     hiddenNavigator = Navigator(&Actions->hiddensc, "hiddenNavigator");
     layout->addWidget(hiddenNavigator);
@@ -112,7 +113,7 @@ QWidget* TOptionenForm::BuildAttributePanel() {
     attributsGrid->AddColumn({"Text", Caption(140), 300, false, false, false, false, true, {}, {}});
     attributsGrid->Bind(&Actions->attributssc);
     attributsGrid->SetRowHeight(32);
-    attributsGrid->horizontalHeader()->setStretchLastSection(true);
+    attributsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     attributsGrid->setToolTip(
         QString::fromUtf8("Ein Doppelklick auf ein Bild lädt ein anderes Bild"));
     connect(attributsGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {

@@ -115,6 +115,28 @@ TEST_F(TArtikelEditTest, UnderAGermanLocalePricesAreTypedAndShownWithAComma) {
     EXPECT_EQ(Page->JfDbGrid1->model()->index(1, 3).data().toString(), "1234,56");
 }
 
+// After "+" and the tick the new article stays the current one, so that what is typed next
+// changes it and not the article that was current before.
+TEST_F(TArtikelEditTest, ANewArticleStaysCurrentAfterItIsPosted) {
+    Page->ArticlePages->setCurrentIndex(1);
+    HauptForm->activateWindow();
+    ASSERT_TRUE(DataModul->items->Locate("Id", 2));
+    auto* nav = Page->findChildren<TDBNavigator*>().front();
+    QTest::mouseClick(nav->Button(TDBNavigator::nbInsert), Qt::LeftButton);
+    ASSERT_EQ(DataModul->items->State(), TDataSetState::dsInsert);
+    TypeInto(Page->NameEdit, "Chips");
+    QTest::mouseClick(nav->Button(TDBNavigator::nbPost), Qt::LeftButton);
+    ASSERT_EQ(DataModul->items->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(DataModul->items->FieldByName("Name").AsString(), "Chips");
+    EXPECT_EQ(Page->NameEdit->text(), "Chips");
+    // A new article given up returns to the article that was current before.
+    ASSERT_TRUE(DataModul->items->Locate("Id", 2));
+    QTest::mouseClick(nav->Button(TDBNavigator::nbInsert), Qt::LeftButton);
+    TypeInto(Page->NameEdit, "Salzstangen");
+    QTest::mouseClick(nav->Button(TDBNavigator::nbCancel), Qt::LeftButton);
+    EXPECT_EQ(DataModul->itemsId->AsInteger(), 2);
+}
+
 TEST_F(TArtikelEditTest, AnEditInTheGridReachesTheFileWhenAnotherRowIsChosen) {
     TDBGrid* grid = Page->JfDbGrid1;
     HauptForm->activateWindow();

@@ -71,16 +71,44 @@ TEST_F(TControlsTest, MemoCheckBoxRadioGroupAndListStoreTheirValues) {
     EXPECT_FALSE(items.FieldByName("Startpage").AsBoolean());
 }
 
+TEST_F(TControlsTest, TabInAMemoMovesToTheNextFieldAndTypesNothing) {
+    QWidget form;
+    auto* memo = new TDBMemo(&form);
+    auto* next = new TDBEdit(&form);
+    memo->Bind(&source, "Info");
+    next->Bind(&source, "Name");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    memo->setFocus();
+    QTest::keyClicks(memo, "Text");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(items.FieldByName("Info").AsString(), "Text");
+}
+
+namespace {
+
+// The groups file open through a table of its own, as a lookup box's list.
+struct TGroupList {
+    explicit TGroupList(const std::string& dataDir) {
+        groups.SetDatabaseName(dataDir);
+        groups.SetTableName("groups");
+        groups.Open();
+        source.SetDataSet(&groups);
+    }
+    TTable groups{"groups"};
+    TDataSource source{"groupssc"};
+};
+
+} // namespace
+
 TEST_F(TControlsTest, LookupShowsTheOtherTablesTextStoresItsKeyAndDelEmptiesIt) {
-    TTable groups("groups");
-    groups.SetDatabaseName(DataDir());
-    groups.SetTableName("groups");
-    groups.Open();
-    TDataSource groupsSource("groupssc");
-    groupsSource.SetDataSet(&groups);
+    TGroupList list(DataDir());
+    TTable& groups = list.groups;
     TDBLookupBox box;
     box.Bind(&source, "Group1");
-    box.SetList(&groupsSource, "Id", "Name");
+    box.SetList(&list.source, "Id", "Name");
     box.SetAllowClear(true);
     EXPECT_EQ(box.currentIndex(), -1);
     box.showPopup(); // reads the list
@@ -101,6 +129,33 @@ TEST_F(TControlsTest, LookupShowsTheOtherTablesTextStoresItsKeyAndDelEmptiesIt) 
     EXPECT_TRUE(items.FieldByName("Group1").IsNull());
     EXPECT_EQ(box.currentIndex(), -1);
     EXPECT_EQ(groups.RecNo(), 1) << "reading the list leaves the list's cursor";
+}
+
+// The group tree adds groups through its own table object on the groups file; an article put
+// into such a group must show the group's name, whether or not the list was opened before.
+TEST_F(TControlsTest, LookupShowsARowAddedToTheListFileAfterTheListWasRead) {
+    TGroupList list(DataDir());
+    TDBLookupBox box;
+    box.Bind(&source, "Group1");
+    box.SetList(&list.source, "Id", "Name");
+    struct TCase {
+        int Id;
+        const char* Name;
+        bool OpenListFirst;
+    };
+    for (const TCase& c : {TCase{3, "Drei", false}, TCase{4, "Vier", true}}) {
+        if (c.OpenListFirst) {
+            box.showPopup();
+            box.hidePopup();
+        }
+        Sql("groups", "INSERT INTO groups (Id, Parent, Name) VALUES (" + std::to_string(c.Id) +
+                          ", -1, '" + c.Name + "')");
+        items.Edit();
+        items.FieldByName("Group1").SetAsInteger(c.Id);
+        items.Post();
+        EXPECT_EQ(box.currentText().toStdString(), c.Name) << "list opened first: " << c.OpenListFirst;
+    }
+    EXPECT_EQ(list.groups.RecNo(), 1) << "looking up leaves the list's cursor";
 }
 
 TEST_F(TControlsTest, PictureBoxLoadsConvertsSavesAndClears) {

@@ -201,3 +201,15 @@ TEST_F(TFirmenFormTest, APortTheTableRefusesIsShownAndKeptInTheRecord) {
     Page = ChoosePage<TFirmenForm>("JfMenuItem18");
     EXPECT_EQ(Page->PortEdit->text(), "70000");
 }
+
+TEST_F(TFirmenFormTest, AtTheStartingWindowSizeTheInternetAddressesShowInFull) {
+    HauptForm->resize(780, 460);
+    Page->Pages->setCurrentIndex(0);
+    QApplication::processEvents();
+    for (TDBEdit* edit : {Page->InternetEdit, Page->SupportmailEdit, Page->OrdermailEdit}) {
+        TypeInto(edit, "https://www.mueller-und-soehne.example");
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+        EXPECT_GE(edit->width(), needed) << edit->objectName().toStdString();
+    }
+    Screenshot("firmen-start-size");
+}

@@ -245,3 +245,22 @@ TEST_F(TOptionenFormTest, ADoubleClickOnAnAttributePictureLoadsAPictureFile) {
                                   "WHERE Id = 2"),
               "TJPEGImage");
 }
+
+TEST_F(TOptionenFormTest, BothGridsShowEveryColumnWithoutScrollingSideways) {
+    for (int width : {780, 1280}) {
+        HauptForm->resize(width, 800);
+        QApplication::processEvents();
+        for (TDBGrid* grid : {Page->hiddenGrid, Page->attributsGrid}) {
+            QHeaderView* header = grid->horizontalHeader();
+            const int last = header->count() - 1;
+            EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last),
+                      grid->viewport()->width())
+                << grid->objectName().toStdString() << " at " << width;
+            EXPECT_GE(header->sectionSize(last),
+                      header->fontMetrics().horizontalAdvance(
+                          grid->model()->headerData(last, Qt::Horizontal).toString()))
+                << grid->objectName().toStdString() << " at " << width;
+        }
+    }
+    Screenshot("optionen-grids-fit");
+}

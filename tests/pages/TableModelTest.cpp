@@ -71,6 +71,22 @@ TEST_F(TControlsTest, ModelFollowsTheCursorThroughMovesEditsInsertsAndDeletes) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// Rows are read by moving the cursor, which only browse allows; the row that was current when
+// the table began inserting or editing must still show its values.
+TEST_F(TControlsTest, TheFormerCurrentRowStaysReadableWhileTheTableInserts) {
+    TTableModel model(&source);
+    model.SetColumns(ArticleColumns());
+    model.MoveTo(4);
+    items.Edit();
+    items.FieldByName("Name").SetAsString("Fünf");
+    items.Post(); // the model reads its rows again
+    items.Append();
+    EXPECT_EQ(Cell(model, 4, 1), "Fünf");
+    EXPECT_EQ(Cell(model, 4, 2), "A-995");
+    items.Cancel();
+    EXPECT_EQ(Cell(model, 4, 1), "Fünf");
+}
+
 TEST_F(TControlsTest, FilterRowKeepsMatchingRowsAndEditsGoThroughTheModel) {
     TTableModel model(&source);
     model.SetColumns(ArticleColumns());

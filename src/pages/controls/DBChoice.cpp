@@ -146,7 +146,14 @@ void TDBLookupBox::ShowKey(int key) {
     TTable& table = *List.DataSet();
     QuietRead(table, [&] {
         TBookmark back = table.GetBookmark();
-        if (table.Locate(KeyField.toStdString(), key))
+        bool found = table.Locate(KeyField.toStdString(), key);
+        if (!found) {
+            // The row may have been added through another table object on the same file
+            // (the group tree adds groups so): read the list table's rows again.
+            table.Refresh();
+            found = table.Locate(KeyField.toStdString(), key);
+        }
+        if (found)
             addItem(QString::fromStdString(shown->AsString()), key);
         if (back)
             table.GotoBookmark(back);
@@ -158,11 +165,13 @@ void TDBLookupBox::Reload() {
     setEnabled(field != nullptr);
     Loading = true;
     bool empty = !field || field->IsNull();
-    if (!ListRead) {
-        if (empty)
+    if (empty) {
+        if (!ListRead)
             clear();
-        else if (findData(field->AsInteger()) < 0)
-            RunShowingErrors([&] { ShowKey(field->AsInteger()); });
+    } else if (findData(field->AsInteger()) < 0) {
+        // A key the box does not hold (a row added since the list was read): look it up alone.
+        ListRead = false;
+        RunShowingErrors([&] { ShowKey(field->AsInteger()); });
     }
     setCurrentIndex(empty ? -1 : findData(field->AsInteger()));
     Loading = false;

@@ -318,6 +318,16 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         QTimer::singleShot(0, this, [this] { FollowTable(TableModel->CurrentRow()); });
 }
 
+// The model removes only the extra row of an insert that has ended (posted or cancelled); the
+// table's cursor is already on the right record then, so the row the view picks in its place
+// must not move it. The model reports the current row right after.
+void TDBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    bool following = Following;
+    Following = true;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+    Following = following;
+}
+
 void TDBGrid::DropUntouchedNewRow() {
     TTable* table = TableModel ? TableModel->DataSet() : nullptr;
     if (table && table->Active() && table->State() == TDataSetState::dsInsert &&

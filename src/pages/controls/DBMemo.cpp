@@ -59,6 +59,9 @@ QIcon MemoSymbol(int which, const QColor& color) {
 } // namespace
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Tab moves on to the next field, as everywhere else on a form; a tab character in a
+    // description would only end up on the shop page.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &TDBMemo::Store);
 }
 

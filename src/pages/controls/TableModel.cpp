@@ -76,6 +76,7 @@ void TTableModel::Reset() {
         Scan();
     StoredRows = !active ? 0 : Filtering() ? static_cast<int>(Matches.size()) : Table().RecordCount();
     Current = ComputeCurrent();
+    KeepCurrentRow();
     endResetModel();
     emit CurrentRowChanged(Current);
     if (StoredRows >= kWalkFrom && !Filtering())
@@ -125,9 +126,17 @@ int TTableModel::ComputeCurrent() const {
     return -1;
 }
 
+// The current row is shown from the record itself and so never read into the cache; keep a copy
+// while browsing, because once the table inserts or edits, rows can no longer be read.
+void TTableModel::KeepCurrentRow() {
+    if (Browsing() && Current >= 0 && Current < StoredRows)
+        Cache[Current] = ReadRow();
+}
+
 void TTableModel::CurrentChanged() {
     int old = Current;
     Current = ComputeCurrent();
+    KeepCurrentRow();
     if (old >= 0 && old < rowCount())
         emit dataChanged(index(old, 0), index(old, columnCount() - 1));
     if (Current >= 0 && Current < rowCount())

@@ -74,6 +74,7 @@ private:
     void Scrolled();
     void StateChanged();
     void CurrentChanged();
+    void KeepCurrentRow();
     int ComputeCurrent() const;
     const TRow* Fetch(int row) const;
     void Position(int row) const;
