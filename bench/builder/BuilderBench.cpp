@@ -3,6 +3,8 @@
 // per second, peak memory, and the time of a plain copy of the finished output folder with the
 // ratio of the two. Usage: zv_builder_bench [N [LAYOUT_DIR]] (default 10000 articles and the
 // default layout of the source tree, or a small layout of the bench's own while there is none).
+// The work folder is made below TMPDIR (default /tmp): TMPDIR=/dev/shm measures both sides in
+// memory, free of the disk's file-creation costs, which vary with what others delete.
 #include "builder/Pictures.h"
 #include "builder/ShopBuilder.h"
 #include "data/ProjectTables.h"
@@ -18,6 +20,8 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +31,23 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Writes back what is pending and waits until files deleted just before (by the set-up, an
+// earlier run or another program) are no longer "recently deleted": ext4 without a journal
+// passes over such inodes one by one when it creates a file, so whichever side ran right after
+// a mass deletion would pay for it.
+void SettleFileSystem() {
+    sync();
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+}
+
+// Processor time of this process so far, user and system.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::string Jpeg(int width, int height) {
@@ -178,28 +199,56 @@ int Bench(int argc, char** argv, const fs::path& root) {
     TBuildRequest request;
     request.ProjectDir = root.string();
     request.OutDir = (root / "out").string();
+    // Both sides are measured alike: each starts on a settled file system (nothing left to
+    // write back, no recent deletions), reads its input from the page cache (the tables and the
+    // templates were just written, as the output folder was for the copy) and writes through
+    // the page cache. The time to flush what each wrote is measured apart and shown as a
+    // second ratio.
+    SettleFileSystem();
+    const double cpuStart = CpuSeconds();
     const Clock::time_point start = Clock::now();
     const TBuildResult result = BuildShop(request);
     const double buildSeconds = SecondsSince(start);
+    const double buildCpuSeconds = CpuSeconds() - cpuStart;
+    const Clock::time_point buildFlushStart = Clock::now();
+    sync();
+    const double buildFlushSeconds = SecondsSince(buildFlushStart);
 
+    SettleFileSystem();
+    const double copyCpuStart = CpuSeconds();
     const Clock::time_point copyStart = Clock::now();
     fs::copy(root / "out", root / "copy", fs::copy_options::recursive);
     const double copySeconds = SecondsSince(copyStart);
+    const double copyCpuSeconds = CpuSeconds() - copyCpuStart;
+    const Clock::time_point copyFlushStart = Clock::now();
+    sync();
+    const double copyFlushSeconds = SecondsSince(copyFlushStart);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double mb = static_cast<double>(FolderBytes(root / "out")) / (1024.0 * 1024.0);
-    std::printf("layout:        %s\n", defaultLayout ? layout.c_str() : "bench's own");
-    std::printf("articles:      %d in %d groups\n", articles, std::max(1, articles / 50));
-    std::printf("pages written: %lld\n", result.Pages);
-    std::printf("MB written:    %.1f (pages %.1f)\n", mb,
-                static_cast<double>(result.Bytes) / (1024.0 * 1024.0));
-    std::printf("build:         %.2f s\n", buildSeconds);
-    std::printf("pages/s:       %.0f\n", static_cast<double>(result.Pages) / buildSeconds);
-    std::printf("us per page:   %.1f\n", buildSeconds * 1e6 / static_cast<double>(result.Pages));
-    std::printf("peak memory:   %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    std::printf("plain copy:    %.2f s\n", copySeconds);
-    std::printf("build / copy:  %.2f\n", buildSeconds / copySeconds);
+    const double pages = static_cast<double>(result.Pages);
+    std::printf("layout:          %s\n", defaultLayout ? layout.c_str() : "bench's own");
+    std::printf("work folder:     %s\n", root.c_str());
+    std::printf("articles:        %d in %d groups\n", articles, std::max(1, articles / 50));
+    std::printf("pages written:   %lld\n", result.Pages);
+    std::printf("MB written:      %.1f in all, %.1f of it pages (%.1f KB per page)\n", mb,
+                static_cast<double>(result.Bytes) / (1024.0 * 1024.0),
+                static_cast<double>(result.Bytes) / 1024.0 / pages);
+    std::printf("build:           %.2f s (then %.2f s to flush to disk)\n", buildSeconds,
+                buildFlushSeconds);
+    std::printf("pages/s:         %.0f\n", pages / buildSeconds);
+    std::printf("us per page:     %.1f\n", buildSeconds * 1e6 / pages);
+    std::printf("build CPU time:  %.2f s (user and system; less disturbed by other load)\n",
+                buildCpuSeconds);
+    std::printf("peak memory:     %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("plain copy:      %.2f s (then %.2f s to flush to disk)\n", copySeconds,
+                copyFlushSeconds);
+    std::printf("copy CPU time:   %.2f s\n", copyCpuSeconds);
+    std::printf("build / copy:    %.2f wall time (with flushing: %.2f), %.2f CPU time\n",
+                buildSeconds / copySeconds,
+                (buildSeconds + buildFlushSeconds) / (copySeconds + copyFlushSeconds),
+                buildCpuSeconds / copyCpuSeconds);
     return result.End == TBuildEnd::Finished ? 0 : 1;
 }
 

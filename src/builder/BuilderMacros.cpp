@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 using zv::te::TStringParameters;
@@ -151,7 +153,7 @@ std::string TShopBuilder::FieldMacro(const std::string& name, TField& field,
             return WidthMacro(field, params);
         return field.IsNull() ? "0" : std::to_string(field.AsInteger());
     case TFieldType::ftFloat:
-        return FloatText(field);
+        return FloatMacro(field);
     case TFieldType::ftBoolean:
         return field.AsBoolean() ? "true" : "false";
     case TFieldType::ftGraphic:
@@ -159,6 +161,20 @@ std::string TShopBuilder::FieldMacro(const std::string& name, TField& field,
     default:
         return {};
     }
+}
+
+std::string TShopBuilder::FloatMacro(const TField& field) {
+    if (field.IsNull())
+        return FloatText(field);
+    // Prices, tax rates and weights repeat on many pages; each value is formatted once.
+    const double value = field.AsFloat();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto& known = FloatTexts[field.DisplayFormat];
+    auto it = known.find(bits);
+    if (it == known.end())
+        it = known.emplace(bits, FloatText(field)).first;
+    return it->second;
 }
 
 std::string TShopBuilder::WidthMacro(TField& field, const TStringParameters& params) const {

@@ -23,8 +23,7 @@ void TShopBuilder::mlreportPageBegin(int pageNumb) {
     OutFile = std::fopen(name.c_str(), "wb");
     if (!OutFile)
         throw std::runtime_error("Cannot create file \"" + name + "\". " + std::strerror(errno));
-    OutBuffer.resize(1 << 16);
-    std::setvbuf(OutFile, OutBuffer.data(), _IOFBF, OutBuffer.size());
+    std::setvbuf(OutFile, nullptr, _IONBF, 0);
     OutPath = name;
     ++Pages;
 }
@@ -33,9 +32,18 @@ void TShopBuilder::mlreportWriteString(std::string_view value) {
     ProcessMessages();
     if (CancelBuild || !OutFile)
         return;
-    if (std::fwrite(value.data(), 1, value.size(), OutFile) != value.size())
-        throw std::runtime_error("Cannot write file \"" + OutPath + "\". " + std::strerror(errno));
+    // The pieces of a page are gathered and written in large blocks, as a file buffer would.
+    PageText.append(value);
     Bytes += static_cast<long long>(value.size());
+    if (PageText.size() >= kPageTextBlock)
+        WritePageText();
+}
+
+void TShopBuilder::WritePageText() {
+    const bool written = std::fwrite(PageText.data(), 1, PageText.size(), OutFile) == PageText.size();
+    PageText.clear();
+    if (!written)
+        throw std::runtime_error("Cannot write file \"" + OutPath + "\". " + std::strerror(errno));
 }
 
 void TShopBuilder::mlreportPageEnd(int) {
@@ -44,7 +52,11 @@ void TShopBuilder::mlreportPageEnd(int) {
 }
 
 void TShopBuilder::CloseOutFile() {
-    if (OutFile)
-        std::fclose(OutFile); // errors on closing are ignored
+    if (OutFile) {
+        // What is left of the page goes out with the closing, whose errors are ignored.
+        std::fwrite(PageText.data(), 1, PageText.size(), OutFile);
+        std::fclose(OutFile);
+    }
+    PageText.clear();
     OutFile = nullptr;
 }

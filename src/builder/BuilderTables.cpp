@@ -123,13 +123,12 @@ TTable* TBuilderTables::AddTable(const char* name, const char* file) {
 }
 
 TBuilderTables::TWord TBuilderTables::Find(std::string_view name) const {
-    std::string key(name);
-    auto seen = written_.find(key);
+    auto seen = written_.find(name);
     if (seen != written_.end())
         return seen->second;
     auto it = words_.find(Lower(name));
     TWord word = it == words_.end() ? TWord{} : it->second;
-    written_.emplace(std::move(key), word);
+    written_.emplace(std::string(name), word);
     return word;
 }
 

@@ -3,6 +3,7 @@
 #include "data/Query.h"
 #include "data/Table.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ private:
     std::vector<std::unique_ptr<TTable>> owned_;
     std::vector<TTable*> order_;
     std::unordered_map<std::string, TWord> words_;
-    // Names as templates write them, looked up before (a template repeats its words).
-    mutable std::unordered_map<std::string, TWord> written_;
+    // Names as templates write them, looked up before (a template repeats its words); found
+    // by a string_view without making a string.
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, TWord, THash, std::equal_to<>> written_;
 };

@@ -4,6 +4,7 @@
 #include "builder/Ftw.h"
 #include "template_engine/ml_gen.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -91,6 +92,7 @@ private:
     void mlreportWriteString(std::string_view value);
     void mlreportPageEnd(int pageNumb);
     void CloseOutFile();
+    void WritePageText();
 
     // Vocabulary (BuilderMacros.cpp).
     void mlreportMacroFound(const std::string& macroName, const zv::te::TStringParameters& params,
@@ -105,6 +107,7 @@ private:
     std::string ExportPicture(TField& field, const std::string& name,
                               const zv::te::TStringParameters& params);
     std::string WidthMacro(TField& field, const zv::te::TStringParameters& params) const;
+    std::string FloatMacro(const TField& field);
     std::string Text(std::string_view utf8) const;
 
     // Loops and conditions (BuilderLoops.cpp).
@@ -127,10 +130,13 @@ private:
     zv::te::TElMLGen mlreport;
     TFtw ftw;
     std::FILE* OutFile = nullptr;
-    std::vector<char> OutBuffer;
+    std::string PageText; // text of the page under way not yet written to OutFile
+    static constexpr std::size_t kPageTextBlock = 1 << 16;
     std::string OutPath;
     bool Utf8Template = true;
     std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
+    // Texts of float values by display format and value bits, for this build.
+    std::unordered_map<std::string, std::unordered_map<std::uint64_t, std::string>> FloatTexts;
     std::unordered_set<std::string> PictureFiles;    // picture files known to exist
     TBookmark RunGroup = 0;                          // the group of the group run under way
     bool InGroupRun = false;

@@ -30,10 +30,20 @@ struct TTable::Engine {
     // connection has changed the file since, and a post reads the row list again.
     std::int64_t dataVersion = 0;
     // Records are read in blocks of kBlock rows (one read transaction per block, not per row)
-    // and kept until the next change or requery.
+    // and kept until the next change or requery. Blocks read earlier stay too, up to about
+    // kCacheBytes, so that a cursor walking the same rows again (a loop over a table on every
+    // page of a build) does not read them again; a row of an earlier block is used only while
+    // no other connection has written the file since (cacheVersion).
     static constexpr int kBlock = 64;
+    static constexpr std::size_t kCacheBytes = 8u << 20;
+    struct CachedRow {
+        int block; // start position of the block it was read with
+        std::vector<TValue> values;
+    };
     std::unique_ptr<zvsql::Statement> readBlock;
-    std::unordered_map<std::int64_t, std::vector<TValue>> cache;
+    std::unordered_map<std::int64_t, CachedRow> cache;
+    std::size_t cacheBytes = 0;
+    std::int64_t cacheVersion = 0;
     int blockStart = -1;
 
     // The statements a post runs, prepared once per text (values are always bound) and reset

@@ -8,8 +8,11 @@ void TTable::requery() {
     forgetReadRecords();
     std::vector<std::int64_t> values;
     std::string where = whereClause(values);
-    zvsql::Statement st(engine_->db, "SELECT rowid FROM " + engine_->sqlName +
-                                         (where.empty() ? "" : " WHERE " + where) + orderClause());
+    // Filter values are bound, so the statement of one filter form is prepared once.
+    zvsql::Statement& st = engine_->prepared("SELECT rowid FROM " + engine_->sqlName +
+                                             (where.empty() ? "" : " WHERE " + where) +
+                                             orderClause());
+    Engine::Reset done{st};
     for (size_t i = 0; i < values.size(); ++i)
         st.bind(static_cast<int>(i) + 1, values[i]);
     engine_->dataVersion = engine_->dataVersionNow();
@@ -32,10 +35,26 @@ void TTable::clearBuffer() {
     changed_.assign(fields_.size(), false);
 }
 
+namespace {
+
+std::size_t ValueBytes(const TValue& value) {
+    std::size_t bytes = sizeof(TValue);
+    if (const auto* text = std::get_if<std::string>(&value))
+        bytes += text->size();
+    else if (const auto* blob = std::get_if<TBlob>(&value))
+        bytes += blob->bytes.size();
+    return bytes;
+}
+
+} // namespace
+
 void TTable::readBlock(int pos) {
     Engine& e = *engine_;
     int start = pos < e.blockStart ? std::max(0, pos - Engine::kBlock + 1) : pos;
-    e.cache.clear();
+    const std::int64_t version = e.dataVersionNow();
+    if (version != e.cacheVersion || e.cacheBytes > Engine::kCacheBytes)
+        forgetReadRecords();
+    e.cacheVersion = version;
     e.blockStart = start;
     zvsql::Statement& st = *e.readBlock;
     for (int i = 0; i < Engine::kBlock; ++i) {
@@ -43,10 +62,12 @@ void TTable::readBlock(int pos) {
         st.bind(i + 1, row < rows_.size() ? TValue{rows_[row]} : TValue{});
     }
     while (st.step()) {
-        std::vector<TValue> values;
-        for (size_t i = 0; i < e.dataFields.size(); ++i)
-            values.push_back(st.column(static_cast<int>(i) + 1));
-        e.cache.emplace(st.columnInt64(0), std::move(values));
+        Engine::CachedRow cached{start, {}};
+        for (size_t i = 0; i < e.dataFields.size(); ++i) {
+            cached.values.push_back(st.column(static_cast<int>(i) + 1));
+            e.cacheBytes += ValueBytes(cached.values.back());
+        }
+        e.cache.insert_or_assign(st.columnInt64(0), std::move(cached));
     }
     st.reset();
 }
@@ -54,6 +75,7 @@ void TTable::readBlock(int pos) {
 void TTable::forgetReadRecords() {
     if (engine_) {
         engine_->cache.clear();
+        engine_->cacheBytes = 0;
         engine_->blockStart = -1;
     }
 }
@@ -61,14 +83,23 @@ void TTable::forgetReadRecords() {
 void TTable::loadRecord() {
     clearBuffer();
     if (pos_ >= 0) {
-        auto it = engine_->cache.find(rows_[pos_]);
-        if (it == engine_->cache.end()) {
-            readBlock(pos_);
-            it = engine_->cache.find(rows_[pos_]);
+        Engine& e = *engine_;
+        auto it = e.cache.find(rows_[pos_]);
+        // A row of an earlier block is what the file still holds when no other connection
+        // has written it since; then that block is the current one again.
+        if (it != e.cache.end() && it->second.block != e.blockStart) {
+            if (e.dataVersionNow() == e.cacheVersion)
+                e.blockStart = it->second.block;
+            else
+                it = e.cache.end();
         }
-        if (it != engine_->cache.end()) // gone when another object deleted it
-            for (size_t i = 0; i < engine_->dataFields.size(); ++i)
-                buffer_[engine_->dataFields[i]] = it->second[i];
+        if (it == e.cache.end()) {
+            readBlock(pos_);
+            it = e.cache.find(rows_[pos_]);
+        }
+        if (it != e.cache.end()) // gone when another object deleted it
+            for (size_t i = 0; i < e.dataFields.size(); ++i)
+                buffer_[e.dataFields[i]] = it->second.values[i];
     }
     calculate();
 }

@@ -509,6 +509,31 @@ TEST_F(TableEngineTest, LongPassesReadEveryRecordInOrderBothWays) {
     EXPECT_EQ(items->FieldByName("Parent").AsInteger(), 1);
 }
 
+TEST_F(TableEngineTest, RepeatedPassesSeeWhatOtherConnectionsWroteMeanwhile) {
+    std::string sql;
+    for (int id = 1; id <= 150; ++id)
+        sql += "INSERT INTO items (Id, Name) VALUES (" + std::to_string(id) + ", 'n" +
+               std::to_string(id) + "');";
+    project.exec("items.db", sql);
+    auto items = open("items", true);
+    auto names = [&] {
+        std::string out;
+        for (items->First(); !items->Eof(); items->Next())
+            out += items->FieldByName("Name").AsString() + ",";
+        return out;
+    };
+    const std::string before = names();
+    EXPECT_EQ(names(), before); // the second pass over all blocks reads the same
+    // Another connection renames the first record and removes one of the middle block; the
+    // next pass over rows read before sees both changes (the removed one as an empty record).
+    project.exec("items.db", "UPDATE items SET Name = 'neu' WHERE Id = 1;"
+                             "DELETE FROM items WHERE Id = 100;");
+    std::string expected = before;
+    expected.replace(expected.find("n100,"), 5, ",");
+    expected.replace(0, 3, "neu,");
+    EXPECT_EQ(names(), expected);
+}
+
 TEST_F(TableEngineTest, IndexesSetTheReadingOrder) {
     auto items = open("items");
     addItem(*items, 1, "Cello", -1);

@@ -200,7 +200,7 @@ class PagesTest(ShopChecks, unittest.TestCase):
     def test_shop_has_every_page_of_the_layout(self):
         expected = [START_PAGE, "pages/main.htm", "pages/warenkorb.htm", "pages/bestellen.htm",
                     "pages/agb.htm", "pages/versand.htm", "pages/impressum.htm",
-                    "pages/order.php", "style.css", "shop.js", LIST_PAGE, ARTICLE_PAGE,
+                    "pages/sortiment.htm", "pages/order.php", "style.css", "shop.js", LIST_PAGE, ARTICLE_PAGE,
                     "groups/g_2/itemsna2.htm", "groups/g_2/itemsno2.htm",
                     "groups/g_2/itemspr2.htm", "images/att_1.jpg"]
         for rel in expected:
@@ -218,20 +218,40 @@ class PagesTest(ShopChecks, unittest.TestCase):
         with open(os.path.join(SHOP, "groups/g_2/itemsna2.htm"), encoding="utf-8") as f:
             text = f.read()
         self.assertIn("Passt in Töpfe &lt; 20 cm.", text)
-        self.assertIn("Erde &amp; Dünger", text)
+        self.assertIn("<h1>Erde &amp; Dünger</h1>", read(SHOP, "groups/g_4/itemsna1.htm"))
 
     def test_every_link_and_picture_points_to_an_existing_file(self):
         self.assertGreater(self.assertLinksExist(SHOP), 500)
 
     def test_navigation_links_only_groups_with_articles(self):
-        with open(os.path.join(SHOP, "pages/main.htm"), encoding="utf-8") as f:
-            text = f.read()
-        nav = text[text.index('<nav class="gruppen"'):]
-        nav = nav[:nav.index("</nav>")]
-        self.assertEqual(re.findall(r'href="\.\./groups/(g_\d+)/itemsna1\.htm"', nav),
-                         ["g_2", "g_3", "g_4", "g_5"])
-        self.assertIn("<span>Pflanzen</span>", nav)
-        self.assertIn("<span>Saisonware</span>", nav)
+        # The start page and the page of all groups carry the whole group navigation.
+        for rel, start in (("pages/main.htm", '<nav class="gruppen"'),
+                           ("pages/sortiment.htm", '<nav class="sortiment"')):
+            with self.subTest(page=rel):
+                text = read(SHOP, rel)
+                nav = text[text.index(start):]
+                nav = nav[:nav.index("</nav>")]
+                self.assertEqual(re.findall(r'href="\.\./groups/(g_\d+)/itemsna1\.htm"', nav),
+                                 ["g_2", "g_3", "g_4", "g_5"])
+                self.assertIn("<span>Pflanzen</span>", nav)
+                self.assertIn("<span>Saisonware</span>", nav)
+
+    def test_list_and_article_pages_do_not_grow_with_the_catalogue(self):
+        # They lead back through the path (start page, all groups, their group) instead of
+        # listing every group, so their size does not depend on the number of groups.
+        crumbs = ('<nav class="pfad" aria-label="Sie sind hier"><a href="../../pages/main.htm">'
+                  'Startseite</a> <span aria-hidden="true">›</span> '
+                  '<a href="../../pages/sortiment.htm">Sortiment</a> <span aria-hidden="true">›</span> ')
+        for rel, rest in (("groups/g_2/itemsna1.htm", "<span>Kräuter</span></nav>"),
+                          ("groups/g_2/itemspr2.htm", "<span>Kräuter</span></nav>"),
+                          ("groups/g_5/items11.htm",
+                           '<a href="itemsna1.htm">Werkzeug</a> <span aria-hidden="true">›</span> '
+                           "<span>Gießkanne 10 l</span></nav>")):
+            with self.subTest(page=rel):
+                text = read(SHOP, rel)
+                self.assertIn(crumbs + rest, text)
+                self.assertNotIn('class="gruppen"', text)
+                self.assertNotIn("/g_3/", text)
 
     def test_list_pages_sorted_and_linked_to_each_other(self):
         def names(rel):
@@ -353,11 +373,12 @@ class BrowserTest(ShopChecks, unittest.TestCase):
     def test_screenshots_at_phone_and_desktop_width(self):
         shots = [(rel, name + "-desktop.png", 1280, 900) for rel, name in (
                      ("pages/main.htm", "start"), (LIST_PAGE, "liste"),
-                     ("groups/g_2/items1.htm", "artikel"), ("pages/versand.htm", "versand"))]
+                     ("groups/g_2/items1.htm", "artikel"), ("pages/versand.htm", "versand"),
+                     ("pages/sortiment.htm", "sortiment"))]
         shots += [(rel, name + "-telefon.png", 390, 1200) for rel, name in (
                       ("pages/main.htm", "start"), (LIST_PAGE, "liste"),
                       ("groups/g_2/items1.htm", "artikel"), ("pages/impressum.htm", "impressum"),
-                      ("pages/agb.htm", "agb"))]
+                      ("pages/agb.htm", "agb"), ("pages/sortiment.htm", "sortiment"))]
 
         def take(shot):
             profile = tempfile.mkdtemp(prefix="zvchrome")
