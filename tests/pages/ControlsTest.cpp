@@ -87,23 +87,6 @@ TEST_F(TControlsTest, TabInAMemoMovesToTheNextFieldAndTypesNothing) {
     EXPECT_EQ(items.FieldByName("Info").AsString(), "Text");
 }
 
-TEST_F(TControlsTest, NavigatorButtonsLeaveTheFocusInTheFieldThatHadIt) {
-    QWidget form;
-    auto* name = new TDBEdit(&form);
-    auto* nav = new TDBNavigator(&form);
-    name->Bind(&source, "Name");
-    nav->Bind(&source);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    name->setFocus();
-    QTest::mouseClick(nav->Button(TDBNavigator::nbInsert), Qt::LeftButton);
-    ASSERT_EQ(items.State(), TDataSetState::dsInsert);
-    EXPECT_EQ(QApplication::focusWidget(), name);
-    QTest::keyClicks(QApplication::focusWidget(), "Neu");
-    EXPECT_EQ(items.FieldByName("Name").AsString(), "Neu");
-}
-
 namespace {
 
 // The groups file open through a table of its own, as a lookup box's list.

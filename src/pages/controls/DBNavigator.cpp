@@ -86,9 +86,6 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
         button->setToolTip(QString::fromUtf8(hints[i]));
         button->setAutoRaise(false);
         button->setFixedSize(28, 24);
-        // The buttons never take the focus: after "+" the field or grid that had it goes on
-        // taking what is typed, now into the new record.
-        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, i] { Click(static_cast<TButton>(i)); });
         layout->addWidget(button);
         Buttons[static_cast<size_t>(i)] = button;
