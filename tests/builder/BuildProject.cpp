@@ -130,17 +130,21 @@ std::string Lines(std::initializer_list<std::string> lines) {
     return text;
 }
 
-namespace {
-
-std::string Encode(int width, int height, const char* format) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(qRgb(200, 80, 40));
+std::string EncodeImage(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format))
         throw std::runtime_error(std::string("cannot encode ") + format);
     return bytes.toStdString();
+}
+
+namespace {
+
+std::string Encode(int width, int height, const char* format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(200, 80, 40));
+    return EncodeImage(image, format);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "builder/ShopBuilder.h"
 
+class QImage;
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,7 +50,8 @@ private:
 // A template line's output: the text followed by CR LF, as the engine ends every line.
 std::string Lines(std::initializer_list<std::string> lines);
 
-// Picture files made in memory.
+// Picture files made in memory: `image` written in `format` ("JPG", "BMP"), or a plain picture.
+std::string EncodeImage(const QImage& image, const char* format);
 std::string JpegFile(int width, int height);
 std::string BitmapFile(int width, int height);
 std::string GifFile(int width, int height);

@@ -11,7 +11,6 @@
 
 #include "builder/Pictures.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
@@ -53,21 +52,12 @@ QImage Drawing(int width, int height, QColor main, int shape) {
     return image;
 }
 
-std::string Encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format))
-        throw std::runtime_error(std::string("cannot encode ") + format);
-    return bytes.toStdString();
-}
-
 std::string StoredJpeg(const QImage& image) {
-    return StorePicture("TJPEGImage", Encode(image, "JPG"));
+    return StorePicture("TJPEGImage", EncodeImage(image, "JPG"));
 }
 
 std::string StoredBitmap(const QImage& image) {
-    return StorePicture("TBitmap", Encode(image, "BMP"));
+    return StorePicture("TBitmap", EncodeImage(image, "BMP"));
 }
 
 void Catalogue(const TBuildProject& p) {
