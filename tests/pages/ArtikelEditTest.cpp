@@ -214,10 +214,11 @@ TEST_F(TArtikelEditTest, APictureLoadedIntoTheArticleIsStoredWithItsClassName) {
     EXPECT_EQ(Page->ImageBar->TypeBox()->currentText(), "JPEG (*.jpg)");
 }
 
-// Not part of the test run: writes screenshots of the page's four tabs into the folder that
-// ZV_SCREENSHOT_DIR names (run with --gtest_also_run_disabled_tests).
-TEST_F(TArtikelEditTest, DISABLED_Screenshots) {
-    QString dir = qEnvironmentVariable("ZV_SCREENSHOT_DIR", QDir::tempPath());
+// Writes screenshots of the page's four tabs and of an empty filtered list into the screenshot
+// folder of the test output, for a reviewer to look at.
+TEST_F(TArtikelEditTest, Screenshots) {
+    const QString dir = QString(ZV_TEST_OUTPUT_DIR) + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(dir));
     QImage thumb(56, 56, QImage::Format_RGB32);
     thumb.fill(QColor(70, 120, 180));
     QString path = QString::fromStdString(Folder.Path()) + "thumb.jpg";
