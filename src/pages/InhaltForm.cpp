@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QPointer<TInhaltForm> InhaltForm;
 
@@ -57,8 +58,12 @@ TInhaltForm::TInhaltForm(QWidget* host)
     panelLayout->addLayout(buttons);
     panelLayout->addWidget(JfDbGrid1, 1);
     panelLayout->addWidget(JfDbNavigator1);
-    // The grid's two columns, its row header and scroll bar decide the panel's width.
-    panel->setFixedWidth(48 + 179 + 80);
+    // The grid's two columns, its row header and scroll bar decide the panel's width, unless the
+    // navigator's row of buttons needs more: its buttons keep their size and would be cut off.
+    const QMargins margins = panelLayout->contentsMargins();
+    const int navigatorRoom = JfDbNavigator1->sizeHint().width() + margins.left() +
+                              margins.right() + 2 * panel->frameWidth();
+    panel->setFixedWidth(std::max(48 + 179 + 80, navigatorRoom));
 
     auto* columns = new QHBoxLayout;
     columns->addWidget(panel);

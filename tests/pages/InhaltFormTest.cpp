@@ -4,6 +4,7 @@
 #include "pages/InhaltForm.h"
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBMemo.h"
+#include "pages/controls/DBNavigator.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -227,6 +228,24 @@ TEST_F(TInhaltPageTest, ShowsItsGermanCaptionsAndColumns) {
     HauptForm->resize(1280, 800);
     QTest::qWait(50);
     HauptForm->grab().save(QString(ZV_TEST_OUTPUT_DIR) + "/text-block-page.png");
+}
+
+// Every navigator button shows whole inside the panel, the last one ("Daten aktualisieren") too.
+TEST_F(TInhaltPageTest, TheNavigatorFitsIntoItsPanel) {
+    HauptForm->resize(1280, 800);
+    QTest::qWait(50);
+    auto* panel = InhaltForm->findChild<QWidget*>("JfPanel1");
+    ASSERT_TRUE(panel);
+    TDBNavigator* navigator = InhaltForm->JfDbNavigator1;
+    const QRect bar(navigator->mapTo(panel, QPoint(0, 0)), navigator->size());
+    EXPECT_TRUE(panel->contentsRect().contains(bar));
+    for (const char* name : {"First", "Refresh"}) {
+        SCOPED_TRACE(name);
+        auto* button = navigator->findChild<QWidget*>(name);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(navigator->rect().contains(button->geometry()))
+            << button->geometry().right() << " > " << navigator->rect().right();
+    }
 }
 
 TEST_F(TInhaltPageTest, ContentIsOpenWhileThePageExistsAndPostedWhenItGoes) {
