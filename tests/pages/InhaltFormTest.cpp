@@ -6,6 +6,7 @@
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -246,6 +247,36 @@ TEST_F(TInhaltPageTest, TheNavigatorFitsIntoItsPanel) {
         EXPECT_TRUE(navigator->rect().contains(button->geometry()))
             << button->geometry().right() << " > " << navigator->rect().right();
     }
+}
+
+// A new block is named in the grid and Tab leaves the name: the text typed next belongs to the
+// new block, never to the first one.
+TEST_F(TInhaltPageTest, TabAfterNamingANewBlockStaysOnIt) {
+    HauptForm->resize(1280, 800);
+    QTest::qWait(50);
+    TDBGrid* grid = InhaltForm->JfDbGrid1;
+    QTest::mouseClick(InhaltForm->JfDbNavigator1->findChild<QWidget*>("Insert"), Qt::LeftButton);
+    ASSERT_EQ(DataModul->content->State(), TDataSetState::dsInsert);
+    const int newId = DataModul->contentId->AsInteger();
+    const QModelIndex name = grid->model()->index(grid->currentIndex().row(), 1);
+    grid->setFocus();
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != grid);
+    QTest::keyClicks(editor, "Neu");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::qWait(20);
+    EXPECT_EQ(DataModul->contentId->AsInteger(), newId);
+    EXPECT_EQ(DataModul->contentName->AsString(), "Neu");
+    EXPECT_EQ(grid->currentIndex().row(), name.row());
+    QTest::mouseClick(InhaltForm->JfDbMemo1->viewport(), Qt::LeftButton);
+    QTest::keyClicks(InhaltForm->JfDbMemo1, "neuer Text");
+    QTest::mouseClick(InhaltForm->JfDbNavigator1->findChild<QWidget*>("Post"), Qt::LeftButton);
+    TBlocks expected = Original;
+    expected.emplace_back(newId, "Neu", "neuer Text");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Blocks(), expected);
 }
 
 TEST_F(TInhaltPageTest, ContentIsOpenWhileThePageExistsAndPostedWhenItGoes) {

@@ -386,6 +386,19 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+// Tab ends at the last cell and Shift+Tab at the first: the view would wrap around to the other
+// end of the table, and the record being typed (often a new one) would silently stop being the
+// current record of the data controls beside the grid.
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !next.isValid())
+        return next;
+    const bool wrapped = (action == MoveNext && next.row() < current.row()) ||
+                         (action == MovePrevious && next.row() > current.row());
+    return wrapped ? QModelIndex() : next;
+}
+
 void TDBGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     if (!TableModel || TableModel->rowCount() > 0)
