@@ -306,7 +306,13 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     StartpageCheck->setText(Caption(154));
     StartpageCheck->Bind(&Actions->itemssc, "Startpage");
     AttributLookup = Lookup("Attribut", &Actions->attributssc, "Text");
-    grid->addWidget(form(23, {{nullptr, StartpageCheck}, {label(52), WeightEdit},
+    // The shop pages and the weight tiers of the shipping costs count in kilograms.
+    auto* weightBox = new QWidget(this);
+    auto* weightLayout = new QHBoxLayout(weightBox);
+    weightLayout->setContentsMargins(0, 0, 0, 0);
+    weightLayout->addWidget(WeightEdit, 1);
+    weightLayout->addWidget(new QLabel(QStringLiteral("kg"), weightBox));
+    grid->addWidget(form(23, {{nullptr, StartpageCheck}, {label(52), weightBox},
                               {label(135), AttributLookup}}),
                     1, 1);
     ShortinfoMemo = new TDBMemo(this);

@@ -3,6 +3,7 @@
 #include "TestServices.h"
 
 #include <QTemporaryDir>
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -144,8 +145,15 @@ TEST_P(TFileOpCase, LeavesTheExpectedTree) {
     EXPECT_EQ(op.Flags, before.Flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TFileOpCase, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+// Test names and output show the case's name instead of the object's bytes.
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TFileOpCase, ::testing::ValuesIn(Cases), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.Name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 TEST(AMHFileOp, StartsAsACopyWithoutFlags) {
     TAMHFileOp op;

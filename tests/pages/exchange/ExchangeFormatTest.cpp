@@ -118,6 +118,9 @@ struct RoundTrip {
     TCharacterSet charset;
 };
 
+// Test output shows the case's name instead of the object's bytes.
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
 class RoundTripTest : public ExchangeTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(RoundTripTest, GivesTheSameRows) {
