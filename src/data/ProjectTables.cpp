@@ -23,12 +23,17 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-void createTable(const fs::path& sqlFile, const fs::path& folder) {
+void createTable(const fs::path& sqlFile, const fs::path& folder, const std::string& starterDir) {
     fs::path file = folder / (TableSchema::Lower(sqlFile.stem().string()) + ".db");
     {
         zvsql::Database db(file.string(), zvsql::OpenMode::Create);
         zvsql::Transaction transaction(db);
         db.exec(readFile(sqlFile));
+        if (!starterDir.empty()) {
+            fs::path starter = fs::path(starterDir) / sqlFile.filename();
+            if (fs::exists(starter))
+                db.exec(readFile(starter));
+        }
         transaction.commit();
     }
     if (file.stem() == "ftp")
@@ -37,7 +42,8 @@ void createTable(const fs::path& sqlFile, const fs::path& folder) {
 
 } // namespace
 
-bool CreateProjectTables(const std::string& schemaDir, const std::string& dataDir) {
+bool CreateProjectTables(const std::string& schemaDir, const std::string& dataDir,
+                         const std::string& starterDir) {
     fs::path target(dataDir);
     if (fs::exists(target))
         return false;
@@ -50,7 +56,7 @@ bool CreateProjectTables(const std::string& schemaDir, const std::string& dataDi
     fs::remove_all(part);
     fs::create_directories(part);
     for (const fs::path& schema : schemas)
-        createTable(schema, part);
+        createTable(schema, part, starterDir);
     fs::rename(part, target);
     return true;
 }

@@ -140,9 +140,6 @@ TEST_P(VocabularyTest, RendersAsExpected) {
     EXPECT_EQ(p.Read("index.htm"), std::string(c.Page) + "\r\n");
 }
 
-// Test output shows the case's name instead of the object's bytes.
-void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
-
 std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
     std::string name;
     for (const char* c = info.param.Name; *c; ++c)

@@ -1,11 +1,14 @@
 #include "TempProject.h"
 
 #include "data/ProjectTables.h"
+#include "data/Sqlite.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,30 @@ TEST(ProjectTables, AnExistingDataFolderIsNeverTouched) {
     std::getline(in, text);
     EXPECT_EQ(text, "user data");
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+}
+
+// The program's new project starts with the three text blocks that the default layout shows
+// (start page, imprint, shipping page); the schema alone leaves the catalogue and blocks empty.
+TEST(ProjectTables, ANewProgramProjectStartsWithTheLayoutsThreeTextBlocks) {
+    TempProject scratch;
+    const fs::path data = scratch.root() / "program-data";
+    ASSERT_TRUE(CreateProjectTables(ZV_DATA_SCHEMA_DIR, data.string(),
+                                    std::string(ZV_DATA_SCHEMA_DIR) + "/starter"));
+    zvsql::Database db((data / "content.db").string(), zvsql::OpenMode::ReadOnly);
+    zvsql::Statement rows(db, "SELECT Id, Name, length(Text) FROM content ORDER BY Id");
+    std::vector<std::pair<std::int64_t, std::string>> blocks;
+    while (rows.step()) {
+        blocks.emplace_back(rows.columnInt64(0), std::get<std::string>(rows.column(1)));
+        EXPECT_GT(rows.columnInt64(2), 80) << "block " << rows.columnInt64(0) << " has a real text";
+    }
+    EXPECT_EQ(blocks, (std::vector<std::pair<std::int64_t, std::string>>{
+                          {1, "Startseite"}, {2, "Impressum"}, {3, "Versand"}}));
+
+    zvsql::Database plain((scratch.root() / "data" / "content.db").string(),
+                          zvsql::OpenMode::ReadOnly);
+    zvsql::Statement count(plain, "SELECT count(*) FROM content");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt64(0), 0);
 }
 
 } // namespace

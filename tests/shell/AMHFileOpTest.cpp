@@ -145,9 +145,7 @@ TEST_P(TFileOpCase, LeavesTheExpectedTree) {
     EXPECT_EQ(op.Flags, before.Flags);
 }
 
-// Test names and output show the case's name instead of the object's bytes.
-void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
-
+// Test names show the case's name.
 INSTANTIATE_TEST_SUITE_P(Cases, TFileOpCase, ::testing::ValuesIn(Cases), [](const auto& info) {
     std::string name;
     for (const char* c = info.param.Name; *c; ++c)

@@ -5,12 +5,12 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: zv_mkproject SCHEMA_DIR DATA_DIR\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: zv_mkproject SCHEMA_DIR DATA_DIR [STARTER_DIR]\n";
         return 2;
     }
     try {
-        if (CreateProjectTables(argv[1], argv[2]))
+        if (CreateProjectTables(argv[1], argv[2], argc == 4 ? argv[3] : ""))
             std::cout << "Created project tables in " << argv[2] << "\n";
     } catch (const std::exception& e) {
         std::cerr << "zv_mkproject: " << e.what() << "\n";
