@@ -54,10 +54,12 @@ def file_url(root, rel):
     return "file://" + urllib.parse.quote(os.path.join(root, rel))
 
 
-def run_chromium(profile, rel, root=None):
-    """Loads a page; returns (dumped DOM, console lines of the page)."""
+def run_chromium(profile, rel, root=None, width=None):
+    """Loads a page (in a window `width` pixels wide when given); returns (dumped DOM, console
+    lines of the page)."""
+    size = ["--window-size=%d,900" % width] if width else []
     result = subprocess.run(
-        chromium_command(profile, "--enable-logging=stderr", "--v=0",
+        chromium_command(profile, "--enable-logging=stderr", "--v=0", *size,
                          "--virtual-time-budget=3000", "--dump-dom", file_url(root or SHOP, rel)),
         capture_output=True, text=True, timeout=120)
     console = [line for line in result.stderr.splitlines() if ":CONSOLE" in line]
@@ -81,7 +83,7 @@ def basket_foot(dom):
     return text_of(dom[dom.index("<tfoot>"):dom.index("</tfoot>")])
 
 
-def run_with_script(test, profile, root, rel, script):
+def run_with_script(test, profile, root, rel, script, width=None):
     """Loads a copy of a page, beside it, that runs `script` once the page has loaded; the
     script's result goes into the attribute data-test of the page. Returns that result."""
     tail = ("<script>window.addEventListener('load', function () {"
@@ -91,7 +93,7 @@ def run_with_script(test, profile, root, rel, script):
     with open(os.path.join(root, copy), "w", encoding="utf-8") as f:
         f.write(read(root, rel).replace("</body>", tail))
     try:
-        dom, console = run_chromium(profile, copy, root)
+        dom, console = run_chromium(profile, copy, root, width)
     finally:
         os.remove(os.path.join(root, copy))
     test.assertNoScriptErrors(console, rel)
@@ -406,6 +408,25 @@ class BrowserTest(ShopChecks, unittest.TestCase):
         finally:
             shutil.rmtree(fresh, ignore_errors=True)
         self.assertEqual(state, "1|19,40 EUR|1 × in den Warenkorb gelegt")
+
+    def test_order_notes_and_shop_name_fit_at_phone_and_desktop_width(self):
+        # The notes box fills its card; a long shop name beside a long basket sum is not cut.
+        # Chromium's headless window is at least 500 pixels wide, so the page body is narrowed
+        # to the width (the phone layout holds below 760 pixels).
+        script = """
+            document.body.style.width = '%dpx';
+            document.querySelector('.firma').textContent = 'Testgärtnerei Sonnenhof';
+            document.querySelector('[data-korb-summe]').textContent = '1.234,90 EUR';
+            var firma = document.querySelector('.firma');
+            var notiz = document.querySelector('textarea[name="Anmerkung"]');
+            var feld = notiz.getBoundingClientRect();
+            var karte = notiz.closest('fieldset').getBoundingClientRect();
+            return [firma.scrollWidth <= firma.clientWidth, feld.left >= karte.left,
+                    feld.right <= karte.right, feld.width >= 0.8 * karte.width].join(' ');"""
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                self.assertEqual(run_with_script(self, self.profile, SHOP, "pages/bestellen.htm",
+                                                 script % width, width), "true true true true")
 
     def test_screenshots_at_phone_and_desktop_width(self):
         # Every page; the basket and order pages are taken with a filled basket by the basket
