@@ -2,11 +2,14 @@
 // levels (one without articles), articles with thumbnails, pictures in all three stored kinds,
 // an attribute picture, payment options, cost tiers, text blocks and hidden order fields.
 //
-//   zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty]
+//   zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty|tree|hostile|hostile-mail]
 //
 // "net" keeps the same catalogue with net prices, a flat shipping charge and an external order
 // script; "empty" builds a new project's tables as they
-// come, without a catalogue. Prints the start page's name; check_shop.py looks at the result.
+// come, without a catalogue; "tree" is a small catalogue whose groups have sub-groups on two
+// levels; "hostile" has a value meant to break out of its place in every text field the layout
+// shows, the order going to an external script ("hostile-mail": by mail). Prints the start
+// page's name; check_shop.py looks at the result.
 #include "BuildProject.h"
 
 #include "builder/Pictures.h"
@@ -151,17 +154,87 @@ void Catalogue(const TBuildProject& p) {
           "(3, 'Versand', 'Wir versenden mit DHL innerhalb Deutschlands.')");
 }
 
+// Groups with articles and sub-groups: Garten (1 article) > Werkzeug (3) > Scheren (1), and
+// Pflanzen (no article) > Kräuter (1).
+void Tree(const TBuildProject& p) {
+    p.Option("Company = 'Gartenbedarf Linde', Maxitems = 10, Stdcur = 'EUR', Howtosend = 1");
+    p.Sql("groups.db", "INSERT INTO groups (Id, Parent, Name, Level, Sindex) VALUES "
+                       "(1, -1, 'Garten', 0, 0), (2, 1, 'Werkzeug', 1, 1), (3, 2, 'Scheren', 2, 2),"
+                       "(4, -1, 'Pflanzen', 0, 3), (5, 4, 'Kräuter', 1, 4)");
+    p.Sql("items.db", "INSERT INTO items (Id, Name, Parent, Price_one, Tax) VALUES "
+                      "(1, 'Gartenschlauch', 1, 19.9, 19), (2, 'Spaten', 2, 29.9, 19),"
+                      "(3, 'Rechen', 2, 14.5, 19), (4, 'Hacke', 2, 17, 19),"
+                      "(5, 'Rosenschere', 3, 21, 19), (6, 'Basilikum', 5, 3.5, 7)");
+}
+
+// An SQL string literal of a value.
+std::string Literal(const std::string& value) {
+    std::string out = "'";
+    for (char c : value)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// A value that leaves every place it could stand in unescaped: a double- or single-quoted
+// attribute, the text of a page, a title, a text area, a script string or a script element.
+// Script it would run calls zvBoese(), which no page defines, so it shows as an error.
+const std::string kHostile =
+    "Zoll 5\" x\" onload=\"zvBoese()\" y='z' onfocus='zvBoese()' <img src=x onerror=zvBoese()>"
+    "</title></textarea><script>zvBoese()</script>\n\"; zvBoese(); \" \\ & &amp; \u2028 ]]> -->";
+
+void Hostile(const TBuildProject& p, int howtosend) {
+    const std::string h = Literal(kHostile);
+    std::string options = "Maxitems = 10, Showthumb = 1, Thumbtopic = 1, Pictothumb = 1, "
+                          "Maxthumbwidth = 120, Maxthumbheight = 120, Maximgwidth = 400, "
+                          "Maximgheight = 400, Howtosend = " +
+                          std::to_string(howtosend) + ", Internet = " +
+                          Literal("javascript:zvBoese()//\" onclick=\"zvBoese()") + ", Skript = " +
+                          Literal("javascript:zvBoese()//\" onmouseover=\"zvBoese()") +
+                          ", Ordermail = " + Literal("bestellung@x.example\" onmouseover=\"zvBoese()\\");
+    for (const char* field : {"Company", "Name", "Forname", "Adress1", "Adress2", "Adress3", "Zip",
+                              "Town", "Country", "Fon", "Fax", "Supportmail", "Stdcur", "Homelink",
+                              "Policy"})
+        options += std::string(", ") + field + " = " + h;
+    p.Option(options);
+    p.Sql("groups.db", "INSERT INTO groups (Id, Parent, Name, Level, Sindex, Info) VALUES "
+                       "(1, -1, " + h + ", 0, 0, " + h + "), (2, 1, " + h + ", 1, 1, " + h + ")");
+    for (int id = 1; id <= 2; ++id) {
+        p.Sql("items.db", "INSERT INTO items (Id, Name, Parent, Itemno, Subtitle, Price_one, Tax, "
+                          "Weight, Shortinfo, Info, Pricetext, Startpage, Symbol, Attribut) "
+                          "VALUES (" + std::to_string(id) + ", " + h + ", " + std::to_string(id) +
+                          ", " + h + ", " + h + ", 9.5, 19, 1, " + h + ", " + h + ", " + h +
+                          ", 1, 1, 1)");
+        p.SetBlob("items", "Image", id, StoredJpeg(Drawing(400, 300, QColor(88, 160, 72), 2)));
+        p.SetBlob("items", "Thumb", id, StoredJpeg(Drawing(160, 120, QColor(88, 160, 72), 2)));
+    }
+    p.Sql("attributs.db", "INSERT INTO attributs (Id, Text) VALUES (1, " + h + ")");
+    p.SetBlob("attributs", "Thumb", 1, StoredJpeg(Drawing(64, 64, QColor(76, 145, 65), 0)));
+    p.Sql("shipping.db", "INSERT INTO shipping (Id, Name, Price_one, Tax, Text) VALUES "
+                         "(1, " + h + ", 2, 19, " + h + ")");
+    p.Sql("hidden.db", "INSERT INTO hidden (Id, Hiddenname, Hiddenvalue) VALUES (1, " + h + ", " +
+                           h + ")");
+    p.Sql("content.db", "INSERT INTO content (Id, Name, Text) VALUES (1, " + h + ", " + h + "), (2, " +
+                            h + ", " + h + "), (3, " + h + ", " + h + ")");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string variant = argc == 4 ? argv[3] : "gross";
-    if (argc < 3 || argc > 4 || (variant != "gross" && variant != "net" && variant != "empty")) {
-        std::cerr << "usage: zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty]\n";
+    const bool known = variant == "gross" || variant == "net" || variant == "empty" ||
+                       variant == "tree" || variant == "hostile" || variant == "hostile-mail";
+    if (argc < 3 || argc > 4 || !known) {
+        std::cerr << "usage: zv_layout_shop LAYOUT_DIR OUT_DIR "
+                     "[gross|net|empty|tree|hostile|hostile-mail]\n";
         return 2;
     }
     try {
         TBuildProject project;
-        if (variant != "empty")
+        if (variant == "tree")
+            Tree(project);
+        else if (variant == "hostile" || variant == "hostile-mail")
+            Hostile(project, variant == "hostile" ? 2 : 0);
+        else if (variant != "empty")
             Catalogue(project);
         if (variant == "net") // with a flat shipping charge, the order to an external script
             project.Option("Shownet = 1, Dispatch = 1, Dispatchprice_one = 5.5, Howtosend = 2, "

@@ -8,8 +8,12 @@ Builds the shop with the page builder (zv_layout_shop) into WORK/shop, then:
 - puts an article into the basket and reads the totals with shipping on the article page, the
   basket page and the order page (one browser profile, so the basket carries over);
 - runs the built order.php through php-cgi with a captured sendmail;
-- keeps screenshots at phone and desktop width in WORK/shots for a reviewer.
+- builds a catalogue with sub-groups and follows its group navigation;
+- builds a catalogue with a hostile value in every text field and checks that no page runs it
+  or changes its markup;
+- keeps screenshots of every page at phone and desktop width in WORK/shots for a reviewer.
 """
+import json
 import argparse
 import concurrent.futures
 import html
@@ -29,6 +33,9 @@ ARGS = None
 SHOP = None        # the catalogue with gross prices
 NET_SHOP = None    # the same catalogue with net prices
 EMPTY_SHOP = None  # a new project's tables as they come
+TREE_SHOP = None   # groups with sub-groups on two levels
+HOSTILE_SHOP = None       # a hostile value in every text field, the order to an external script
+HOSTILE_MAIL_SHOP = None  # the same, the order by mail
 SHOTS = None
 START_PAGE = None
 
@@ -47,10 +54,12 @@ def file_url(root, rel):
     return "file://" + urllib.parse.quote(os.path.join(root, rel))
 
 
-def run_chromium(profile, rel, root=None):
-    """Loads a page; returns (dumped DOM, console lines of the page)."""
+def run_chromium(profile, rel, root=None, width=None):
+    """Loads a page (in a window `width` pixels wide when given); returns (dumped DOM, console
+    lines of the page)."""
+    size = ["--window-size=%d,900" % width] if width else []
     result = subprocess.run(
-        chromium_command(profile, "--enable-logging=stderr", "--v=0",
+        chromium_command(profile, "--enable-logging=stderr", "--v=0", *size,
                          "--virtual-time-budget=3000", "--dump-dom", file_url(root or SHOP, rel)),
         capture_output=True, text=True, timeout=120)
     console = [line for line in result.stderr.splitlines() if ":CONSOLE" in line]
@@ -74,17 +83,17 @@ def basket_foot(dom):
     return text_of(dom[dom.index("<tfoot>"):dom.index("</tfoot>")])
 
 
-def run_with_script(test, profile, root, rel, script):
+def run_with_script(test, profile, root, rel, script, width=None):
     """Loads a copy of a page, beside it, that runs `script` once the page has loaded; the
     script's result goes into the attribute data-test of the page. Returns that result."""
     tail = ("<script>window.addEventListener('load', function () {"
             "document.documentElement.setAttribute('data-test', (function () {%s}()));"
             "});</script>\n</body>" % script)
-    copy = os.path.join(os.path.dirname(rel), "_test_kopie.htm")
+    copy = os.path.join(os.path.dirname(rel), "_test_" + os.path.basename(rel))
     with open(os.path.join(root, copy), "w", encoding="utf-8") as f:
         f.write(read(root, rel).replace("</body>", tail))
     try:
-        dom, console = run_chromium(profile, copy, root)
+        dom, console = run_chromium(profile, copy, root, width)
     finally:
         os.remove(os.path.join(root, copy))
     test.assertNoScriptErrors(console, rel)
@@ -144,13 +153,36 @@ def make_shop(name, variant):
 
 
 def setUpModule():
-    global SHOP, NET_SHOP, EMPTY_SHOP, SHOTS, START_PAGE
+    global SHOP, NET_SHOP, EMPTY_SHOP, TREE_SHOP, HOSTILE_SHOP, HOSTILE_MAIL_SHOP, SHOTS, START_PAGE
     SHOTS = os.path.join(ARGS.work, "shots")
     shutil.rmtree(SHOTS, ignore_errors=True)
     os.makedirs(SHOTS)
     SHOP, START_PAGE = make_shop("shop", "gross")
     NET_SHOP, _ = make_shop("shop-netto", "net")
     EMPTY_SHOP, _ = make_shop("shop-leer", "empty")
+    TREE_SHOP, _ = make_shop("shop-baum", "tree")
+    HOSTILE_SHOP, _ = make_shop("shop-boese", "hostile")
+    HOSTILE_MAIL_SHOP, _ = make_shop("shop-boese-mail", "hostile-mail")
+
+
+def in_parallel(work, items):
+    """Runs work(item) for every item, three Chromiums at a time; returns the results in order."""
+    def one(item):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            return work(profile, item)
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        return list(pool.map(one, items))
+
+
+def order_form(test, profile, root):
+    """The order form's address and encoding once its page has loaded."""
+    return run_with_script(test, profile, root, "pages/bestellen.htm",
+                           "var form = document.querySelector('form');"
+                           "return (form.getAttribute('action') || '') + '|' +"
+                           " (form.getAttribute('enctype') || '');")
 
 
 class ShopChecks:
@@ -242,11 +274,11 @@ class PagesTest(ShopChecks, unittest.TestCase):
         crumbs = ('<nav class="pfad" aria-label="Sie sind hier"><a href="../../pages/main.htm">'
                   'Startseite</a> <span aria-hidden="true">›</span> '
                   '<a href="../../pages/sortiment.htm">Sortiment</a> <span aria-hidden="true">›</span> ')
-        for rel, rest in (("groups/g_2/itemsna1.htm", "<span>Kräuter</span></nav>"),
-                          ("groups/g_2/itemspr2.htm", "<span>Kräuter</span></nav>"),
+        for rel, rest in (("groups/g_2/itemsna1.htm", '<span data-gruppe="2">Kräuter</span></nav>'),
+                          ("groups/g_2/itemspr2.htm", '<span data-gruppe="2">Kräuter</span></nav>'),
                           ("groups/g_5/items11.htm",
-                           '<a href="itemsna1.htm">Werkzeug</a> <span aria-hidden="true">›</span> '
-                           "<span>Gießkanne 10 l</span></nav>")):
+                           '<a href="itemsna1.htm" data-gruppe="5">Werkzeug</a> '
+                           '<span aria-hidden="true">›</span> <span>Gießkanne 10 l</span></nav>')):
             with self.subTest(page=rel):
                 text = read(SHOP, rel)
                 self.assertIn(crumbs + rest, text)
@@ -273,7 +305,9 @@ class PagesTest(ShopChecks, unittest.TestCase):
             text = f.read()
         self.assertIn('<img src="images/ipic_1.jpg" width="520" height="390" alt="Basilikum">',
                       text)
-        self.assertIn('<img src="../../images/att_1.jpg" alt="Aus biologischem Anbau">', text)
+        # The attribute's text stands beside its picture, not in an attribute.
+        self.assertIn('<img src="../../images/att_1.jpg" alt="">\n<span>Aus biologischem Anbau</span>',
+                      text)
         self.assertIn('<span data-betrag="3.50">3.50</span> EUR', text)
         self.assertIn('inkl. <span data-prozent="7.00">7.00</span>&nbsp;% MwSt.', text)
         # An attribute without a picture shows nothing.
@@ -300,7 +334,12 @@ class PagesTest(ShopChecks, unittest.TestCase):
     def test_order_form_posts_to_the_shop_script_with_hidden_fields_and_payments(self):
         with open(os.path.join(SHOP, "pages/bestellen.htm"), encoding="utf-8") as f:
             text = f.read()
-        self.assertIn('<form action="order.php" method="post" onsubmit="return check();">', text)
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            self.assertEqual(order_form(self, profile, SHOP),
+                             file_url(SHOP, "pages/order.php") + "|")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
         self.assertIn('<input type="hidden" name="Shop" value="Sonnenhof Online">', text)
         self.assertIn('<input type="hidden" name="Quelle" value="Webshop">', text)
         self.assertEqual(re.findall(r'name="Zahlungsart" value="([^"]+)"', text),
@@ -370,29 +409,40 @@ class BrowserTest(ShopChecks, unittest.TestCase):
             shutil.rmtree(fresh, ignore_errors=True)
         self.assertEqual(state, "1|19,40 EUR|1 × in den Warenkorb gelegt")
 
+    def test_order_notes_and_shop_name_fit_at_phone_and_desktop_width(self):
+        # The notes box fills its card; a long shop name beside a long basket sum is not cut.
+        # Chromium's headless window is at least 500 pixels wide, so the page body is narrowed
+        # to the width (the phone layout holds below 760 pixels).
+        script = """
+            document.body.style.width = '%dpx';
+            document.querySelector('.firma').textContent = 'Testgärtnerei Sonnenhof';
+            document.querySelector('[data-korb-summe]').textContent = '1.234,90 EUR';
+            var firma = document.querySelector('.firma');
+            var notiz = document.querySelector('textarea[name="Anmerkung"]');
+            var feld = notiz.getBoundingClientRect();
+            var karte = notiz.closest('fieldset').getBoundingClientRect();
+            return [firma.scrollWidth <= firma.clientWidth, feld.left >= karte.left,
+                    feld.right <= karte.right, feld.width >= 0.8 * karte.width].join(' ');"""
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                self.assertEqual(run_with_script(self, self.profile, SHOP, "pages/bestellen.htm",
+                                                 script % width, width), "true true true true")
+
     def test_screenshots_at_phone_and_desktop_width(self):
-        shots = [(rel, name + "-desktop.png", 1280, 900) for rel, name in (
-                     ("pages/main.htm", "start"), (LIST_PAGE, "liste"),
-                     ("groups/g_2/items1.htm", "artikel"), ("pages/versand.htm", "versand"),
-                     ("pages/sortiment.htm", "sortiment"))]
-        shots += [(rel, name + "-telefon.png", 390, 1200) for rel, name in (
-                      ("pages/main.htm", "start"), (LIST_PAGE, "liste"),
-                      ("groups/g_2/items1.htm", "artikel"), ("pages/impressum.htm", "impressum"),
-                      ("pages/agb.htm", "agb"), ("pages/sortiment.htm", "sortiment"))]
-
-        def take(shot):
-            profile = tempfile.mkdtemp(prefix="zvchrome")
-            try:
-                return screenshot(profile, *shot), shot[2]
-            finally:
-                shutil.rmtree(profile, ignore_errors=True)
-
-        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-            for path, width in pool.map(take, shots):
-                with open(path, "rb") as f:
-                    head = f.read(24)
-                self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", path)
-                self.assertEqual(int.from_bytes(head[16:20], "big"), width, path)
+        # Every page; the basket and order pages are taken with a filled basket by the basket
+        # test, the list of a group with sub-groups comes from the catalogue with sub-groups.
+        shown = (("pages/main.htm", "start", SHOP), (LIST_PAGE, "liste", SHOP),
+                 ("groups/g_2/items1.htm", "artikel", SHOP), ("pages/versand.htm", "versand", SHOP),
+                 ("pages/sortiment.htm", "sortiment", SHOP), ("pages/impressum.htm", "impressum", SHOP),
+                 ("pages/agb.htm", "agb", SHOP), ("groups/g_2/itemsna1.htm", "untergruppen", TREE_SHOP))
+        shots = [(rel, name + suffix, width, height, root) for rel, name, root in shown
+                 for suffix, width, height in (("-desktop.png", 1280, 900), ("-telefon.png", 390, 1200))]
+        taken = in_parallel(lambda profile, shot: screenshot(profile, *shot), shots)
+        for path, shot in zip(taken, shots):
+            with open(path, "rb") as f:
+                head = f.read(24)
+            self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n", path)
+            self.assertEqual(int.from_bytes(head[16:20], "big"), shot[2], path)
 
 
 class NetPricesTest(ShopChecks, unittest.TestCase):
@@ -410,9 +460,12 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
         self.assertNotIn('class="staffel"', shipping)
 
     def test_order_form_posts_to_the_external_script(self):
-        self.assertIn('<form action="https://zahlung.example/bestellung.cgi?shop=1&amp;art=neu" '
-                      'method="post" onsubmit="return check();">',
-                      read(NET_SHOP, "pages/bestellen.htm"))
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            self.assertEqual(order_form(self, profile, NET_SHOP),
+                             "https://zahlung.example/bestellung.cgi?shop=1&art=neu|")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
 
     def test_basket_adds_tax_to_net_amounts(self):
         profile = tempfile.mkdtemp(prefix="zvchrome")
@@ -445,8 +498,7 @@ class EmptyShopTest(ShopChecks, unittest.TestCase):
             self.assertNoScriptErrors(console, "pages/main.htm")
             dom, console = run_chromium(profile, "pages/bestellen.htm", EMPTY_SHOP)
             self.assertNoScriptErrors(console, "pages/bestellen.htm")
-            self.assertIn('<form action="mailto:" method="post" enctype="text/plain" '
-                          'onsubmit="return check();">', dom)
+            self.assertRegex(dom, r'<form [^>]*action="mailto:" enctype="text/plain">')
             self.assertRegex(dom, r'<p class="hinweis" data-mail-hinweis="">')
             dom, console = run_chromium(profile, "pages/versand.htm", EMPTY_SHOP)
             self.assertNoScriptErrors(console, "pages/versand.htm")
@@ -455,6 +507,135 @@ class EmptyShopTest(ShopChecks, unittest.TestCase):
             screenshot(profile, "pages/main.htm", "leer-start-telefon.png", 390, 844, EMPTY_SHOP)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
+
+
+class GroupTreeTest(ShopChecks, unittest.TestCase):
+    """Garten (1 article) > Werkzeug (3) > Scheren (1); Pflanzen (no article) > Kräuter (1).
+    A group's pages lead to its sub-groups and, in the path, to the groups above it."""
+
+    SCRIPT = """
+        function ziel(a) {
+            var basis = new URL('../../', location.href).href;
+            return a.href.indexOf(basis) === 0 ? a.href.slice(basis.length) : a.href;
+        }
+        function verweise(liste) {
+            return liste ? Array.prototype.map.call(liste.querySelectorAll('a'), function (a) {
+                return a.textContent + '=' + ziel(a);
+            }) : [];
+        }
+        var unter = document.querySelector('[data-untergruppen]');
+        return JSON.stringify({
+            pfad: document.querySelector('.pfad').textContent.replace(/\\s+/g, ' ').trim(),
+            pfadVerweise: verweise(document.querySelector('.pfad')),
+            unter: unter && !unter.hidden ? verweise(unter) : []
+        });"""
+
+    def test_group_pages_lead_to_sub_groups_and_parents(self):
+        cases = [
+            ("groups/g_1/itemsna1.htm", "Startseite › Sortiment › Garten", [],
+             ["Werkzeug=groups/g_2/itemsna1.htm"]),
+            ("groups/g_2/itemspr1.htm", "Startseite › Sortiment › Garten › Werkzeug",
+             ["Garten=groups/g_1/itemsna1.htm"], ["Scheren=groups/g_3/itemsna1.htm"]),
+            ("groups/g_3/itemsno1.htm", "Startseite › Sortiment › Garten › Werkzeug › Scheren",
+             ["Garten=groups/g_1/itemsna1.htm", "Werkzeug=groups/g_2/itemsna1.htm"], []),
+            # A group without articles has no list: the path leads to its place in the Sortiment.
+            ("groups/g_5/itemsna1.htm", "Startseite › Sortiment › Pflanzen › Kräuter",
+             ["Pflanzen=pages/sortiment.htm#g_4"], []),
+            ("groups/g_3/items5.htm",
+             "Startseite › Sortiment › Garten › Werkzeug › Scheren › Rosenschere",
+             ["Garten=groups/g_1/itemsna1.htm", "Werkzeug=groups/g_2/itemsna1.htm",
+              "Scheren=groups/g_3/itemsna1.htm"], []),
+        ]
+        results = in_parallel(lambda profile, case: json.loads(
+            run_with_script(self, profile, TREE_SHOP, case[0], self.SCRIPT)), cases)
+        sortiment = read(TREE_SHOP, "pages/sortiment.htm")
+        for (rel, path, above, below), seen in zip(cases, results):
+            with self.subTest(page=rel):
+                self.assertEqual(seen["pfad"], path)
+                self.assertEqual(seen["pfadVerweise"],
+                                 ["Startseite=pages/main.htm", "Sortiment=pages/sortiment.htm"] + above)
+                self.assertEqual(seen["unter"], below)
+                for link in above + below:
+                    target, _, anchor = link.split("=", 1)[1].partition("#")
+                    self.assertTrue(os.path.isfile(os.path.join(TREE_SHOP, target)), link)
+                    if anchor:
+                        self.assertIn('id="%s"' % anchor, sortiment)
+
+
+class HostileValuesTest(ShopChecks, unittest.TestCase):
+    """Every text field the layout shows holds a value made to break out of where it stands
+    (see MakeShop.cpp). No page may run it, gain markup from it or link to a script address."""
+
+    HOSTILE = ("Zoll 5\" x\" onload=\"zvBoese()\" y='z' onfocus='zvBoese()' "
+               "<img src=x onerror=zvBoese()></title></textarea><script>zvBoese()</script>\n"
+               "\"; zvBoese(); \" \\ & &amp; \u2028 ]]> -->")
+    # Text fields are written with their quotes replaced by accents.
+    SHOWN = HOSTILE.replace("'", "´").replace('"', "´´")
+
+    # Run in every page once it has loaded: every attribute that runs script, every script
+    # element, every address that is no http, https, mailto or file address, and the shop's
+    # name as the page's footer shows it.
+    SCRIPT = """
+        var funde = [];
+        Array.prototype.forEach.call(document.querySelectorAll('*'), function (e) {
+            Array.prototype.forEach.call(e.attributes, function (a) {
+                var name = a.name.toLowerCase();
+                if (name.indexOf('on') === 0 && !(e.tagName === 'FORM' && name === 'onsubmit' &&
+                                                   a.value === 'return check();'))
+                    funde.push(e.tagName + ' ' + a.name + '=' + a.value);
+                if (['href', 'src', 'action', 'formaction'].indexOf(name) >= 0 &&
+                    ['http:', 'https:', 'mailto:', 'file:'].indexOf(new URL(a.value, location.href).protocol) < 0)
+                    funde.push(e.tagName + ' ' + a.name + '=' + a.value);
+            });
+            if (e.tagName === 'SCRIPT' && !/\\/shop\\.js$/.test(e.getAttribute('src') || '') &&
+                e.textContent.indexOf('data-test') < 0)
+                funde.push('script ' + e.outerHTML);
+        });
+        var fuss = document.querySelector('.fuss p');
+        return JSON.stringify([funde, fuss ? fuss.textContent : null]);"""
+
+    def test_pages_are_strict_html5(self):
+        self.assertGreater(self.assertStrictHtml(HOSTILE_SHOP), 15)
+        parser = html5lib.HTMLParser(strict=True)
+        parser.parse(read(HOSTILE_MAIL_SHOP, "pages/bestellen.htm"))
+
+    def test_values_stay_text_in_the_browser(self):
+        cases = [(HOSTILE_SHOP, rel) for rel in sorted(pages(HOSTILE_SHOP)) if rel != "index.htm"]
+        cases.append((HOSTILE_MAIL_SHOP, "pages/bestellen.htm"))
+        results = in_parallel(lambda profile, case: json.loads(
+            run_with_script(self, profile, case[0], case[1], self.SCRIPT)), cases)
+        for (root, rel), (found, footer) in zip(cases, results):
+            with self.subTest(shop=os.path.basename(root), page=rel):
+                self.assertEqual(found, [])
+                self.assertEqual(footer, "© " + self.SHOWN)
+
+    def test_links_and_order_form_get_only_safe_addresses(self):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            # The web address "javascript:..." stays text; the external script "javascript:..."
+            # gives the form no address, and sending is refused with a message.
+            state = run_with_script(self, profile, HOSTILE_SHOP, "pages/impressum.htm",
+                                    "var a = document.querySelector('a[data-adresse]');"
+                                    "return a.hasAttribute('href') + '|' + a.textContent;")
+            self.assertEqual(state, "false|javascript:zvBoese()//´´ onclick=´´zvBoese()")
+            state = run_with_script(self, profile, HOSTILE_SHOP, "pages/bestellen.htm", """
+                localStorage.setItem('zarvoWarenkorb', JSON.stringify([{id: '1', menge: 1, preis: 1}]));
+                var form = document.querySelector('form');
+                form.querySelector('input[name="Zahlungsart"]').checked = true;
+                form.elements.AGB.checked = true;
+                return form.hasAttribute('action') + '|' + window.check() + '|' +
+                    document.querySelector('[data-bestell-fehler]').textContent;""")
+            self.assertEqual(state, "false|false|Die Bestellung kann nicht gesendet werden: "
+                                    "Der Shop hat keine gültige Bestelladresse.")
+            # By mail: the whole value is the mail address, set as the form's address.
+            self.assertEqual(order_form(self, profile, HOSTILE_MAIL_SHOP),
+                             'mailto:bestellung@x.example" onmouseover="zvBoese()\\|text/plain')
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        for root in (HOSTILE_SHOP, HOSTILE_MAIL_SHOP):
+            checked = subprocess.run(["php-cgi", "-l", os.path.join(root, "pages/order.php")],
+                                     capture_output=True, text=True, timeout=60)
+            self.assertIn("No syntax errors detected", checked.stdout)
 
 
 class OrderScriptTest(unittest.TestCase):

@@ -1,3 +1,16 @@
+<params>
+<comment name=maskierung>
+Group names are written into double-quoted script strings: nothing in them can end the string.
+</comment name=maskierung>
+<translation name=js default>
+<replace string="\" with="\\"/>
+<replace string="#22" with="\#22"/>
+<replace string="'" with="\'"/>
+<replace string="<" with="\x3C"/>
+<replace string="#0D" with="\r"/>
+<replace string="#0A" with="\n"/>
+</translation name=js>
+</params>
 /* Warenkorb und Bestellformular des Shops.
    Der Warenkorb liegt im lokalen Speicher des Browsers. Versandkosten: ist die Pauschale aktiv,
    gilt sie allein; sonst wird aus jeder Staffel (Anzahl, Gewicht, Bestellwert) die höchste
@@ -26,6 +39,16 @@
 </repeat name=dispatchpr>
     ]
   };
+
+  /* Die benannten Warengruppen in der Reihenfolge des Baums: Id, Id der übergeordneten Gruppe,
+     Name, ob die Gruppe eine eigene Artikelliste hat. */
+  var GRUPPEN = [
+<repeat name=groups>
+<if name=groupsName>
+    [<macro name=groupsId/>, <macro name=groupsParent/>, "<macro name=groupsName/>", <macro name=groupsitems/>],
+</if name=groupsName>
+</repeat name=groups>
+  ];
 
   var SCHLUESSEL = 'zarvoWarenkorb';
   var speicherErsatz = '[]';
@@ -156,6 +179,79 @@
     var ziel = new URL(verweis, window.location.href).href;
     var basis = basisAdresse().href;
     return ziel.indexOf(basis) === 0 ? ziel.slice(basis.length) : ziel;
+  }
+
+  /* Eine Adresse, der ein Verweis oder das Bestellformular folgen darf: http, https oder mailto,
+     mit imShop auch eine Adresse relativ zur Seite. Gibt die volle Adresse oder null. */
+  function sichereAdresse(text, imShop) {
+    var adresse;
+    try {
+      adresse = new URL(text, window.location.href);
+    } catch (e) {
+      return null;
+    }
+    var erlaubt = ['http:', 'https:', 'mailto:'];
+    if (imShop && !/^[a-z][a-z0-9+.\-]*:/i.test(text.replace(/[\t\n\r]/g, '').trim())) {
+      erlaubt.push(window.location.protocol);
+    }
+    return erlaubt.indexOf(adresse.protocol) >= 0 ? adresse.href : null;
+  }
+
+  /* Verweise auf Adressen aus den Firmendaten (data-adresse) werden nur zu sicheren Zielen. */
+  function adressenVerweisen() {
+    document.querySelectorAll('a[data-adresse]').forEach(function (a) {
+      var ziel = sichereAdresse(a.getAttribute('data-adresse'), false);
+      if (ziel) a.href = ziel;
+    });
+  }
+
+  /* Das Bestellformular trägt seinen beim Erstellen geschriebenen Kopf als Text (data-formular)
+     und erhält daraus Ziel und Kodierung, wenn das Ziel sicher ist. */
+  function formularZiel() {
+    document.querySelectorAll('form[data-formular]').forEach(function (form) {
+      var kopf = /^<form action="([\s\S]*)" method="post"( enctype="text\/plain")? onsubmit="return check\(\);">$/
+        .exec(form.getAttribute('data-formular'));
+      var ziel = kopf && sichereAdresse(kopf[1], true);
+      if (!ziel) return;
+      form.setAttribute('action', ziel);
+      if (kopf[2]) form.setAttribute('enctype', 'text/plain');
+    });
+  }
+
+  /* Verweis auf eine Warengruppe: ihre Artikelliste, ohne Artikel ihr Platz im Sortiment. */
+  function gruppenVerweis(gruppe) {
+    var verweis = element('a', '', gruppe[2]);
+    verweis.href = new URL(gruppe[3] ? 'groups/g_' + gruppe[0] + '/itemsna1.htm'
+                                     : 'pages/sortiment.htm#g_' + gruppe[0], basisAdresse()).href;
+    return verweis;
+  }
+
+  /* Auf den Seiten einer Gruppe: die übergeordneten Gruppen im Pfad, die Untergruppen darunter. */
+  function gruppenZeigen() {
+    var nachId = {};
+    GRUPPEN.forEach(function (g) { nachId[g[0]] = g; });
+    document.querySelectorAll('.pfad [data-gruppe]').forEach(function (krume) {
+      var gruppe = nachId[krume.getAttribute('data-gruppe')];
+      var gesehen = [gruppe];
+      var vor = krume;
+      for (var g = gruppe && nachId[gruppe[1]]; g && gesehen.indexOf(g) < 0; g = nachId[g[1]]) {
+        gesehen.push(g);
+        var verweis = gruppenVerweis(g);
+        var trenner = element('span', '', '\u203a');
+        trenner.setAttribute('aria-hidden', 'true');
+        [verweis, document.createTextNode(' '), trenner, document.createTextNode(' ')]
+          .forEach(function (teil) { krume.parentNode.insertBefore(teil, vor); });
+        vor = verweis;
+      }
+    });
+    document.querySelectorAll('[data-untergruppen]').forEach(function (liste) {
+      var id = Number(liste.getAttribute('data-untergruppen'));
+      var unter = GRUPPEN.filter(function (g) { return g[1] === id && g[0] !== id; });
+      if (!unter.length) return;
+      liste.appendChild(element('span', '', 'Untergruppen'));
+      unter.forEach(function (g) { liste.appendChild(gruppenVerweis(g)); });
+      liste.hidden = false;
+    });
   }
 
   function hinzufuegen(knopf) {
@@ -327,6 +423,8 @@
       meldung = 'Bitte w\u00e4hlen Sie eine Zahlungsart.';
     } else if (form && form.elements.namedItem('AGB') && !form.elements.namedItem('AGB').checked) {
       meldung = 'Bitte best\u00e4tigen Sie die Allgemeinen Gesch\u00e4ftsbedingungen.';
+    } else if (form && !form.hasAttribute('action')) {
+      meldung = 'Die Bestellung kann nicht gesendet werden: Der Shop hat keine g\u00fcltige Bestelladresse.';
     }
     if (fehler) {
       fehler.textContent = meldung;
@@ -366,6 +464,9 @@
   }
 
   function start() {
+    formularZiel();
+    adressenVerweisen();
+    gruppenZeigen();
     zahlenSchreiben();
     gruppeMarkieren();
     versandHinweis();
