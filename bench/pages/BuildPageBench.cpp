@@ -2,8 +2,9 @@
 // articles without pictures in 200 groups, the default layout. The main window runs offscreen
 // and builds through its builder page (progress bar, log, cancel button live) into the
 // preview folder; the headless build writes the same shop into a folder of its own. Each side
-// runs several times, alternating, each on a settled file system and clearing its own folder
-// as "Vorschau" does. Prints every run, the best and the median of each side and their ratio.
+// runs several times after an uncounted first round, taking turns at going first, each on a
+// settled file system and clearing its own folder as "Vorschau" does. Prints every run with its
+// processor time, the best and the median of each side and their ratio.
 // Usage: zv_build_page_bench [ARTICLES [RUNS]] (default 10000 articles, 3 runs a side). The
 // work folder is made below TMPDIR (default /tmp); TMPDIR=/dev/shm keeps the disk out of it.
 #include "BenchClock.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,8 +42,7 @@ void Fill(const std::string& dataDir, int articles) {
                   ") INSERT INTO groups (Id, Parent, Name, Level, Info, Sindex) "
                   "SELECT i, -1, 'Gruppe ' || i, 0, 'Unsere Auswahl', i FROM n");
     zvsql::Database items(dataDir + "items.db", zvsql::OpenMode::ReadWrite);
-    items.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-               count +
+    items.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + count +
                ") INSERT INTO items (Id, Name, Parent, Subtitle, Price_one, Tax, Itemno, Info, "
                "Shortinfo, Startpage, Weight) SELECT i, 'Artikel ' || ((i * 7919) % " +
                count + "), (i - 1) % " + std::to_string(groups) +
@@ -51,6 +52,15 @@ void Fill(const std::string& dataDir, int articles) {
     zvsql::Database options(dataDir + "options.db", zvsql::OpenMode::ReadWrite);
     options.exec("UPDATE options SET Company = 'Zarvo Testladen', Maxitems = 10, "
                  "Startname = 'index.htm', Howtosend = 1, Ordermail = 'shop@example.org'");
+}
+
+// Processor time of this process so far, user and system: less disturbed than the wall time
+// when other work shares the machine.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Nothing left to write back and no recent mass deletion when a run starts.
@@ -98,32 +108,64 @@ int main(int argc, char** argv) {
     std::printf("work folder: %s\n", programDir.c_str());
     std::printf("catalogue:   %d articles without pictures in %d groups, default layout\n",
                 articles, std::max(1, articles / 50));
-    std::vector<double> window, headless;
+    std::vector<double> window, headless, windowCpu, headlessCpu;
     long long pages = 0;
-    for (int run = 1; run <= runs; ++run) {
+    struct TRun {
+        double Seconds;
+        double Cpu;
+        bool Finished;
+        long long Pages;
+    };
+    const auto buildInWindow = [] {
         SettleFileSystem();
-        auto start = BenchClock::now();
+        const double cpu = CpuSeconds();
+        const auto start = BenchClock::now();
         HauptForm->MenuItem("JfMenuItem13")->trigger();
-        window.push_back(msSince(start) / 1000);
-        const bool windowFinished = HauptForm->CurrentPageName() == "StartForm";
-
+        const double seconds = msSince(start) / 1000;
+        return TRun{seconds, CpuSeconds() - cpu, HauptForm->CurrentPageName() == "StartForm", 0};
+    };
+    const auto buildHeadless = [&project] {
         SettleFileSystem();
         TBuildRequest request;
         request.ProjectDir = project;
         request.OutDir = project + "headless/";
-        start = BenchClock::now();
+        const double cpu = CpuSeconds();
+        const auto start = BenchClock::now();
         const TBuildResult result = BuildShop(request);
-        headless.push_back(msSince(start) / 1000);
-        pages = result.Pages;
-        std::printf("run %d:       window %.2f s%s, headless %.2f s (%lld pages)\n", run,
-                    window.back(), windowFinished ? "" : " (did not finish)", headless.back(),
-                    result.Pages);
+        const double seconds = msSince(start) / 1000;
+        return TRun{seconds, CpuSeconds() - cpu, result.End == TBuildEnd::Finished, result.Pages};
+    };
+    // A first round of each side, not counted, so that neither pays for what the process does
+    // once (caches, fonts, the first output folder); then the sides take turns going first.
+    buildInWindow();
+    buildHeadless();
+    for (int run = 1; run <= runs; ++run) {
+        TRun inWindow{}, alone{};
+        if (run % 2) {
+            inWindow = buildInWindow();
+            alone = buildHeadless();
+        } else {
+            alone = buildHeadless();
+            inWindow = buildInWindow();
+        }
+        window.push_back(inWindow.Seconds);
+        windowCpu.push_back(inWindow.Cpu);
+        headless.push_back(alone.Seconds);
+        headlessCpu.push_back(alone.Cpu);
+        pages = alone.Pages;
+        std::printf("run %d:       window %.2f s (CPU %.2f s)%s, headless %.2f s (CPU %.2f s)%s, "
+                    "%lld pages\n",
+                    run, inWindow.Seconds, inWindow.Cpu,
+                    inWindow.Finished ? "" : " (did not finish)", alone.Seconds, alone.Cpu,
+                    alone.Finished ? "" : " (did not finish)", pages);
         std::fflush(stdout);
     }
     std::printf("best:        window %.2f s, headless %.2f s, window / headless %.2f\n",
                 Best(window), Best(headless), Best(window) / Best(headless));
     std::printf("median:      window %.2f s, headless %.2f s, window / headless %.2f\n",
                 Median(window), Median(headless), Median(window) / Median(headless));
+    std::printf("CPU median:  window %.2f s, headless %.2f s, window / headless %.2f\n",
+                Median(windowCpu), Median(headlessCpu), Median(windowCpu) / Median(headlessCpu));
     std::printf("pages/s:     window %.0f, headless %.0f (best runs)\n",
                 static_cast<double>(pages) / Best(window),
                 static_cast<double>(pages) / Best(headless));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class QLabel;
@@ -35,7 +37,7 @@ public:
     // its start page (after which nothing of this page runs), by the upload, or by an error
     // that leaves the page shown with its log.
     void Button1Click();
-    // Cancels the build under way.
+    // Cancels the build under way, or the upload that follows it.
     void JfSpeedButton1Click();
 
     QString LogCaption() const;
@@ -43,8 +45,19 @@ public:
 
 private:
     void FormCreate();
+    // Called by the build as often as it likes: once a slice of time has passed since the last
+    // time, shows the progress and the log lines gathered meanwhile and lets the window's
+    // pending events run (the cancel button among them).
+    void ProcessMessages();
+    void ShowLogLines();
+    void ShowProgress();
 
     std::unique_ptr<TShopBuilder> Builder;
+    std::int64_t SliceStart = -1; // when the window's events last ran (ms); -1: not yet
+    QStringList PendingLines;     // log lines not yet in the list
+    int ProgressMaximum = 0;      // the build's progress maximum
+    int PendingPosition = 0;      // the build's progress, shown at the next slice
+    bool Uploading = false;       // the upload after the build runs
 };
 
 extern QPointer<TBuildForm> BuildForm;
