@@ -83,8 +83,8 @@ void TBuildForm::SetLogCaption(const QString& caption) {
 
 namespace {
 
-// How long the build runs between two turns of the window's events: short enough that the
-// window answers at once, long enough that the turns cost next to nothing of the build.
+// How often the window's events get a turn while the build runs: often enough that the window
+// answers at once, seldom enough that the turns cost next to nothing of the build.
 constexpr std::int64_t SliceMs = 30;
 
 // Milliseconds of the system's coarse monotonic clock: its resolution of a few milliseconds is
@@ -110,12 +110,13 @@ void TBuildForm::JfSpeedButton1Click() {
 }
 
 void TBuildForm::ProcessMessages() {
-    if (SliceStart >= 0 && CoarseMs() - SliceStart < SliceMs)
+    const std::int64_t now = CoarseMs();
+    if (SliceStart >= 0 && now - SliceStart < SliceMs)
         return;
+    SliceStart = now;
     ShowLogLines();
     ShowProgress();
     QCoreApplication::processEvents();
-    SliceStart = CoarseMs();
 }
 
 void TBuildForm::ShowLogLines() {

@@ -53,7 +53,7 @@ private:
     void ShowProgress();
 
     std::unique_ptr<TShopBuilder> Builder;
-    std::int64_t SliceStart = -1; // when the window's events last ran (ms); -1: not yet
+    std::int64_t SliceStart = -1; // when the window's events last got a turn (ms); -1: not yet
     QStringList PendingLines;     // log lines not yet in the list
     int ProgressMaximum = 0;      // the build's progress maximum
     int PendingPosition = 0;      // the build's progress, shown at the next slice
