@@ -14,7 +14,8 @@ class TShopBuilder;
 
 // The builder page: a publishing command shows it in the page host, sets the output folder and
 // clicks its invisible `Button1`, which runs the build inside that click. The page shows the
-// build's progress and one log line per file, and lets the user cancel. A finished build opens
+// build's progress and one log line per file, brought up to date a few dozen times a second,
+// and lets the user cancel. A finished build opens
 // the start page in the browser and asks for the main window's start page, or hands over to the
 // main window's upload step `Button3` when UploadAfterBuild is set.
 class TBuildForm : public QWidget {
