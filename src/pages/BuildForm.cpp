@@ -5,6 +5,7 @@
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
+#include "shell/WebCopy.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -78,39 +81,98 @@ void TBuildForm::SetLogCaption(const QString& caption) {
     logCaption->setText(caption);
 }
 
+namespace {
+
+// How often the window's events get a turn while the build runs: often enough that the window
+// answers at once, seldom enough that the turns cost next to nothing of the build.
+constexpr std::int64_t SliceMs = 30;
+
+// Milliseconds of the system's coarse monotonic clock: its resolution of a few milliseconds is
+// plenty for a slice, and it costs next to nothing to read, which matters as the build calls
+// in for every piece of text it writes.
+std::int64_t CoarseMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
 void TBuildForm::JfSpeedButton1Click() {
+    // The upload runs inside the build call after the page's own work is done; the button then
+    // cancels it as the progress dialog's own button does.
+    if (Uploading) {
+        if (HauptForm && HauptForm->WebCopy1)
+            HauptForm->WebCopy1->Cancel();
+        return;
+    }
     CancelBuild = true;
+}
+
+void TBuildForm::ProcessMessages() {
+    const std::int64_t now = CoarseMs();
+    if (SliceStart >= 0 && now - SliceStart < SliceMs)
+        return;
+    SliceStart = now;
+    ShowLogLines();
+    ShowProgress();
+    QCoreApplication::processEvents();
+}
+
+void TBuildForm::ShowLogLines() {
+    if (PendingLines.isEmpty())
+        return;
+    log->addItems(PendingLines);
+    PendingLines.clear();
+    log->scrollToBottom();
+}
+
+void TBuildForm::ShowProgress() {
+    // A build with almost nothing to do has a maximum below 1: the bar then has one step,
+    // full once the build reaches its maximum.
+    probar->setValue(PendingPosition >= ProgressMaximum
+                         ? probar->maximum()
+                         : std::clamp(PendingPosition, 0, probar->maximum()));
 }
 
 void TBuildForm::Button1Click() {
     TBuildEvents& events = Builder->Events;
-    events.ProcessMessages = [] { QCoreApplication::processEvents(); };
-    events.LogCleared = [this] { log->clear(); };
+    SliceStart = -1;
+    PendingLines.clear();
+    PendingPosition = 0;
+    ProgressMaximum = std::numeric_limits<int>::max();
+    events.ProcessMessages = [this] { ProcessMessages(); };
+    events.LogCleared = [this] {
+        PendingLines.clear();
+        log->clear();
+    };
     const QString creating = LabelCaption(HauptForm->lang, 233);
     events.FileStarted = [this, creating](const std::string& rel) {
-        log->addItem(creating + QString::fromStdString(rel));
-        log->scrollToBottom();
+        PendingLines << creating + QString::fromStdString(rel);
     };
-    events.Note = [this](const std::string& text) {
-        log->addItem(QString::fromStdString(text));
-        log->scrollToBottom();
-    };
-    // A build with almost nothing to do has a maximum below 1: the bar then has one step,
-    // full once the build reaches its maximum.
-    auto total = std::make_shared<int>(std::numeric_limits<int>::max());
-    events.ProgressMaximum = [this, total](int maximum) {
-        *total = maximum;
+    events.Note = [this](const std::string& text) { PendingLines << QString::fromStdString(text); };
+    events.ProgressMaximum = [this](int maximum) {
+        ProgressMaximum = maximum;
         probar->setRange(0, std::max(maximum, 1));
     };
-    events.ProgressPosition = [this, total](int position) {
-        probar->setValue(position >= *total ? probar->maximum()
-                                            : std::clamp(position, 0, probar->maximum()));
-    };
+    events.ProgressPosition = [this](int position) { PendingPosition = position; };
 
-    switch (Builder->Build()) {
+    TBuildEnd end;
+    try {
+        end = Builder->Build();
+    } catch (...) {
+        // The page stays shown with its log up to the failure.
+        ShowLogLines();
+        ShowProgress();
+        throw;
+    }
+    ShowLogLines();
+    switch (end) {
     case TBuildEnd::CancelledAtEnd:
+        ShowProgress();
         return;
     case TBuildEnd::Cancelled:
+        // The bar keeps what it showed while the message is read, and is emptied after it.
         Services().ShowMessage(TBoxKind::Information, HauptForm->lang.MessageAt(12));
         probar->setValue(0);
         HauptForm->JfMenuItem34Click();
@@ -118,10 +180,14 @@ void TBuildForm::Button1Click() {
     case TBuildEnd::Finished:
         break;
     }
+    ShowProgress();
     if (UploadAfterBuild) {
         // The main window's upload step; the page stays shown with its log.
-        if (auto* upload = HauptForm->findChild<QAbstractButton*>("Button3"))
+        if (auto* upload = HauptForm->findChild<QAbstractButton*>("Button3")) {
+            Uploading = true;
             upload->click();
+            Uploading = false;
+        }
         return;
     }
     const QString start = QString::fromStdString(OutDir + Builder->StartPage());

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class QLabel;
@@ -12,7 +14,8 @@ class TShopBuilder;
 
 // The builder page: a publishing command shows it in the page host, sets the output folder and
 // clicks its invisible `Button1`, which runs the build inside that click. The page shows the
-// build's progress and one log line per file, and lets the user cancel. A finished build opens
+// build's progress and one log line per file, brought up to date a few dozen times a second,
+// and lets the user cancel. A finished build opens
 // the start page in the browser and asks for the main window's start page, or hands over to the
 // main window's upload step `Button3` when UploadAfterBuild is set.
 class TBuildForm : public QWidget {
@@ -35,7 +38,7 @@ public:
     // its start page (after which nothing of this page runs), by the upload, or by an error
     // that leaves the page shown with its log.
     void Button1Click();
-    // Cancels the build under way.
+    // Cancels the build under way, or the upload that follows it.
     void JfSpeedButton1Click();
 
     QString LogCaption() const;
@@ -43,8 +46,19 @@ public:
 
 private:
     void FormCreate();
+    // Called by the build as often as it likes: once a slice of time has passed since the last
+    // time, shows the progress and the log lines gathered meanwhile and lets the window's
+    // pending events run (the cancel button among them).
+    void ProcessMessages();
+    void ShowLogLines();
+    void ShowProgress();
 
     std::unique_ptr<TShopBuilder> Builder;
+    std::int64_t SliceStart = -1; // when the window's events last got a turn (ms); -1: not yet
+    QStringList PendingLines;     // log lines not yet in the list
+    int ProgressMaximum = 0;      // the build's progress maximum
+    int PendingPosition = 0;      // the build's progress, shown at the next slice
+    bool Uploading = false;       // the upload after the build runs
 };
 
 extern QPointer<TBuildForm> BuildForm;

@@ -1,11 +1,13 @@
 // The builder page in a real main window: "Vorschau", the log, cancel, errors and the upload
 // hand-over.
-#include "MainWindowFixture.h"
+#include "PublishFixture.h"
+#include "ftp/FtpServer.h"
 
 #include "builder/BuildState.h"
 #include "data/Globals.h"
 #include "data/Sqlite.h"
 #include "pages/BuildForm.h"
+#include "shell/WebCopyDialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,14 +16,18 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class BuildFormTest : public TMainWindowTest {
+class BuildFormTest : public TPublishWindowTest {
 protected:
     void Template(const std::string& rel, const std::string& text) {
         fs::path path = fs::path(Folder.Path()) / "projekt/template" / rel;
@@ -31,6 +37,15 @@ protected:
     std::string Preview() const { return Folder.Path() + "projekt/preview/"; }
     std::string FileUrl(const std::string& path) const {
         return QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString();
+    }
+    // One named group (Id 900) with `count` articles of Ids 901 and on.
+    void GroupWithArticles(int count) {
+        zvsql::Database groups(Folder.DataDir() + "groups.db", zvsql::OpenMode::ReadWrite);
+        groups.exec("INSERT INTO groups (Id, Parent, Name) VALUES (900, -1, 'Viele')");
+        zvsql::Database items(Folder.DataDir() + "items.db", zvsql::OpenMode::ReadWrite);
+        items.exec("WITH RECURSIVE n(i) AS (SELECT 901 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(900 + count) +
+                   ") INSERT INTO items (Id, Name, Parent) SELECT i, 'Artikel ' || i, 900 FROM n");
     }
     static QStringList LogLines(TBuildForm* page) {
         QStringList lines;
@@ -90,6 +105,48 @@ TEST_F(BuildFormTest, CancelShowsMessageTwelveAndTheStartPage) {
     EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
 }
 
+// A cancel clicked while the article pages are written stops the build there. Message 12 is
+// shown while the bar still shows how far the build came; the bar is emptied after it.
+TEST_F(BuildFormTest, CancelDuringTheArticlePagesShowsMessageTwelveBeforeTheBarEmpties) {
+    GroupWithArticles(20);
+    Template("items.htm", "<repeat name=singleitems><macro name=itemsName/></repeat "
+                          "name=singleitems>");
+    // Each turn of the window's events outlasts the build's slice, so that the build hands
+    // over at its next call and the bar shows each page as it ends.
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    std::vector<std::pair<int, std::size_t>> bar; // values shown, with the messages by then
+    QTimer::singleShot(0, HauptForm, [&] {
+        ASSERT_TRUE(BuildForm);
+        TBuildForm* page = BuildForm;
+        QObject::connect(page->probar, &QProgressBar::valueChanged, [&, page](int value) {
+            bar.emplace_back(value, Answers->Shown.size());
+            if (value > 0 && Answers->Shown.empty() && turns.isActive()) {
+                page->JfSpeedButton1->click();
+                turns.stop();
+            }
+        });
+        turns.start(0);
+    });
+    Choose("JfMenuItem13");
+    turns.stop();
+
+    ASSERT_EQ(Texts(), std::vector<std::string>{"Abbruch durch Benutzer."});
+    ASSERT_GE(bar.size(), 2u);
+    for (std::size_t i = 0; i + 1 < bar.size(); ++i) {
+        EXPECT_GT(bar[i].first, 0) << "the bar is not emptied before the message";
+        EXPECT_EQ(bar[i].second, 0u);
+    }
+    EXPECT_EQ(bar.back(), std::make_pair(0, std::size_t{1})) << "emptied after the message";
+    int pages = 0;
+    for (const auto& entry : fs::directory_iterator(Preview() + "groups/g_900"))
+        pages += entry.is_regular_file() ? 1 : 0;
+    EXPECT_LT(pages, 20) << "the build stopped where it was cancelled";
+    EXPECT_TRUE(Answers->Opened.empty());
+    EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+}
+
 // A template error is shown with its exact text; the page stays with its log, no browser.
 TEST_F(BuildFormTest, TemplateErrorLeavesThePageWithItsLog) {
     Template("index.htm", "Start\n");
@@ -131,6 +188,38 @@ TEST_F(BuildFormTest, UploadAfterBuildHandsOverToTheUploadStep) {
     EXPECT_TRUE(Answers->Opened.empty());
     EXPECT_EQ(HauptForm->CurrentPageName(), "BuildForm");
     EXPECT_EQ(BuildForm->probar->value(), BuildForm->probar->maximum());
+}
+
+// "Abbrechen" on the builder page cancels the upload that follows "Hochladen", as the
+// progress dialog's own button does.
+TEST_F(BuildFormTest, CancelDuringTheUploadStopsTheUpload) {
+    TFtpServer server(Throttled(32 * 1024));
+    SetFtp("127.0.0.1", server.Port(), "geheim", "");
+    Template("index.htm", "Start\n");
+    Template("bilder/gross.jpg", std::string(512 * 1024, 'j'));
+    Answers->Answers.push_back(true); // build into the upload folder, then send it
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TWebCopyDialog* dialog = HauptForm->WebCopy1Dialog;
+        if (clicked || !dialog || !dialog->isVisible() || !BuildForm)
+            return;
+        clicked = true;
+        BuildForm->JfSpeedButton1->click();
+    });
+    poll.start();
+    Choose("JfMenuItem15");
+    poll.stop();
+
+    ASSERT_TRUE(clicked);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "Der Vorgang wurde abgebrochen.");
+    EXPECT_TRUE(texts[2].starts_with("Es wurden nicht alle Dateien übertragen.")) << texts[2];
+    EXPECT_NE(ReadTree(server.Home()), ReadTree(Folder.Path() + "projekt/upload/"));
+    EXPECT_EQ(HauptForm->CurrentPageName(), "BuildForm");
+    EXPECT_FALSE(HauptForm->CommandsHeld());
 }
 
 } // namespace
