@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -73,6 +77,33 @@ std::string ReadTemplateFile(const std::string& path) {
     return bytes.str();
 }
 
+// Copies a file byte for byte, replacing the target. Every read, write and close is checked: a
+// file the shop would get only in part (a full disk) ends the build with the target named.
+void CopyFile(const std::string& from, const std::string& to) {
+    using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+    TFile in(std::fopen(from.c_str(), "rb"), &std::fclose);
+    if (!in)
+        throw std::runtime_error("Cannot open file \"" + from + "\". " + std::strerror(errno));
+    TFile out(std::fopen(to.c_str(), "wb"), &std::fclose);
+    if (!out)
+        throw std::runtime_error("Cannot create file \"" + to + "\". " + std::strerror(errno));
+    const auto fail = [&](const std::string& path) {
+        throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(errno));
+    };
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), in.get());
+        if (n > 0 && std::fwrite(block.data(), 1, n, out.get()) != n)
+            fail(to);
+        if (n < block.size())
+            break;
+    }
+    if (std::ferror(in.get()))
+        throw std::runtime_error("Cannot read file \"" + from + "\".");
+    if (std::fclose(out.release()) != 0)
+        fail(to);
+}
+
 } // namespace
 
 TShopBuilder::TShopBuilder()
@@ -111,7 +142,7 @@ TShopBuilder::TShopBuilder()
 }
 
 TShopBuilder::~TShopBuilder() {
-    CloseOutFile();
+    DropOutFile();
 }
 
 void TShopBuilder::FormCreate() {
@@ -180,9 +211,7 @@ bool TShopBuilder::BuildEntry(const std::string& rel) {
         Events.FileStarted(rel);
     if (!IsTemplateFile(rel)) {
         ProcessMessages();
-        std::error_code ignored; // a failed copy is passed over
-        fs::copy_file(ProjectDir + "template/" + rel, OutDir + rel,
-                      fs::copy_options::overwrite_existing, ignored);
+        CopyFile(ProjectDir + "template/" + rel, OutDir + rel);
         Step();
         return true;
     }

@@ -93,6 +93,8 @@ private:
     void mlreportPageEnd(int pageNumb);
     void CloseOutFile();
     void WritePageText();
+    [[noreturn]] void FailOutFile(int error);
+    void DropOutFile() noexcept;
 
     // Vocabulary (BuilderMacros.cpp).
     void mlreportMacroFound(const std::string& macroName, const zv::te::TStringParameters& params,
@@ -133,12 +135,13 @@ private:
     std::string PageText; // text of the page under way not yet written to OutFile
     static constexpr std::size_t kPageTextBlock = 1 << 16;
     std::string OutPath;
+    bool OutFailed = false; // a write of the page under way has failed and was reported
     bool Utf8Template = true;
     std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
     // Texts of float values by display format and value bits, for this build.
     std::unordered_map<std::string, std::unordered_map<std::uint64_t, std::string>> FloatTexts;
-    std::unordered_set<std::string> PictureFiles;    // picture files known to exist
-    TBookmark RunGroup = 0;                          // the group of the group run under way
+    std::unordered_set<std::string> PictureFiles; // picture files known to exist
+    TBookmark RunGroup = 0;                       // the group of the group run under way
     bool InGroupRun = false;
     std::string StartName = "index.htm";
     int Position = 0;

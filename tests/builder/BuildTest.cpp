@@ -4,9 +4,12 @@
 #include "builder/BuildState.h"
 #include "template_engine/engine_error.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -262,6 +265,58 @@ TEST_F(BuildTest, CancelEndsTheBuildAtTheNextTest) {
     result = P.Build(events);
     EXPECT_EQ(result.End, TBuildEnd::CancelledAtEnd);
     EXPECT_FALSE(P.Exists("z.htm")) << "no page begun after the cancel";
+}
+
+// A small tmpfs mounted over a folder for the length of a test (mounting needs root).
+struct TSmallDisk {
+    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
+        std::filesystem::create_directories(folder);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            Error = std::strerror(errno);
+    }
+    ~TSmallDisk() {
+        if (Error.empty())
+            ::umount2(Folder.c_str(), MNT_DETACH);
+    }
+    std::string Folder;
+    std::string Error;
+};
+
+struct TFullDiskCase {
+    const char* Name;
+    const char* File;  // the file that no longer fits
+    std::size_t Size;  // its size in bytes
+    std::size_t Taken; // bytes of the disk already in use by another file
+};
+
+// A page or copied file that does not fit on the disk ends the build with that file named: no
+// start-page rename follows, whether the text went out in blocks or only with the closing.
+TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
+    const TFullDiskCase cases[] = {
+        {"page larger than the disk", "page.htm", 200000, 0},
+        {"page written only when it closes", "style.css", 30000, 48 * 1024},
+        {"copied file", "picture.bin", 30000, 48 * 1024},
+    };
+    for (const TFullDiskCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBuildProject p;
+        p.Option("Startname = 'shop.htm'");
+        p.Template("index.htm", "start\n");
+        p.Template(c.File, std::string(c.Size, 'x'));
+        TSmallDisk disk(p.Out());
+        if (!disk.Error.empty())
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+        std::ofstream(p.Out() + "taken") << std::string(c.Taken, 't');
+        try {
+            p.Build({}, false);
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write file \"" + p.Out() + c.File + "\". " + std::strerror(ENOSPC));
+        }
+        EXPECT_TRUE(p.Exists("index.htm")) << "no start-page rename";
+        EXPECT_FALSE(p.Exists("shop.htm"));
+    }
 }
 
 } // namespace
