@@ -158,6 +158,7 @@ TBuildEnd TShopBuilder::Build() {
     PrepareOutputFolder();
     if (Events.LogCleared)
         Events.LogCleared();
+    NoteTooLong();
     ProgressTotal += static_cast<int>(ListBox1.size()) - 3;
     if (Events.ProgressMaximum)
         Events.ProgressMaximum(ProgressTotal);
@@ -175,6 +176,22 @@ TBuildEnd TShopBuilder::Build() {
     Step(0);
     RenameStartPage();
     return TBuildEnd::Finished;
+}
+
+void TShopBuilder::NoteTooLong() {
+    if (!Events.Note)
+        return;
+    const std::size_t from = (ProjectDir + "template/").size();
+    for (const std::string& path : TooLong) {
+        std::string rel = path.substr(std::min(from, path.size()));
+        if (rel.size() > 120) {
+            std::size_t cut = 120;
+            while (cut > 0 && (static_cast<unsigned char>(rel[cut]) & 0xC0) == 0x80)
+                --cut; // not inside a character
+            rel = rel.substr(0, cut) + "…";
+        }
+        Events.Note("Übersprungen, der Pfad ist zu lang: " + rel);
+    }
 }
 
 void TShopBuilder::ComputeProgressTotal() {

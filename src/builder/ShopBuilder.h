@@ -72,6 +72,7 @@ private:
     // Driver (ShopBuilder.cpp).
     void ComputeProgressTotal();
     void PrepareOutputFolder();
+    void NoteTooLong();
     bool BuildEntry(const std::string& rel);
     bool RunGroups(const std::string& rel);
     void RunTemplate(const std::string& rel);
@@ -131,6 +132,8 @@ private:
     TField &optionsMaxthumbwidth, &optionsMaxthumbheight, &optionsMaximgwidth, &optionsMaximgheight;
     zv::te::TElMLGen mlreport;
     TFtw ftw;
+    // Template-folder paths that "getallfiles" passed over for being too long for the system.
+    std::vector<std::string> TooLong;
     std::FILE* OutFile = nullptr;
     std::string PageText; // text of the page under way not yet written to OutFile
     static constexpr std::size_t kPageTextBlock = 1 << 16;

@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -317,6 +320,53 @@ TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
         EXPECT_TRUE(p.Exists("index.htm")) << "no start-page rename";
         EXPECT_FALSE(p.Exists("shop.htm"));
     }
+}
+
+// Blanks at either end belong to a file or folder name; a folder too deep for the system's path
+// limit is passed over with a line in the log.
+TEST_F(BuildTest, NamesKeepTheirBlanksAndTooLongPathsAreLogged) {
+    P.Template(" lead.htm", "lead\n");
+    P.Template("trail.htm ", "trail\n");
+    P.Template("dir /x.htm", "x\n");
+    P.Template(" copy.bin ", "bin");
+    const std::string deep = P.Root() + "template/deep";
+    int fd = ::open((P.Root() + "template").c_str(), O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (const char* name : {"deep", "x"}) {
+        ASSERT_EQ(::mkdirat(fd, name, 0700), 0);
+        const int inner = ::openat(fd, name, O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+        if (std::string(name) == "x")
+            break;
+    }
+    const std::string level(200, 'd');
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int inner = ::openat(fd, level.c_str(), O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+    }
+    ::close(::openat(fd, "lost.htm", O_CREAT | O_WRONLY, 0600));
+    ::close(fd);
+    struct TRemove {
+        std::string Folder;
+        ~TRemove() { std::system(("rm -rf '" + Folder + "'").c_str()); }
+    } removeDeep{deep}, removeMirror{P.Out() + "deep"};
+
+    TBuildResult result = P.Build();
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read(" lead.htm"), Lines({"lead"}));
+    EXPECT_EQ(P.Read("trail.htm "), "trail\n") << "\".htm \" is no template extension";
+    EXPECT_EQ(P.Read("dir /x.htm"), Lines({"x"}));
+    EXPECT_EQ(P.Read(" copy.bin "), "bin");
+    ASSERT_FALSE(result.Log.empty());
+    const std::string note = "Übersprungen, der Pfad ist zu lang: deep/x/ddd";
+    EXPECT_EQ(result.Log.front().substr(0, note.size()), note);
+    EXPECT_TRUE(result.Log.front().ends_with("…")) << "shortened";
+    EXPECT_EQ(std::count_if(result.Log.begin(), result.Log.end(),
+                            [](const std::string& line) { return line.find("Übersprungen") == 0; }),
+              1);
 }
 
 } // namespace
