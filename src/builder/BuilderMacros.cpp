@@ -4,6 +4,7 @@
 #include "builder/Pictures.h"
 #include "builder/ShopBuilder.h"
 #include "data/DbErrors.h"
+#include "data/Filter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -46,6 +47,13 @@ std::string FloatText(const TField& field) {
         return "0.00";
     std::replace(text.begin(), text.end(), ',', '.');
     return text;
+}
+
+// Filters `table` so that no record passes: the state a filter on a value that names no record
+// leaves, so that no earlier filter's record shows where there is none.
+void FilterToNoRecord(TTable& table) {
+    table.SetFilter("ID = 0 AND ID = 1");
+    table.SetFiltered(true);
 }
 
 } // namespace
@@ -113,8 +121,11 @@ std::string TShopBuilder::Contents(const TStringParameters& params) {
     const std::string& id = params.Values("ID");
     try {
         T.content->SetFilter("ID =  " + id);
+    } catch (const EFilterTooDeep&) {
+        throw;
     } catch (const EDatabaseError&) {
-        return {}; // an Id that is no number names no text block
+        FilterToNoRecord(*T.content); // an Id that is no number names no text block
+        return {};
     }
     T.content->SetFiltered(true);
     if (T.content->RecordCount() == 0)
@@ -126,8 +137,10 @@ std::string TShopBuilder::Contents(const TStringParameters& params) {
 
 bool TShopBuilder::CurrentAttribute() {
     TField& attribut = itemsAttribut;
-    if (attribut.IsNull())
-        return false; // an article without attribute has none to show
+    if (attribut.IsNull()) {
+        FilterToNoRecord(*T.attributs); // an article without attribute has none to show
+        return false;
+    }
     T.attributs->SetFilter("ID = " + attribut.AsString());
     T.attributs->SetFiltered(true);
     return T.attributs->RecordCount() > 0 && !StoredBytes(attributsThumb).empty();
@@ -184,7 +197,8 @@ std::string TShopBuilder::WidthMacro(TField& field, const TStringParameters& par
         if (second == "Width" || second == "Height")
             addend = IntOr(params.Values(second), 20);
     }
-    return std::to_string(addend > 0 ? field.AsInteger() + addend : addend);
+    // The sum is taken in 64 bits: a field and an addend near the integer limit do not wrap.
+    return std::to_string(addend > 0 ? std::int64_t{field.AsInteger()} + addend : addend);
 }
 
 std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,

@@ -80,6 +80,9 @@ const TCase kCases[] = {
     {"width macro with a bad Height", "", "<macro name=optionsmaxthumbwidth Height=x/>", "120"},
     {"width macro with Width 0", "", "<macro name=optionsmaxthumbwidth Width=0/>", "0"},
     {"width macro with a negative Width", "", "<macro name=optionsmaximgwidth Width=-5/>", "-5"},
+    {"width macro beyond the integer range",
+     "options.db|UPDATE options SET Maxthumbwidth = 2147483647",
+     "<macro name=optionsmaxthumbwidth Width=2147483647/>", "4294967294"},
     {"width field written with a capital", "", "<macro name=optionsMaxthumbwidth Width=30/>",
      "100"},
     {"text block quoted", "", "<macro name=contents ID=7/>",
@@ -96,6 +99,15 @@ const TCase kCases[] = {
      "name=content>",
      "x:8,"},
     {"text block Id that is no number", "", "[<macro name=contents ID=abc/>]", "[]"},
+    {"text block Id that is no number shows no earlier block", "",
+     "<macro name=contents ID=7 Replace=false/>[<macro name=contents ID=abc/>]<if "
+     "name=content>some<else name=content/>none</if name=content>",
+     "Joe's \"Best\"[]none"},
+    {"article without attribute shows no earlier attribute",
+     "items.db|INSERT INTO items (Id, Name, Parent, Itemno) VALUES (6, 'Stuhl', 1, 'N6')",
+     "<repeat name=items><macro name=attributtext/><if name=attributs>A<macro "
+     "name=attributsText/><else name=attributs/>-</if name=attributs>,</repeat name=items>",
+     "Arot,-,"},
     {"attribute text without picture", "", "[<macro name=attributtext/>]", "[]"},
     {"attribute of an article without one", "items.db|UPDATE items SET Attribut = NULL",
      "[<macro name=attributtext/><macro name=attributpic/>]", "[]"},
@@ -195,6 +207,21 @@ TEST(Contents, WithoutIdEndsTheBuildWithTheEnginesMessage) {
         FAIL() << "the build went on";
     } catch (const zv::te::EngineError& e) {
         EXPECT_STREQ(e.what(), "Can not find ValueName \"ID\"");
+    }
+}
+
+// A text-block Id whose brackets nest deeper than a filter may ends the build with a clear
+// message instead of exhausting the stack.
+TEST(Contents, DeeplyNestedIdEndsTheBuildWithAMessage) {
+    TBuildProject p;
+    const std::size_t depth = 300000;
+    p.Template("index.htm", "<macro name=contents ID=\"1 OR " + std::string(depth, '(') + "ID=1" +
+                                std::string(depth, ')') + "\"/>\n");
+    try {
+        p.Build();
+        FAIL() << "the build went on";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Filter nested too deeply: more than 20 brackets");
     }
 }
 
