@@ -38,10 +38,19 @@ int IntOr(const std::string& text, int fallback) {
     return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
-// Decimal text of a float as the page shows it: always with a full stop.
+// Decimal text of a float as the page shows it: always with a full stop. Without a display
+// format the value is written in fixed notation, as few digits as read back to the same value
+// (0.00001, never 1e-05).
 std::string FloatText(const TField& field) {
     if (field.IsNull())
         return "0.00";
+    if (field.DisplayFormat.empty()) {
+        char fixed[400]; // the longest fixed form of a double (-5e-324) has 328 characters
+        const auto end =
+            std::to_chars(fixed, fixed + sizeof fixed, field.AsFloat(), std::chars_format::fixed)
+                .ptr;
+        return std::string(fixed, end);
+    }
     std::string text = FormatFloat(field.DisplayFormat, field.AsFloat());
     if (text.empty())
         return "0.00";

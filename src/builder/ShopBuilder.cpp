@@ -55,6 +55,14 @@ const TArticleTemplate* ArticleTemplate(const std::string& rel) {
     return nullptr;
 }
 
+// Equal without regard to the case of ASCII letters.
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // A start-page name is a bare file name: no folder part, not "." or "..".
 bool IsBareFileName(const std::string& name) {
     return name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
@@ -306,20 +314,28 @@ void TShopBuilder::OpenAllTables() {
 }
 
 void TShopBuilder::RenameStartPage() {
-    std::string name = optionsStartname.AsString();
-    if (name.empty())
-        name = "index.htm";
-    if (!IsBareFileName(name)) {
-        if (Events.Note)
-            Events.Note("Ungültiger Name der Startseite: \"" + name +
-                        "\". Die Startseite heißt index.htm.");
-        name = "index.htm";
+    // The layout's start page is its top-level "index.htm", whatever case the layout writes.
+    std::string built = "index.htm";
+    if (std::find(ListBox1.begin(), ListBox1.end(), built) == ListBox1.end()) {
+        auto other = std::find_if(ListBox1.begin(), ListBox1.end(),
+                                  [&](const std::string& rel) { return SameText(rel, built); });
+        if (other != ListBox1.end())
+            built = *other;
     }
+    std::string name = optionsStartname.AsString();
+    if (!name.empty() && !IsBareFileName(name)) {
+        if (Events.Note)
+            Events.Note("Ungültiger Name der Startseite: \"" + name + "\". Die Startseite heißt " +
+                        built + ".");
+        name.clear();
+    }
+    if (name.empty())
+        name = built;
     StartName = name;
-    if (name == "index.htm")
+    if (name == built)
         return;
-    std::error_code ignored; // no "index.htm": nothing is moved
-    fs::rename(OutDir + "index.htm", OutDir + name, ignored);
+    std::error_code ignored; // no start page: nothing is moved
+    fs::rename(OutDir + built, OutDir + name, ignored);
 }
 
 void TShopBuilder::Step(int by) {

@@ -187,6 +187,28 @@ TEST_F(BuildTest, StartPageGetsItsNameInsideTheOutputFolder) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/abs.htm"));
 }
 
+// The layout's start page is found whatever the case of its name, and is the page named.
+TEST(StartPage, FoundWithoutRegardToCase) {
+    const struct {
+        const char* Layout;
+        const char* Startname;
+        const char* Expected;
+    } cases[] = {{"Index.htm", "shop.htm", "shop.htm"},
+                 {"INDEX.HTM", "", "INDEX.HTM"},
+                 {"Index.htm", "index.htm", "index.htm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Layout + std::string(" as ") + c.Startname);
+        TBuildProject p;
+        p.Option(std::string("Startname = '") + c.Startname + "'");
+        p.Template(c.Layout, "neu\n");
+        TBuildResult result = p.Build();
+        ASSERT_EQ(result.End, TBuildEnd::Finished);
+        EXPECT_EQ(result.StartPage, c.Expected);
+        EXPECT_EQ(p.Files(), std::vector<std::string>{c.Expected});
+        EXPECT_EQ(p.Read(c.Expected), Lines({"neu"}));
+    }
+}
+
 // Clearing empties the output folder, hidden files and foreign folders included, but never
 // follows a link out of it; without clearing, earlier files stay.
 TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
