@@ -299,7 +299,7 @@ bool TShopBuilder::RunGroups(const std::string& rel) {
 
 void TShopBuilder::RunTemplate(const std::string& rel) {
     const std::string bytes = ReadTemplateFile(ProjectDir + "template/" + rel);
-    Utf8Template = IsValidUtf8(bytes);
+    Utf8Template = IsUtf8Template(bytes);
     mlreport.Template().SetText(bytes);
     ProcessMessages();
     mlreport.Execute();

@@ -167,16 +167,34 @@ std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Macros, VocabularyTest, ::testing::ValuesIn(kCases), CaseName);
 
-// A Windows-1252 template gets its values in Windows-1252, a UTF-8 template in UTF-8; the
-// accent is byte 0xB4 there and U+00B4 here.
+// A template gets its values in the charset it declares, or by its bytes where it declares
+// none: Windows-1252 with the accent as byte 0xB4, or UTF-8 with U+00B4.
 TEST(PageEncoding, ValuesFollowTheTemplatesEncoding) {
+    const std::string latin = "M\xFCller\xB4s";
+    const std::string utf8 = "M\xC3\xBCller\xC2\xB4s";
+    const struct {
+        const char* Head;
+        const std::string& Value;
+    } cases[] = {
+        {"K\xE4se", latin},
+        {"K\xC3\xA4se", utf8},
+        {"<html>", utf8},
+        {"<meta charset=\"iso-8859-1\">", latin},
+        {"<META http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">", latin},
+        {"<?xml version=\"1.0\" encoding='ISO-8859-1'?>", latin},
+        {"<meta charset=utf-8>K\xE4se", utf8},
+        {"<meta charset=\"koi8-r\">", utf8},
+    };
     TBuildProject p;
     p.Option("Company = 'Müller''s'");
-    p.Template("latin.htm", "K\xE4se <macro name=optionsCompany/>\n");
-    p.Template("utf8.htm", "K\xC3\xA4se <macro name=optionsCompany/>\n");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        p.Template("t" + std::to_string(i) + ".htm",
+                   std::string(cases[i].Head) + " <macro name=optionsCompany/>\n");
     ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
-    EXPECT_EQ(p.Read("latin.htm"), "K\xE4se M\xFCller\xB4s\r\n");
-    EXPECT_EQ(p.Read("utf8.htm"), "K\xC3\xA4se M\xC3\xBCller\xC2\xB4s\r\n");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(p.Read("t" + std::to_string(i) + ".htm"),
+                  std::string(cases[i].Head) + " " + cases[i].Value + "\r\n")
+            << cases[i].Head;
 }
 
 // Numbers on pages keep their full stop where the system writes a decimal comma.
