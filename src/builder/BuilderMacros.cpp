@@ -4,6 +4,7 @@
 #include "builder/Pictures.h"
 #include "builder/ShopBuilder.h"
 #include "data/DbErrors.h"
+#include "data/Filter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,15 +38,31 @@ int IntOr(const std::string& text, int fallback) {
     return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
-// Decimal text of a float as the page shows it: always with a full stop.
+// Decimal text of a float as the page shows it: always with a full stop. Without a display
+// format the value is written in fixed notation, as few digits as read back to the same value
+// (0.00001, never 1e-05).
 std::string FloatText(const TField& field) {
     if (field.IsNull())
         return "0.00";
+    if (field.DisplayFormat.empty()) {
+        char fixed[400]; // the longest fixed form of a double (-5e-324) has 328 characters
+        const auto end =
+            std::to_chars(fixed, fixed + sizeof fixed, field.AsFloat(), std::chars_format::fixed)
+                .ptr;
+        return std::string(fixed, end);
+    }
     std::string text = FormatFloat(field.DisplayFormat, field.AsFloat());
     if (text.empty())
         return "0.00";
     std::replace(text.begin(), text.end(), ',', '.');
     return text;
+}
+
+// Filters `table` so that no record passes: the state a filter on a value that names no record
+// leaves, so that no earlier filter's record shows where there is none.
+void FilterToNoRecord(TTable& table) {
+    table.SetFilter("ID = 0 AND ID = 1");
+    table.SetFiltered(true);
 }
 
 } // namespace
@@ -113,8 +130,11 @@ std::string TShopBuilder::Contents(const TStringParameters& params) {
     const std::string& id = params.Values("ID");
     try {
         T.content->SetFilter("ID =  " + id);
+    } catch (const EFilterTooDeep&) {
+        throw;
     } catch (const EDatabaseError&) {
-        return {}; // an Id that is no number names no text block
+        FilterToNoRecord(*T.content); // an Id that is no number names no text block
+        return {};
     }
     T.content->SetFiltered(true);
     if (T.content->RecordCount() == 0)
@@ -126,8 +146,10 @@ std::string TShopBuilder::Contents(const TStringParameters& params) {
 
 bool TShopBuilder::CurrentAttribute() {
     TField& attribut = itemsAttribut;
-    if (attribut.IsNull())
-        return false; // an article without attribute has none to show
+    if (attribut.IsNull()) {
+        FilterToNoRecord(*T.attributs); // an article without attribute has none to show
+        return false;
+    }
     T.attributs->SetFilter("ID = " + attribut.AsString());
     T.attributs->SetFiltered(true);
     return T.attributs->RecordCount() > 0 && !StoredBytes(attributsThumb).empty();
@@ -184,7 +206,8 @@ std::string TShopBuilder::WidthMacro(TField& field, const TStringParameters& par
         if (second == "Width" || second == "Height")
             addend = IntOr(params.Values(second), 20);
     }
-    return std::to_string(addend > 0 ? field.AsInteger() + addend : addend);
+    // The sum is taken in 64 bits: a field and an addend near the integer limit do not wrap.
+    return std::to_string(addend > 0 ? std::int64_t{field.AsInteger()} + addend : addend);
 }
 
 std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 void TShopBuilder::mlreportPageBegin(int pageNumb) {
     if (CancelBuild)
@@ -20,6 +21,7 @@ void TShopBuilder::mlreportPageBegin(int pageNumb) {
         name = stem + std::to_string(pageNumb) + ".htm";
     ProcessMessages();
     CloseOutFile();
+    OutFailed = false;
     OutFile = std::fopen(name.c_str(), "wb");
     if (!OutFile)
         throw std::runtime_error("Cannot create file \"" + name + "\". " + std::strerror(errno));
@@ -40,10 +42,12 @@ void TShopBuilder::mlreportWriteString(std::string_view value) {
 }
 
 void TShopBuilder::WritePageText() {
-    const bool written = std::fwrite(PageText.data(), 1, PageText.size(), OutFile) == PageText.size();
+    const bool written =
+        std::fwrite(PageText.data(), 1, PageText.size(), OutFile) == PageText.size();
+    const int error = errno;
     PageText.clear();
     if (!written)
-        throw std::runtime_error("Cannot write file \"" + OutPath + "\". " + std::strerror(errno));
+        FailOutFile(error);
 }
 
 void TShopBuilder::mlreportPageEnd(int) {
@@ -52,11 +56,37 @@ void TShopBuilder::mlreportPageEnd(int) {
 }
 
 void TShopBuilder::CloseOutFile() {
-    if (OutFile) {
-        // What is left of the page goes out with the closing, whose errors are ignored.
-        std::fwrite(PageText.data(), 1, PageText.size(), OutFile);
-        std::fclose(OutFile);
+    if (!OutFile)
+        return;
+    std::FILE* file = std::exchange(OutFile, nullptr);
+    if (OutFailed) { // the page's write failure is already on its way out
+        std::fclose(file);
+        PageText.clear();
+        return;
     }
+    // What is left of the page goes out with the closing; a page that could not be written
+    // whole ends the build, so that no truncated page is shown or published.
+    bool written = std::fwrite(PageText.data(), 1, PageText.size(), file) == PageText.size();
+    int error = errno;
     PageText.clear();
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        FailOutFile(error);
+}
+
+void TShopBuilder::FailOutFile(int error) {
+    // The first failure is the one reported; the closing of the page that the engine does on
+    // its way out of the run adds no second one.
+    OutFailed = true;
+    throw std::runtime_error("Cannot write file \"" + OutPath + "\". " + std::strerror(error));
+}
+
+void TShopBuilder::DropOutFile() noexcept {
+    if (OutFile)
+        std::fclose(OutFile);
     OutFile = nullptr;
+    PageText.clear();
 }

@@ -16,17 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Without the blanks and control characters at both ends.
-std::string Trim(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
-
 std::string From(const std::string& text, std::size_t index) {
     return index < text.size() ? text.substr(index) : std::string();
 }
@@ -42,8 +31,6 @@ std::vector<std::string> DepthOrder(std::vector<std::string> paths) {
     };
     std::stable_sort(paths.begin(), paths.end(),
                      [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
-    for (std::string& path : paths)
-        path = Trim(path);
     return paths;
 }
 
@@ -78,10 +65,11 @@ bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& inf
     } else if (BuildWalkMode == "CreateDir") {
         if (folder)
             ListBox1.push_back(OutDir.substr(0, OutDir.size() - 1) +
-                               Trim(From(path, ProjectDir.size() + 8)) + "/" + info.Name);
+                               From(path, ProjectDir.size() + 8) + "/" + info.Name);
     } else if (BuildWalkMode == "GetAllFiles") {
+        // Names are taken as they are: on this system blanks at either end belong to the name.
         if (!folder && !LinksOutOf(full, ProjectDir + "template"))
-            ListBox1.push_back(Trim(From(full, (ProjectDir + "template/").size())));
+            ListBox1.push_back(From(full, (ProjectDir + "template/").size()));
     }
     return true;
 }
@@ -123,7 +111,10 @@ void TShopBuilder::Button6Click() {
 }
 
 void TShopBuilder::Button7Click() {
+    TooLong.clear();
+    ftw.OnTooLong = [this](const std::string& path) { TooLong.push_back(path); };
     Walk("GetAllFiles", ProjectDir + "template/");
+    ftw.OnTooLong = nullptr;
 }
 
 void TShopBuilder::Button8Click() {

@@ -1,6 +1,7 @@
 #include "builder/Ftw.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -56,8 +57,11 @@ void TFtw::Walk(std::string folder) {
                     ::closedir(d);
             }
         } dir{::opendir(folder.c_str())};
-        if (!dir.d)
+        if (!dir.d) {
+            if (errno == ENAMETOOLONG && OnTooLong)
+                OnTooLong(folder);
             return;
+        }
         while (const dirent* e = ::readdir(dir.d))
             names.emplace_back(e->d_name);
     }
@@ -67,8 +71,11 @@ void TFtw::Walk(std::string folder) {
         if (!Matches(name))
             continue;
         TSearchRec rec;
-        if (!ReadEntry(prefix + name, name, rec))
+        if (!ReadEntry(prefix + name, name, rec)) {
+            if (errno == ENAMETOOLONG && OnTooLong)
+                OnTooLong(prefix + name);
             continue;
+        }
         if (!OnProcessFile(folder, rec))
             return;
         if ((rec.Attr & faDirectory) && name != "." && name != ".." && Recursive)

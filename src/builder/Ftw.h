@@ -38,6 +38,9 @@ public:
 class TFtw {
 public:
     TOnProcess_File OnProcessFile;
+    // Called with the path of an entry that is neither reported nor entered because its path
+    // is longer than the system allows; may stay empty.
+    std::function<void(const std::string& path)> OnTooLong;
     bool Recursive = true;
     std::string StartPath = "/";
     std::string Filter = "*.*";

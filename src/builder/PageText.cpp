@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -43,7 +44,83 @@ unsigned char Cp1252Of(std::uint32_t cp) {
     return 0;
 }
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The position of `word` (lower case) in `text` from `from` on, without regard to case.
+std::size_t FindNoCase(std::string_view text, std::string_view word, std::size_t from = 0) {
+    for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < word.size() && Lower(text[i + k]) == word[k])
+            ++k;
+        if (k == word.size())
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The value after `name` and "=" in a tag's text (quotes and blanks around it dropped), or "".
+std::string AttributeValue(std::string_view tag, std::string_view name) {
+    for (std::size_t at = FindNoCase(tag, name); at != std::string_view::npos;
+         at = FindNoCase(tag, name, at + 1)) {
+        std::size_t i = at + name.size();
+        while (i < tag.size() && tag[i] == ' ')
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            continue;
+        ++i;
+        while (i < tag.size() && (tag[i] == ' ' || tag[i] == '"' || tag[i] == '\''))
+            ++i;
+        std::string value;
+        while (i < tag.size() &&
+               std::string_view(" \"';>/?").find(tag[i]) == std::string_view::npos)
+            value += Lower(tag[i++]);
+        return value;
+    }
+    return {};
+}
+
+// The charset a template declares, lower case, or "" when it declares none.
+std::string DeclaredCharset(std::string_view bytes) {
+    std::size_t start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) <= ' ')
+        ++start;
+    if (bytes.substr(start, 5) == "<?xml") {
+        const std::size_t end = bytes.find("?>", start);
+        const std::string encoding = AttributeValue(
+            bytes.substr(start, end == std::string_view::npos ? end : end - start), "encoding");
+        if (!encoding.empty())
+            return encoding;
+    }
+    for (std::size_t at = FindNoCase(bytes, "<meta"); at != std::string_view::npos;
+         at = FindNoCase(bytes, "<meta", at + 1)) {
+        const std::size_t end = bytes.find('>', at);
+        const std::string charset = AttributeValue(
+            bytes.substr(at, end == std::string_view::npos ? end : end - at), "charset");
+        if (!charset.empty())
+            return charset;
+    }
+    return {};
+}
+
 } // namespace
+
+bool IsUtf8Template(std::string_view bytes) {
+    static constexpr std::array<std::string_view, 3> kUtf8 = {"utf-8", "utf8", "unicode-1-1-utf-8"};
+    static constexpr std::array<std::string_view, 13> kLatin = {
+        "windows-1252",   "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
+        "iso_8859-1",     "latin1", "l1",       "us-ascii",   "ascii",
+        "ansi_x3.4-1968", "cp819",  "ibm819"};
+    const std::string declared = DeclaredCharset(bytes);
+    for (std::string_view name : kUtf8)
+        if (declared == name)
+            return true;
+    for (std::string_view name : kLatin)
+        if (declared == name)
+            return false;
+    return IsValidUtf8(bytes);
+}
 
 bool IsValidUtf8(std::string_view text) {
     std::uint32_t cp = 0;

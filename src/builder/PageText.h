@@ -3,11 +3,16 @@
 #include <string>
 #include <string_view>
 
-// Text rules of the page files. Values in the tables are UTF-8; a template that is valid UTF-8
-// gets them as they are, any other template is a Windows-1252 template and gets them converted,
-// so every page stays in its template's encoding.
+// Text rules of the page files. Values in the tables are UTF-8; a template that declares UTF-8,
+// or declares no charset and is valid UTF-8, gets them as they are; any other template is a
+// Windows-1252 template and gets them converted, so every page stays in its template's encoding.
 
 bool IsValidUtf8(std::string_view text);
+
+// True when values go into pages of this template in UTF-8: the charset the template declares
+// (an XML declaration's encoding, or a meta tag's charset) where it declares UTF-8 or one of
+// the Latin-1 family, else whether its bytes are valid UTF-8.
+bool IsUtf8Template(std::string_view bytes);
 
 // UTF-8 to Windows-1252; a character the code page lacks becomes "?", a byte that is not part
 // of a valid UTF-8 sequence is kept as it is.

@@ -104,7 +104,11 @@ bool BitmapSize(std::string_view d, int& w, int& h) {
         h = static_cast<int>(Le16(d, 20));
     } else {
         w = static_cast<int>(static_cast<std::int32_t>(Le32(d, 18)));
-        h = std::abs(static_cast<int>(static_cast<std::int32_t>(Le32(d, 22))));
+        // A negative height marks a top-down bitmap; -2^31 has no positive counterpart.
+        const std::int64_t height = std::abs(std::int64_t{static_cast<std::int32_t>(Le32(d, 22))});
+        if (height > INT32_MAX)
+            return false;
+        h = static_cast<int>(height);
     }
     return w > 0 && h > 0;
 }

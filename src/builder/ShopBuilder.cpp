@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -51,6 +55,14 @@ const TArticleTemplate* ArticleTemplate(const std::string& rel) {
     return nullptr;
 }
 
+// Equal without regard to the case of ASCII letters.
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // A start-page name is a bare file name: no folder part, not "." or "..".
 bool IsBareFileName(const std::string& name) {
     return name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
@@ -71,6 +83,33 @@ std::string ReadTemplateFile(const std::string& path) {
     if (in.bad())
         throw std::runtime_error("Cannot read file \"" + path + "\".");
     return bytes.str();
+}
+
+// Copies a file byte for byte, replacing the target. Every read, write and close is checked: a
+// file the shop would get only in part (a full disk) ends the build with the target named.
+void CopyFile(const std::string& from, const std::string& to) {
+    using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+    TFile in(std::fopen(from.c_str(), "rb"), &std::fclose);
+    if (!in)
+        throw std::runtime_error("Cannot open file \"" + from + "\". " + std::strerror(errno));
+    TFile out(std::fopen(to.c_str(), "wb"), &std::fclose);
+    if (!out)
+        throw std::runtime_error("Cannot create file \"" + to + "\". " + std::strerror(errno));
+    const auto fail = [&](const std::string& path) {
+        throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(errno));
+    };
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), in.get());
+        if (n > 0 && std::fwrite(block.data(), 1, n, out.get()) != n)
+            fail(to);
+        if (n < block.size())
+            break;
+    }
+    if (std::ferror(in.get()))
+        throw std::runtime_error("Cannot read file \"" + from + "\".");
+    if (std::fclose(out.release()) != 0)
+        fail(to);
 }
 
 } // namespace
@@ -111,7 +150,7 @@ TShopBuilder::TShopBuilder()
 }
 
 TShopBuilder::~TShopBuilder() {
-    CloseOutFile();
+    DropOutFile();
 }
 
 void TShopBuilder::FormCreate() {
@@ -127,6 +166,7 @@ TBuildEnd TShopBuilder::Build() {
     PrepareOutputFolder();
     if (Events.LogCleared)
         Events.LogCleared();
+    NoteTooLong();
     ProgressTotal += static_cast<int>(ListBox1.size()) - 3;
     if (Events.ProgressMaximum)
         Events.ProgressMaximum(ProgressTotal);
@@ -144,6 +184,22 @@ TBuildEnd TShopBuilder::Build() {
     Step(0);
     RenameStartPage();
     return TBuildEnd::Finished;
+}
+
+void TShopBuilder::NoteTooLong() {
+    if (!Events.Note)
+        return;
+    const std::size_t from = (ProjectDir + "template/").size();
+    for (const std::string& path : TooLong) {
+        std::string rel = path.substr(std::min(from, path.size()));
+        if (rel.size() > 120) {
+            std::size_t cut = 120;
+            while (cut > 0 && (static_cast<unsigned char>(rel[cut]) & 0xC0) == 0x80)
+                --cut; // not inside a character
+            rel = rel.substr(0, cut) + "…";
+        }
+        Events.Note("Übersprungen, der Pfad ist zu lang: " + rel);
+    }
 }
 
 void TShopBuilder::ComputeProgressTotal() {
@@ -180,9 +236,7 @@ bool TShopBuilder::BuildEntry(const std::string& rel) {
         Events.FileStarted(rel);
     if (!IsTemplateFile(rel)) {
         ProcessMessages();
-        std::error_code ignored; // a failed copy is passed over
-        fs::copy_file(ProjectDir + "template/" + rel, OutDir + rel,
-                      fs::copy_options::overwrite_existing, ignored);
+        CopyFile(ProjectDir + "template/" + rel, OutDir + rel);
         Step();
         return true;
     }
@@ -245,7 +299,7 @@ bool TShopBuilder::RunGroups(const std::string& rel) {
 
 void TShopBuilder::RunTemplate(const std::string& rel) {
     const std::string bytes = ReadTemplateFile(ProjectDir + "template/" + rel);
-    Utf8Template = IsValidUtf8(bytes);
+    Utf8Template = IsUtf8Template(bytes);
     mlreport.Template().SetText(bytes);
     ProcessMessages();
     mlreport.Execute();
@@ -260,20 +314,28 @@ void TShopBuilder::OpenAllTables() {
 }
 
 void TShopBuilder::RenameStartPage() {
-    std::string name = optionsStartname.AsString();
-    if (name.empty())
-        name = "index.htm";
-    if (!IsBareFileName(name)) {
-        if (Events.Note)
-            Events.Note("Ungültiger Name der Startseite: \"" + name +
-                        "\". Die Startseite heißt index.htm.");
-        name = "index.htm";
+    // The layout's start page is its top-level "index.htm", whatever case the layout writes.
+    std::string built = "index.htm";
+    if (std::find(ListBox1.begin(), ListBox1.end(), built) == ListBox1.end()) {
+        auto other = std::find_if(ListBox1.begin(), ListBox1.end(),
+                                  [&](const std::string& rel) { return SameText(rel, built); });
+        if (other != ListBox1.end())
+            built = *other;
     }
+    std::string name = optionsStartname.AsString();
+    if (!name.empty() && !IsBareFileName(name)) {
+        if (Events.Note)
+            Events.Note("Ungültiger Name der Startseite: \"" + name + "\". Die Startseite heißt " +
+                        built + ".");
+        name.clear();
+    }
+    if (name.empty())
+        name = built;
     StartName = name;
-    if (name == "index.htm")
+    if (name == built)
         return;
-    std::error_code ignored; // no "index.htm": nothing is moved
-    fs::rename(OutDir + "index.htm", OutDir + name, ignored);
+    std::error_code ignored; // no start page: nothing is moved
+    fs::rename(OutDir + built, OutDir + name, ignored);
 }
 
 void TShopBuilder::Step(int by) {

@@ -72,6 +72,7 @@ private:
     // Driver (ShopBuilder.cpp).
     void ComputeProgressTotal();
     void PrepareOutputFolder();
+    void NoteTooLong();
     bool BuildEntry(const std::string& rel);
     bool RunGroups(const std::string& rel);
     void RunTemplate(const std::string& rel);
@@ -93,6 +94,8 @@ private:
     void mlreportPageEnd(int pageNumb);
     void CloseOutFile();
     void WritePageText();
+    [[noreturn]] void FailOutFile(int error);
+    void DropOutFile() noexcept;
 
     // Vocabulary (BuilderMacros.cpp).
     void mlreportMacroFound(const std::string& macroName, const zv::te::TStringParameters& params,
@@ -129,16 +132,19 @@ private:
     TField &optionsMaxthumbwidth, &optionsMaxthumbheight, &optionsMaximgwidth, &optionsMaximgheight;
     zv::te::TElMLGen mlreport;
     TFtw ftw;
+    // Template-folder paths that "getallfiles" passed over for being too long for the system.
+    std::vector<std::string> TooLong;
     std::FILE* OutFile = nullptr;
     std::string PageText; // text of the page under way not yet written to OutFile
     static constexpr std::size_t kPageTextBlock = 1 << 16;
     std::string OutPath;
+    bool OutFailed = false; // a write of the page under way has failed and was reported
     bool Utf8Template = true;
     std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
     // Texts of float values by display format and value bits, for this build.
     std::unordered_map<std::string, std::unordered_map<std::uint64_t, std::string>> FloatTexts;
-    std::unordered_set<std::string> PictureFiles;    // picture files known to exist
-    TBookmark RunGroup = 0;                          // the group of the group run under way
+    std::unordered_set<std::string> PictureFiles; // picture files known to exist
+    TBookmark RunGroup = 0;                       // the group of the group run under way
     bool InGroupRun = false;
     std::string StartName = "index.htm";
     int Position = 0;

@@ -52,9 +52,13 @@ private:
     NodePtr parsePrimary() {
         skipBlanks();
         if (acceptChar('(')) {
+            if (++depth_ > TFilterExpr::kMaxNesting)
+                throw EFilterTooDeep("Filter nested too deeply: more than " +
+                                     std::to_string(TFilterExpr::kMaxNesting) + " brackets");
             NodePtr inner = parseJoined(Node::Or);
             if (!acceptChar(')'))
                 fail();
+            --depth_;
             return inner;
         }
         auto cmp = std::make_shared<Node>();
@@ -121,6 +125,7 @@ private:
 
     const std::string& text_;
     size_t pos_ = 0;
+    int depth_ = 0; // brackets open at pos_
 };
 
 std::string toSql(const Node& node, const std::function<std::string(const std::string&)>& columnFor,

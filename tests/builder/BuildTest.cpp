@@ -4,9 +4,15 @@
 #include "builder/BuildState.h"
 #include "template_engine/engine_error.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +187,28 @@ TEST_F(BuildTest, StartPageGetsItsNameInsideTheOutputFolder) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/abs.htm"));
 }
 
+// The layout's start page is found whatever the case of its name, and is the page named.
+TEST(StartPage, FoundWithoutRegardToCase) {
+    const struct {
+        const char* Layout;
+        const char* Startname;
+        const char* Expected;
+    } cases[] = {{"Index.htm", "shop.htm", "shop.htm"},
+                 {"INDEX.HTM", "", "INDEX.HTM"},
+                 {"Index.htm", "index.htm", "index.htm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Layout + std::string(" as ") + c.Startname);
+        TBuildProject p;
+        p.Option(std::string("Startname = '") + c.Startname + "'");
+        p.Template(c.Layout, "neu\n");
+        TBuildResult result = p.Build();
+        ASSERT_EQ(result.End, TBuildEnd::Finished);
+        EXPECT_EQ(result.StartPage, c.Expected);
+        EXPECT_EQ(p.Files(), std::vector<std::string>{c.Expected});
+        EXPECT_EQ(p.Read(c.Expected), Lines({"neu"}));
+    }
+}
+
 // Clearing empties the output folder, hidden files and foreign folders included, but never
 // follows a link out of it; without clearing, earlier files stay.
 TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
@@ -262,6 +290,105 @@ TEST_F(BuildTest, CancelEndsTheBuildAtTheNextTest) {
     result = P.Build(events);
     EXPECT_EQ(result.End, TBuildEnd::CancelledAtEnd);
     EXPECT_FALSE(P.Exists("z.htm")) << "no page begun after the cancel";
+}
+
+// A small tmpfs mounted over a folder for the length of a test (mounting needs root).
+struct TSmallDisk {
+    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
+        std::filesystem::create_directories(folder);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            Error = std::strerror(errno);
+    }
+    ~TSmallDisk() {
+        if (Error.empty())
+            ::umount2(Folder.c_str(), MNT_DETACH);
+    }
+    std::string Folder;
+    std::string Error;
+};
+
+struct TFullDiskCase {
+    const char* Name;
+    const char* File;  // the file that no longer fits
+    std::size_t Size;  // its size in bytes
+    std::size_t Taken; // bytes of the disk already in use by another file
+};
+
+// A page or copied file that does not fit on the disk ends the build with that file named: no
+// start-page rename follows, whether the text went out in blocks or only with the closing.
+TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
+    const TFullDiskCase cases[] = {
+        {"page larger than the disk", "page.htm", 200000, 0},
+        {"page written only when it closes", "style.css", 30000, 48 * 1024},
+        {"copied file", "picture.bin", 30000, 48 * 1024},
+    };
+    for (const TFullDiskCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBuildProject p;
+        p.Option("Startname = 'shop.htm'");
+        p.Template("index.htm", "start\n");
+        p.Template(c.File, std::string(c.Size, 'x'));
+        TSmallDisk disk(p.Out());
+        if (!disk.Error.empty())
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+        std::ofstream(p.Out() + "taken") << std::string(c.Taken, 't');
+        try {
+            p.Build({}, false);
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write file \"" + p.Out() + c.File + "\". " + std::strerror(ENOSPC));
+        }
+        EXPECT_TRUE(p.Exists("index.htm")) << "no start-page rename";
+        EXPECT_FALSE(p.Exists("shop.htm"));
+    }
+}
+
+// Blanks at either end belong to a file or folder name; a folder too deep for the system's path
+// limit is passed over with a line in the log.
+TEST_F(BuildTest, NamesKeepTheirBlanksAndTooLongPathsAreLogged) {
+    P.Template(" lead.htm", "lead\n");
+    P.Template("trail.htm ", "trail\n");
+    P.Template("dir /x.htm", "x\n");
+    P.Template(" copy.bin ", "bin");
+    const std::string deep = P.Root() + "template/deep";
+    int fd = ::open((P.Root() + "template").c_str(), O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (const char* name : {"deep", "x"}) {
+        ASSERT_EQ(::mkdirat(fd, name, 0700), 0);
+        const int inner = ::openat(fd, name, O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+        if (std::string(name) == "x")
+            break;
+    }
+    const std::string level(200, 'd');
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int inner = ::openat(fd, level.c_str(), O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+    }
+    ::close(::openat(fd, "lost.htm", O_CREAT | O_WRONLY, 0600));
+    ::close(fd);
+    struct TRemove {
+        std::string Folder;
+        ~TRemove() { std::system(("rm -rf '" + Folder + "'").c_str()); }
+    } removeDeep{deep}, removeMirror{P.Out() + "deep"};
+
+    TBuildResult result = P.Build();
+    ASSERT_EQ(result.End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read(" lead.htm"), Lines({"lead"}));
+    EXPECT_EQ(P.Read("trail.htm "), "trail\n") << "\".htm \" is no template extension";
+    EXPECT_EQ(P.Read("dir /x.htm"), Lines({"x"}));
+    EXPECT_EQ(P.Read(" copy.bin "), "bin");
+    ASSERT_FALSE(result.Log.empty());
+    const std::string note = "Übersprungen, der Pfad ist zu lang: deep/x/ddd";
+    EXPECT_EQ(result.Log.front().substr(0, note.size()), note);
+    EXPECT_TRUE(result.Log.front().ends_with("…")) << "shortened";
+    EXPECT_EQ(std::count_if(result.Log.begin(), result.Log.end(),
+                            [](const std::string& line) { return line.find("Übersprungen") == 0; }),
+              1);
 }
 
 } // namespace

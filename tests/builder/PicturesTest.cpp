@@ -41,6 +41,13 @@ TEST(StoredPicture, KindAndSizeFromTheHeaderOnly) {
     // A bitmap stored without its graphic header is read from right after the name.
     std::string bare = std::string(1, 7) + "TBitmap" + BitmapFile(5, 9);
     EXPECT_EQ(ReadStoredPicture(bare).Height, 9);
+    // A negative height is a top-down bitmap; the lowest 32-bit height is no size at all.
+    for (const auto& [stored, height] : {std::pair{std::string("\xF7\xFF\xFF\xFF", 4), 9},
+                                         std::pair{std::string("\x00\x00\x00\x80", 4), 0}}) {
+        std::string file = BitmapFile(5, 9);
+        file.replace(22, 4, stored);
+        EXPECT_EQ(ReadStoredPicture(StorePicture("TBitmap", file)).Height, height);
+    }
     EXPECT_EQ(ReadStoredPicture(StorePicture("TIcon", "icon")).Kind, TPictureKind::Other);
     EXPECT_EQ(ReadStoredPicture(StorePicture("TPngImage", "png")).Kind, TPictureKind::None);
     EXPECT_EQ(ReadStoredPicture(StorePicture("TJPEGImage", "damaged")).Kind, TPictureKind::None);

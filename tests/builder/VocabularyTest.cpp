@@ -68,6 +68,12 @@ const TCase kCases[] = {
     {"float without format, whole", "", "<macro name=optionsTax/>", "19"},
     {"float without format, fraction", "options.db|UPDATE options SET Tax = 7.5",
      "<macro name=optionsTax/>", "7.5"},
+    {"float without format, small", "options.db|UPDATE options SET Tax = 0.00001",
+     "<macro name=optionsTax/>", "0.00001"},
+    {"float without format, large", "options.db|UPDATE options SET Tax = 1e20",
+     "<macro name=optionsTax/>", "100000000000000000000"},
+    {"float without format, many digits", "options.db|UPDATE options SET Tax = -1234.5678",
+     "<macro name=optionsTax/>", "-1234.5678"},
     {"empty boolean", "", "<macro name=itemsStartpage/>", "false"},
     {"empty integer", "", "<macro name=itemsGroup1/>", "0"},
     {"small integer renders nothing", "", "[<macro name=optionsLinktarget/>]", "[]"},
@@ -80,6 +86,9 @@ const TCase kCases[] = {
     {"width macro with a bad Height", "", "<macro name=optionsmaxthumbwidth Height=x/>", "120"},
     {"width macro with Width 0", "", "<macro name=optionsmaxthumbwidth Width=0/>", "0"},
     {"width macro with a negative Width", "", "<macro name=optionsmaximgwidth Width=-5/>", "-5"},
+    {"width macro beyond the integer range",
+     "options.db|UPDATE options SET Maxthumbwidth = 2147483647",
+     "<macro name=optionsmaxthumbwidth Width=2147483647/>", "4294967294"},
     {"width field written with a capital", "", "<macro name=optionsMaxthumbwidth Width=30/>",
      "100"},
     {"text block quoted", "", "<macro name=contents ID=7/>",
@@ -96,6 +105,15 @@ const TCase kCases[] = {
      "name=content>",
      "x:8,"},
     {"text block Id that is no number", "", "[<macro name=contents ID=abc/>]", "[]"},
+    {"text block Id that is no number shows no earlier block", "",
+     "<macro name=contents ID=7 Replace=false/>[<macro name=contents ID=abc/>]<if "
+     "name=content>some<else name=content/>none</if name=content>",
+     "Joe's \"Best\"[]none"},
+    {"article without attribute shows no earlier attribute",
+     "items.db|INSERT INTO items (Id, Name, Parent, Itemno) VALUES (6, 'Stuhl', 1, 'N6')",
+     "<repeat name=items><macro name=attributtext/><if name=attributs>A<macro "
+     "name=attributsText/><else name=attributs/>-</if name=attributs>,</repeat name=items>",
+     "Arot,-,"},
     {"attribute text without picture", "", "[<macro name=attributtext/>]", "[]"},
     {"attribute of an article without one", "items.db|UPDATE items SET Attribut = NULL",
      "[<macro name=attributtext/><macro name=attributpic/>]", "[]"},
@@ -149,16 +167,34 @@ std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Macros, VocabularyTest, ::testing::ValuesIn(kCases), CaseName);
 
-// A Windows-1252 template gets its values in Windows-1252, a UTF-8 template in UTF-8; the
-// accent is byte 0xB4 there and U+00B4 here.
+// A template gets its values in the charset it declares, or by its bytes where it declares
+// none: Windows-1252 with the accent as byte 0xB4, or UTF-8 with U+00B4.
 TEST(PageEncoding, ValuesFollowTheTemplatesEncoding) {
+    const std::string latin = "M\xFCller\xB4s";
+    const std::string utf8 = "M\xC3\xBCller\xC2\xB4s";
+    const struct {
+        const char* Head;
+        const std::string& Value;
+    } cases[] = {
+        {"K\xE4se", latin},
+        {"K\xC3\xA4se", utf8},
+        {"<html>", utf8},
+        {"<meta charset=\"iso-8859-1\">", latin},
+        {"<META http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">", latin},
+        {"<?xml version=\"1.0\" encoding='ISO-8859-1'?>", latin},
+        {"<meta charset=utf-8>K\xE4se", utf8},
+        {"<meta charset=\"koi8-r\">", utf8},
+    };
     TBuildProject p;
     p.Option("Company = 'Müller''s'");
-    p.Template("latin.htm", "K\xE4se <macro name=optionsCompany/>\n");
-    p.Template("utf8.htm", "K\xC3\xA4se <macro name=optionsCompany/>\n");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        p.Template("t" + std::to_string(i) + ".htm",
+                   std::string(cases[i].Head) + " <macro name=optionsCompany/>\n");
     ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
-    EXPECT_EQ(p.Read("latin.htm"), "K\xE4se M\xFCller\xB4s\r\n");
-    EXPECT_EQ(p.Read("utf8.htm"), "K\xC3\xA4se M\xC3\xBCller\xC2\xB4s\r\n");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(p.Read("t" + std::to_string(i) + ".htm"),
+                  std::string(cases[i].Head) + " " + cases[i].Value + "\r\n")
+            << cases[i].Head;
 }
 
 // Numbers on pages keep their full stop where the system writes a decimal comma.
@@ -195,6 +231,21 @@ TEST(Contents, WithoutIdEndsTheBuildWithTheEnginesMessage) {
         FAIL() << "the build went on";
     } catch (const zv::te::EngineError& e) {
         EXPECT_STREQ(e.what(), "Can not find ValueName \"ID\"");
+    }
+}
+
+// A text-block Id whose brackets nest deeper than a filter may ends the build with a clear
+// message instead of exhausting the stack.
+TEST(Contents, DeeplyNestedIdEndsTheBuildWithAMessage) {
+    TBuildProject p;
+    const std::size_t depth = 300000;
+    p.Template("index.htm", "<macro name=contents ID=\"1 OR " + std::string(depth, '(') + "ID=1" +
+                                std::string(depth, ')') + "\"/>\n");
+    try {
+        p.Build();
+        FAIL() << "the build went on";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Filter nested too deeply: more than 20 brackets");
     }
 }
 

@@ -599,6 +599,30 @@ TEST_F(TableEngineTest, FilterTextsOutsideTheFormsAreRefused) {
     EXPECT_EQ(open("items")->RecordCount(), 1);
 }
 
+// Brackets nest up to the limit; deeper text, however deep, is refused with its own error and
+// the filter in force stays.
+TEST_F(TableEngineTest, FilterBracketsNestOnlyToTheLimit) {
+    auto items = open("items");
+    addItem(*items, 1, "A", 7);
+    addItem(*items, 2, "B", 9);
+    const auto nested = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t i = depth; i-- > 0;) // outermost first, ORs and ANDs in turn
+            text += i % 2 ? "(parent = 8 OR " : "(parent = 9 AND ";
+        return text + "parent = 9" + std::string(depth, ')');
+    };
+    items->SetFilter(nested(TFilterExpr::kMaxNesting));
+    items->SetFiltered(true);
+    EXPECT_EQ(ids(*items), std::vector<int>{2});
+    for (std::size_t depth : {std::size_t{TFilterExpr::kMaxNesting + 1}, std::size_t{300000}}) {
+        const std::string text =
+            "parent = 7 OR " + std::string(depth, '(') + "parent = 7" + std::string(depth, ')');
+        EXPECT_THROW(items->SetFilter(text), EFilterTooDeep) << depth;
+        EXPECT_THROW(items->SetFilter(nested(depth)), EFilterTooDeep) << depth;
+    }
+    EXPECT_EQ(ids(*items), std::vector<int>{2});
+}
+
 // A filter or index change first posts the current edit; when that post fails, the change is
 // refused and the edit stays as it was, ready to be corrected or cancelled.
 TEST_F(TableEngineTest, AReadOrderChangeWhosePostFailsKeepsTheEdit) {
