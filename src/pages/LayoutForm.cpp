@@ -108,7 +108,8 @@ void TLayoutForm::layoutsClick() {
 void TLayoutForm::JfSpeedButton2Click() {
     if (!layouts->currentItem())
         return;
-    if (!Services().ShowMessage(TBoxKind::Confirmation, HauptForm->lang.MessageAt(22)))
+    if (!Services().ShowMessage(TBoxKind::Confirmation, HauptForm->lang.MessageAt(22),
+                                TDefaultButton::No))
         return;
     if (Library.Apply(layouts->currentItem()->text().toStdString()))
         Services().ShowMessage(TBoxKind::Information, HauptForm->lang.MessageAt(16));

@@ -97,10 +97,11 @@ public:
 private:
     bool Has(TFileOpFlag flag) const { return Flags.count(flag) != 0; }
 
-    bool Ask(const std::string& question, TFileOpFlag waiver) const {
+    bool Ask(const std::string& question, TFileOpFlag waiver,
+             TDefaultButton defaultButton = TDefaultButton::No) const {
         if (Has(fofNoConfirmation) || Has(waiver))
             return true;
-        return Services().ShowMessage(TBoxKind::Confirmation, question);
+        return Services().ShowMessage(TBoxKind::Confirmation, question, defaultButton);
     }
 
     // The entries a source name stands for: its matches when it carries a wildcard (folders
@@ -166,7 +167,7 @@ private:
                 throw EFileOpError(Quoted(folder) + " ist kein Ordner.");
             if (!Ask("Der Ordner " + Quoted(folder) +
                          " ist nicht vorhanden.\r\nMöchten Sie ihn erstellen?",
-                     fofNoConfirmMkDir))
+                     fofNoConfirmMkDir, TDefaultButton::Yes))
                 throw EFileOpError("Der Ordner " + Quoted(folder) + " wurde nicht erstellt.");
             std::error_code ec;
             fs::create_directories(folder, ec);

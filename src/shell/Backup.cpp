@@ -235,7 +235,8 @@ void TBackup::DailyBackup() {
         fs::create_directories(fs::path(name).parent_path(), ec);
         if (!fs::exists(name, ec)) {
             CreateBackup(name);
-        } else if (Services().ShowMessage(TBoxKind::Warning, Lang.MessageAt(17))) {
+        } else if (Services().ShowMessage(TBoxKind::Warning, Lang.MessageAt(17),
+                                          TDefaultButton::No)) {
             // The day's earlier archive stays when this one fails: say so, then let the
             // program end.
             RunShowingErrors([&] { CreateBackup(name); });

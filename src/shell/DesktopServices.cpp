@@ -79,7 +79,8 @@ std::string RunFileDialog(const TFileDialogOptions& options, QFileDialog::Accept
 
 } // namespace
 
-bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text) {
+bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text,
+                                   TDefaultButton defaultButton) {
     // Texts break their lines with CR LF; the box shows them as plain text.
     QString shown = QString::fromStdString(text);
     shown.replace("\r\n", "\n");
@@ -93,7 +94,7 @@ bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text) {
     }
     QPushButton* yes = box.addButton("Ja", QMessageBox::YesRole);
     QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(defaultButton == TDefaultButton::No ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

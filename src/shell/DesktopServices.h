@@ -6,7 +6,8 @@
 // and folder dialogs, and the desktop's opener for addresses.
 class TDesktopServices : public TPlatformServices {
 public:
-    bool ShowMessage(TBoxKind kind, const std::string& text) override;
+    bool ShowMessage(TBoxKind kind, const std::string& text,
+                     TDefaultButton defaultButton = TDefaultButton::Yes) override;
     void OpenUrl(const std::string& url) override;
     std::string OpenFileName(const TFileDialogOptions& options) override;
     std::string SaveFileName(const TFileDialogOptions& options) override;

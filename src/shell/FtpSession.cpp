@@ -87,6 +87,13 @@ int XferInfo(void* data, curl_off_t, curl_off_t, curl_off_t total, curl_off_t do
 
 } // namespace
 
+bool HasControlCharacter(std::string_view text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
 struct TFtpSession::TCurl {
     TEasy Easy;
 };
@@ -113,6 +120,9 @@ TFtpSession::TFtpSession(const TFtpSettings& settings) : Curl(std::make_unique<T
     Curl->Easy.reset(curl_easy_init());
     if (!Curl->Easy)
         throw std::runtime_error("libcurl could not be initialised.");
+    ProxyRefused = HasControlCharacter(settings.Proxy) ||
+                   HasControlCharacter(settings.ProxyUserID) ||
+                   HasControlCharacter(settings.ProxyPassword);
     CURL* easy = Curl->Easy.get();
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -142,6 +152,13 @@ TFtpSession::TFtpSession(const TFtpSettings& settings) : Curl(std::make_unique<T
 TFtpSession::~TFtpSession() = default;
 
 TSendOutcome TFtpSession::Send(const TFtpUpload& upload, const TProgress& progress) {
+    if (ProxyRefused || HasControlCharacter(upload.Host) || HasControlCharacter(upload.User) ||
+        HasControlCharacter(upload.Password))
+        return TSendOutcome::ConnectFailed;
+    if (HasControlCharacter(upload.TargetDir))
+        return TSendOutcome::FolderRefused;
+    if (HasControlCharacter(NamePart(upload.LocalFile)))
+        return TSendOutcome::NameRefused;
     TFile file(std::fopen(upload.LocalFile.c_str(), "rb"));
     struct stat info {};
     if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))

@@ -4,13 +4,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // What one upload came to.
 enum class TSendOutcome {
     Sent,
     Aborted,       // the progress callback asked to stop
-    FolderRefused, // the remote folder could neither be entered nor made
+    FolderRefused, // the remote folder could neither be entered nor made (or its name cannot be
+                   // written on an FTP command line)
     FileRefused,   // the server would not store the file
+    NameRefused,   // the file's name cannot be written on an FTP command line
     SourceUnreadable,
     ConnectFailed, // no connection or no login
     ConnectionLost,
@@ -36,9 +39,14 @@ struct TFtpUpload {
     std::string TargetDir;
 };
 
+// True when `text` holds a control character (a line break among them): such a text cannot go
+// on an FTP command line, where it would end the command and start another.
+bool HasControlCharacter(std::string_view text);
+
 // An FTP connection through libcurl, kept open from one upload to the next. Uploads are binary
 // and replace a remote file of the same name; a remote folder that cannot be entered is made
-// (that one folder, not its parents) and entered again.
+// (that one folder, not its parents) and entered again. Nothing is sent when the host, user,
+// password or a proxy setting holds a control character (the upload ends as not connected).
 class TFtpSession {
 public:
     // Called while a file is sent; returning false aborts the upload.
@@ -54,6 +62,7 @@ public:
 private:
     struct TCurl;
     std::unique_ptr<TCurl> Curl;
+    bool ProxyRefused = false;
 };
 
 // The path part of an FTP URL for a file `name` in the remote folder `targetDir`: every folder

@@ -127,6 +127,8 @@ private:
     void FormShow();
     void CreateUploadParts();
     void ShowUploadMessage(TBoxKind kind, const std::string& text);
+    // Shows why and returns true when an FTP setting cannot be sent to the server.
+    bool FtpSettingsRefused();
     void WebCopy1FileStart(int item);
     void WebCopy1CopyProgress(int item, std::int64_t done, std::int64_t total);
     void WebCopy1FileDone(int item);

@@ -16,7 +16,8 @@ namespace {
 // Asks `message`; on Yes shows the start page, posts the edits and shows the backup dialog
 // ("backup.zip" in the program folder). The chosen file, or empty.
 std::string ChooseBackupFile(THauptForm& form, int message, bool save) {
-    if (!Services().ShowMessage(TBoxKind::Confirmation, form.lang.MessageAt(message)))
+    if (!Services().ShowMessage(TBoxKind::Confirmation, form.lang.MessageAt(message),
+                                save ? TDefaultButton::Yes : TDefaultButton::No))
         return {};
     form.JfMenuItem34Click();
     DataModul->PostAll();
@@ -68,7 +69,8 @@ void THauptForm::JfMenuItem31Click() {
 
 void THauptForm::JfMenuItem32Click() {
     if (!Services().ShowMessage(TBoxKind::Confirmation,
-                                "Möchten sie wirklich alle Gruppen- und Artikeldaten löschen?"))
+                                "Möchten sie wirklich alle Gruppen- und Artikeldaten löschen?",
+                                TDefaultButton::No))
         return;
     JfMenuItem34Click();
     DataModul->TablePack1->Close();

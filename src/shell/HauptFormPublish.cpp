@@ -28,9 +28,10 @@ void THauptForm::JfMenuItem14Click() {
         return;
     const std::string folder = WithSlash(chosen);
     const bool clear = Services().ShowMessage(
-        TBoxKind::Confirmation, "Möchten sie zuvor alle Dateien im Ordner " + folder +
-                                    " löschen?\r\nAnsonsten werden vorhandene gleichnamige "
-                                    "Dateien überschrieben.");
+        TBoxKind::Confirmation,
+        "Möchten sie zuvor alle Dateien im Ordner " + folder +
+            " löschen?\r\nAnsonsten werden vorhandene gleichnamige Dateien überschrieben.",
+        TDefaultButton::No);
     if (clear &&
         FolderMustNotBeEmptied(folder, ProgramDir, ProjectDir, QDir::homePath().toStdString())) {
         Services().ShowMessage(
@@ -41,8 +42,20 @@ void THauptForm::JfMenuItem14Click() {
                 "Bitte wählen sie einen anderen Ordner, oder lassen sie die Dateien stehen.");
         return;
     }
+    if (!clear && FolderHoldsTemplates(folder, ProjectDir)) {
+        Services().ShowMessage(
+            TBoxKind::Error,
+            "Der Ordner " + folder +
+                " wird nicht beschrieben: er gehört zu den Vorlagen des Projekts, die die "
+                "Shopseiten überschreiben würden.\r\nBitte wählen sie einen anderen Ordner.");
+        return;
+    }
     ClearOutputFolder = clear ? 1 : 0;
     DataModul->PostAll();
+    // The merchant's files go to the trash, where a mistake can be undone; what the trash does
+    // not take the build deletes. A trash inside the folder itself is never emptied with it.
+    if (clear && !MoveContentsToTrash(folder))
+        ClearOutputFolder = 0;
     StartBuild(folder);
 }
 
@@ -56,6 +69,8 @@ void THauptForm::JfMenuItem15Click() {
         Services().ShowMessage(TBoxKind::Error, lang.MessageAt(MessageNoPort));
         return;
     }
+    if (FtpSettingsRefused())
+        return;
     const std::string uploadFolder = ProjectDir + "upload/";
     if (Services().ShowMessage(TBoxKind::Confirmation,
                                lang.MessageAt(MessageBuildAndUpload) + uploadFolder)) {

@@ -2,6 +2,7 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "shell/FtpSession.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
 #include "shell/WebCopy.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QShowEvent>
+
+#include <stdexcept>
 
 // The FTP upload: the listing step writes the marker files and puts the files of UploadDir in
 // transfer order, the transfer component sends them, and the handlers below answer its events
@@ -21,6 +24,7 @@ constexpr int MessageNoConnection = 2;
 constexpr int MessageCancelled = 3;
 constexpr int MessageCompleted = 4;
 constexpr int LabelCancel = 179;
+constexpr int LabelCompanyPage = 12;
 constexpr std::size_t NamesShown = 10;
 
 void ProcessMessages() {
@@ -31,9 +35,48 @@ std::string Relative(const std::string& path) {
     return path.starts_with(UploadDir) ? path.substr(UploadDir.size()) : path;
 }
 
+// The FTP settings that reach the server or the proxy, each with the caption of its field on the
+// company page.
+using TWireSettings = std::vector<std::pair<std::string, TField*>>;
+
+TWireSettings WireSettings(const TJfPkgStrings& lang) {
+    const std::pair<int, TField*> fields[] = {
+        {204, DataModul->ftpHost},         {203, DataModul->ftpUsername},
+        {205, DataModul->ftpPassword},     {206, DataModul->ftpDirectory},
+        {200, DataModul->ftpProxy},        {202, DataModul->ftpProxyusername},
+        {201, DataModul->ftpProxypassword}};
+    TWireSettings settings;
+    for (const auto& [label, field] : fields)
+        settings.emplace_back(LabelCaption(lang, label).toStdString(), field);
+    return settings;
+}
+
+// Why the settings cannot be sent: the first one that holds a line break or another control
+// character, which would end its FTP command and start another, named by its caption (never by
+// its value). Empty when all can be sent.
+std::string WireProblem(const TWireSettings& settings, const std::string& page) {
+    for (const auto& [caption, field] : settings)
+        if (HasControlCharacter(field->AsString()))
+            return "Die Angabe \"" + caption +
+                   "\" der FTP-Daten enthält einen Zeilenumbruch oder ein anderes Steuerzeichen "
+                   "und kann so nicht an den Server gesendet werden.\r\nBitte korrigieren sie "
+                   "die Angabe unter \"" +
+                   page + "\".";
+    return {};
+}
+
 } // namespace
 
 void THauptForm::CreateUploadParts() {
+    // The company page's post refuses what the upload could not send; what was typed stays in
+    // the record.
+    if (DataModul)
+        DataModul->ftp->BeforePost =
+            [settings = WireSettings(lang),
+             page = LabelCaption(lang, LabelCompanyPage).toStdString()](TTable&) {
+                if (const std::string problem = WireProblem(settings, page); !problem.empty())
+                    throw std::runtime_error(problem);
+            };
     WebCopy1 = new TWebCopy(this);
     WebCopy1->OnFileStart = [this](int item) { WebCopy1FileStart(item); };
     WebCopy1->OnCopyProgress = [this](int item, std::int64_t done, std::int64_t total) {
@@ -89,7 +132,18 @@ void THauptForm::Button2Click() {
     ftpftw.Button2Click(UploadDir, DataModul->ftpDirectory->AsString());
 }
 
+bool THauptForm::FtpSettingsRefused() {
+    const std::string problem =
+        WireProblem(WireSettings(lang), LabelCaption(lang, LabelCompanyPage).toStdString());
+    if (problem.empty())
+        return false;
+    Services().ShowMessage(TBoxKind::Error, problem);
+    return true;
+}
+
 void THauptForm::Button3Click() {
+    if (FtpSettingsRefused())
+        return;
     ++HoldCount;
     struct TRelease {
         THauptForm& Form;
@@ -149,10 +203,17 @@ void THauptForm::WebCopy1FileDone(int item) {
         WebCopy1Dialog->FileDone(item);
 }
 
+// A file whose name cannot be sent over FTP is that one file not sent; every other error ends
+// the run.
 void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
     if (code <= 0 || code == 2)
         return;
     ShowUploadMessage(TBoxKind::Error, text);
+    const int item = WebCopy1->CurrentItem();
+    const std::vector<TItemResult> results = WebCopy1->Results();
+    if (item >= 0 && item < static_cast<int>(results.size()) &&
+        results[item] == TItemResult::NameRefused)
+        return;
     WebCopy1->SetAllInactive();
 }
 

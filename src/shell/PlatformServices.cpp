@@ -8,7 +8,7 @@ namespace {
 // the desktop's services.
 class TSilentServices : public TPlatformServices {
 public:
-    bool ShowMessage(TBoxKind kind, const std::string&) override {
+    bool ShowMessage(TBoxKind kind, const std::string&, TDefaultButton) override {
         return kind == TBoxKind::Error || kind == TBoxKind::Information ||
                kind == TBoxKind::WarningOk;
     }

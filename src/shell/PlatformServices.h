@@ -8,6 +8,10 @@
 // and the warnings that only inform (WarningOk) show "OK".
 enum class TBoxKind { Confirmation, Warning, Error, Information, WarningOk };
 
+// The button of a question that Enter chooses: "Nein" for a question whose "Ja" deletes or
+// overwrites, so that a hasty Enter destroys nothing.
+enum class TDefaultButton { Yes, No };
+
 // An open or save dialog: its title, the folder and file name it starts with, its filter as
 // description|pattern pairs ("Backup ZIP|*.zip") and the extension added to a name typed
 // without one.
@@ -26,7 +30,9 @@ class TPlatformServices {
 public:
     virtual ~TPlatformServices() = default;
     // Shows the text; true only when the user chose "Ja" (always true for the boxes with "OK").
-    virtual bool ShowMessage(TBoxKind kind, const std::string& text) = 0;
+    // `defaultButton` applies to the boxes with "Ja" and "Nein".
+    virtual bool ShowMessage(TBoxKind kind, const std::string& text,
+                             TDefaultButton defaultButton = TDefaultButton::Yes) = 0;
     // Hands the address to the desktop's opener; the result is ignored.
     virtual void OpenUrl(const std::string& url) = 0;
     // Shows an open dialog; the chosen file's path, or empty when the user cancelled.

@@ -11,3 +11,13 @@ std::string WithSlash(std::string folder);
 // folder. Links are followed, so another name for such a folder is caught too.
 bool FolderMustNotBeEmptied(const std::string& folder, const std::string& programDir,
                             const std::string& projectDir, const std::string& homeDir);
+
+// True when pages written into `folder` would land among the templates: the folder is the
+// project's template folder or lies in it (links followed).
+bool FolderHoldsTemplates(const std::string& folder, const std::string& projectDir);
+
+// Moves every entry of `folder` (hidden ones too) into the desktop's trash, so that emptying the
+// folder before a build can be undone. An entry the trash does not take (no trash on its disk)
+// stays where it is. Returns false when a trash that took entries lies inside `folder` itself:
+// emptying the folder would then delete them for good.
+bool MoveContentsToTrash(const std::string& folder);

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -29,15 +29,31 @@ std::string DepthKey(const std::string& path) {
     return std::to_string(100000 + depth).substr(1);
 }
 
-// Writes the one line `folder` + CR LF into `folder`/log.txt, replacing an older file.
+// Writes the one line `folder` + CR LF into `folder`/log.txt when no file of that name is
+// there. A log.txt that is there already, the marker of an earlier upload or a file or link of
+// the merchant's, is left as it is and sent like every other file. Throws when the marker cannot
+// be written, also when a folder or other non-file stands where it must go.
 void WriteMarker(const std::string& folder) {
     const std::string file = folder + "/log.txt";
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << folder << "\r\n";
-    out.close();
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))
+        return;
+    auto fail = [&file](int code) {
+        return std::runtime_error("Die Datei " + file + " konnte nicht geschrieben werden (" +
+                                  std::strerror(code) + ").");
+    };
+    if (std::filesystem::exists(status))
+        throw fail(EEXIST);
+    // "x": the file is made new; one that appeared meanwhile is never replaced.
+    std::FILE* out = std::fopen(file.c_str(), "wbx");
     if (!out)
-        throw std::runtime_error("Die Datei " + file + " konnte nicht geschrieben werden (" +
-                                 std::strerror(errno) + ").");
+        throw fail(errno);
+    const std::string line = folder + "\r\n";
+    const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+    const int code = errno;
+    if (std::fclose(out) != 0 || !written)
+        throw fail(written ? errno : code);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The listing step of the upload: writes the marker file "log.txt" into every subfolder of the
-// upload folder and lists every file below it in transfer order (shallow folders first), with
-// the remote folder of each.
+// upload folder that has no file of that name (a log.txt already there is kept) and lists every
+// file below it in transfer order (shallow folders first), with the remote folder of each.
 class TUploadList {
 public:
     // After `Button2Click`: the local path of every file to send, in transfer order.

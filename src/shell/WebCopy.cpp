@@ -95,6 +95,11 @@ std::vector<TItemResult> TWebCopy::Results() const {
     return ItemResults;
 }
 
+int TWebCopy::CurrentItem() const {
+    std::lock_guard guard(Lock);
+    return Current;
+}
+
 TRunStop TWebCopy::StopReason() const {
     std::lock_guard guard(Lock);
     return Reason;
@@ -133,6 +138,7 @@ void TWebCopy::Execute() {
     {
         std::lock_guard guard(Lock);
         ItemResults.assign(Items.size(), TItemResult::NotSent);
+        Current = -1;
         Reason = TRunStop::None;
     }
     HandlerError = nullptr;
@@ -195,6 +201,10 @@ void TWebCopy::RunWorker() {
             SetResult(i, TItemResult::FolderRefused);
             continue;
         }
+        {
+            std::lock_guard guard(Lock);
+            Current = i;
+        }
         Raise([this, i] { Call(OnFileStart, i); });
         if (EndRequested())
             return;
@@ -214,7 +224,9 @@ void TWebCopy::RunWorker() {
             break;
         case TSendOutcome::FileRefused:
         case TSendOutcome::SourceUnreadable:
-            SetResult(i, TItemResult::Failed);
+        case TSendOutcome::NameRefused:
+            SetResult(i, outcome == TSendOutcome::NameRefused ? TItemResult::NameRefused
+                                                              : TItemResult::Failed);
             Raise([this, text = "Cannot create target file " + RemoteFile(item)] {
                 Call(OnErrorInfo, FileErrorCode, text);
             });

@@ -29,8 +29,9 @@ struct TWebCopyItem {
     bool Active = true;
 };
 
-// What became of an item in the last run.
-enum class TItemResult { NotSent, Sent, Failed, FolderRefused };
+// What became of an item in the last run. NameRefused: the file's name cannot be sent over FTP
+// (it holds a line break or another control character); the run goes on with the next item.
+enum class TItemResult { NotSent, Sent, Failed, FolderRefused, NameRefused };
 
 // Why the last run sent no further item (None: it went through the whole list).
 enum class TRunStop { None, Stopped, Cancelled, ConnectFailed, ConnectionLost, TimedOut };
@@ -92,6 +93,8 @@ public:
 
     // The outcome of the last run, one entry per item, and why it stopped early.
     std::vector<TItemResult> Results() const;
+    // The item the run is at (the last one it started), -1 before the first.
+    int CurrentItem() const;
     TRunStop StopReason() const;
 
 private:
@@ -109,6 +112,7 @@ private:
     std::thread Worker;
     mutable std::mutex Lock;
     std::vector<TItemResult> ItemResults;
+    int Current = -1;
     TRunStop Reason = TRunStop::None;
     std::exception_ptr HandlerError;
     std::atomic<bool> CancelRequested{false};

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -51,5 +52,26 @@ TEST(DesktopServices, OnlyJaGoesOnAndErrorsShowOk) {
         const QStringList expected = question ? QStringList{"Ja", "Nein"} : QStringList{"OK"};
         EXPECT_EQ(shownButtons, expected);
         EXPECT_EQ(shownText, "Zeile 1\nZeile 2");
+    }
+}
+
+TEST(DesktopServices, EnterChoosesTheDefaultButtonOfAQuestion) {
+    struct TDefaultCase {
+        TBoxKind Kind;
+        TDefaultButton Default;
+        bool Expected;
+    } cases[] = {
+        {TBoxKind::Confirmation, TDefaultButton::Yes, true},
+        {TBoxKind::Confirmation, TDefaultButton::No, false},
+        {TBoxKind::Warning, TDefaultButton::No, false},
+    };
+    TDesktopServices services;
+    for (const TDefaultCase& c : cases) {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(services.ShowMessage(c.Kind, "Alle Dateien löschen?", c.Default), c.Expected);
     }
 }

@@ -2,11 +2,16 @@
 #include "builder/BuildState.h"
 #include "data/Globals.h"
 #include "ftp/FtpServer.h"
+#include "shell/PublishFolders.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -77,30 +82,143 @@ TEST_F(TPublishTest, SaveInCancelledAtTheFolderDialogPostsNothingAndKeepsThePage
     EXPECT_TRUE(Answers->Shown.empty());
 }
 
-TEST_F(TPublishTest, SaveInEmptiesTheChosenFolderOnlyWhenAskedTo) {
-    for (const bool clear : {false, true}) {
-        SCOPED_TRACE(clear ? "Ja" : "Nein");
+TEST_F(TPublishTest, SaveInEmptiesTheChosenFolderIntoTheTrashOnlyWhenAskedTo) {
+    // A home and a trash of the test's own, on the disk of the chosen folder.
+    const std::string home = Outside.path().toStdString() + "/home";
+    const std::string trash = home + "/.local/share/Trash/";
+    fs::create_directories(home + "/.local/share");
+    WriteFile(home + "/kein-ordner", "");
+    const std::string elsewhere = Outside.path().toStdString() + "/woanders";
+    WriteFile(elsewhere + "/kunden.txt", "Kundenliste");
+    struct TCase {
+        const char* Name;
+        bool Clear;
+        std::string DataHome; // where the desktop keeps its trash
+        bool Trashed;
+    } cases[] = {
+        {"Nein", false, home + "/.local/share", false},
+        {"Ja", true, home + "/.local/share", true},
+        {"Ja without a trash", true, home + "/kein-ordner/share", false},
+    };
+    const QByteArray realHome = qgetenv("HOME");
+    const QByteArray realDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(trash);
+        WriteFile(Target + "/alt.htm", "von früher");
+        WriteFile(Target + "/alt/alt.htm", "von früher");
+        WriteFile(Target + "/.versteckt", "privat");
+        // A link to a folder elsewhere goes as a link; what it points to stays.
+        if (!fs::is_symlink(Target + "/verweis"))
+            fs::create_directory_symlink(elsewhere, Target + "/verweis");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(c.DataHome));
+        // Nothing may land in the working folder when there is no trash.
+        QTemporaryDir working;
+        const QString realWorking = QDir::currentPath();
+        QDir::setCurrent(working.path());
         Answers->Shown.clear();
         Answers->Opened.clear();
         Answers->Folders.push_back(Target);
-        Answers->Answers.push_back(clear);
+        Answers->Answers.push_back(c.Clear);
         Choose("JfMenuItem14");
+        QDir::setCurrent(realWorking);
 
+        EXPECT_TRUE(
+            QDir(working.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         EXPECT_EQ(Texts(), std::vector<std::string>{ClearQuestion(Target + "/")});
+        EXPECT_EQ(Answers->Shown[0].Default, TDefaultButton::No);
         EXPECT_TRUE(EditPosted());
-        EXPECT_EQ(ClearOutputFolder, clear ? 1 : 0);
+        EXPECT_EQ(ClearOutputFolder, c.Clear ? 1 : 0);
         EXPECT_EQ(OutDir, Target + "/");
         EXPECT_EQ(UploadAfterBuild, 0);
         EXPECT_EQ(ReadFile(Target + "/index.htm"), "<html>Shop</html>\r\n");
         EXPECT_EQ(ReadFile(Target + "/bilder/logo.gif"), "GIF89a");
-        EXPECT_EQ(fs::exists(Target + "/alt.htm"), !clear);
-        EXPECT_EQ(fs::exists(Target + "/alt"), !clear);
+        for (const char* old : {"alt.htm", "alt", ".versteckt", "verweis"}) {
+            EXPECT_EQ(fs::exists(fs::symlink_status(Target + "/" + old)), !c.Clear) << old;
+            EXPECT_EQ(fs::exists(fs::symlink_status(trash + "files/" + old)), c.Trashed) << old;
+            EXPECT_EQ(fs::exists(trash + "info/" + old + ".trashinfo"), c.Trashed) << old;
+        }
+        if (c.Trashed)
+            EXPECT_EQ(ReadFile(trash + "files/alt/alt.htm"), "von früher");
+        EXPECT_EQ(ReadFile(elsewhere + "/kunden.txt"), "Kundenliste");
         ASSERT_EQ(Answers->Opened.size(), 1u);
         EXPECT_NE(Answers->Opened[0].find("Ziel/index.htm"), std::string::npos);
         EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
         Choose("JfMenuItem18");
         PendingEdit();
     }
+    qputenv("HOME", realHome);
+    if (realDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", realDataHome);
+}
+
+TEST_F(TPublishTest, SaveInNeverEmptiesATrashThatLiesInTheChosenFolder) {
+    // The top folder of another disk, as a USB stick: the desktop keeps the trash for its files
+    // on that disk, in its top folder.
+    const std::string stick = Outside.path().toStdString() + "/stick";
+    fs::create_directories(stick);
+    if (::mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "a disk cannot be mounted here: " << std::strerror(errno);
+    struct TUnmount {
+        std::string Path;
+        ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{stick};
+    WriteFile(stick + "/steuer.pdf", "Steuerdaten");
+    Answers->Folders.push_back(stick);
+    Answers->Answers.push_back(true);
+    Choose("JfMenuItem14");
+
+    EXPECT_EQ(ReadFile(stick + "/index.htm"), "<html>Shop</html>\r\n");
+    EXPECT_FALSE(fs::exists(stick + "/steuer.pdf"));
+    const std::string trash = stick + "/.Trash-" + std::to_string(::getuid());
+    EXPECT_EQ(ReadFile(trash + "/files/steuer.pdf"), "Steuerdaten");
+    EXPECT_TRUE(fs::exists(trash + "/info/steuer.pdf.trashinfo"));
+}
+
+TEST_F(TPublishTest, OnlyQuestionsWhoseJaDestroysDataDefaultToNein) {
+    struct TCase {
+        const char* Item;
+        TDefaultButton Default;
+    } cases[] = {
+        {"JfMenuItem28", TDefaultButton::Yes}, // make a backup
+        {"JfMenuItem29", TDefaultButton::No},  // read a backup over the data
+        {"JfMenuItem32", TDefaultButton::No},  // empty the catalogue
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Item);
+        Answers->Shown.clear();
+        Choose(c.Item);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Confirmation);
+        EXPECT_EQ(Answers->Shown[0].Default, c.Default);
+    }
+}
+
+TEST_F(TPublishTest, SaveInNeverWritesThePagesOverTheTemplates) {
+    fs::create_directory_symlink(Project + "template", Outside.path().toStdString() + "/vorlagen");
+    const auto templates = ReadTree(Project + "template");
+    for (const std::string& folder :
+         {Project + "template", Project + "template/bilder/", Project + "data/../template",
+          Outside.path().toStdString() + "/vorlagen"}) {
+        SCOPED_TRACE(folder);
+        Answers->Shown.clear();
+        Answers->Folders.push_back(folder);
+        Answers->Answers.push_back(false);
+        Choose("JfMenuItem14");
+        const std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Error);
+        EXPECT_TRUE(
+            texts[1].starts_with("Der Ordner " + WithSlash(folder) + " wird nicht beschrieben"))
+            << texts[1];
+        EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+        EXPECT_FALSE(EditPosted());
+    }
+    EXPECT_EQ(ReadTree(Project + "template"), templates);
+    EXPECT_TRUE(Answers->Opened.empty());
 }
 
 TEST_F(TPublishTest, SaveInRefusesToEmptyWhatTheProgramLivesOn) {

@@ -1,14 +1,20 @@
 #include "PublishFixture.h"
 #include "data/Globals.h"
 #include "ftp/FtpServer.h"
+#include "pages/FirmenForm.h"
+#include "pages/controls/DBEdit.h"
+#include "pages/controls/DBPasswordEdit.h"
 #include "shell/WebCopy.h"
 #include "shell/WebCopyDialog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -26,6 +32,16 @@ protected:
 
     void SetFtp(int port, const std::string& password, const std::string& directory = "shop") {
         TPublishWindowTest::SetFtp("127.0.0.1", port, password, directory);
+    }
+
+    // Stores a value in table ftp as a restored or imported ftp.db holds it, past the check of
+    // the company page.
+    static void StoreAsRestored(TField* field, const std::string& value) {
+        auto check = std::exchange(DataModul->ftp->BeforePost, nullptr);
+        DataModul->ftp->Edit();
+        field->SetAsString(value);
+        DataModul->ftp->Post();
+        DataModul->ftp->BeforePost = std::move(check);
     }
 
     void ExpectNoPasswordShown(const std::string& password) const {
@@ -174,4 +190,93 @@ TEST_F(TUploadWindowTest, MarkerThatCannotBeWrittenSendsNothing) {
     EXPECT_THROW(HauptForm->Button3Click(), std::runtime_error);
     EXPECT_TRUE(ReadTree(server.Home()).empty());
     EXPECT_FALSE(HauptForm->CommandsHeld());
+}
+
+TEST_F(TUploadWindowTest, FileWhoseNameHoldsALineBreakIsNamedAndTheRestIsSent) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    WriteFile(UploadDir + "bilder/neue\nzeile.htm", "x");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Cannot create target file shop/bilder/neue\nzeile.htm");
+    EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
+    EXPECT_TRUE(Contains(texts[1], "(1 von 6 Dateien):\r\nbilder/neue\nzeile.htm")) << texts[1];
+    std::map<std::string, std::string> expected = ReadTree(UploadDir);
+    expected.erase("bilder/neue\nzeile.htm");
+    EXPECT_EQ(ReadTree(server.Home() + "shop"), expected);
+}
+
+TEST_F(TUploadWindowTest, FtpSettingThatWouldBecomeCommandsIsRefusedBeforeConnecting) {
+    struct TCase {
+        TField* Field;
+        const char* Value;
+        const char* Caption;
+    } cases[] = {
+        {DataModul->ftpUsername, "kunde\r\nDELE index.htm", "Username"},
+        {DataModul->ftpPassword, "geheim\nRMD shop", "Passwort"},
+        {DataModul->ftpHost, "127.0.0.1\r\n", "FTP Server Adresse"},
+        {DataModul->ftpDirectory, "shop\r\nDELE x", "Startverzeichnis"},
+        {DataModul->ftpProxy, "127.0.0.1:1\n", "Proxy Adresse"},
+        {DataModul->ftpProxyusername, "p\x7f", "Proxy Username"},
+        {DataModul->ftpProxypassword, "p\tq", "Proxy Passwort"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        TFtpServer server;
+        SetFtp(server.Port(), "geheim");
+        StoreAsRestored(c.Field, c.Value);
+        const std::string expected =
+            std::string("Die Angabe \"") + c.Caption +
+            "\" der FTP-Daten enthält einen Zeilenumbruch oder ein anderes Steuerzeichen und "
+            "kann so nicht an den Server gesendet werden.\r\nBitte korrigieren sie die Angabe "
+            "unter \"Firmendaten und FTP\".";
+        // Sending a folder, and "Hochladen" before its question.
+        Answers->Shown.clear();
+        HauptForm->Button3Click();
+        Choose("JfMenuItem15");
+        EXPECT_EQ(Texts(), std::vector<std::string>(2, expected));
+        EXPECT_EQ(server.Commands(), "");
+        EXPECT_FALSE(std::filesystem::exists(UploadDir + "bilder/log.txt"));
+        EXPECT_FALSE(HauptForm->CommandsHeld());
+        StoreAsRestored(c.Field, "");
+    }
+}
+
+TEST_F(TUploadWindowTest, CompanyPageRefusesALineBreakInAnFtpSettingAndKeepsIt) {
+    SetFtp(21, "geheim");
+    struct TCase {
+        const char* Caption;
+        TDBEdit* (*Edit)();
+        TField* Field;
+    } cases[] = {
+        {"Username", [] { return FirmenForm->UsernameEdit; }, DataModul->ftpUsername},
+        {"Passwort", [] { return FirmenForm->PasswordEdit->Edit(); }, DataModul->ftpPassword},
+        {"Proxy Adresse", [] { return FirmenForm->ProxyEdit; }, DataModul->ftpProxy},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        const std::string before = c.Field->AsString();
+        Choose("JfMenuItem18");
+        TDBEdit* edit = c.Edit();
+        edit->setFocus();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText("kunde\r\nDELE index.htm");
+        edit->paste();
+        Answers->Shown.clear();
+        Choose("JfMenuItem17");
+
+        ASSERT_EQ(Texts().size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+        EXPECT_TRUE(Contains(Texts()[0], std::string("Die Angabe \"") + c.Caption + "\""))
+            << Texts()[0];
+        // What was typed stays in the record and on the page; nothing is stored.
+        EXPECT_EQ(DataModul->ftp->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(c.Field->AsString(), "kunde\r\nDELE index.htm");
+        Choose("JfMenuItem18");
+        EXPECT_EQ(c.Edit()->text(), "kunde\r\nDELE index.htm");
+        DataModul->ftp->Cancel();
+        EXPECT_EQ(c.Field->AsString(), before);
+    }
 }

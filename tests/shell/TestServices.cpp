@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text) {
-    Shown.push_back({kind, text});
+bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text,
+                                     TDefaultButton defaultButton) {
+    Shown.push_back({kind, text, defaultButton});
     // The log of a failing test shows which boxes came up.
     std::fprintf(stderr, "message box: %s\n", text.c_str());
     if (kind == TBoxKind::Error || kind == TBoxKind::Information || kind == TBoxKind::WarningOk)

@@ -15,9 +15,11 @@ public:
     struct TShown {
         TBoxKind Kind;
         std::string Text;
+        TDefaultButton Default = TDefaultButton::Yes;
     };
 
-    bool ShowMessage(TBoxKind kind, const std::string& text) override;
+    bool ShowMessage(TBoxKind kind, const std::string& text,
+                     TDefaultButton defaultButton = TDefaultButton::Yes) override;
     void OpenUrl(const std::string& url) override { Opened.push_back(url); }
     std::string OpenFileName(const TFileDialogOptions& options) override;
     std::string SaveFileName(const TFileDialogOptions& options) override;

@@ -26,7 +26,7 @@ protected:
         WriteFile(Dir + "groups/g_3/items7.htm", "sieben");
         WriteFile(Dir + "groups/g_3/images/Bild groß #1.jpg", std::string(3 * 1024 * 1024, 'x'));
         WriteFile(Dir + "pages/50% Rabatt.htm", "rabatt");
-        WriteFile(Dir + "pages/log.txt", "a marker of an earlier upload, longer than the new one");
+        WriteFile(Dir + "pages/log.txt", "Protokoll des Händlers\r\n");
         fs::create_directories(Dir + "leer/nur");
     }
 
@@ -41,9 +41,9 @@ TEST_F(TUploadListTest, WritesAMarkerIntoEverySubfolderAndListsShallowFilesFirst
     List.Button2Click(Dir, "shop\\html");
 
     const std::string top = Dir.substr(0, Dir.size() - 1);
-    for (const char* folder :
-         {"groups", "groups/g_3", "groups/g_3/images", "pages", "leer", "leer/nur"})
+    for (const char* folder : {"groups", "groups/g_3", "groups/g_3/images", "leer", "leer/nur"})
         EXPECT_EQ(ReadFile(Dir + folder + "/log.txt"), top + "/" + folder + "\r\n") << folder;
+    EXPECT_EQ(ReadFile(Dir + "pages/log.txt"), "Protokoll des Händlers\r\n");
     EXPECT_FALSE(fs::exists(Dir + "log.txt"));
 
     const std::vector<std::string> files = {
@@ -79,6 +79,40 @@ TEST_F(TUploadListTest, WritesAMarkerIntoEverySubfolderAndListsShallowFilesFirst
         expected.push_back(Dir + file);
     EXPECT_EQ(List.ListBox1, expected);
     EXPECT_EQ(List.ListBox2, folders);
+}
+
+TEST_F(TUploadListTest, NeverReplacesALogTxtItDidNotWrite) {
+    const std::string top = Dir.substr(0, Dir.size() - 1);
+    const std::string elsewhere = Temp.path().toStdString() + "/kunden.txt";
+    WriteFile(elsewhere, "Kundenliste");
+    fs::create_directories(Dir + "verweis");
+    fs::create_symlink(elsewhere, Dir + "verweis/log.txt");
+    struct TCase {
+        const char* Folder;
+        std::string Before; // empty: no log.txt
+        std::string After;
+    } cases[] = {
+        {"neu", "", top + "/neu\r\n"},
+        {"eigen", "Steuerdaten 2026", "Steuerdaten 2026"},
+        {".versteckt", "Notizen", "Notizen"},
+        {"markiert", top + "/markiert\r\n", top + "/markiert\r\n"},
+        {"verschoben", "/alt/upload/verschoben\r\n", "/alt/upload/verschoben\r\n"},
+        {"verweis", "", "Kundenliste"},
+    };
+    for (const TCase& c : cases) {
+        fs::create_directories(Dir + c.Folder);
+        if (!c.Before.empty())
+            WriteFile(Dir + c.Folder + "/log.txt", c.Before);
+    }
+    List.Button2Click(Dir, "");
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ReadFile(Dir + c.Folder + "/log.txt"), c.After) << c.Folder;
+        EXPECT_EQ(
+            std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + c.Folder + "/log.txt"), 1)
+            << c.Folder;
+    }
+    EXPECT_TRUE(fs::is_symlink(Dir + "verweis/log.txt"));
+    EXPECT_EQ(ReadFile(elsewhere), "Kundenliste");
 }
 
 TEST(UploadRemoteFolder, FollowsTheFolderSettingWrittenEitherWay) {

@@ -162,6 +162,9 @@ TEST_F(TWebCopyTest, FailedConnectionIsReportedAndStoresNothing) {
         {"wrong password", false, "falsch", "127.0.0.1"},
         {"closed port", true, "geheim", "127.0.0.1"},
         {"host of blanks", false, "geheim", "   "},
+        // A line break would end the PASS command and send the rest as commands of their own.
+        {"line break in the password", false, "geheim\r\nDELE index.htm\r\nRMD shop", "127.0.0.1"},
+        {"line break in the host", false, "geheim", "127.0.0.1\r\nDELE index.htm"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -188,7 +191,31 @@ TEST_F(TWebCopyTest, FailedConnectionIsReportedAndStoresNothing) {
         EXPECT_EQ(copy.StopReason(), TRunStop::ConnectFailed);
         EXPECT_EQ(copy.Results(), (TResults{TItemResult::Failed, NotSent}));
         EXPECT_TRUE(ReadTree(server.Home()).empty());
+        EXPECT_EQ(server.Commands().find("DELE"), std::string::npos) << server.Commands();
     }
+}
+
+TEST_F(TWebCopyTest, FileWhoseNameHoldsALineBreakIsThatOneFileNotSent) {
+    TFtpServer server;
+    WriteFile(server.Home() + "shop/index.htm", "bleibt");
+    AddFile("a.htm", "1", "shop", server.Port());
+    AddFile("neue\r\nDELE index.htm", "2", "shop", server.Port());
+    AddFile("tab\there.htm", "3", "shop", server.Port());
+    AddFile("c.htm", "4", "shop", server.Port());
+    Record();
+    Copy.Execute();
+
+    EXPECT_EQ(Events, (std::vector<std::string>{
+                          "start 0", "done 0", "start 1",
+                          "error 1 Cannot create target file shop/neue\r\nDELE index.htm",
+                          "start 2", "error 1 Cannot create target file shop/tab\there.htm",
+                          "start 3", "done 3", "end"}));
+    constexpr auto Refused = TItemResult::NameRefused;
+    EXPECT_EQ(Copy.Results(), (TResults{Sent, Refused, Refused, Sent}));
+    EXPECT_EQ(Copy.StopReason(), TRunStop::None);
+    EXPECT_EQ(ReadTree(server.Home()),
+              (std::map<std::string, std::string>{
+                  {"shop/a.htm", "1"}, {"shop/c.htm", "4"}, {"shop/index.htm", "bleibt"}}));
 }
 
 TEST_F(TWebCopyTest, StalledServerEndsTheRunAfterTheTimeout) {

@@ -374,8 +374,8 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier) && writable) {
-        if (!table->IsEmpty() &&
-            Services().ShowMessage(TBoxKind::Confirmation, "Datensatz löschen?"))
+        if (!table->IsEmpty() && Services().ShowMessage(TBoxKind::Confirmation,
+                                                        "Datensatz löschen?", TDefaultButton::No))
             RunShowingErrors([table] { table->Delete(); });
         return;
     }
