@@ -59,10 +59,20 @@ TEST_F(TMissingDataTest, WindowOpensWithoutAPageAfterShowingTheError) {
     EXPECT_TRUE(HauptForm->close());
 }
 
+// A program folder without its project folder.
+class TMissingProjectTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        std::filesystem::remove_all(Folder.Path() + "projekt");
+        TMainWindowTest::SetUp();
+    }
+};
+
 // "Beenden" after a failed start closes the window: nothing was opened, so nothing is saved and
 // no error is shown.
-TEST_F(TMissingDataTest, BeendenClosesAfterAFailedStart) {
+TEST_F(TMissingProjectTest, BeendenClosesAfterAFailedStart) {
     Choose("JfMenuItem34");
+    Choose("JfMenuItem17");
     Answers->Shown.clear();
     Answers->Answers = {true};
     Choose("JfMenuItem12");
