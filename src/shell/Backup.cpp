@@ -147,6 +147,12 @@ void TBackup::WriteArchive(const std::string& fileName) {
         if (entry.is_directory(ec) || SameFile(entry.path(), fileName) ||
             SameFile(entry.path(), archive.Path) || IsTableJournal(name))
             continue;
+        // The archive library reads no entry of 4 GiB or more back correctly: such a file would
+        // make an archive that cannot be restored.
+        if (entry.is_regular_file(ec) && entry.file_size(ec) >= backupzip.Zip64Size && !ec)
+            throw EBackupError("Das Backup wurde nicht geschrieben. Diese Datei ist 4 GB groß "
+                               "oder größer und kann nicht gesichert werden:\r\n" +
+                               name);
         if (backupzip.AddFile(entry.path().string(), name) == 0)
             added.push_back(name);
         else if (backupzip.TargetErrno())

@@ -4,16 +4,14 @@
 #include "data/Sqlite.h"
 #include "data/TableFile.h"
 #include "shell/Backup.h"
+#include "shell/DataFolderSwap.h"
 
 #include <filesystem>
 #include <map>
-#include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* JournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 std::string Lower(std::string name) {
     for (char& c : name)
@@ -56,14 +54,8 @@ void OpenAsTable(const std::string& folder, const std::string& file, const TTabl
 } // namespace
 
 bool IsTableJournal(const std::string& name) {
-    const std::string lower = Lower(name);
-    const auto files = TableFiles();
-    for (const std::string suffix : JournalSuffixes)
-        if (lower.size() > suffix.size() &&
-            lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-            files.count(lower.substr(0, lower.size() - suffix.size())))
-            return true;
-    return false;
+    const std::string owner = JournalOwner(Lower(name));
+    return !owner.empty() && TableFiles().count(owner);
 }
 
 void RefuseTooManyEntries() {

@@ -70,20 +70,6 @@ std::string LowerAscii(std::string name) {
     return name;
 }
 
-// True when `name` is the rollback journal or write-ahead log of a file that the prepared folder
-// replaces ("items.db-journal" beside a new "items.db"): rolled into the new file it would damage
-// it.
-bool IsJournalOfReplaced(const std::string& name, const std::map<std::string, fs::path>& prepared) {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const std::string tail(suffix);
-        if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(),
-                                                      tail) == 0 &&
-            prepared.count(name.substr(0, name.size() - tail.size())))
-            return true;
-    }
-    return false;
-}
-
 // Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
 // where the file system cannot link), folders copied. A file whose name the prepared folder
 // holds already, in any case of letters (the tables find their files regardless of case), is
@@ -96,7 +82,8 @@ void CompletePreparedFolder(const TFolders& folders) {
         const fs::path target = folders.Prepared / entry.path().filename();
         const fs::file_status status = entry.symlink_status();
         const std::string lower = LowerAscii(entry.path().filename().string());
-        if (IsJournalOfReplaced(lower, prepared))
+        // The journal of a replaced file would be rolled into the new file and damage it.
+        if (const std::string owner = JournalOwner(lower); !owner.empty() && prepared.count(owner))
             continue;
         const auto replacing = prepared.find(lower);
         if (replacing != prepared.end()) {
@@ -173,6 +160,14 @@ void SwapIn(const TFolders& folders) {
 }
 
 } // namespace
+
+std::string JournalOwner(const std::string& name) {
+    for (const std::string suffix : {"-journal", "-wal", "-shm"})
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return name.substr(0, name.size() - suffix.size());
+    return {};
+}
 
 std::string PreparedFolder(const std::string& projectDir, const std::string& name) {
     return TFolders(projectDir, name).Prepared.string() + "/";

@@ -9,6 +9,10 @@
 // and ".zv-data-ready" becomes "data"). Where "data" is a symbolic link, the link stays and the
 // folder it points to is replaced the same way, through folders beside that folder.
 
+// The file whose SQLite journal, write-ahead log or log index `name` is ("items.db" for
+// "items.db-journal"), or empty.
+std::string JournalOwner(const std::string& name);
+
 // The folder in which a restore prepares the new tables: `projectDir` + ".zv-data-restore/" (for
 // a linked data folder, ".zv-<its name>-restore/" beside the folder the link points to).
 std::string PreparedDataFolder(const std::string& projectDir);

@@ -86,8 +86,9 @@ TEST_F(TBackupTest, BackupHoldsEveryFileOfTheDataFolder) {
     EXPECT_EQ(entries.size(), names.size());
 }
 
-// A backup that cannot read a file of the data folder, or cannot write its archive, says so and
-// leaves an earlier archive of the same name as it was; the tables are open again.
+// A backup that cannot read a file of the data folder, holds a file too big for the archive, or
+// cannot write its archive, says so and leaves an earlier archive of the same name as it was; the
+// tables are open again.
 TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     Backup.CreateBackup(Archive("sicherung.zip"));
     const std::string earlier = ReadFile(Archive("sicherung.zip"));
@@ -101,6 +102,19 @@ TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
     EXPECT_TRUE(DataModul->options->Active());
     fs::remove(DataDir() + "rohr");
+
+    // A file of 4 GiB or more (sparse here) would give an archive that cannot be restored.
+    std::ofstream(DataDir() + "riesig.dat").close();
+    fs::resize_file(DataDir() + "riesig.dat", std::uintmax_t{4} << 30);
+    try {
+        Backup.CreateBackup(Archive("sicherung.zip"));
+        ADD_FAILURE() << "the backup reported nothing";
+    } catch (const EBackupError& e) {
+        EXPECT_NE(std::string(e.what()).find("4 GB"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("riesig.dat"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
+    fs::remove(DataDir() + "riesig.dat");
 
     EXPECT_THROW(Backup.CreateBackup(Folder.Path() + "fehlt/sicherung.zip"), EBackupError);
     EXPECT_TRUE(DataModul->options->Active());
