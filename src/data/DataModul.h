@@ -23,9 +23,13 @@ public:
     // Binds every table and the query to ProjectDir + "data/" and opens options, ftp, groups,
     // groupslook and attributs.
     void OpenAll();
-    // Posts every table in edit or insert state (a failing post is dropped), then renumbers.
+    // Posts every table in edit or insert state, then renumbers. A table whose post fails keeps
+    // its state and edits; the others are still posted and the renumbering still runs, then the
+    // first error is thrown, so that no caller takes unsaved edits for saved ones.
     void PostAll();
     void CloseAll();
+    // The members of the plain table class, in member order.
+    std::vector<TTable*> plainTables() const;
     // Packs every table; the module's tables must be closed.
     void ReindexAll();
     // Empties items and groups, packs, and opens the tables again.
@@ -116,7 +120,6 @@ private:
     void assignNextIdAndTax(TField* id, const char* sqlTable, TField* tax);
     void setTaxDefault(TField* tax);
     void calcPrice(TField* one, TField* tax, TField* two);
-    std::vector<TTable*> plainTables() const;
 
     std::vector<std::unique_ptr<TComponent>> members_;
 };

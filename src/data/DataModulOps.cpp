@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 
+#include <exception>
 #include <typeinfo>
 
 namespace {
@@ -55,6 +56,11 @@ void TDataModul::OpenAll() {
 }
 
 void TDataModul::PostAll() {
+    std::exception_ptr failure;
+    const auto keepFirst = [&failure] {
+        if (!failure)
+            failure = std::current_exception();
+    };
     for (TTable* table : plainTables()) {
         TDataSetState state = table->State();
         if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
@@ -62,11 +68,18 @@ void TDataModul::PostAll() {
         try {
             table->Post();
         } catch (...) {
-            // A failing post is dropped: the table keeps its state and edits.
+            // The table keeps its state and edits; the other tables are still posted.
+            keepFirst();
         }
     }
-    if (OnRenumberGroups)
-        OnRenumberGroups();
+    try {
+        if (OnRenumberGroups)
+            OnRenumberGroups();
+    } catch (...) {
+        keepFirst();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TDataModul::CloseAll() {

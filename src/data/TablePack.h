@@ -30,8 +30,8 @@ ZV_PACK_ERROR(EPack_NotSupported);
 ZV_PACK_ERROR(EPack_InvalidDBSpec);
 #undef ZV_PACK_ERROR
 
-// Sounded once for every pack error when set: the place for the system's exclamation beep, which
-// the shell does not install yet (nothing in the menu packs tables so far).
+// Sounded once for every pack error when set: the main window installs the system's exclamation
+// beep ("Alle Tabellen reindizieren" and emptying the catalogue pack every table).
 extern std::function<void()> PackErrorBeep;
 
 // A table object that packs the table it names: rewrites the file with its live records and

@@ -2,17 +2,21 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "shell/BackupCheck.h"
 #include "shell/DataFolderSwap.h"
 #include "shell/PlatformServices.h"
 #include "shell/ZipDirectory.h"
 #include "shell/messages/MessageTable.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -21,15 +25,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the temporary archive's name adds to the archive's name; the six letters are random.
+constexpr const char* PartialSuffix = ".zv-partial-";
+
+// The cause of a failed write in the user's words.
+std::string WriteFailure(int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        return "Auf dem Datenträger ist nicht genug Platz.";
+    return error ? std::string(std::strerror(error)) : std::string();
+}
+
+std::string CannotWrite(const std::string& archive, int error) {
+    const std::string cause = WriteFailure(error);
+    return "Das Backup konnte nicht geschrieben werden:\r\n" + archive +
+           (cause.empty() ? std::string() : "\r\n" + cause);
+}
+
 // A new, empty file beside the archive, readable by its owner only, that becomes the archive
-// when it is complete and is removed otherwise.
+// when it is complete and is removed otherwise (at the next start when the program is killed).
 class TTempArchive {
 public:
     explicit TTempArchive(const std::string& archive) : Target(archive) {
-        std::string pattern = archive + ".XXXXXX";
+        std::string pattern = archive + PartialSuffix + "XXXXXX";
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0)
-            throw EBackupError("Das Backup konnte nicht geschrieben werden:\r\n" + archive);
+            throw EBackupError(CannotWrite(archive, errno));
         ::close(fd);
         Path = pattern;
     }
@@ -44,10 +64,11 @@ public:
     void Commit() {
         const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
         const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
         if (!synced || std::rename(Path.c_str(), Target.c_str()) != 0)
-            throw EBackupError("Das Backup konnte nicht geschrieben werden:\r\n" + Target);
+            throw EBackupError(CannotWrite(Target, synced ? errno : error));
         Committed = true;
     }
 
@@ -109,6 +130,7 @@ void TBackup::CreateBackup(const std::string& fileName) {
 // in the place of `fileName`.
 void TBackup::WriteArchive(const std::string& fileName) {
     RecoverDataFolder(ProjectDir);
+    SettleTableJournals(ProjectDir + "data/");
     TTempArchive archive(fileName);
     std::vector<std::string> added;
     std::vector<std::string> unreadable;
@@ -120,16 +142,27 @@ void TBackup::WriteArchive(const std::string& fileName) {
                            "data/");
     for (const auto& entry : files) {
         std::error_code ec;
-        if (entry.is_directory(ec) || SameFile(entry.path(), fileName) ||
-            SameFile(entry.path(), archive.Path))
-            continue;
         const std::string name = entry.path().filename().string();
+        // A journal left beside a table after its settling holds nothing the table needs.
+        if (entry.is_directory(ec) || SameFile(entry.path(), fileName) ||
+            SameFile(entry.path(), archive.Path) || IsTableJournal(name))
+            continue;
+        // The archive library reads no entry of 4 GiB or more back correctly: such a file would
+        // make an archive that cannot be restored.
+        if (entry.is_regular_file(ec) && entry.file_size(ec) >= backupzip.Zip64Size && !ec)
+            throw EBackupError("Das Backup wurde nicht geschrieben. Diese Datei ist 4 GB groß "
+                               "oder größer und kann nicht gesichert werden:\r\n" +
+                               name);
         if (backupzip.AddFile(entry.path().string(), name) == 0)
             added.push_back(name);
+        else if (backupzip.TargetErrno())
+            break;
         else
             unreadable.push_back(name);
     }
     backupzip.SetZipFileName("");
+    if (backupzip.TargetErrno())
+        throw EBackupError(CannotWrite(fileName, backupzip.TargetErrno()));
     if (!unreadable.empty())
         throw EBackupError("Das Backup wurde nicht geschrieben. Diese Dateien konnten nicht "
                            "gelesen werden:" +
@@ -149,31 +182,41 @@ void TBackup::WriteArchive(const std::string& fileName) {
 
 void TBackup::RestoreBackup(const std::string& fileName) {
     backupzip.SetZipFileName("");
-    backupzip.SetUnzipFileName(fileName);
     DataModul->PostAll();
+    backupzip.SetUnzipFileName(fileName);
     DataModul->CloseAll();
     bool restored = false;
+    std::string reason;
     try {
         restored = RestoreDataFolder(fileName);
+    } catch (const EBackupError& refused) {
+        reason = refused.what();
     } catch (...) {
         restored = false;
     }
     backupzip.SetUnzipFileName("");
     if (!restored)
-        Services().ShowMessage(TBoxKind::Error, Lang.MessageAt(0));
+        Services().ShowMessage(TBoxKind::Error,
+                               Lang.MessageAt(0) + (reason.empty() ? "" : "\r\n" + reason));
     DataModul->OpenAll();
 }
 
-// Extracts the archive beside the data folder, checks every entry and swaps the result in. False
-// (or an exception) leaves the data folder as it was.
+// Extracts the archive beside the data folder, checks every entry and every table it holds and
+// swaps the result in. False (or an exception, EBackupError with the reason for the user) leaves
+// the data folder as it was.
 bool TBackup::RestoreDataFolder(const std::string& fileName) {
     RecoverDataFolder(ProjectDir);
     std::vector<TZipEntryInfo> entries;
-    if (!ReadZipDirectory(fileName, entries))
+    bool tooMany = false;
+    if (!ReadZipDirectory(fileName, entries, MaxBackupEntries, &tooMany)) {
+        if (tooMany)
+            RefuseTooManyEntries();
         return false;
+    }
     if (!std::all_of(entries.begin(), entries.end(),
                      [](const TZipEntryInfo& entry) { return IsBareFileName(entry.Name); }))
         return false;
+    CheckBackupEntries(entries);
     const std::string prepared = PreparedDataFolder(ProjectDir);
     struct TRemovePrepared {
         std::string Folder;
@@ -200,6 +243,7 @@ bool TBackup::RestoreDataFolder(const std::string& fileName) {
         fs::permissions(prepared + name, fs::perms::owner_read | fs::perms::owner_write,
                         fs::perm_options::replace);
     }
+    CheckRestoredTables(prepared);
     SwapInPreparedDataFolder(ProjectDir);
     return true;
 }
@@ -216,6 +260,33 @@ void TBackup::backupzipUnzipFile(TMiniZip&, TFileTime, std::int64_t, std::int64_
     folder = first == std::string::npos ? std::string() : folder.substr(first, end - first + 1);
     if (!DirExists(folder))
         MakeDirectoryChain(folder);
+}
+
+// A temporary archive of a backup that was killed: a plain file named after the program's
+// pattern.
+static bool IsPartialArchive(const fs::directory_entry& entry) {
+    static const std::regex pattern(".+\\.zv-partial-[A-Za-z0-9]{6}");
+    std::error_code ec;
+    return entry.is_regular_file(ec) && !entry.is_symlink(ec) &&
+           std::regex_match(entry.path().filename().string(), pattern);
+}
+
+void RemoveBackupLeftovers(const std::string& projectDir, const std::string& programDir) {
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::recursive_directory_iterator it(projectDir + "backup", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it.depth() > 2)
+            it.disable_recursion_pending();
+        if (IsPartialArchive(*it))
+            leftovers.push_back(it->path());
+    }
+    ec.clear();
+    for (fs::directory_iterator it(programDir, ec), end; !ec && it != end; it.increment(ec))
+        if (IsPartialArchive(*it))
+            leftovers.push_back(it->path());
+    for (const fs::path& file : leftovers)
+        fs::remove(file, ec);
 }
 
 std::string TBackup::DailyArchiveName(const std::string& projectDir, std::time_t when) {

@@ -29,12 +29,16 @@ public:
     std::function<std::time_t()> Now;
 
     // Writes the archive `fileName` (replacing one of that name only once it is complete and
-    // readable by its owner only). Throws EBackupError when it cannot be written or a file of the
-    // data folder cannot be read; an earlier archive of the name then stays as it was.
+    // readable by its owner only). Throws EBackupError, naming the cause, when it cannot be
+    // written or a file of the data folder cannot be read; an earlier archive of the name then
+    // stays as it was.
     void CreateBackup(const std::string& fileName);
     // Replaces the data folder's files by the archive's entries; files it does not hold stay.
-    // When the archive cannot be read completely, holds anything but bare file names or fails its
-    // CRC check, message 0 is shown and the data folder stays exactly as it was.
+    // When the archive cannot be read completely, holds anything but plain files under bare names
+    // (not twice in different letter cases, no table journals, within the limits of entries and
+    // bytes), fails its CRC check or holds a table file that does not open as that table,
+    // message 0 is shown (with the reason where there is one) and the data folder stays exactly
+    // as it was.
     void RestoreBackup(const std::string& fileName);
     // Creates the folder of an entry's destination when it is missing.
     void backupzipUnzipFile(TMiniZip& sender, TFileTime lastWriteTime,
@@ -54,3 +58,7 @@ private:
 
     const TJfPkgStrings& Lang;
 };
+
+// Removes the temporary archives that killed backups left in the project's backup folders and in
+// the program folder (where the backup dialog starts); the archives beside them stay as they were.
+void RemoveBackupLeftovers(const std::string& projectDir, const std::string& programDir);

@@ -13,14 +13,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folder `name` of the project and the folders beside it that its replacement uses.
+// Where the folder `name` of the project really is: the folder a symbolic link of that name
+// points to (the merchant may keep the tables on another disk), else the folder itself.
+fs::path RealFolder(const std::string& projectDir, const std::string& name) {
+    const fs::path folder = fs::path(projectDir) / name;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(folder, ec)))
+        return folder;
+    fs::path target = fs::read_symlink(folder, ec);
+    if (ec)
+        return folder;
+    if (target.is_relative())
+        target = folder.parent_path() / target;
+    const fs::path real = fs::weakly_canonical(target, ec);
+    return ec ? target.lexically_normal() : real;
+}
+
+// The folder `name` of the project and the folders beside it that its replacement uses; beside
+// the folder a link points to, so that the link stays and the folder it names is replaced.
 struct TFolders {
     fs::path Data, Prepared, Ready, Old, Project;
     explicit TFolders(const std::string& projectDir, const std::string& name = "data")
-        : Data(fs::path(projectDir) / name),
-          Prepared(fs::path(projectDir) / (".zv-" + name + "-restore")),
-          Ready(fs::path(projectDir) / (".zv-" + name + "-ready")),
-          Old(fs::path(projectDir) / (".zv-" + name + "-old")), Project(fs::path(projectDir)) {}
+        : Data(RealFolder(projectDir, name)), Project(Data.parent_path()) {
+        const std::string base = Data.filename().string();
+        Prepared = Project / (".zv-" + base + "-restore");
+        Ready = Project / (".zv-" + base + "-ready");
+        Old = Project / (".zv-" + base + "-old");
+    }
 };
 
 bool Exists(const fs::path& path) {
@@ -54,7 +73,7 @@ std::string LowerAscii(std::string name) {
 // Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
 // where the file system cannot link), folders copied. A file whose name the prepared folder
 // holds already, in any case of letters (the tables find their files regardless of case), is
-// replaced: the new file takes its permissions.
+// replaced: the new file takes its permissions; its journals stay behind.
 void CompletePreparedFolder(const TFolders& folders) {
     std::map<std::string, fs::path> prepared;
     for (const auto& entry : fs::directory_iterator(folders.Prepared))
@@ -62,7 +81,11 @@ void CompletePreparedFolder(const TFolders& folders) {
     for (const auto& entry : fs::directory_iterator(folders.Data)) {
         const fs::path target = folders.Prepared / entry.path().filename();
         const fs::file_status status = entry.symlink_status();
-        const auto replacing = prepared.find(LowerAscii(entry.path().filename().string()));
+        const std::string lower = LowerAscii(entry.path().filename().string());
+        // The journal of a replaced file would be rolled into the new file and damage it.
+        if (const std::string owner = JournalOwner(lower); !owner.empty() && prepared.count(owner))
+            continue;
+        const auto replacing = prepared.find(lower);
         if (replacing != prepared.end()) {
             if (fs::is_regular_file(status))
                 fs::permissions(replacing->second, status.permissions(), fs::perm_options::replace);
@@ -137,6 +160,14 @@ void SwapIn(const TFolders& folders) {
 }
 
 } // namespace
+
+std::string JournalOwner(const std::string& name) {
+    for (const std::string suffix : {"-journal", "-wal", "-shm"})
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return name.substr(0, name.size() - suffix.size());
+    return {};
+}
 
 std::string PreparedFolder(const std::string& projectDir, const std::string& name) {
     return TFolders(projectDir, name).Prepared.string() + "/";

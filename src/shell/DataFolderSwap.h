@@ -6,10 +6,15 @@
 // either the old or the new tables, never a mix. The new tables are prepared in ".zv-data-restore"
 // beside "data"; once complete and on disk the folder is renamed ".zv-data-ready" and exchanged
 // with "data" in one step (or, where the file system cannot exchange, "data" becomes ".zv-data-old"
-// and
-// ".zv-data-ready" becomes "data").
+// and ".zv-data-ready" becomes "data"). Where "data" is a symbolic link, the link stays and the
+// folder it points to is replaced the same way, through folders beside that folder.
 
-// The folder in which a restore prepares the new tables: `projectDir` + ".zv-data-restore/".
+// The file whose SQLite journal, write-ahead log or log index `name` is ("items.db" for
+// "items.db-journal"), or empty.
+std::string JournalOwner(const std::string& name);
+
+// The folder in which a restore prepares the new tables: `projectDir` + ".zv-data-restore/" (for
+// a linked data folder, ".zv-<its name>-restore/" beside the folder the link points to).
 std::string PreparedDataFolder(const std::string& projectDir);
 
 // Finishes or rolls back a replacement that a killed program left: a complete ".zv-data-ready" or
@@ -19,7 +24,8 @@ void RecoverDataFolder(const std::string& projectDir);
 
 // Adds to the prepared folder every file of the data folder that it lacks (so such files stay),
 // gives replaced files the permissions of the files they replace, writes everything to disk and
-// swaps the prepared folder in for the data folder. Throws std::runtime_error when that fails;
+// swaps the prepared folder in for the data folder. The journals of replaced files are not carried
+// over. Throws std::runtime_error when that fails;
 // the data folder is then unchanged.
 void SwapInPreparedDataFolder(const std::string& projectDir);
 

@@ -2,6 +2,7 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "shell/Backup.h"
 #include "shell/DataFolderSwap.h"
 #include "shell/HelpForm.h"
 #include "shell/LangBinding.h"
@@ -86,6 +87,7 @@ void THauptForm::OpenProject(const std::string& fileName) {
     // open.
     RecoverDataFolder(ProjectDir);
     RecoverFolder(ProjectDir, "template");
+    RemoveBackupLeftovers(ProjectDir, ProgramDir);
     DataModul->OpenAll();
     MenuItem("JfMenuItem30")->setChecked(DataModul->optionsBackup->AsBoolean());
     Panels->SetProjectDir(QString::fromStdString(ProjectDir));

@@ -115,7 +115,7 @@ private:
     void FormCreate(const std::string& programDir);
     void CreateBackupComponent();
     bool FormCloseQuery();
-    bool PostReadBackupAndClose();
+    bool PostReadBackupAndClose(bool& backup);
 
     bool SwitchPage(const QString& name);
     void ShowNewPage(const QString& name);

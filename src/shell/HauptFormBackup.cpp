@@ -2,10 +2,12 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "data/TablePack.h"
 #include "shell/Backup.h"
 #include "shell/PlatformServices.h"
 
 #include <QAction>
+#include <QApplication>
 
 // The commands of the menu "Datenbanken": backups, restore, reindexing and emptying the
 // catalogue. Each first replaces the current page by the start page, so that no page holds a
@@ -31,6 +33,7 @@ std::string ChooseBackupFile(THauptForm& form, int message, bool save) {
 void THauptForm::CreateBackupComponent() {
     Backup = std::make_shared<TBackup>(lang);
     OnDailyBackup = [this] { Backup->DailyBackup(); };
+    PackErrorBeep = [] { QApplication::beep(); };
 }
 
 void THauptForm::JfMenuItem28Click() {

@@ -23,7 +23,8 @@ void THauptForm::CreateGroupOrder() {
 }
 
 void THauptForm::Button5Click() {
-    if (Page && Page->objectName() != "ArtikelForm")
+    // Nothing to renumber while the tables are closed (a project that did not open).
+    if (Page && Page->objectName() != "ArtikelForm" && DataModul->groups->Active())
         RenumberGroups();
 }
 

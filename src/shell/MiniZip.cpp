@@ -166,8 +166,11 @@ TMiniZip::~TMiniZip() {
 }
 
 void TMiniZip::CloseTarget() {
-    if (Target)
-        zipClose(static_cast<zipFile>(Target), nullptr);
+    if (Target) {
+        errno = 0;
+        if (zipClose(static_cast<zipFile>(Target), nullptr) != ZIP_OK && !TargetError)
+            TargetError = errno ? errno : EIO;
+    }
     Target = nullptr;
 }
 
@@ -192,13 +195,24 @@ void TMiniZip::SetUnzipFileName(const std::string& name) {
 }
 
 void TMiniZip::OpenTarget() {
+    if (Target)
+        return;
+    TargetError = 0;
+    errno = 0;
+    Target = zipOpen64(ZipName.c_str(), APPEND_STATUS_CREATE);
     if (!Target)
-        Target = zipOpen64(ZipName.c_str(), APPEND_STATUS_CREATE);
+        NoteTargetError();
 }
 
 void TMiniZip::OpenSource() {
     if (!Source && IsRegularFile(UnzipName))
         Source = unzOpen64(UnzipName.c_str());
+}
+
+// Keeps the first failure's error number; minizip reports its own failures without one.
+void TMiniZip::NoteTargetError() {
+    if (!TargetError)
+        TargetError = errno ? errno : EIO;
 }
 
 int TMiniZip::AddFile(const std::string& fileName, const std::string& entryName) {
@@ -212,15 +226,24 @@ int TMiniZip::AddFile(const std::string& fileName, const std::string& entryName)
         return -1;
     zip_fileinfo info{};
     FileEntryTime(fileName, info);
-    int result = zipOpenNewFileInZip(static_cast<zipFile>(Target), entryName.c_str(), &info,
-                                     nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9);
+    struct stat status {};
+    const bool zip64 = ::fstat(::fileno(file), &status) == 0 &&
+                       static_cast<std::uint64_t>(status.st_size) >= Zip64Size;
+    errno = 0;
+    int result =
+        zipOpenNewFileInZip64(static_cast<zipFile>(Target), entryName.c_str(), &info, nullptr, 0,
+                              nullptr, 0, nullptr, Z_DEFLATED, 9, zip64 ? 1 : 0);
     if (result != ZIP_OK) {
+        NoteTargetError();
         std::fclose(file);
         return result;
     }
     const int copied = CopyIntoEntry(file, fileName);
     std::fclose(file);
+    errno = 0;
     result = zipCloseFileInZip(static_cast<zipFile>(Target));
+    if (result != ZIP_OK)
+        NoteTargetError();
     return copied != 0 ? copied : result;
 }
 
@@ -237,9 +260,12 @@ int TMiniZip::CopyIntoEntry(std::FILE* file, const std::string& fileName) {
         if (read == 0)
             return std::ferror(file) ? -1 : 0;
         try {
+            errno = 0;
             if (zipWriteInFileInZip(static_cast<zipFile>(Target), Buffer.data(),
-                                    static_cast<unsigned>(read)) < 0)
+                                    static_cast<unsigned>(read)) < 0) {
+                NoteTargetError();
                 return -1;
+            }
         } catch (...) {
             return -1;
         }

@@ -70,7 +70,8 @@ public:
     // A new name closes the open source archive.
     void SetUnzipFileName(const std::string& name);
 
-    // Adds the file as the entry `entryName`; 0 on success, -1 for a missing or unreadable file,
+    // Adds the file as the entry `entryName` (with zip64 sizes when it holds `Zip64Size` bytes or
+    // more); 0 on success, -1 for a missing or unreadable file,
     // an empty entry name, no target archive or a failed write, else the library's error code.
     int AddFile(const std::string& fileName, const std::string& entryName);
     // Extracts the current entry of the source archive below `dest` (or into `MemoryStream` for
@@ -82,6 +83,13 @@ public:
     // archive cannot be opened, its directory cannot be read or the next entry cannot be reached.
     bool ExtractAll(const std::string& dest);
 
+    // The system's error number of the first failed write to the target archive (a full disk,
+    // say), also of the write that finishes it; 0 when none failed since it was created.
+    int TargetErrno() const { return TargetError; }
+
+    // Files of this size or more are added with zip64 sizes, which the 32-bit fields cannot hold.
+    std::uint64_t Zip64Size = 0xffffffffu;
+
     // Receives the bytes extracted to "WriteToMemStream" when the caller has created it.
     std::unique_ptr<std::string> MemoryStream;
 
@@ -90,6 +98,7 @@ private:
     void OpenSource();
     void CloseTarget();
     void CloseSource();
+    void NoteTargetError();
     int CopyIntoEntry(std::FILE* file, const std::string& fileName);
     int CopyOutOfEntry(std::FILE* file, const std::string& target, bool& complete);
 
@@ -98,4 +107,5 @@ private:
     void* Target = nullptr;
     void* Source = nullptr;
     std::vector<char> Buffer;
+    int TargetError = 0;
 };

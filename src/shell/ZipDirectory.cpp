@@ -7,8 +7,28 @@
 #include <memory>
 #include <sys/stat.h>
 
-bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entries) {
+namespace {
+
+// The attributes an archiver stored: Unix file types in the high 16 bits (made on a Unix host),
+// the DOS folder attribute in the low byte.
+bool IsPlainFile(const unz_file_info64& info) {
+    constexpr unsigned long DosFolder = 0x10;
+    constexpr int UnixHost = 3;
+    if (info.external_fa & DosFolder)
+        return false;
+    if (static_cast<int>(info.version >> 8) != UnixHost)
+        return true;
+    const unsigned long type = (info.external_fa >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG;
+}
+
+} // namespace
+
+bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entries,
+                      std::uint64_t maxEntries, bool* tooMany) {
     entries.clear();
+    if (tooMany)
+        *tooMany = false;
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
@@ -16,6 +36,11 @@ bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entri
     unz_global_info64 global{};
     if (!archive || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK)
         return false;
+    if (global.number_entry > maxEntries) {
+        if (tooMany)
+            *tooMany = true;
+        return false;
+    }
     if (global.number_entry == 0)
         return true;
     if (unzGoToFirstFile(archive.get()) != UNZ_OK)
@@ -27,7 +52,8 @@ bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entri
                                     nullptr, 0) != UNZ_OK ||
             info.size_filename >= sizeof name)
             return false;
-        entries.push_back({name, info.uncompressed_size, static_cast<std::uint32_t>(info.crc)});
+        entries.push_back({name, info.uncompressed_size, static_cast<std::uint32_t>(info.crc),
+                           IsPlainFile(info)});
         if (index + 1 < global.number_entry && unzGoToNextFile(archive.get()) != UNZ_OK)
             return false;
     }

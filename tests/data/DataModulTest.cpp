@@ -270,16 +270,20 @@ TEST_F(DataModulTest, ArticleFilterSetWhileItemsIsClosedAppliesWhenItOpens) {
     EXPECT_EQ(itemIds(), (std::set<int>{1}));
 }
 
-TEST_F(DataModulTest, PostAllDropsAFailingPostAndStillRenumbers) {
+// A failing post is reported after the other tables were posted and the groups renumbered; the
+// failing table keeps its state and the typed values, so that they can be saved again.
+TEST_F(DataModulTest, PostAllReportsAFailingPostAfterPostingTheOthers) {
     int renumbered = 0;
     dm.OnRenumberGroups = [&] { ++renumbered; };
     addGroup(1, "Eins");
     dm.groups->Append(); // gets Id 2, then collides with 1: a key violation
     dm.groupsId->SetAsInteger(1);
+    dm.groupsName->SetAsString("Zwilling");
     dm.options->Edit();
     dm.optionsCompany->SetAsString("Neue Firma");
-    EXPECT_NO_THROW(dm.PostAll());
+    EXPECT_THROW(dm.PostAll(), std::exception);
     EXPECT_EQ(dm.groups->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(dm.groupsName->AsString(), "Zwilling");
     EXPECT_EQ(dm.options->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(dm.optionsCompany->AsString(), "Neue Firma");
     EXPECT_EQ(renumbered, 1);

@@ -116,9 +116,11 @@ protected:
         fs::copy(Pristine, Folder.DataDir(), fs::copy_options::recursive);
     }
 
-    // What the next start sees: the folder put right, the tables opened by the data module.
+    // What the next start sees: the folder put right, the leftovers of backups removed, the
+    // tables opened by the data module.
     TDataState StartAgain() {
         RecoverDataFolder(ProjectDir);
+        RemoveBackupLeftovers(ProjectDir, Folder.Path());
         TDataModul data;
         DataModul = &data;
         data.OpenAll();
@@ -202,22 +204,45 @@ TEST_F(TBackupKillTest, KilledRestoreLeavesOldOrNewTables) {
                  (long long)run.Tail.count());
 }
 
+namespace {
+
+// The files of the folder whose names hold `part`.
+std::vector<std::string> FilesNamedWith(const std::string& folder, const std::string& part) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(part) != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
 // A backup killed half-way leaves the tables as they were and no archive under its name; an
-// earlier archive of that name stays whole.
+// earlier archive of that name stays whole. Its temporary archive, in the daily backup folder
+// and in the program folder, is gone after the next start; other files there stay.
 TEST_F(TBackupKillTest, KilledBackupLeavesTablesAndEarlierArchive) {
     ResetToOld();
-    const std::string archive = Folder.Path() + "sicherung.zip";
-    const int total = CompleteRun(ProjectDir, "backup", archive).Chunks;
-    ASSERT_GT(total, 100);
-    const std::string earlier = ReadFile(archive);
-    for (int percent : {10, 50, 95}) {
-        THelper helper(ProjectDir, "backup", archive);
-        std::string line;
-        for (int lines = 0; lines < total * percent / 100 && helper.ReadLine(line);)
-            lines += line == "chunk";
-        helper.Kill();
-        EXPECT_TRUE(StartAgain().Is("alt", OldItems)) << percent;
-        EXPECT_EQ(ReadFile(archive), earlier) << percent;
+    fs::create_directories(ProjectDir + "backup/2004/3");
+    WriteFile(Folder.Path() + "backup.zip.1", 10);
+    for (const std::string& archive :
+         {ProjectDir + "backup/2004/3/2004_3_7.zip", Folder.Path() + "backup.zip"}) {
+        SCOPED_TRACE(archive);
+        const std::string folder = fs::path(archive).parent_path().string();
+        const int total = CompleteRun(ProjectDir, "backup", archive).Chunks;
+        ASSERT_GT(total, 100);
+        const std::string earlier = ReadFile(archive);
+        for (int percent : {10, 50, 95}) {
+            THelper helper(ProjectDir, "backup", archive);
+            std::string line;
+            for (int lines = 0; lines < total * percent / 100 && helper.ReadLine(line);)
+                lines += line == "chunk";
+            helper.Kill();
+            EXPECT_EQ(FilesNamedWith(folder, ".zv-partial-").size(), 1u) << percent;
+            EXPECT_TRUE(StartAgain().Is("alt", OldItems)) << percent;
+            EXPECT_TRUE(FilesNamedWith(folder, ".zv-partial-").empty()) << percent;
+            EXPECT_EQ(ReadFile(archive), earlier) << percent;
+        }
+        EXPECT_TRUE(UnzipTestPasses(archive));
     }
-    EXPECT_TRUE(UnzipTestPasses(archive));
+    EXPECT_TRUE(fs::exists(Folder.Path() + "backup.zip.1"));
 }

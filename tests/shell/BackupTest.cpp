@@ -5,11 +5,13 @@
 #include "ZipTools.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "data/Sqlite.h"
 #include "shell/DataFolderSwap.h"
 #include "shell/messages/MessageTable.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -84,8 +86,9 @@ TEST_F(TBackupTest, BackupHoldsEveryFileOfTheDataFolder) {
     EXPECT_EQ(entries.size(), names.size());
 }
 
-// A backup that cannot read a file of the data folder, or cannot write its archive, says so and
-// leaves an earlier archive of the same name as it was; the tables are open again.
+// A backup that cannot read a file of the data folder, holds a file too big for the archive, or
+// cannot write its archive, says so and leaves an earlier archive of the same name as it was; the
+// tables are open again.
 TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     Backup.CreateBackup(Archive("sicherung.zip"));
     const std::string earlier = ReadFile(Archive("sicherung.zip"));
@@ -99,6 +102,19 @@ TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
     EXPECT_TRUE(DataModul->options->Active());
     fs::remove(DataDir() + "rohr");
+
+    // A file of 4 GiB or more (sparse here) would give an archive that cannot be restored.
+    std::ofstream(DataDir() + "riesig.dat").close();
+    fs::resize_file(DataDir() + "riesig.dat", std::uintmax_t{4} << 30);
+    try {
+        Backup.CreateBackup(Archive("sicherung.zip"));
+        ADD_FAILURE() << "the backup reported nothing";
+    } catch (const EBackupError& e) {
+        EXPECT_NE(std::string(e.what()).find("4 GB"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("riesig.dat"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
+    fs::remove(DataDir() + "riesig.dat");
 
     EXPECT_THROW(Backup.CreateBackup(Folder.Path() + "fehlt/sicherung.zip"), EBackupError);
     EXPECT_TRUE(DataModul->options->Active());
@@ -217,4 +233,220 @@ TEST_F(TBackupTest, EntriesInOtherLetterCaseReplaceTheTables) {
     for (const std::string& name : FilesOfDataFolder())
         EXPECT_EQ(fs::path(name).extension(), ".DB") << name;
     DataModul->OpenAll();
+}
+
+namespace {
+
+// Each file with its contents and the entry name it gets.
+std::string ZipOf(const std::string& archive,
+                  const std::vector<std::pair<std::string, std::string>>& files) {
+    TMiniZip zip;
+    zip.SetZipFileName(archive);
+    for (const auto& [file, entry] : files)
+        EXPECT_EQ(zip.AddFile(file, entry), 0) << file;
+    zip.SetZipFileName("");
+    return archive;
+}
+
+void RunIn(const std::string& folder, const std::string& command) {
+    EXPECT_EQ(RunCommand("cd " + ShellQuote(folder) + " && " + command).ExitCode, 0) << command;
+}
+
+} // namespace
+
+// Archives that name the tables but would not give the program its tables, or that hold more
+// than the limits, are refused as a whole before anything is swapped: message 0 with the reason,
+// the project folder byte for byte as it was, the tables open.
+TEST_F(TBackupTest, HostileArchivesLeaveTheDataFolderUnchanged) {
+    DataModul->CloseAll();
+    const std::string work = Folder.Path() + "bau/";
+    const std::string other = Folder.Path() + "anders/";
+    fs::create_directories(work);
+    fs::copy(DataDir(), other);
+    WriteDataState(other, "neu", 3);
+
+    fs::create_symlink("/etc/passwd", work + "options.db");
+    RunIn(work, "zip -q --symlinks ../link.zip options.db");
+    fs::remove(work + "options.db");
+    std::ofstream(work + "options.db").close();
+    fs::resize_file(work + "options.db", std::uintmax_t{100} << 20);
+    RunIn(work, "zip -q ../nullen.zip options.db");
+    WriteFile(work + "items.db", 5000, 3);
+    MakeArchiveWithManyEntries(Archive("viele.zip"), 10001);
+    struct TCase {
+        const char* Name;
+        std::string Archive;
+        const char* Reason;
+    };
+    const std::vector<TCase> cases = {
+        {"Verknüpfung", Archive("link.zip"), "keine gewöhnliche Datei"},
+        {"Nullen", Archive("nullen.zip"), "options.db im Backup ist keine lesbare Tabelle"},
+        {"Müll", ZipOf(Archive("muell.zip"), {{work + "items.db", "items.db"}}),
+         "items.db im Backup ist keine lesbare Tabelle"},
+        {"Zwillinge",
+         ZipOf(Archive("zwillinge.zip"),
+               {{other + "options.db", "options.db"}, {DataDir() + "options.db", "OPTIONS.DB"}}),
+         "Groß- und Kleinschreibung"},
+        {"Journal",
+         ZipOf(Archive("journal.zip"),
+               {{other + "items.db", "items.db"}, {work + "items.db", "items.db-journal"}}),
+         "Journal einer Tabelle: items.db-journal"},
+        {"zu viele Einträge", Archive("viele.zip"), "mehr als 10000 Dateien"},
+    };
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers->Shown.clear();
+        Backup.RestoreBackup(c.Archive);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+        EXPECT_EQ(Answers->Shown[0].Text.rfind(Lang.MessageAt(0), 0), 0u);
+        EXPECT_NE(Answers->Shown[0].Text.find(c.Reason), std::string::npos)
+            << Answers->Shown[0].Text;
+        EXPECT_TRUE(DataModul->options->Active());
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        DataModul->OpenAll();
+    }
+}
+
+// A data folder that is a link to a folder elsewhere (another disk) stays a link: the restore
+// replaces the tables in the folder it points to and leaves nothing beside either.
+TEST_F(TBackupTest, LinkedDataFolderIsReplacedWhereItPoints) {
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Backup.CreateBackup(Archive("neu.zip"));
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "alt", 5);
+    const std::string disk = Folder.Path() + "platte/";
+    fs::create_directories(disk);
+    fs::rename(ProjectDir + "data", disk + "tabellen");
+    fs::create_directory_symlink("../platte/tabellen", ProjectDir + "data");
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("neu.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(DataModul->optionsCompany->AsString(), "neu");
+    DataModul->CloseAll();
+    EXPECT_TRUE(fs::is_symlink(ProjectDir + "data"));
+    EXPECT_TRUE(ReadDataState(disk + "tabellen/").Is("neu", 3));
+    for (const std::string& folder : {ProjectDir, disk})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().rfind(".zv-", 0), 0u) << entry.path();
+    DataModul->OpenAll();
+}
+
+namespace {
+
+// A writer of the articles table killed by SIGKILL in the middle of a transaction whose changes
+// did not fit into its cache: it leaves a hot journal beside items.db.
+void KillWriterOfItems(const std::string& dataDir) {
+    const std::string script = "import os, sqlite3, sys\n"
+                               "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                               "db.execute('PRAGMA cache_size=1')\n"
+                               "db.execute('BEGIN')\n"
+                               "db.execute(\"UPDATE items SET Info = hex(randomblob(1500))\")\n"
+                               "os.kill(os.getpid(), 9)\n";
+    RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(dataDir + "items.db"));
+    ASSERT_GT(fs::file_size(dataDir + "items.db-journal"), 0u);
+}
+
+bool ItemsAreWhole(const std::string& dataDir) {
+    zvsql::Database db(dataDir + "items.db", zvsql::OpenMode::ReadWrite);
+    zvsql::Statement check(db, "PRAGMA integrity_check");
+    check.step();
+    const TValue result = check.column(0);
+    const auto* text = std::get_if<std::string>(&result);
+    return text && *text == "ok";
+}
+
+bool HasJournal(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find("-journal") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The journal of a killed writer beside a table that is not open: a restore does not carry it
+// over to the restored table, and a backup rolls it back first and leaves it out, so that its
+// archive restores.
+TEST_F(TBackupTest, JournalOfAKilledWriter) {
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Backup.CreateBackup(Archive("neu.zip"));
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "alt", 200, 1000);
+    KillWriterOfItems(DataDir());
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("neu.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    DataModul->CloseAll();
+    EXPECT_FALSE(HasJournal(DataDir()));
+    EXPECT_TRUE(ItemsAreWhole(DataDir()));
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 3));
+
+    WriteDataState(DataDir(), "alt", 200, 1000);
+    KillWriterOfItems(DataDir());
+    DataModul->OpenAll();
+    Backup.CreateBackup(Archive("danach.zip"));
+    std::vector<TZipListing> entries;
+    bool crcOk = false;
+    ASSERT_TRUE(ListWithPython(Archive("danach.zip"), entries, crcOk));
+    for (const TZipListing& entry : entries)
+        EXPECT_EQ(entry.Name.find("-journal"), std::string::npos) << entry.Name;
+    Backup.RestoreBackup(Archive("danach.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    DataModul->CloseAll();
+    EXPECT_FALSE(HasJournal(DataDir()));
+    EXPECT_TRUE(ItemsAreWhole(DataDir()));
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 200));
+    DataModul->OpenAll();
+}
+
+namespace {
+
+// A tmpfs of 64 KiB mounted on the folder for the life of the object; Mounted() is false where
+// the machine does not allow mounting.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
+        fs::create_directories(folder);
+        Mounted_ = RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(folder) +
+                              " 2>/dev/null")
+                       .ExitCode == 0;
+    }
+    ~TSmallDisk() {
+        if (Mounted_)
+            RunCommand("umount " + ShellQuote(Folder));
+    }
+    bool Mounted() const { return Mounted_; }
+
+private:
+    std::string Folder;
+    bool Mounted_ = false;
+};
+
+} // namespace
+
+// A backup onto a full disk names the cause, not the files it read, and leaves nothing there.
+TEST_F(TBackupTest, BackupOntoAFullDiskSaysSo) {
+    const std::string disk = Folder.Path() + "voll/";
+    TSmallDisk small(disk);
+    if (!small.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    WriteFile(DataDir() + "bilder.dat", 512 << 10, 5);
+    try {
+        Backup.CreateBackup(disk + "sicherung.zip");
+        ADD_FAILURE() << "the backup reported nothing";
+    } catch (const EBackupError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("nicht genug Platz"), std::string::npos) << text;
+        EXPECT_EQ(text.find("gelesen"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(fs::is_empty(disk));
+    EXPECT_TRUE(DataModul->options->Active());
 }

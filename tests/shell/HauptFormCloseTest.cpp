@@ -3,7 +3,14 @@
 #include "data/Globals.h"
 #include "shell/messages/MessageTable.h"
 
+#include "ZipTools.h"
+#include "data/Sqlite.h"
+
 #include <QEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -50,6 +57,103 @@ TEST_F(TMissingDataTest, WindowOpensWithoutAPageAfterShowingTheError) {
     EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
     Answers->Answers = {true};
     EXPECT_TRUE(HauptForm->close());
+}
+
+// A program folder without its project folder.
+class TMissingProjectTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        std::filesystem::remove_all(Folder.Path() + "projekt");
+        TMainWindowTest::SetUp();
+    }
+};
+
+// "Beenden" after a failed start closes the window: nothing was opened, so nothing is saved and
+// no error is shown.
+TEST_F(TMissingProjectTest, BeendenClosesAfterAFailedStart) {
+    Choose("JfMenuItem34");
+    Choose("JfMenuItem17");
+    Answers->Shown.clear();
+    Answers->Answers = {true};
+    Choose("JfMenuItem12");
+    EXPECT_FALSE(HauptForm->isVisible());
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Text, HauptForm->lang.MessageAt(19));
+}
+
+// The data folder on a full disk (a small tmpfs, where the machine allows mounting).
+class TFullDiskTest : public TMainWindowTest {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const std::string data = Folder.Path() + "projekt/data";
+        const std::string side = Folder.Path() + "tabellen";
+        fs::rename(data, side);
+        fs::create_directory(data);
+        Mounted = RunCommand("mount -t tmpfs -o size=256k tmpfs " + ShellQuote(data) +
+                             " 2>/dev/null")
+                      .ExitCode == 0;
+        for (const auto& entry : fs::directory_iterator(side))
+            fs::copy_file(entry.path(), data / entry.path().filename());
+        if (Mounted)
+            FillDisk();
+        TMainWindowTest::SetUp();
+        Answers->Shown.clear();
+    }
+    void TearDown() override {
+        TMainWindowTest::TearDown();
+        if (Mounted)
+            RunCommand("umount " + ShellQuote(Folder.Path() + "projekt/data"));
+    }
+
+    std::string Filler() const { return Folder.DataDir() + "fueller.bin"; }
+
+    // Writes the filler file until the disk is full.
+    void FillDisk() const {
+        std::FILE* file = std::fopen(Filler().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
+               std::fflush(file) == 0) {
+        }
+        std::fclose(file);
+    }
+
+    bool Mounted = false;
+};
+
+// A company name typed while the disk is full: "Speichern" and the confirmed close show the
+// error, and the window stays with the typed name; once there is room, closing saves it.
+TEST_F(TFullDiskTest, UnsavedEditKeepsTheWindowOpen) {
+    if (!Mounted)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    Choose("JfMenuItem18");
+    auto* edit = HauptForm->CurrentPage()->findChild<QLineEdit*>("CompanyEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "Volle Platte GmbH");
+    Choose("JfMenuItem9");
+    ASSERT_EQ(Answers->Shown.size(), 1u) << "\"Speichern\" reports the failure";
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+
+    Answers->Answers = {true};
+    EXPECT_FALSE(HauptForm->close());
+    EXPECT_TRUE(HauptForm->isVisible());
+    ASSERT_EQ(Answers->Shown.size(), 3u);
+    EXPECT_EQ(Answers->Shown[2].Kind, TBoxKind::Error);
+    EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+    EXPECT_EQ(edit->text(), "Volle Platte GmbH");
+    EXPECT_EQ(DataModul->optionsCompany->AsString(), "Volle Platte GmbH");
+
+    std::filesystem::remove(Filler());
+    Answers->Answers = {true};
+    EXPECT_TRUE(HauptForm->close());
+    EXPECT_EQ(Answers->Shown.size(), 4u);
+    zvsql::Database db(Folder.DataDir() + "options.db", zvsql::OpenMode::ReadOnly);
+    zvsql::Statement company(db, "SELECT Company FROM options");
+    ASSERT_TRUE(company.step());
+    EXPECT_EQ(std::get<std::string>(company.column(0)), "Volle Platte GmbH");
 }
 
 namespace {

@@ -303,3 +303,56 @@ TEST_F(TMiniZipTest, PathFunctions) {
     EXPECT_TRUE(fs::is_directory(Path("x/y/z")));
     EXPECT_FALSE(MakeDirectoryChain(Path("datei/unter"))) << "a file stands in the way";
 }
+
+namespace {
+
+// True when the local header at `offset` carries a zip64 extra field (header id 1), the place
+// for sizes beyond 32 bits.
+bool HasZip64Extra(const std::string& bytes, std::size_t offset) {
+    const auto u16 = [&](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    };
+    const std::size_t nameLength = u16(offset + 26);
+    const std::size_t extraLength = u16(offset + 28);
+    for (std::size_t at = offset + 30 + nameLength; at + 4 <= offset + 30 + nameLength + extraLength;
+         at += 4 + u16(at + 2))
+        if (u16(at) == 1)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A file of `Zip64Size` bytes or more is added with room for zip64 sizes (an extra field in its
+// local header), a smaller one without; unzip, Python and the component read both back.
+// (With the real limit of 4 GiB the same archive takes minutes to write.)
+TEST_F(TMiniZipTest, Zip64SizesFromTheirLimit) {
+    WriteFile(Path("gross.db"), 20000, 4);
+    WriteFile(Path("klein.db"), 100, 5);
+    TMiniZip zip;
+    zip.Zip64Size = 20000;
+    zip.SetZipFileName(Path("z64.zip"));
+    ASSERT_EQ(zip.AddFile(Path("gross.db"), "gross.db"), 0);
+    ASSERT_EQ(zip.AddFile(Path("klein.db"), "klein.db"), 0);
+    zip.SetZipFileName("");
+    const std::string bytes = ReadFile(Path("z64.zip"));
+    ASSERT_EQ(bytes.compare(0, 4, "PK\3\4"), 0);
+    EXPECT_TRUE(HasZip64Extra(bytes, 0));
+    const std::size_t second = bytes.find("PK\3\4", 4);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_FALSE(HasZip64Extra(bytes, second));
+
+    EXPECT_TRUE(UnzipTestPasses(Path("z64.zip")));
+    std::vector<TZipListing> entries;
+    bool crcOk = false;
+    ASSERT_TRUE(ListWithPython(Path("z64.zip"), entries, crcOk));
+    EXPECT_TRUE(crcOk);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Size, 20000);
+    zip.SetUnzipFileName(Path("z64.zip"));
+    fs::create_directory(Path("out"));
+    EXPECT_TRUE(zip.ExtractAll(Path("out")));
+    EXPECT_EQ(ReadFile(Path("out/gross.db")), ReadFile(Path("gross.db")));
+    EXPECT_EQ(ReadFile(Path("out/klein.db")), ReadFile(Path("klein.db")));
+}

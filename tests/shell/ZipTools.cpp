@@ -71,6 +71,11 @@ void MakeArchiveWithNames(const std::string& archive, const std::vector<std::str
     RunCommand(command);
 }
 
+void MakeArchiveWithManyEntries(const std::string& archive, int count) {
+    RunCommand(Python() + " " + ShellQuote(ZipTool) + " many " + ShellQuote(archive) + " " +
+               std::to_string(count));
+}
+
 bool UnzipTestPasses(const std::string& archive) {
     return RunCommand("unzip -tq " + ShellQuote(archive) + " >/dev/null 2>&1").ExitCode == 0;
 }

@@ -34,6 +34,9 @@ void BreakLastCrc(const std::string& archive);
 // Writes an archive with one small entry under each of the names, exactly as given.
 void MakeArchiveWithNames(const std::string& archive, const std::vector<std::string>& names);
 
+// Writes an archive of `count` small entries with names that no table has.
+void MakeArchiveWithManyEntries(const std::string& archive, int count);
+
 // True when `unzip -t` finds the archive sound.
 bool UnzipTestPasses(const std::string& archive);
 

@@ -5,6 +5,7 @@ list ARCHIVE    one line per entry: name, method, flag bits, local date as y m d
                 then a last line "testzip OK" or "testzip BAD name" (CRC check of every entry)
 badcrc ARCHIVE  changes the stored CRC-32 of the last entry (local header and directory)
 make ARCHIVE NAME...  writes an archive whose entries have exactly these names
+many ARCHIVE COUNT    writes an archive of COUNT small entries
 """
 import struct
 import sys
@@ -39,5 +40,11 @@ def make(path, *names):
             archive.writestr(zipfile.ZipInfo(name), b"eingeschleust")
 
 
+def many(path, count):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as archive:
+        for index in range(int(count)):
+            archive.writestr("datei%06d.txt" % index, b"x")
+
+
 if __name__ == "__main__":
-    {"list": list_archive, "badcrc": bad_crc, "make": make}[sys.argv[1]](*sys.argv[2:])
+    {"list": list_archive, "badcrc": bad_crc, "make": make, "many": many}[sys.argv[1]](*sys.argv[2:])

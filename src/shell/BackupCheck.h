@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/ZipDirectory.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a restore checks before it lets an archive replace the tables, and what a backup does to
+// the tables' journals. Refusals throw EBackupError with a text for the user.
+
+// The most entries and the most bytes (uncompressed, all entries together) a backup may hold.
+constexpr std::uint64_t MaxBackupEntries = 10000;
+constexpr std::uint64_t MaxBackupBytes = std::uint64_t{16} << 30;
+
+// Refuses an archive with more than MaxBackupEntries entries.
+[[noreturn]] void RefuseTooManyEntries();
+
+// Refuses a directory that holds more bytes than allowed, an entry that is not a plain file
+// (a link, a folder, a device), two entries whose names differ only in letter case, or a
+// journal of a table (it would be rolled into the restored table).
+void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries);
+
+// Refuses extracted files in `folder` that name a table of the data module (without regard to
+// case) but do not open as that table with its columns, or fail SQLite's check of the file.
+void CheckRestoredTables(const std::string& folder);
+
+// Lets SQLite roll back what a killed writer left in a journal beside a table of `dataDir`
+// (the tables must be closed), so that the table files are whole for a backup.
+void SettleTableJournals(const std::string& dataDir);
+
+// True when `name` is a journal, write-ahead log or its index ("-journal", "-wal", "-shm") of a
+// table file of the data module.
+bool IsTableJournal(const std::string& name);
