@@ -79,6 +79,70 @@ void TShopBuilder::mlreportMacroFound(const std::string& macroName, const TStrin
         macroResult = FieldMacro(macroName, *field, params);
 }
 
+namespace {
+
+// A value inside a double-quoted attribute of the page: it can neither end the attribute nor
+// open a tag, and an ampersand stays an ampersand.
+std::string AttributeValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool AsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The order script's address if the browser would post the form over http or https to it: an
+// http or https address, or one relative to the page. Any other scheme (javascript:, data:, ...)
+// gives an empty address. The scheme is read as a browser reads it: leading blanks and control
+// characters are skipped, tabs and line breaks ignored, letters compared without case.
+std::string WebFormAddress(const std::string& address) {
+    std::size_t i = 0;
+    while (i < address.size() && static_cast<unsigned char>(address[i]) <= 0x20)
+        ++i;
+    std::string scheme;
+    for (; i < address.size(); ++i) {
+        const char c = address[i];
+        if (c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (c == ':' && !scheme.empty())
+            break;
+        const bool schemeChar =
+            AsciiLetter(c) ||
+            (!scheme.empty() && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!schemeChar)
+            return address; // no scheme: an address relative to the page
+        scheme += static_cast<char>(c | 0x20);
+    }
+    if (i == address.size())
+        return address;
+    return scheme == "http" || scheme == "https" ? address : std::string();
+}
+
+} // namespace
+
 std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringParameters& params,
                                        bool& handled) {
     handled = true;
@@ -100,7 +164,7 @@ std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringPar
         return std::to_string(CurPage);
     if (name == "orderform") {
         const auto attr = [this](const char* n, std::string_view v) {
-            return std::string(" ") + n + "=\"" + Text(v) + "\"";
+            return std::string(" ") + n + "=\"" + Text(AttributeValue(v)) + "\"";
         };
         const std::string tail = attr("method", "post");
         const std::string check = attr("onsubmit", "return check();");
@@ -111,7 +175,8 @@ std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringPar
         case 1:
             return "<form" + attr("action", "order.php") + tail + check + ">";
         case 2:
-            return "<form" + attr("action", optionsSkript.AsString()) + tail + check + ">";
+            return "<form" + attr("action", WebFormAddress(optionsSkript.AsString())) + tail +
+                   check + ">";
         default:
             return {};
         }

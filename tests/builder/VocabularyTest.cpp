@@ -57,6 +57,54 @@ const TCase kCases[] = {
      "<form action=\"https://x.example/o.cgi\" method=\"post\" onsubmit=\"return check();\">"},
     {"orderform of another mode", "options.db|UPDATE options SET Howtosend = 5",
      "[<macro name=orderform/>]", "[]"},
+    // The option values stand inside the action attribute: escaped there, and the order script
+    // only at an http, https or relative address, as the browser reads its scheme.
+    {"orderform by mail, plain address",
+     "options.db|UPDATE options SET Howtosend = 0, Ordermail = 'bestellung@x.example'",
+     "<macro name=orderform/>",
+     "<form action=\"mailto:bestellung@x.example\" method=\"post\" enctype=\"text/plain\" "
+     "onsubmit=\"return check();\">"},
+    {"orderform by mail, markup in the address",
+     "options.db|UPDATE options SET Howtosend = 0, "
+     "Ordermail = 'a&b''c@x.example\" onmouseover=\"f()\"><script>f()</script>'",
+     "<macro name=orderform/>",
+     "<form action=\"mailto:a&amp;b&#39;c@x.example&quot; onmouseover=&quot;f()&quot;&gt;"
+     "&lt;script&gt;f()&lt;/script&gt;\" method=\"post\" enctype=\"text/plain\" "
+     "onsubmit=\"return check();\">"},
+    {"orderform by script, query and quote",
+     "options.db|UPDATE options SET Howtosend = 2, "
+     "Skript = 'https://x.example/o.cgi?a=1&b=\"><script>f()</script>'",
+     "<macro name=orderform/>",
+     "<form "
+     "action=\"https://x.example/o.cgi?a=1&amp;b=&quot;&gt;&lt;script&gt;f()&lt;/script&gt;\" "
+     "method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, http in capitals",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = 'HTTP://x.example/o.cgi'",
+     "<macro name=orderform/>",
+     "<form action=\"HTTP://x.example/o.cgi\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, relative address",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = 'cgi-bin/order.pl?x=a:b'",
+     "<macro name=orderform/>",
+     "<form action=\"cgi-bin/order.pl?x=a:b\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, javascript",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = 'javascript:f()'",
+     "<macro name=orderform/>", "<form action=\"\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, javascript in mixed case after blanks",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = '  JavaScript:f()'",
+     "<macro name=orderform/>", "<form action=\"\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, javascript after a control character",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = char(1) || 'javascript:f()'",
+     "<macro name=orderform/>", "<form action=\"\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, javascript split by a tab and a line break",
+     "options.db|UPDATE options SET Howtosend = 2, "
+     "Skript = 'java' || char(9) || 'scr' || char(10) || 'ipt:f()'",
+     "<macro name=orderform/>", "<form action=\"\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, data",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = 'DATA:text/html,<script>f()</script>'",
+     "<macro name=orderform/>", "<form action=\"\" method=\"post\" onsubmit=\"return check();\">"},
+    {"orderform by script, vbscript",
+     "options.db|UPDATE options SET Howtosend = 2, Skript = 'vbscript:msgbox(1)'",
+     "<macro name=orderform/>", "<form action=\"\" method=\"post\" onsubmit=\"return check();\">"},
     {"string with accent quoting", "", "<macro name=optionsCompany/>",
      "Joe\xC2\xB4s \xC2\xB4\xC2\xB4"
      "Best\xC2\xB4\xC2\xB4"},

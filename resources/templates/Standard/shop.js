@@ -206,12 +206,17 @@ Group names are written into double-quoted script strings: nothing in them can e
   }
 
   /* Das Bestellformular trägt seinen beim Erstellen geschriebenen Kopf als Text (data-formular)
-     und erhält daraus Ziel und Kodierung, wenn das Ziel sicher ist. */
+     und erhält daraus Ziel und Kodierung, wenn das Ziel sicher ist. Im Kopf steht die Adresse
+     HTML-maskiert; eine leere Adresse ist keine. */
   function formularZiel() {
+    var zeichen = { amp: '&', quot: '"', '#39': "'", lt: '<', gt: '>' };
     document.querySelectorAll('form[data-formular]').forEach(function (form) {
-      var kopf = /^<form action="([\s\S]*)" method="post"( enctype="text\/plain")? onsubmit="return check\(\);">$/
+      var kopf = /^<form action="([^"]*)" method="post"( enctype="text\/plain")? onsubmit="return check\(\);">$/
         .exec(form.getAttribute('data-formular'));
-      var ziel = kopf && sichereAdresse(kopf[1], true);
+      var adresse = kopf && kopf[1].replace(/&(amp|quot|#39|lt|gt);/g, function (m, name) {
+        return zeichen[name];
+      });
+      var ziel = adresse && adresse.trim() && sichereAdresse(adresse, true);
       if (!ziel) return;
       form.setAttribute('action', ziel);
       if (kopf[2]) form.setAttribute('enctype', 'text/plain');
