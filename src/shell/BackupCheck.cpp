@@ -82,12 +82,19 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
             throw EBackupError("Das Backup enthält Dateien, deren Namen sich nur in Groß- und "
                                "Kleinschreibung unterscheiden: " +
                                known->second + ", " + entry.Name);
-        if (IsTableJournal(entry.Name))
-            throw EBackupError("Das Backup enthält das Journal einer Tabelle: " + entry.Name);
     }
 }
 
 void CheckRestoredTables(const std::string& folder) {
+    try {
+        SettleTableJournals(folder);
+    } catch (const EBackupError&) {
+        throw EBackupError("Das Journal einer Tabelle im Backup lässt sich nicht in die Tabelle "
+                           "zurückführen.");
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (IsTableJournal(entry.path().filename().string()))
+            fs::remove(entry.path());
     std::map<std::string, std::string> extracted;
     for (const auto& entry : fs::directory_iterator(folder))
         extracted[Lower(entry.path().filename().string())] = entry.path().filename().string();

@@ -17,12 +17,14 @@ constexpr std::uint64_t MaxBackupBytes = std::uint64_t{16} << 30;
 [[noreturn]] void RefuseTooManyEntries();
 
 // Refuses a directory that holds more bytes than allowed, an entry that is not a plain file
-// (a link, a folder, a device), two entries whose names differ only in letter case, or a
-// journal of a table (it would be rolled into the restored table).
+// (a link, a folder, a device), or two entries whose names differ only in letter case.
 void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries);
 
-// Refuses extracted files in `folder` that name a table of the data module (without regard to
-// case) but do not open as that table with its columns, or fail SQLite's check of the file.
+// Settles the journals that an archive brought beside its tables in `folder` (an older backup
+// made while a killed writer's journal lay beside a table): SQLite rolls each back into its
+// table there, and no journal is left to reach the data folder. Then refuses extracted files
+// that name a table of the data module (without regard to case) but do not open as that table
+// with its columns, or fail SQLite's check of the file.
 void CheckRestoredTables(const std::string& folder);
 
 // Lets SQLite roll back what a killed writer left in a journal beside a table of `dataDir`

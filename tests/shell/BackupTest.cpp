@@ -287,10 +287,6 @@ TEST_F(TBackupTest, HostileArchivesLeaveTheDataFolderUnchanged) {
          ZipOf(Archive("zwillinge.zip"),
                {{other + "options.db", "options.db"}, {DataDir() + "options.db", "OPTIONS.DB"}}),
          "Groß- und Kleinschreibung"},
-        {"Journal",
-         ZipOf(Archive("journal.zip"),
-               {{other + "items.db", "items.db"}, {work + "items.db", "items.db-journal"}}),
-         "Journal einer Tabelle: items.db-journal"},
         {"zu viele Einträge", Archive("viele.zip"), "mehr als 10000 Dateien"},
     };
     const auto before = FolderSnapshot(ProjectDir);
@@ -372,7 +368,8 @@ bool HasJournal(const std::string& folder) {
 
 // The journal of a killed writer beside a table that is not open: a restore does not carry it
 // over to the restored table, and a backup rolls it back first and leaves it out, so that its
-// archive restores.
+// archive restores. An older archive that holds such a journal beside its table restores the
+// table as it was before the killed transaction, and no journal reaches the data folder.
 TEST_F(TBackupTest, JournalOfAKilledWriter) {
     DataModul->CloseAll();
     WriteDataState(DataDir(), "neu", 3);
@@ -399,6 +396,20 @@ TEST_F(TBackupTest, JournalOfAKilledWriter) {
     for (const TZipListing& entry : entries)
         EXPECT_EQ(entry.Name.find("-journal"), std::string::npos) << entry.Name;
     Backup.RestoreBackup(Archive("danach.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    DataModul->CloseAll();
+    EXPECT_FALSE(HasJournal(DataDir()));
+    EXPECT_TRUE(ItemsAreWhole(DataDir()));
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 200));
+
+    KillWriterOfItems(DataDir());
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(DataDir()))
+        files.emplace_back(entry.path().string(), entry.path().filename().string());
+    ZipOf(Archive("mit-journal.zip"), files);
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("mit-journal.zip"));
     EXPECT_TRUE(Answers->Shown.empty());
     DataModul->CloseAll();
     EXPECT_FALSE(HasJournal(DataDir()));
