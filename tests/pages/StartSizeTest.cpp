@@ -29,8 +29,8 @@ protected:
     void Fill() override {
         Sql("groups", "INSERT INTO groups (Id, Parent, Name, Level, Sindex) VALUES "
                       "(1, -1, 'Bücher & Zeitschriften', 0, 0)");
-        Sql("items", "INSERT INTO items (Id, Name, Parent) VALUES (1, '" +
-                         std::string(50, 'W') + "', 1)");
+        Sql("items",
+            "INSERT INTO items (Id, Name, Parent) VALUES (1, '" + std::string(50, 'W') + "', 1)");
     }
 };
 

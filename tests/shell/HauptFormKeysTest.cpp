@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "pages/ArtikelForm.h"
 #include "data/Sqlite.h"
+#include "pages/ArtikelForm.h"
 #include "pages/controls/DBGrid.h"
 
 #include <QApplication>
@@ -54,7 +54,7 @@ TEST_F(TMainWindowTest, TheMenusShortcutsWinOverTheKeysOfAField) {
         Qt::KeyboardModifiers Modifiers;
         std::string Asked;
     } cases[] = {
-        {Qt::Key_U, Qt::ControlModifier, HauptForm->lang.MessageAt(5)}, // "Hochladen": no server
+        {Qt::Key_U, Qt::ControlModifier, HauptForm->lang.MessageAt(5)},  // "Hochladen": no server
         {Qt::Key_E, Qt::ControlModifier, HauptForm->lang.MessageAt(19)}, // "Beenden", Nein
         {Qt::Key_Delete, Qt::ShiftModifier,
          "Möchten sie wirklich alle Gruppen- und Artikeldaten löschen?"}, // Nein
