@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -18,14 +19,15 @@
 
 namespace {
 
-// A control in which typed keys show: a text field or a grid that can be written, the tree or a
-// list.
+// A control in which typed keys show: a text field or a grid that can be written (a tree or a
+// list only searches with them).
 bool TakesTyping(const QWidget* w) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(w))
         return !edit->isReadOnly();
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w))
         return !memo->isReadOnly();
-    return qobject_cast<const QAbstractItemView*>(w) != nullptr;
+    const auto* grid = qobject_cast<const QTableView*>(w);
+    return grid && grid->editTriggers() != QAbstractItemView::NoEditTriggers;
 }
 
 // The focus goes to the page's first control, in Tab order, that shows what is typed; the page
