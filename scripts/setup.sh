@@ -14,7 +14,8 @@ packages=(
   libjpeg62-turbo-dev
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
-  xvfb x11-utils
+  xvfb x11-utils xdotool
+  libx11-dev # the status bar reads the lock keys from the X server
   libxlsxwriter-dev libfreexl-dev
   python3-openpyxl python3-xlwt
   chromium php-cgi python3-html5lib

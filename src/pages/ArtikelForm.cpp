@@ -71,7 +71,7 @@ TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
     split->addWidget(ArticlePages);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({290, 900});
+    split->setSizes({200, 900});
     outer->addWidget(split, 1);
 
     // Creation: the tables, the tree and the filter flag.
@@ -167,7 +167,8 @@ QWidget* TArtikelForm::BuildGroupSide() {
     layout->addWidget(JfMemoBar1);
     layout->addWidget(JfDbMemo1);
     side->addTab(page, Caption(25));
-    side->setMinimumWidth(240);
+    // Narrow at the window's starting width, so that the article's group names fit their boxes.
+    side->setMinimumWidth(200);
     return side;
 }
 
@@ -215,7 +216,9 @@ QWidget* TArtikelForm::BuildListTab() {
     JfDbGrid1->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     connect(JfDbGrid1, &TDBGrid::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
     layout->addWidget(JfDbGrid1, 1);
-    layout->addWidget(Navigator());
+    TDBNavigator* navigator = Navigator();
+    navigator->SetGrid(JfDbGrid1);
+    layout->addWidget(navigator);
     return tab;
 }
 
@@ -291,7 +294,10 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     grid->addWidget(form(38, {{Price_oneCaption, Price_oneEdit},
                               {price_twoCaption, price_twoEdit},
                               {label(46), TaxEdit},
-                              {label(51), PricetextEdit}}),
+                              // up to 100 characters: the whole width of the panel, under its
+                              // caption
+                              {nullptr, label(51)},
+                              {nullptr, PricetextEdit}}),
                     0, 1);
     ParentLookup = Lookup("Parent", &Actions->groupslooksc, "Name");
     Group1Lookup = Lookup("Group1", &Actions->groupslooksc, "Name");
@@ -318,6 +324,8 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     ShortinfoMemo = new TDBMemo(this);
     ShortinfoMemo->setObjectName("ShortinfoMemo");
     ShortinfoMemo->Bind(&Actions->itemssc, "Shortinfo");
+    // Three lines at least; the panels above keep the window at its starting height.
+    ShortinfoMemo->setMinimumHeight(3 * ShortinfoMemo->fontMetrics().lineSpacing());
     auto* shortBox = new QWidget(this);
     auto* shortLayout = new QVBoxLayout(shortBox);
     shortLayout->setContentsMargins(0, 0, 0, 0);
@@ -325,8 +333,8 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     shortLayout->addWidget(ShortinfoMemo);
     grid->addWidget(Titled(101, shortBox), 2, 0, 1, 2);
     grid->setRowStretch(2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
     grid->addWidget(Navigator(), 3, 0, 1, 2);
     return tab;
 }
@@ -350,6 +358,9 @@ void TArtikelForm::ValueLine(QHBoxLayout* line, QWidget* parent, int labelId, TD
     QFont bold = value->font();
     bold.setBold(true);
     value->setFont(bold);
+    // A long name is cut at the edge of the page instead of widening the window.
+    value->setMinimumWidth(1);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(caption);
     line->addWidget(value, 1);
 }

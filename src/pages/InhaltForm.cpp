@@ -75,6 +75,7 @@ TInhaltForm::TInhaltForm(QWidget* host)
 
     JfDbGrid1->Bind(&Blocks->contentsc);
     JfDbNavigator1->Bind(&Blocks->contentsc);
+    JfDbNavigator1->SetGrid(JfDbGrid1);
     JfDbMemo1->Bind(&Blocks->contentsc, "Text");
     connect(JfSpeedButton1, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { JfSpeedButton1Click(); }); });

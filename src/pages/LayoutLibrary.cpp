@@ -4,6 +4,8 @@
 #include "shell/DataFolderSwap.h"
 #include "shell/PlatformServices.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +21,17 @@ std::string Lower(std::string text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+// The order of the merchant's language ("Ölfarben" beside "Ocker", not after "Zinn"); a system
+// locale without a language (C, POSIX) gets the German order of the program's own texts.
+QCollator NameOrder() {
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::German, QLocale::Germany);
+    QCollator order(locale);
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    return order;
 }
 
 void RemoveQuietly(const std::string& folder) {
@@ -50,10 +63,10 @@ std::vector<std::string> TLayoutLibrary::Layouts() {
         return true;
     };
     Ftw.Execute();
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order =
-            QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
+    const QCollator order = NameOrder();
+    std::sort(names.begin(), names.end(), [&order](const std::string& a, const std::string& b) {
+        const int by = order.compare(QString::fromStdString(a), QString::fromStdString(b));
+        return by != 0 ? by < 0 : a < b;
     });
     return names;
 }

@@ -13,7 +13,8 @@ public:
     // Folders end in "/".
     TLayoutLibrary(std::string programDir, std::string projectDir);
 
-    // The names of the layout folders (one level of the library), sorted without regard to case.
+    // The names of the layout folders (one level of the library) in the order of the system's
+    // language (German without one), without regard to case.
     // A missing library gives none.
     std::vector<std::string> Layouts();
     // The layout's preview picture, the first of "preview.gif", "preview.jpg", "preview.jpeg"

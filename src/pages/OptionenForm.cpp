@@ -22,9 +22,12 @@ QPointer<TOptionenForm> OptionenForm;
 TOptionenForm::TOptionenForm(QWidget* host) : TSettingsPage(host) {
     auto tables = std::make_unique<TOptionenActions>(*DataModul);
     Actions = tables.get();
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setSpacing(10);
+    QVBoxLayout* column = TitledColumn(65);
+    auto* grid = new QGridLayout;
+    column->addLayout(grid, 1);
+    // Tight enough that the title bar costs the window no height at its starting size.
+    grid->setContentsMargins(8, 0, 8, 4);
+    grid->setSpacing(6);
     grid->addWidget(BuildShopPanel(), 0, 0);
     grid->addWidget(BuildPagesPanel(), 1, 0);
     grid->addWidget(BuildSizesPanel(), 2, 0);
@@ -100,6 +103,7 @@ QWidget* TOptionenForm::BuildHiddenPanel() {
     hiddenGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(hiddenGrid, 1);
     hiddenNavigator = Navigator(&Actions->hiddensc, "hiddenNavigator");
+    hiddenNavigator->SetGrid(hiddenGrid);
     layout->addWidget(hiddenNavigator);
     return panel;
 }
@@ -122,6 +126,7 @@ QWidget* TOptionenForm::BuildAttributePanel() {
     });
     layout->addWidget(attributsGrid, 1);
     attributsNavigator = Navigator(&Actions->attributssc, "attributsNavigator");
+    attributsNavigator->SetGrid(attributsGrid);
     layout->addWidget(attributsNavigator);
     return panel;
 }

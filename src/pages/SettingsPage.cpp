@@ -58,7 +58,8 @@ QString TSettingsPage::Hint(int labelId) const {
 
 void TSettingsPage::AddTab(QTabWidget* tabs, QWidget* page, int labelId) {
     int index = tabs->addTab(page, Caption(labelId));
-    tabs->setTabToolTip(index, Hint(labelId));
+    // A caption shortened to fit the window is shown whole as the tooltip of a tab without hint.
+    tabs->setTabToolTip(index, Hint(labelId).isEmpty() ? Caption(labelId) : Hint(labelId));
 }
 
 QLabel* TSettingsPage::TitleBar(int labelId) {

@@ -32,6 +32,10 @@ TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
     QVBoxLayout* outer = TitledColumn(63);
     Pages = new QTabWidget(this);
     Pages->setObjectName("Pages");
+    // All five tabs stay in sight at the window's starting width: captions that do not fit are
+    // shortened in the middle, so "... nach Menge", "... nach Gewicht" stay apart.
+    Pages->setUsesScrollButtons(false);
+    Pages->setElideMode(Qt::ElideMiddle);
 
     shippingGrid = new TDBGrid(this);
     shippingGrid->setObjectName("shippingGrid");
@@ -100,6 +104,7 @@ void TVersandForm::AddGridTab(int labelId, QMenu*& menu, TDBGrid* grid, TDataSou
     auto* nav = new TDBNavigator(tab);
     nav->setObjectName(grid->objectName() + "Navigator");
     nav->Bind(source);
+    nav->SetGrid(grid);
     layout->addWidget(nav);
     AddTab(Pages, tab, labelId);
 }

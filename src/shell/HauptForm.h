@@ -103,6 +103,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    // Lets the menu's shortcuts win over the keys of the window's own controls.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TMenuItemDef;
@@ -112,6 +114,7 @@ private:
     void CreateGroupOrder();
     void AddMenuItem(class QMenu* menu, const TMenuItemDef& def);
     void RunMenuCommand(const TMenuItemDef& def);
+    bool IsMenuShortcut(const QKeySequence& key) const;
     void FormCreate(const std::string& programDir);
     void CreateBackupComponent();
     bool FormCloseQuery();

@@ -4,6 +4,8 @@
 #include "shell/PlatformServices.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,6 +84,7 @@ void THauptForm::BuildMenu() {
             AddMenuItem(menu, item);
     }
     MenuItem("JfMenuItem30")->setCheckable(true);
+    qApp->installEventFilter(this);
 }
 
 void THauptForm::AddMenuItem(QMenu* menu, const TMenuItemDef& def) {
@@ -106,4 +109,30 @@ void THauptForm::RunMenuCommand(const TMenuItemDef& def) {
     if (def.HeldWhileBusy && CommandsHeld())
         return;
     RunShowingErrors([this, &def] { (this->*def.Click)(); });
+}
+
+bool THauptForm::IsMenuShortcut(const QKeySequence& key) const {
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == key)
+                return true;
+    return false;
+}
+
+// A line edit claims keys such as Ctrl+U (delete to the start), Ctrl+A (select all), Ctrl+E (to
+// the end) and Shift+Del (cut) before the window's shortcuts see them. For the keys of the menu,
+// the claim of a control in this window is refused, so the menu command runs and the field keeps
+// its text; every other key still goes to the control.
+bool THauptForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(
+            QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        if (IsMenuShortcut(pressed)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -7,17 +7,51 @@
 #include "shell/PageFactory.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTableView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 // Page commands. Every page is created into the page host `formsb` as its only child; the seven
 // editing pages are switched to only when another page is current, the others are always new.
 
+namespace {
+
+// A control in which typed keys show: a text field or a grid that can be written (a tree or a
+// list only searches with them).
+bool TakesTyping(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w))
+        return !memo->isReadOnly();
+    const auto* grid = qobject_cast<const QTableView*>(w);
+    return grid && grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+}
+
+// The focus goes to the page's first control, in Tab order, that shows what is typed; the page
+// itself takes it when it has none. The control that had it before went with the old page, and
+// keys typed next would otherwise go nowhere.
+void FocusFirstInput(QWidget* page) {
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+            w->isEnabled() && TakesTyping(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 QWidget* THauptForm::CreatePageInHost(const QString& name) {
     QWidget* page = CreateRegisteredPage(name, formsb);
     HostLayout->addWidget(page);
     Page = page;
     page->show();
+    FocusFirstInput(page);
     return page;
 }
 

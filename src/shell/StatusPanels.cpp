@@ -1,5 +1,7 @@
 #include "shell/StatusPanels.h"
 
+#include "shell/XkbLocks.h"
+
 #include <algorithm>
 
 #include <QDateTime>
@@ -19,10 +21,14 @@ constexpr int HintPanel = 5;
 constexpr int RefreshMs = 1000;
 const char LedFolder[] = "/sys/class/leds";
 
-// Qt cannot tell the lock states; the kernel's keyboard LEDs can. Without them the panel stays
-// empty rather than guess.
-QString LockText(const QString& led, const QString& shown) {
-    return TStatusPanels::ReadLockLed(LedFolder, led).value_or(false) ? shown : QString();
+// Qt cannot tell the lock states; the kernel's keyboard LEDs can, and where a system shows none
+// (a remote or virtual X display), the X server's indicator. Without either the panel stays empty
+// rather than guess.
+QString LockText(const QString& led, const char* indicator, const QString& shown) {
+    std::optional<bool> on = TStatusPanels::ReadLockLed(LedFolder, led);
+    if (!on)
+        on = XkbIndicatorState(indicator);
+    return on.value_or(false) ? shown : QString();
 }
 } // namespace
 
@@ -95,8 +101,8 @@ std::optional<bool> TStatusPanels::ReadLockLed(const QString& ledsFolder, const 
 }
 
 void TStatusPanels::Refresh() {
-    Panels[0]->setText(LockText("capslock", "CAPS"));
-    Panels[2]->setText(LockText("numlock", "NUM"));
+    Panels[0]->setText(LockText("capslock", "Caps Lock", "CAPS"));
+    Panels[2]->setText(LockText("numlock", "Num Lock", "NUM"));
     Panels[DatePanel]->setText(QDateTime::currentDateTime().toString("dd.MM.yy hh:mm"));
     // The date and time are never cut: the panel is at least as wide as its text.
     Panels[DatePanel]->setMinimumWidth(

@@ -4,17 +4,21 @@
 #include "pages/controls/PictureFile.h"
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
+#include "pages/controls/DBGrid.h"
 #include "pages/controls/DBImage.h"
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QLineEdit>
 #include <QImage>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TEST_F(TControlsTest, EditWritesTypedTextAndTheDecimalMaskKeepsOutLetters) {
     TDBEdit name, price;
@@ -36,6 +40,57 @@ TEST_F(TControlsTest, EditWritesTypedTextAndTheDecimalMaskKeepsOutLetters) {
     items.Post();
     items.Next();
     EXPECT_EQ(name.text(), "Artikel 2") << "follows the cursor";
+}
+
+namespace {
+
+// Types key by key into whatever has the focus (a grid hands its keys on to the cell editor
+// that the first one opens); letters beyond ASCII carry only their text, as from a keyboard
+// layout that has them.
+void TypeKeys(const QString& text) {
+    for (QChar c : text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, c.unicode() < 128 ? c.toUpper().unicode() : 0,
+                        Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace
+
+// The first key into a control over an empty table makes the new record; that key is kept.
+TEST_F(TControlsTest, TheFirstKeyIntoAnEmptyTableIsKept) {
+    Sql("items", "DELETE FROM items");
+    items.Refresh();
+    ASSERT_TRUE(items.IsEmpty());
+    QWidget form;
+    auto* name = new TDBEdit(&form);
+    auto* info = new TDBMemo(&form);
+    name->Bind(&source, "Name");
+    info->Bind(&source, "Info");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const std::pair<QWidget*, const char*> cases[] = {{name, "Name"}, {info, "Info"}};
+    for (const auto& [control, field] : cases) {
+        if (!items.IsEmpty()) {
+            items.Delete();
+            ASSERT_TRUE(items.IsEmpty());
+        }
+        control->setFocus();
+        TypeKeys(QString::fromUtf8("Teddybär"));
+        EXPECT_EQ(items.State(), TDataSetState::dsInsert) << field;
+        items.FieldByName("Id").SetAsInteger(1);
+        items.Post();
+        TTable stored("items");
+        stored.SetDatabaseName(DataDir());
+        stored.SetTableName("items");
+        stored.Open();
+        EXPECT_EQ(stored.FieldByName(field).AsString(), "Teddybär") << field;
+    }
 }
 
 TEST_F(TControlsTest, MemoCheckBoxRadioGroupAndListStoreTheirValues) {
@@ -200,8 +255,24 @@ TEST_F(TControlsTest, NavigatorMovesEditsAndAsksBeforeDeleting) {
     nav.Button(TDBNavigator::nbEdit)->click();
     EXPECT_TRUE(enabled(TDBNavigator::nbPost));
     EXPECT_TRUE(enabled(TDBNavigator::nbCancel));
-    EXPECT_FALSE(enabled(TDBNavigator::nbNext));
     nav.Button(TDBNavigator::nbCancel)->click();
+    // While a record is edited, the moves and insert are there and post it first.
+    items.Edit();
+    items.FieldByName("Name").SetAsString("Geändert");
+    for (auto b : {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext,
+                   TDBNavigator::nbLast, TDBNavigator::nbInsert})
+        EXPECT_TRUE(enabled(b)) << b;
+    nav.Button(TDBNavigator::nbNext)->click();
+    EXPECT_EQ(items.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(items.RecNo(), 100);
+    TTable check("items");
+    check.SetDatabaseName(DataDir());
+    check.SetTableName("items");
+    check.Open();
+    ASSERT_TRUE(check.Locate("Id", 99));
+    EXPECT_EQ(check.FieldByName("Name").AsString(), "Geändert");
+    check.Close();
+    nav.Button(TDBNavigator::nbPrior)->click();
     EXPECT_TRUE(Answers->Shown.empty()) << "no question on cancel";
     Answers->Answers = {false, true};
     nav.Button(TDBNavigator::nbDelete)->click();
@@ -215,6 +286,72 @@ TEST_F(TControlsTest, NavigatorMovesEditsAndAsksBeforeDeleting) {
     items.FieldByName("Id").SetAsInteger(1000);
     nav.Button(TDBNavigator::nbPost)->click();
     EXPECT_EQ(items.RecordCount(), 100);
+}
+
+// A grid with its navigator in a window, as the pages have them.
+struct TGridForm {
+    explicit TGridForm(TDataSource& source) {
+        grid = new TDBGrid(&form);
+        grid->AddColumn({"Thumb", "Bild", 40, false, true, false, false, false, {}, {}});
+        grid->AddColumn({"Name", "Name", 200, false, false, false, false, true, {}, {}});
+        grid->Bind(&source);
+        nav = new TDBNavigator(&form);
+        nav->Bind(&source);
+        nav->SetGrid(grid);
+        other = new QLineEdit(&form);
+        auto* layout = new QVBoxLayout(&form);
+        layout->addWidget(grid);
+        layout->addWidget(nav);
+        layout->addWidget(other);
+        form.resize(400, 300);
+        form.show();
+        form.activateWindow();
+    }
+    QWidget form;
+    TDBGrid* grid;
+    TDBNavigator* nav;
+    QLineEdit* other;
+};
+
+TEST_F(TControlsTest, AfterInsertOnTheNavigatorTypingGoesIntoTheNewRowsFirstCell) {
+    TGridForm f(source);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
+    f.other->setFocus();
+    f.nav->Button(TDBNavigator::nbInsert)->click();
+    ASSERT_EQ(items.State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(f.grid->hasFocus());
+    EXPECT_EQ(f.grid->currentIndex().column(), 1) << "the first cell that takes typing";
+    EXPECT_EQ(f.grid->currentIndex().row(), f.grid->Model()->CurrentRow());
+    TypeKeys("Neu");
+    EXPECT_EQ(items.FieldByName("Name").AsString(), "Neu");
+}
+
+TEST_F(TControlsTest, ANewRowKeepsWhatIsLoadedIntoItWhileADialogHasTheFocus) {
+    TGridForm f(source);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
+    f.grid->setFocus();
+    QTest::keyClick(f.grid, Qt::Key_Insert);
+    ASSERT_EQ(items.State(), TDataSetState::dsInsert);
+    // A dialog of the program (a file dialog) takes the focus into its own window.
+    QDialog dialog(&f.form);
+    auto* path = new QLineEdit(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    path->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(path->hasFocus());
+    EXPECT_EQ(items.State(), TDataSetState::dsInsert) << "the new row is still there";
+    items.FieldByName("Id").SetAsInteger(500);
+    items.FieldByName("Thumb").SetAsBlob("bild");
+    dialog.close();
+    f.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.form));
+    f.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(items.State(), TDataSetState::dsInsert) << "a row with a picture is no empty row";
+    items.Post();
+    EXPECT_EQ(items.RecordCount(), 101);
 }
 
 TEST(PictureFile, FilesOfTheThreeKindsAreKeptOthersConverted) {

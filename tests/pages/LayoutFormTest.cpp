@@ -81,7 +81,7 @@ protected:
 
 TEST_F(TLayoutPageTest, ListsLayoutFoldersSortedAndShowsTheFirstOnesPreview) {
     MakeFolderTree(Library, {"zeta/index.htm=z", "beta/index.htm=b", "Alpha/", "readme.txt=r",
-                             ".hidden/", "linked@zeta"});
+                             ".hidden/", "linked@zeta", "Standard/", "Ölfarben/", "Ocker/"});
     fs::permissions(Library + "beta", fs::perms::owner_read | fs::perms::owner_exec,
                     fs::perm_options::replace);
     WritePicture(Library + "Alpha/preview.jpg", Qt::blue);
@@ -89,8 +89,10 @@ TEST_F(TLayoutPageTest, ListsLayoutFoldersSortedAndShowsTheFirstOnesPreview) {
     QStringList names;
     for (int row = 0; row < LayoutForm->layouts->count(); ++row)
         names << LayoutForm->layouts->item(row)->text();
-    EXPECT_EQ(names, (QStringList{".hidden", "Alpha", "beta", "zeta"}))
-        << "folders only, read-only and hidden ones too, no files and no links";
+    EXPECT_EQ(names,
+              (QStringList{".hidden", "Alpha", "beta", "Ocker", "Ölfarben", "Standard", "zeta"}))
+        << "folders only, read-only and hidden ones too, no files and no links; an umlaut "
+           "sorts beside its letter";
     ASSERT_NE(LayoutForm->layouts->currentItem(), nullptr);
     EXPECT_EQ(LayoutForm->layouts->currentRow(), 0);
     Select("Alpha");

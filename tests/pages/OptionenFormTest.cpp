@@ -10,6 +10,7 @@
 #include "pages/controls/PictureFile.h"
 
 #include <QBuffer>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -44,8 +45,11 @@ protected:
     TOptionenForm* Page = nullptr;
 };
 
-TEST_F(TOptionenFormTest, ShowsItsFivePanelsWithoutATitleBar) {
-    EXPECT_EQ(Page->findChild<QLabel*>("JfLabel3"), nullptr);
+TEST_F(TOptionenFormTest, ShowsItsTitleAndFivePanels) {
+    // Like every other editing page it has the title bar of its command.
+    auto* title = Page->findChild<QLabel*>("JfLabel3");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Optionen");
     std::set<std::string> panels;
     for (auto* box : Page->findChildren<QGroupBox*>())
         panels.insert(box->title().toStdString());
@@ -243,6 +247,66 @@ TEST_F(TOptionenFormTest, ADoubleClickOnAnAttributePictureLoadsAPictureFile) {
     Leave();
     EXPECT_EQ(Stored("attributs", "SELECT substr(CAST(Thumb AS TEXT), 2, 10) FROM attributs "
                                   "WHERE Id = 2"),
+              "TJPEGImage");
+}
+
+namespace {
+
+// Answers the open dialog as a user does: a window of the dialog takes the keyboard's focus
+// first, then the answer from the list is given.
+class TDialogServices : public TAnsweringServices {
+public:
+    std::string OpenFileName(const TFileDialogOptions& options) override {
+        QDialog dialog(HauptForm);
+        auto* path = new QLineEdit(&dialog);
+        dialog.show();
+        dialog.activateWindow();
+        if (QTest::qWaitForWindowActive(&dialog)) {
+            path->setFocus();
+            QApplication::processEvents();
+        }
+        DialogHadFocus = path->hasFocus();
+        dialog.close();
+        HauptForm->activateWindow();
+        QTest::qWaitForWindowActive(HauptForm);
+        return TAnsweringServices::OpenFileName(options);
+    }
+    bool DialogHadFocus = false;
+};
+
+} // namespace
+
+// "+" puts the keyboard into the new row; a picture loaded into it before any text keeps the row.
+TEST_F(TOptionenFormTest, ANewAttributeRowTakesTheKeysAndKeepsThePictureLoadedFirst) {
+    auto services = std::make_unique<TDialogServices>();
+    TDialogServices* dialogs = services.get();
+    SetServices(std::move(services));
+    Answers = dialogs;
+    QString png = QString::fromStdString(Folder.Path()) + "neu.png";
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(png, "PNG"));
+    dialogs->FileAnswers = {png.toStdString()};
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    Page->TaxEdit->setFocus();
+    Page->attributsNavigator->Button(TDBNavigator::nbInsert)->click();
+    TDBGrid* grid = Page->attributsGrid;
+    EXPECT_TRUE(grid->hasFocus());
+    const int row = grid->Model()->CurrentRow();
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(row, 1)) << "the text cell";
+    QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(dialogs->Dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs->DialogHadFocus);
+    Page->TaxEdit->setFocus();
+    QApplication::processEvents();
+    Leave();
+    EXPECT_EQ(Stored("attributs", "SELECT count(*) FROM attributs"), "3");
+    EXPECT_EQ(Stored("attributs", "SELECT substr(CAST(Thumb AS TEXT), 2, 10) FROM attributs "
+                                  "WHERE Id NOT IN (1, 2)"),
               "TJPEGImage");
 }
 

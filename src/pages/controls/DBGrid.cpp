@@ -210,9 +210,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), GridHeader(new TGridHead
     FilterTimer.setInterval(300);
     connect(&FilterTimer, &QTimer::timeout, this, &TDBGrid::ApplyFilter);
     connect(GridHeader, &TGridHeader::FilterEdited, &FilterTimer, qOverload<>(&QTimer::start));
+    // A dialog that the grid opens (the picture of a new row) takes the focus into another
+    // window; the new row stays for what the dialog brings.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
-        if (inside(old) && now && !inside(now))
+        if (inside(old) && now && !inside(now) && now->window() == window())
             DropUntouchedNewRow();
     });
 }
@@ -333,6 +335,21 @@ void TDBGrid::DropUntouchedNewRow() {
     if (table && table->Active() && table->State() == TDataSetState::dsInsert &&
         !table->Modified())
         table->Cancel();
+}
+
+void TDBGrid::FocusCurrentRow() {
+    const int row = TableModel ? TableModel->CurrentRow() : -1;
+    if (row < 0)
+        return;
+    setFocus(Qt::OtherFocusReason);
+    for (int column = 0; column < TableModel->columnCount(); ++column) {
+        const QModelIndex at = TableModel->index(row, column);
+        if (!isColumnHidden(column) && (TableModel->flags(at) & Qt::ItemIsEditable)) {
+            setCurrentIndex(at);
+            scrollTo(at);
+            return;
+        }
+    }
 }
 
 void TDBGrid::HeaderClicked(int column) {

@@ -65,6 +65,8 @@ public:
     void ApplyFilter();
     // Cancels the insertion of a new row when nothing has been entered into it.
     void DropUntouchedNewRow();
+    // Gives the grid the keyboard focus in the current record's first cell that takes typing.
+    void FocusCurrentRow();
     static QString EmptyText() { return QString("(Kein Datensatz)"); }
 
 signals:

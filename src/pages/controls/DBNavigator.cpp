@@ -1,6 +1,7 @@
 #include "pages/controls/DBNavigator.h"
 
 #include "data/Table.h"
+#include "pages/controls/DBGrid.h"
 #include "shell/PlatformServices.h"
 
 #include <QHBoxLayout>
@@ -116,7 +117,8 @@ void TDBNavigator::Click(TButton which) {
         (t.IsEmpty() ||
          !Services().ShowMessage(TBoxKind::Confirmation, "Datensatz löschen?", TDefaultButton::No)))
         return;
-    RunShowingErrors([&] {
+    // The moves and insert post an edited record first (the table does so when it leaves it).
+    bool done = RunShowingErrors([&] {
         switch (which) {
         case nbFirst:
             return t.First();
@@ -141,6 +143,8 @@ void TDBNavigator::Click(TButton which) {
         }
     });
     UpdateButtons();
+    if (done && which == nbInsert && Grid)
+        Grid->FocusCurrentRow();
 }
 
 void TDBNavigator::UpdateButtons() {
@@ -150,13 +154,15 @@ void TDBNavigator::UpdateButtons() {
     bool editing = active && !browse;
     bool writable = active && !t->ReadOnly();
     bool empty = !active || t->IsEmpty();
-    bool atStart = empty || (t->RecNo() <= 1);
-    bool atEnd = empty || (t->RecNo() >= t->RecordCount());
-    Buttons[nbFirst]->setEnabled(browse && !atStart);
-    Buttons[nbPrior]->setEnabled(browse && !atStart);
-    Buttons[nbNext]->setEnabled(browse && !atEnd);
-    Buttons[nbLast]->setEnabled(browse && !atEnd);
-    Buttons[nbInsert]->setEnabled(writable && browse);
+    // A new record is not yet in the order of the stored ones: every move can leave it.
+    bool inserting = active && t->State() == TDataSetState::dsInsert;
+    bool atStart = empty || (!inserting && t->RecNo() <= 1);
+    bool atEnd = empty || (!inserting && t->RecNo() >= t->RecordCount());
+    Buttons[nbFirst]->setEnabled(active && !atStart);
+    Buttons[nbPrior]->setEnabled(active && !atStart);
+    Buttons[nbNext]->setEnabled(active && !atEnd);
+    Buttons[nbLast]->setEnabled(active && !atEnd);
+    Buttons[nbInsert]->setEnabled(writable);
     Buttons[nbDelete]->setEnabled(writable && !empty);
     Buttons[nbEdit]->setEnabled(writable && browse && !empty);
     Buttons[nbPost]->setEnabled(writable && editing);

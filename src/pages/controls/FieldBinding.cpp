@@ -13,7 +13,9 @@ void TFieldBinding::Bind(TDataSource* source, const QString& fieldName,
         if (!InWrite)
             refresh();
     };
-    Link.OnDataSetChanged = refresh;
+    // The first key into an empty table inserts a record while the control writes: the move to
+    // that record must not reload the control and wipe what is being typed.
+    Link.OnDataSetChanged = echoFree;
     Link.OnStateChanged = echoFree;
     Link.OnRecordChanged = echoFree;
     Link.SetDataSource(source);

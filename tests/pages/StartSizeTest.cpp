@@ -1,0 +1,63 @@
+#include "ArtikelFixture.h"
+
+#include "pages/VersandForm.h"
+#include "pages/controls/DBChoice.h"
+#include "pages/controls/DBEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+constexpr int StartWidth = 780;
+
+// The main window at the size it starts with.
+void StartSize() {
+    HauptForm->resize(StartWidth, 580);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// At the window's starting size the article's pages keep the window's width, whatever the
+// article's name; the group's name and the price text have room.
+class TStartSizeTest : public TArtikelFormTest {
+protected:
+    void Fill() override {
+        Sql("groups", "INSERT INTO groups (Id, Parent, Name, Level, Sindex) VALUES "
+                      "(1, -1, 'Bücher & Zeitschriften', 0, 0)");
+        Sql("items",
+            "INSERT INTO items (Id, Name, Parent) VALUES (1, '" + std::string(50, 'W') + "', 1)");
+    }
+};
+
+TEST_F(TStartSizeTest, TheArticlePagesFitTheStartingWindow) {
+    StartSize();
+    for (int tab = 0; tab < Page->ArticlePages->count(); ++tab) {
+        Page->ArticlePages->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_LE(HauptForm->minimumSizeHint().width(), StartWidth) << "tab " << tab;
+        EXPECT_LE(HauptForm->width(), StartWidth) << "tab " << tab;
+    }
+    Page->ArticlePages->setCurrentIndex(1);
+    QApplication::processEvents();
+    QComboBox* parent = Page->ParentLookup;
+    EXPECT_EQ(parent->currentText(), QString::fromUtf8("Bücher & Zeitschriften"));
+    EXPECT_GE(parent->width(), parent->fontMetrics().horizontalAdvance(parent->currentText()) + 30)
+        << "the whole name and the arrow";
+    EXPECT_GE(Page->PricetextEdit->width(), 180) << "room for a sentence";
+}
+
+TEST_F(TStartSizeTest, EveryShippingTabIsInSightAtTheStartingWidth) {
+    Choose("JfMenuItem19");
+    ASSERT_TRUE(VersandForm);
+    StartSize();
+    QTabBar* tabs = VersandForm->Pages->tabBar();
+    ASSERT_EQ(tabs->count(), 5);
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        EXPECT_LE(tabs->tabRect(tab).right(), tabs->width()) << "tab " << tab;
+    EXPECT_LE(HauptForm->width(), StartWidth);
+}
