@@ -207,7 +207,7 @@ QWidget* TArtikelForm::BuildListTab() {
     JfDbGrid1->AddColumn(
         {"Price_one", Caption(44), 70, false, false, true, false, true, {}, "0.00"});
     JfDbGrid1->AddColumn({"price_two", Caption(45), 70, true, false, true, false, true, {}, "0.00"});
-    JfDbGrid1->AddColumn({"Tax", Caption(46), 70, false, false, true, false, true, {}});
+    JfDbGrid1->AddColumn({"Tax", Caption(46), 70, false, false, true, false, true, {}, "0.00"});
     JfDbGrid1->AddBand(Caption(37), colThumb, colTax);
     JfDbGrid1->SetFilterRowVisible(true);
     JfDbGrid1->Bind(&Actions->itemssc);
@@ -279,8 +279,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     price_twoEdit->setReadOnly(true);
     Price_oneEdit->SetDisplayFormat("0.00");
     price_twoEdit->SetDisplayFormat("0.00");
-    price_twoEdit->setDisabled(true);
+    price_twoEdit->SetAlwaysDisabled();
     TaxEdit = Edit("Tax", true);
+    TaxEdit->SetDisplayFormat("0.00");
     PricetextEdit = Edit("Pricetext");
     WeightEdit = Edit("Weight", true);
     Price_oneCaption = label(44);
@@ -318,6 +319,13 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     shortLayout->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
     shortLayout->addWidget(ShortinfoMemo);
     grid->addWidget(Titled(101, shortBox), 2, 0, 1, 2);
+    // Tab runs through the panels as they are read: left, right, then the next row.
+    const std::vector<QWidget*> reading = {
+        NameEdit,     ItemnoEdit,   SubtitleEdit,   Price_oneEdit, TaxEdit,        PricetextEdit,
+        ParentLookup, Group1Lookup, Group2Lookup,   StartpageCheck, WeightEdit,    AttributLookup,
+        ShortinfoMemo};
+    for (size_t i = 1; i < reading.size(); ++i)
+        QWidget::setTabOrder(reading[i - 1], reading[i]);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);

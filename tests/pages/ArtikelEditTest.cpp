@@ -1,6 +1,7 @@
 #include "ArtikelFixture.h"
 #include "CommaLocale.h"
 
+#include "data/NumberFormat.h"
 #include "data/Table.h"
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
@@ -67,7 +68,7 @@ void TypeAndPost(const std::string& dataDir, TArtikelForm* page, const QString& 
     TypeInto(page->Price_oneEdit, price);
     TypeInto(page->TaxEdit, "19");
     TypeInto(page->PricetextEdit, "zzgl. Versand");
-    TypeInto(page->WeightEdit, "1,5");
+    TypeInto(page->WeightEdit, QString::fromStdString("1" + NumberSeparators().Decimal + "5"));
     page->StartpageCheck->click();
     page->Group1Lookup->setFocus();
     page->Group1Lookup->showPopup(); // the list of groups is read when it opens
