@@ -1,8 +1,8 @@
 // Prices as a merchant types and reads them on the groups and articles page, on a machine whose
 // locale names no region, where the program takes German number formats.
 #include "ArtikelFixture.h"
+#include "GermanNumbers.h"
 
-#include "data/NumberFormat.h"
 #include "data/Table.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
@@ -13,21 +13,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
-
-#include <clocale>
-
-namespace {
-
-// German separators for the test's life, as the program takes them under the C locale.
-struct TGermanNumbers {
-    TGermanNumbers() {
-        std::setlocale(LC_NUMERIC, "C");
-        FollowRegionalNumberFormats();
-    }
-    ~TGermanNumbers() { ForgetRegionalNumberFormats(); }
-};
-
-} // namespace
 
 class TArtikelNumbersTest : public TArtikelFormTest {
 protected:
@@ -47,7 +32,7 @@ protected:
         QTest::keyClicks(Page->Price_oneEdit, keys);
     }
 
-    TGermanNumbers German;
+    GermanNumbers German;
 };
 
 // Separators in the wrong places are refused with a hint and never read as another number; an

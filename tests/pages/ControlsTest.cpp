@@ -1,4 +1,5 @@
 #include "ControlsFixture.h"
+#include "GermanNumbers.h"
 
 #include "data/Field.h"
 #include "pages/controls/PictureFile.h"
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 TEST_F(TControlsTest, EditWritesTypedTextAndTheDecimalMaskKeepsOutLetters) {
+    GermanNumbers german;
     TDBEdit name, price;
     name.Bind(&source, "Name");
     price.Bind(&source, "Price_one");
@@ -31,7 +33,7 @@ TEST_F(TControlsTest, EditWritesTypedTextAndTheDecimalMaskKeepsOutLetters) {
     price.clear();
     QTest::keyClicks(&price, "-");
     EXPECT_TRUE(items.FieldByName("Price_one").IsNull()) << "no digit yet: empty";
-    QTest::keyClicks(&price, "3.");
+    QTest::keyClicks(&price, "3,");
     EXPECT_DOUBLE_EQ(items.FieldByName("Price_one").AsFloat(), -3);
     items.Post();
     items.Next();

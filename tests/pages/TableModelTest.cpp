@@ -1,4 +1,5 @@
 #include "ControlsFixture.h"
+#include "GermanNumbers.h"
 
 #include "data/Field.h"
 #include "pages/controls/DBGrid.h"
@@ -88,6 +89,7 @@ TEST_F(TControlsTest, TheFormerCurrentRowStaysReadableWhileTheTableInserts) {
 }
 
 TEST_F(TControlsTest, FilterRowKeepsMatchingRowsAndEditsGoThroughTheModel) {
+    GermanNumbers german;
     TTableModel model(&source);
     model.SetColumns(ArticleColumns());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
