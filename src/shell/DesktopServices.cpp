@@ -20,6 +20,7 @@ namespace {
 QMessageBox::Icon IconFor(TBoxKind kind) {
     switch (kind) {
     case TBoxKind::Confirmation:
+    case TBoxKind::DeleteConfirmation:
         return QMessageBox::Question;
     case TBoxKind::Warning:
     case TBoxKind::WarningOk:
@@ -93,7 +94,7 @@ bool TDesktopServices::ShowMessage(TBoxKind kind, const std::string& text) {
     }
     QPushButton* yes = box.addButton("Ja", QMessageBox::YesRole);
     QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(kind == TBoxKind::DeleteConfirmation ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

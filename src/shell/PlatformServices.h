@@ -6,7 +6,8 @@
 
 // The kinds of message box: confirmations and warnings ask "Ja" and "Nein", errors, information
 // and the warnings that only inform (WarningOk) show "OK".
-enum class TBoxKind { Confirmation, Warning, Error, Information, WarningOk };
+// DeleteConfirmation: a question whose "Ja" deletes; "Nein" is its default.
+enum class TBoxKind { Confirmation, Warning, Error, Information, WarningOk, DeleteConfirmation };
 
 // An open or save dialog: its title, the folder and file name it starts with, its filter as
 // description|pattern pairs ("Backup ZIP|*.zip") and the extension added to a name typed

@@ -9,6 +9,7 @@
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -160,6 +161,31 @@ TEST_F(TControlsTest, LookupShowsARowAddedToTheListFileAfterTheListWasRead) {
     EXPECT_EQ(list.groups.RecNo(), 1) << "looking up leaves the list's cursor";
 }
 
+// A stored key without a row in the list (an article made while no group was current holds -1,
+// a group may have been deleted): the list opens and offers every row, the first time and again.
+TEST_F(TControlsTest, LookupWithAKeyWithoutARowOpensWithEveryRow) {
+    TGroupList list(DataDir());
+    for (int key : {-1, 99}) {
+        SCOPED_TRACE(key);
+        TDBLookupBox box;
+        box.Bind(&source, "Parent");
+        box.SetList(&list.source, "Id", "Name");
+        items.Edit();
+        items.FieldByName("Parent").SetAsInteger(key);
+        items.Post();
+        for (int time = 0; time < 2; ++time) {
+            box.showPopup();
+            EXPECT_TRUE(box.view()->isVisible());
+            box.hidePopup();
+            EXPECT_EQ(box.count(), 2);
+            EXPECT_EQ(box.currentIndex(), -1);
+        }
+        emit box.activated(box.findText("Eins"));
+        EXPECT_EQ(items.FieldByName("Parent").AsInteger(), 1);
+        items.Cancel();
+    }
+}
+
 TEST_F(TControlsTest, PictureBoxLoadsConvertsSavesAndClears) {
     TDBImage image;
     image.Bind(&source, "Thumb");
@@ -211,7 +237,7 @@ TEST_F(TControlsTest, NavigatorMovesEditsAndAsksBeforeDeleting) {
     nav.Button(TDBNavigator::nbDelete)->click();
     EXPECT_EQ(items.RecordCount(), 99);
     ASSERT_EQ(Answers->Shown.size(), 2u);
-    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Confirmation);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::DeleteConfirmation);
     nav.Button(TDBNavigator::nbInsert)->click();
     EXPECT_EQ(items.State(), TDataSetState::dsInsert);
     items.FieldByName("Id").SetAsInteger(1000);

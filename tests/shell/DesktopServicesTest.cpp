@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -28,18 +29,22 @@ TEST(DesktopServices, OnlyJaGoesOnAndErrorsShowOk) {
         {TBoxKind::Confirmation, "Ja", true},     {TBoxKind::Confirmation, "Nein", false},
         {TBoxKind::Confirmation, nullptr, false}, {TBoxKind::Warning, "Ja", true},
         {TBoxKind::Warning, nullptr, false},      {TBoxKind::Error, "OK", true},
-        {TBoxKind::Information, "OK", true},
+        {TBoxKind::Information, "OK", true},     {TBoxKind::DeleteConfirmation, "Ja", true},
+        {TBoxKind::DeleteConfirmation, nullptr, false},
     };
     TDesktopServices services;
     for (const TCase& c : cases) {
         QStringList shownButtons;
         QString shownText;
+        QString shownDefault;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             for (QAbstractButton* button : box->buttons())
                 shownButtons.append(button->text());
             shownText = box->text();
+            if (box->defaultButton())
+                shownDefault = box->defaultButton()->text();
             if (c.Click)
                 Button(*box, c.Click)->click();
             else
@@ -47,9 +52,13 @@ TEST(DesktopServices, OnlyJaGoesOnAndErrorsShowOk) {
         });
         EXPECT_EQ(services.ShowMessage(c.Kind, "Zeile 1\r\nZeile 2"), c.Expected);
         shownButtons.sort();
-        const bool question = c.Kind == TBoxKind::Confirmation || c.Kind == TBoxKind::Warning;
+        const bool deletes = c.Kind == TBoxKind::DeleteConfirmation;
+        const bool question =
+            c.Kind == TBoxKind::Confirmation || c.Kind == TBoxKind::Warning || deletes;
         const QStringList expected = question ? QStringList{"Ja", "Nein"} : QStringList{"OK"};
         EXPECT_EQ(shownButtons, expected);
+        if (question) // a question whose "Ja" deletes is not answered by Enter
+            EXPECT_EQ(shownDefault, deletes ? "Nein" : "Ja");
         EXPECT_EQ(shownText, "Zeile 1\nZeile 2");
     }
 }

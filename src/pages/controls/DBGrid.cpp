@@ -374,7 +374,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier) && writable) {
         if (!table->IsEmpty() &&
-            Services().ShowMessage(TBoxKind::Confirmation, "Datensatz löschen?"))
+            Services().ShowMessage(TBoxKind::DeleteConfirmation, "Datensatz löschen?"))
             RunShowingErrors([table] { table->Delete(); });
         return;
     }

@@ -113,7 +113,7 @@ void TDBNavigator::Click(TButton which) {
         return;
     TTable& t = *Link.DataSet();
     if (which == nbDelete &&
-        (t.IsEmpty() || !Services().ShowMessage(TBoxKind::Confirmation, "Datensatz löschen?")))
+        (t.IsEmpty() || !Services().ShowMessage(TBoxKind::DeleteConfirmation, "Datensatz löschen?")))
         return;
     RunShowingErrors([&] {
         switch (which) {
