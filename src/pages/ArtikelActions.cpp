@@ -208,6 +208,14 @@ void TArtikelActions::MoveDown() {
         Tree.MoveBefore(selected->GetNextSibling(), selected);
 }
 
+void TArtikelActions::SetThumb(const std::string& stored) {
+    if (!items().Active() || (items().IsEmpty() && items().State() != TDataSetState::dsInsert))
+        return;
+    if (items().State() == TDataSetState::dsBrowse)
+        items().Edit();
+    Data.itemsThumb->SetAsBlob(stored);
+}
+
 void TArtikelActions::NewArticle() {
     PostIfEditing(items());
     items().Append();

@@ -56,6 +56,9 @@ public:
     // Writes Sindex and Level of every group from its place in the tree.
     void SaveGroupOrder();
 
+    // Stores picture field bytes as the current article's thumbnail (edit state; nothing
+    // without an article).
+    void SetThumb(const std::string& stored);
     void NewArticle();
     void DeleteArticle();
     // Shows only the current group's articles (on) or all of them.
