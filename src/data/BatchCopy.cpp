@@ -39,17 +39,8 @@ TStructure readStructure(const std::string& path, const std::string& tableName) 
     while (list.step()) {
         TKey key{std::get<std::string>(list.column(0)), std::get<std::string>(list.column(2)),
                  list.columnInt64(1) != 0, {}};
-        zvsql::Statement info(engine.db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
-        info.bind(1, key.Name);
-        bool onColumns = true;
-        while (info.step()) {
-            TValue column = info.column(0);
-            const auto* text = std::get_if<std::string>(&column);
-            onColumns = onColumns && text;
-            if (text)
-                key.Columns.push_back(*text);
-        }
-        if (onColumns && !key.Columns.empty()) // an index on an expression is left out
+        if (TableSchema::ReadIndexColumns(engine.db, key.Name, key.Columns) &&
+            !key.Columns.empty()) // an index on an expression is left out
             s.Keys.push_back(key);
     }
     return s;
