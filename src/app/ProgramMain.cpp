@@ -1,6 +1,7 @@
 #include "app/ProgramMain.h"
 
 #include "data/DataModul.h"
+#include "data/NumberFormat.h"
 #include "pages/RegisterPages.h"
 #include "shell/ApplicationSetup.h"
 #include "shell/DesktopServices.h"
@@ -35,7 +36,8 @@ int RunMainWindow(QApplication& app, TSingleInstance& guard, const QString& prog
 } // namespace
 
 int ProgramMain(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication app(argc, argv); // takes the locale from the environment
+    FollowRegionalNumberFormats();
     SetUpApplication();
     SetServices(std::make_unique<TDesktopServices>());
     const QString programDir = QCoreApplication::applicationDirPath();

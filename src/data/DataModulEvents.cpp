@@ -134,11 +134,21 @@ void TDataModul::contentNewRecord(TTable&) {
 
 void TDataModul::groupsBeforeDelete(TTable&) {
     std::string id = groupsId->AsString();
-    // One transaction on items: a failure half-way changes no article.
-    QueryUse use(*Query, "");
-    Query->ExecSQLBatch({"UPDATE items SET group1 = NULL WHERE group1 = " + id,
-                         "UPDATE items SET group2 = NULL WHERE group2 = " + id,
-                         "DELETE FROM items WHERE parent = " + id});
+    // An article being typed is stored first; it goes with the group when it is one of its own.
+    const bool itemsOpen = items->Active();
+    if (itemsOpen &&
+        (items->State() == TDataSetState::dsEdit || items->State() == TDataSetState::dsInsert))
+        items->Post();
+    {
+        // One transaction on items: a failure half-way changes no article.
+        QueryUse use(*Query, "");
+        Query->ExecSQLBatch({"UPDATE items SET group1 = NULL WHERE group1 = " + id,
+                             "UPDATE items SET group2 = NULL WHERE group2 = " + id,
+                             "DELETE FROM items WHERE parent = " + id});
+    }
+    // The article list shows the file as the cascade left it: no rows of deleted articles.
+    if (itemsOpen)
+        items->Refresh();
 }
 
 void TDataModul::groupsAfterScroll(TTable&) {

@@ -1,6 +1,7 @@
 #include "data/Field.h"
 
 #include "data/DbErrors.h"
+#include "data/NumberFormat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,15 +32,15 @@ template <typename T> T parseNumber(const std::string& text, const char* kind) {
     return out;
 }
 
-// A decimal number with a full stop or, where the system writes one, a decimal comma (what the
-// display text shows and a user types on such a system).
+// A decimal number with a full stop or, where the number format writes one, a decimal comma (what
+// the display text shows and a user types there).
 double parseFloat(const std::string& text) {
-    char point = *std::localeconv()->decimal_point;
-    size_t at = text.find(point);
-    if (point == '.' || at == std::string::npos || text.find('.') != std::string::npos)
+    const std::string point = NumberSeparators().Decimal;
+    size_t at = point.empty() ? std::string::npos : text.find(point);
+    if (point == "." || at == std::string::npos || text.find('.') != std::string::npos)
         return parseNumber<double>(text, "floating point");
     std::string plain = text;
-    plain[at] = '.';
+    plain.replace(at, point.size(), ".");
     try {
         return parseNumber<double>(plain, "floating point");
     } catch (const EDatabaseError&) {

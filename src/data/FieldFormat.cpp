@@ -1,8 +1,9 @@
 #include "data/Field.h"
 
+#include "data/NumberFormat.h"
+
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +11,11 @@
 
 namespace {
 
-// Groups the digits of the whole part by the system's thousands separator ("," where the system
-// names none): "-1234567.50" -> "-1,234,567.50", under a German locale "-1234567,50" ->
-// "-1.234.567,50".
+// Groups the digits of the whole part by the thousands separator of the number format ("," where
+// it names none): "-1234567.50" -> "-1,234,567.50", in German "-1234567,50" -> "-1.234.567,50".
 std::string groupThousands(const std::string& text) {
-    const char* systemSeparator = std::localeconv()->thousands_sep;
-    const std::string separator = *systemSeparator ? systemSeparator : ",";
+    const std::string own = NumberSeparators().Thousands;
+    const std::string separator = own.empty() ? "," : own;
     size_t start = text[0] == '-' ? 1 : 0;
     size_t end = std::min(text.find_first_not_of("0123456789", start), text.size());
     std::string out = text.substr(0, start);
@@ -30,7 +30,7 @@ std::string groupThousands(const std::string& text) {
 
 // The value with a fixed number of decimals, rounded half away from zero on its decimal digits
 // (the 15 significant digits that the general format shows): 0.125 -> "0.13", 2.625 -> "2.63",
-// -0.004 -> "0.00". The decimal separator is the system's.
+// -0.004 -> "0.00". The decimal separator is the number format's.
 std::string fixedDecimals(double value, int decimals) {
     if (!std::isfinite(value)) {
         char buf[64];
@@ -69,7 +69,7 @@ std::string fixedDecimals(double value, int decimals) {
     digits.resize(static_cast<size_t>(wholeDigits + decimals), '0');
     std::string text = digits.substr(0, static_cast<size_t>(wholeDigits));
     if (decimals > 0)
-        text += std::localeconv()->decimal_point + digits.substr(static_cast<size_t>(wholeDigits));
+        text += NumberSeparators().Decimal + digits.substr(static_cast<size_t>(wholeDigits));
     bool zero = digits.find_first_not_of('0') == std::string::npos;
     return (value < 0 && !zero ? "-" : "") + text;
 }
@@ -85,8 +85,12 @@ std::string FloatToStr(double value) {
 std::string FormatFloat(const std::string& format, double value) {
     if (format.empty()) {
         char general[64];
-        std::snprintf(general, sizeof general, "%.15g", value);
-        return general;
+        auto result = std::to_chars(general, general + sizeof general, value,
+                                    std::chars_format::general, 15);
+        std::string text(general, result.ptr);
+        if (size_t point = text.find('.'); point != std::string::npos)
+            text.replace(point, 1, NumberSeparators().Decimal);
+        return text;
     }
     size_t dot = format.find('.');
     int decimals = 0;

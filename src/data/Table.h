@@ -78,6 +78,10 @@ public:
     // the file holds none).
     std::int64_t MaxFieldValue(const std::string& fieldName) const;
     void Refresh();
+    // Runs `read`, which may move the cursor and read records, also while a record is edited or
+    // inserted: the state, the record being edited and the position are put aside and restored
+    // afterwards, also when `read` raises. `read` must change no data.
+    void ReadAside(const std::function<void()>& read);
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }

@@ -77,6 +77,9 @@ std::string FindTableName(zvsql::Database& db, const std::string& baseName);
 // Reads columns (field types from the declared column types) and indexes of an open file.
 void ReadColumns(TTable::Engine& engine, const std::string& tableName);
 void ReadIndexes(TTable::Engine& engine, const std::string& tableName);
+// The columns of an index in their order; false when one of them is an expression.
+bool ReadIndexColumns(zvsql::Database& db, const std::string& indexName,
+                      std::vector<std::string>& columns);
 
 // The column of a stored field (by name without regard to case), raising EDatabaseError when
 // there is none or when its type or, for strings, its size differs from the field's.

@@ -226,6 +226,34 @@ bool TTable::Locate(const std::string& fieldName, int value) {
     return true;
 }
 
+void TTable::ReadAside(const std::function<void()>& read) {
+    checkActive();
+    if (state_ == TDataSetState::dsBrowse)
+        return read();
+    struct TAside {
+        TTable& t;
+        TDataSetState state = t.state_;
+        std::vector<TValue> buffer = t.buffer_;
+        std::vector<bool> changed = t.changed_;
+        int pos = t.pos_;
+        bool eof = t.eof_, bof = t.bof_, modified = t.modified_;
+        ~TAside() {
+            t.state_ = state;
+            t.buffer_ = std::move(buffer);
+            t.changed_ = std::move(changed);
+            t.pos_ = pos;
+            t.eof_ = eof;
+            t.bof_ = bof;
+            t.modified_ = modified;
+        }
+    } aside{*this};
+    // The cursor stands on the stored row at its place (an inserted record has none yet).
+    state_ = TDataSetState::dsBrowse;
+    moveTo(pos_);
+    bof_ = eof_ = rows_.empty();
+    read();
+}
+
 void TTable::Refresh() {
     checkActive();
     checkBrowseMode();

@@ -174,22 +174,27 @@ void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {
     while (list.step())
         names.push_back(std::get<std::string>(list.column(0)));
     for (const std::string& name : names) {
-        zvsql::Statement info(engine.db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
-        info.bind(1, name);
+        // An index on an expression orders by no field, so it is no reading order a table
+        // object can choose.
         std::vector<std::string> cols;
-        bool onColumns = true;
-        while (info.step()) {
-            // An index on an expression has no column name there: it orders by no field, so
-            // it is no reading order a table object can choose.
-            TValue column = info.column(0);
-            const auto* text = std::get_if<std::string>(&column);
-            onColumns = onColumns && text;
-            if (text)
-                cols.push_back(*text);
-        }
-        if (onColumns)
+        if (ReadIndexColumns(engine.db, name, cols))
             engine.indexes[Lower(name)] = cols;
     }
+}
+
+bool ReadIndexColumns(zvsql::Database& db, const std::string& indexName,
+                      std::vector<std::string>& columns) {
+    zvsql::Statement info(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+    info.bind(1, indexName);
+    bool onColumns = true;
+    while (info.step()) {
+        TValue column = info.column(0); // no name for an expression
+        const auto* text = std::get_if<std::string>(&column);
+        onColumns = onColumns && text;
+        if (text)
+            columns.push_back(*text);
+    }
+    return onColumns;
 }
 
 } // namespace TableSchema

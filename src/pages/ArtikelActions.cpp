@@ -2,6 +2,7 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "data/Table.h"
 #include "shell/DBTreeModel.h"
 #include "shell/GroupOrder.h"
 #include "shell/PlatformServices.h"
@@ -55,7 +56,39 @@ void TArtikelActions::FormCreate() {
     items().Open();
     groups().Open();
     Tree.SetDataSource(&groupssc);
+    Tree.OnDeletingNode = [this](bool& allow) { allow = ConfirmTreeDelete(Tree.Selected()); };
     ArticleFilterOn = 0;
+}
+
+std::string TArtikelActions::TreeDeleteQuestion(TTreeNode* node) const {
+    std::vector<int> ids;
+    const std::function<void(TTreeNode*)> collect = [&](TTreeNode* n) {
+        ids.push_back(n->Id());
+        for (int i = 0; i < n->Count(); ++i)
+            collect(n->Item(i));
+    };
+    collect(node);
+    // Counted in the file, past the article list's own filter.
+    std::string filter;
+    for (int id : ids)
+        filter += (filter.empty() ? "" : " OR ") + std::string("parent = ") + std::to_string(id);
+    TTable counted("counted");
+    counted.SetDatabaseName(items().DatabaseName());
+    counted.SetTableName(items().TableName());
+    counted.SetFilter(filter);
+    counted.SetFiltered(true);
+    counted.Open();
+    const int articles = counted.RecordCount();
+    const size_t groups = ids.size();
+    return "Die Gruppe „" + node->Text() + "“ wird " +
+           (groups > 1 ? "mit ihren Untergruppen " : "") + "gelöscht: " + std::to_string(groups) +
+           (groups == 1 ? " Gruppe" : " Gruppen") + " und " + std::to_string(articles) +
+           " Artikel. Wirklich löschen?";
+}
+
+bool TArtikelActions::ConfirmTreeDelete(TTreeNode* node) {
+    return node && Services().ShowMessage(TBoxKind::Confirmation, TreeDeleteQuestion(node),
+                                           TDefaultButton::No);
 }
 
 bool TArtikelActions::Shownet() const {
@@ -174,6 +207,14 @@ void TArtikelActions::MoveDown() {
     TTreeNode* selected = Tree.Selected();
     if (selected && selected->GetNextSibling())
         Tree.MoveBefore(selected->GetNextSibling(), selected);
+}
+
+void TArtikelActions::SetThumb(const std::string& stored) {
+    if (!items().Active() || (items().IsEmpty() && items().State() != TDataSetState::dsInsert))
+        return;
+    if (items().State() == TDataSetState::dsBrowse)
+        items().Edit();
+    Data.itemsThumb->SetAsBlob(stored);
 }
 
 void TArtikelActions::NewArticle() {

@@ -34,8 +34,13 @@ public:
                                              const std::string& text)>
         AskText;
 
-    // Opens items and groups, binds the tree, clears the article filter flag.
+    // Opens items and groups, binds the tree, clears the article filter flag. The tree's Delete
+    // key asks first (ConfirmTreeDelete).
     void FormCreate();
+    // Asks whether the node's group goes with its subgroups and their articles, naming how many
+    // groups and articles that are; "Nein" is the default.
+    bool ConfirmTreeDelete(TTreeNode* node);
+    std::string TreeDeleteQuestion(TTreeNode* node) const;
     // Whether prices are entered net (options.Shownet).
     bool Shownet() const;
     // Posts items and groups, writes the group order, unbinds the tree and closes items.
@@ -51,6 +56,9 @@ public:
     // Writes Sindex and Level of every group from its place in the tree.
     void SaveGroupOrder();
 
+    // Stores picture field bytes as the current article's thumbnail (edit state; nothing
+    // without an article).
+    void SetThumb(const std::string& stored);
     void NewArticle();
     void DeleteArticle();
     // Shows only the current group's articles (on) or all of them.

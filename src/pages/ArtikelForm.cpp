@@ -208,13 +208,21 @@ QWidget* TArtikelForm::BuildListTab() {
     JfDbGrid1->AddColumn(
         {"Price_one", Caption(44), 70, false, false, true, false, true, {}, "0.00"});
     JfDbGrid1->AddColumn({"price_two", Caption(45), 70, true, false, true, false, true, {}, "0.00"});
-    JfDbGrid1->AddColumn({"Tax", Caption(46), 70, false, false, true, false, true, {}});
+    JfDbGrid1->AddColumn({"Tax", Caption(46), 70, false, false, true, false, true, {}, "0.00"});
     JfDbGrid1->AddBand(Caption(37), colThumb, colTax);
     JfDbGrid1->SetFilterRowVisible(true);
     JfDbGrid1->Bind(&Actions->itemssc);
     JfDbGrid1->SetRowHeight(64);
     JfDbGrid1->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     connect(JfDbGrid1, &TDBGrid::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
+    JfDbGrid1->setToolTip(QString::fromUtf8("Ein Doppelklick auf ein Thumb lädt ein anderes Bild"));
+    connect(JfDbGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+        if (at.column() == colThumb)
+            RunShowingErrors([this] {
+                if (std::optional<std::string> stored = PictureCell::Choose())
+                    Actions->SetThumb(*stored);
+            });
+    });
     layout->addWidget(JfDbGrid1, 1);
     TDBNavigator* navigator = Navigator();
     navigator->SetGrid(JfDbGrid1);
@@ -282,8 +290,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     price_twoEdit->setReadOnly(true);
     Price_oneEdit->SetDisplayFormat("0.00");
     price_twoEdit->SetDisplayFormat("0.00");
-    price_twoEdit->setDisabled(true);
+    price_twoEdit->SetAlwaysDisabled();
     TaxEdit = Edit("Tax", true);
+    TaxEdit->SetDisplayFormat("0.00");
     PricetextEdit = Edit("Pricetext");
     WeightEdit = Edit("Weight", true);
     Price_oneCaption = label(44);
@@ -332,6 +341,13 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     shortLayout->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
     shortLayout->addWidget(ShortinfoMemo);
     grid->addWidget(Titled(101, shortBox), 2, 0, 1, 2);
+    // Tab runs through the panels as they are read: left, right, then the next row.
+    const std::vector<QWidget*> reading = {
+        NameEdit,     ItemnoEdit,   SubtitleEdit,   Price_oneEdit, TaxEdit,        PricetextEdit,
+        ParentLookup, Group1Lookup, Group2Lookup,   StartpageCheck, WeightEdit,    AttributLookup,
+        ShortinfoMemo};
+    for (size_t i = 1; i < reading.size(); ++i)
+        QWidget::setTabOrder(reading[i - 1], reading[i]);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);

@@ -4,6 +4,7 @@
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
+#include "pages/controls/DBImage.h"
 #include "pages/controls/DBNavigator.h"
 #include "pages/controls/PictureFile.h"
 #include "shell/PlatformServices.h"
@@ -132,19 +133,8 @@ QWidget* TOptionenForm::BuildAttributePanel() {
 }
 
 void TOptionenForm::LoadAttributePicture() {
-    TFileDialogOptions options;
-    options.Title = "Bild laden";
-    options.Filter = "Alle Bilder|*.jpg;*.jpeg;*.gif;*.bmp;*.png|Alle Dateien|*";
-    std::string path = Services().OpenFileName(options);
-    if (path.empty())
-        return;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
-    std::optional<std::string> stored = PictureFile::FromFileBytes(file.readAll().toStdString());
-    if (!stored)
-        throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
-    Actions->SetAttributePicture(*stored);
+    if (std::optional<std::string> stored = PictureCell::Choose())
+        Actions->SetAttributePicture(*stored);
 }
 
 QWidget* TOptionenForm::BuildSizesPanel() {

@@ -118,6 +118,7 @@ void TTextBlocks::Import() {
     contentsc.SetDataSet(nullptr);
     Data.content->Close();
     bool copied = false;
+    std::string duplicate;
     try {
         TTable ctable("ctable");
         PointAt(ctable, file);
@@ -125,6 +126,8 @@ void TTextBlocks::Import() {
         ctable.Open();
         BatchCopy(ctable, *Data.content);
         copied = true;
+    } catch (const EDuplicateKey& e) {
+        duplicate = e.Value;
     } catch (const std::exception&) {
         // The copy replaces the table file only once it is complete and fits: nothing is lost.
     }
@@ -133,6 +136,14 @@ void TTextBlocks::Import() {
     Data.content->Refresh();
     if (copied)
         Services().ShowMessage(TBoxKind::Information, Lang.MessageAt(MessageImported));
+    else if (!duplicate.empty())
+        Services().ShowMessage(TBoxKind::Error, DuplicateIdText(duplicate));
     else
         Fail();
+}
+
+std::string TTextBlocks::DuplicateIdText(const std::string& id) {
+    return "Die Datei enthält mehrere Textinhalte mit der ID " + id +
+           ". Jede ID darf nur einmal vorkommen, da die Vorlagen die Textinhalte über ihre ID "
+           "einfügen. Die Textinhalte wurden nicht verändert.";
 }

@@ -26,10 +26,13 @@ public:
     void FormHide();
     // Asks for a file and makes it a copy of `content` (message 14, or 13 on failure).
     void Export();
-    // Asks for a file and replaces `content` by its copy (message 15, or 13 on failure). A file
-    // that is no text-block table leaves the text blocks as they were; `content` ends open and
-    // shown through contentsc in every case.
+    // Asks for a file and replaces `content` by its copy (message 15, or 13 on failure). The
+    // table keeps its structure; a file that is no text-block table, or that holds an Id twice
+    // (DuplicateIdText), leaves the text blocks as they were; `content` ends open and shown
+    // through contentsc in every case.
     void Import();
+    // The error shown for a file that holds the Id twice.
+    static std::string DuplicateIdText(const std::string& id);
 
     // The options of the save dialog (`consave`) and the open dialog (`conopen`).
     TFileDialogOptions SaveOptions() const;

@@ -1,6 +1,7 @@
 #include "ArtikelFixture.h"
 #include "CommaLocale.h"
 
+#include "data/NumberFormat.h"
 #include "data/Table.h"
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
@@ -67,7 +68,7 @@ void TypeAndPost(const std::string& dataDir, TArtikelForm* page, const QString& 
     TypeInto(page->Price_oneEdit, price);
     TypeInto(page->TaxEdit, "19");
     TypeInto(page->PricetextEdit, "zzgl. Versand");
-    TypeInto(page->WeightEdit, "1,5");
+    TypeInto(page->WeightEdit, QString::fromStdString("1" + NumberSeparators().Decimal + "5"));
     page->StartpageCheck->click();
     page->Group1Lookup->setFocus();
     page->Group1Lookup->showPopup(); // the list of groups is read when it opens
@@ -212,6 +213,38 @@ TEST_F(TArtikelEditTest, APictureLoadedIntoTheArticleIsStoredWithItsClassName) {
     EXPECT_EQ(blob.substr(0, 11), std::string("\x0ATJPEGImage"));
     EXPECT_EQ(Page->ImageBox->Picture().size(), QSize(40, 30));
     EXPECT_EQ(Page->ImageBar->TypeBox()->currentText(), "JPEG (*.jpg)");
+}
+
+// A double click on an article's "Thumb" cell loads a picture file as its thumbnail; a PNG
+// becomes a JPEG there. A PNG loaded into the picture box set to GIF, which cannot be written,
+// becomes a bitmap, and the user is told so.
+TEST_F(TArtikelEditTest, TheThumbCellLoadsAPictureAndAPngChosenAsGifBecomesABitmap) {
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString png = QString::fromStdString(Folder.Path()) + "bild.png";
+    ASSERT_TRUE(image.save(png, "PNG"));
+    TDBGrid* grid = Page->JfDbGrid1;
+    HauptForm->activateWindow();
+    const QModelIndex thumb = grid->model()->index(2, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(thumb).center());
+    Answers->FileAnswers = {png.toStdString()};
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(thumb).center());
+    ASSERT_EQ(DataModul->itemsId->AsInteger(), 3);
+    DataModul->items->Post();
+    EXPECT_EQ(Stored("items", "SELECT CAST(substr(Thumb, 2, 10) AS TEXT) FROM items WHERE Id = 3"),
+              "TJPEGImage");
+    EXPECT_FALSE(grid->model()->index(2, 0).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(Answers->Shown.empty());
+
+    Page->ImageBar->TypeBox()->setCurrentIndex(
+        Page->ImageBar->TypeBox()->findData(static_cast<int>(TPictureKind::Gif)));
+    Page->ImageBox->LoadFromFile(png, TPictureKind::Gif);
+    DataModul->items->Post();
+    EXPECT_EQ(ReadStoredPicture(ReadBack(Folder.DataDir(), 3).Image).Kind, TPictureKind::Bitmap);
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
+    EXPECT_EQ(Answers->Shown[0].Text, TDBImage::ConvertedToBitmapText(png.toStdString()));
+    EXPECT_EQ(Page->ImageBox->Picture().size(), QSize(30, 20));
 }
 
 // Writes screenshots of the page's four tabs and of an empty filtered list into the screenshot

@@ -129,6 +129,53 @@ TEST_F(TArtikelFormTest, DeletingALeafGroupRemovesItAndItsArticlesWithoutAQuesti
     EXPECT_EQ(Stored("items", "SELECT Group1 FROM items WHERE Id = 3"), "NULL");
 }
 
+// The tree's Delete key asks first, naming how many groups and articles go; "Nein" keeps them.
+// After "Ja" the article list shows only what the cascade left, and a remaining article can be
+// edited and posted.
+TEST_F(TArtikelFormTest, TheTreesDeleteKeyAsksFirstAndTheListLosesTheDeletedArticles) {
+    TDBTreeView& tree = *Page->gview;
+    const struct {
+        const char* Group;
+        bool Answer;
+        std::string Question;
+        const char* Shape;
+        int Rows;
+    } cases[] = {
+        {"Bücher", false,
+         "Die Gruppe „Bücher“ wird mit ihren Untergruppen gelöscht: 3 Gruppen und 2 Artikel. "
+         "Wirklich löschen?",
+         "Bücher[Romane Sachbücher] Musik", 4},
+        {"Bücher", true, "", "Musik", 2},
+        {"Musik", false,
+         "Die Gruppe „Musik“ wird gelöscht: 1 Gruppe und 1 Artikel. Wirklich löschen?", "Musik",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Group + std::string(c.Answer ? " Ja" : " Nein"));
+        Answers->Shown.clear();
+        Answers->Answers = {c.Answer};
+        tree.setFocus();
+        tree.Select(NodeNamed(tree, c.Group));
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Confirmation);
+        EXPECT_EQ(Answers->Shown[0].Default, TDefaultButton::No);
+        if (!c.Question.empty())
+            EXPECT_EQ(Answers->Shown[0].Text, c.Question);
+        EXPECT_EQ(Shape(tree), c.Shape);
+        EXPECT_EQ(Page->JfDbGrid1->model()->rowCount(), c.Rows);
+        EXPECT_EQ(Stored("items", "SELECT COUNT(*) FROM items"), std::to_string(c.Rows));
+    }
+    // No ghost row is left: every row of the list is an article of the file, and can be edited.
+    QAbstractItemModel* list = Page->JfDbGrid1->model();
+    EXPECT_EQ(list->index(0, 1).data().toString() + "|" + list->index(1, 1).data().toString(),
+              "Die Platte|Gutschein");
+    Page->JfDbGrid1->setCurrentIndex(list->index(1, 1));
+    ASSERT_TRUE(list->setData(list->index(1, 1), "Geschenkgutschein"));
+    DataModul->items->Post();
+    EXPECT_EQ(Stored("items", "SELECT Name FROM items WHERE Id = 4"), "Geschenkgutschein");
+}
+
 TEST_F(TArtikelFormTest, RenameWritesTheAnswerAndCancelLeavesTheName) {
     TDBTreeView& tree = *Page->gview;
     std::vector<std::string> asked;

@@ -1,4 +1,5 @@
 #include "ControlsFixture.h"
+#include "GermanNumbers.h"
 
 #include "data/Field.h"
 #include "pages/controls/PictureFile.h"
@@ -9,6 +10,7 @@
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 TEST_F(TControlsTest, EditWritesTypedTextAndTheDecimalMaskKeepsOutLetters) {
+    GermanNumbers german;
     TDBEdit name, price;
     name.Bind(&source, "Name");
     price.Bind(&source, "Price_one");
@@ -35,7 +38,7 @@ TEST_F(TControlsTest, EditWritesTypedTextAndTheDecimalMaskKeepsOutLetters) {
     price.clear();
     QTest::keyClicks(&price, "-");
     EXPECT_TRUE(items.FieldByName("Price_one").IsNull()) << "no digit yet: empty";
-    QTest::keyClicks(&price, "3.");
+    QTest::keyClicks(&price, "3,");
     EXPECT_DOUBLE_EQ(items.FieldByName("Price_one").AsFloat(), -3);
     items.Post();
     items.Next();
@@ -213,6 +216,31 @@ TEST_F(TControlsTest, LookupShowsARowAddedToTheListFileAfterTheListWasRead) {
     EXPECT_EQ(list.groups.RecNo(), 1) << "looking up leaves the list's cursor";
 }
 
+// A stored key without a row in the list (an article made while no group was current holds -1,
+// a group may have been deleted): the list opens and offers every row, the first time and again.
+TEST_F(TControlsTest, LookupWithAKeyWithoutARowOpensWithEveryRow) {
+    TGroupList list(DataDir());
+    for (int key : {-1, 99}) {
+        SCOPED_TRACE(key);
+        TDBLookupBox box;
+        box.Bind(&source, "Parent");
+        box.SetList(&list.source, "Id", "Name");
+        items.Edit();
+        items.FieldByName("Parent").SetAsInteger(key);
+        items.Post();
+        for (int time = 0; time < 2; ++time) {
+            box.showPopup();
+            EXPECT_TRUE(box.view()->isVisible());
+            box.hidePopup();
+            EXPECT_EQ(box.count(), 2);
+            EXPECT_EQ(box.currentIndex(), -1);
+        }
+        emit box.activated(box.findText("Eins"));
+        EXPECT_EQ(items.FieldByName("Parent").AsInteger(), 1);
+        items.Cancel();
+    }
+}
+
 TEST_F(TControlsTest, PictureBoxLoadsConvertsSavesAndClears) {
     TDBImage image;
     image.Bind(&source, "Thumb");
@@ -281,6 +309,7 @@ TEST_F(TControlsTest, NavigatorMovesEditsAndAsksBeforeDeleting) {
     EXPECT_EQ(items.RecordCount(), 99);
     ASSERT_EQ(Answers->Shown.size(), 2u);
     EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Confirmation);
+    EXPECT_EQ(Answers->Shown[0].Default, TDefaultButton::No);
     nav.Button(TDBNavigator::nbInsert)->click();
     EXPECT_EQ(items.State(), TDataSetState::dsInsert);
     items.FieldByName("Id").SetAsInteger(1000);

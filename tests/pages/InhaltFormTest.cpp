@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "TableFiles.h"
 #include "data/BatchCopy.h"
+#include "data/DbErrors.h"
+#include "pages/TextBlocks.h"
 #include "pages/InhaltForm.h"
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBMemo.h"
@@ -210,6 +213,42 @@ TEST_F(TInhaltPageTest, AFileThatIsNoTextBlockTableLeavesTheBlocksAsTheyWere) {
     // The page goes on working: the texts can be edited and exported.
     Click(true, Out("danach.db"));
     EXPECT_EQ(LastMessage(), Message(14));
+}
+
+// An exported file and one from elsewhere whose Ids are not declared unique: the import keeps
+// the project's unique Id, and a file that holds an Id twice is refused, naming it.
+TEST_F(TInhaltPageTest, AnImportKeepsTheUniqueIdAndRefusesAnIdTwice) {
+    const auto uniqueKeys = [this] {
+        return TableFiles::Read(Folder.DataDir(), "content",
+                                "SELECT count(*) FROM pragma_index_list('content') WHERE "
+                                "\"unique\" AND origin <> 'pk'");
+    };
+    ASSERT_EQ(uniqueKeys(), "1");
+    Click(true, Out("texte.db"));
+    {
+        zvsql::Database db(Out("fremd.db"), zvsql::OpenMode::Create);
+        db.exec("CREATE TABLE fremd (Name VARCHAR(50), Text TEXT, Id INTEGER);"
+                "INSERT INTO fremd VALUES ('a', 'eins', 1), ('b', 'zwei', 5), ('c', 'drei', 1)");
+    }
+    const struct {
+        const char* File;
+        std::string Message;
+    } cases[] = {{"texte.db", Message(15)},
+                 {"fremd.db", TTextBlocks::DuplicateIdText("1")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Click(false, Out(c.File));
+        EXPECT_EQ(LastMessage(), c.Message);
+        EXPECT_EQ(Blocks(), Original);
+        ExpectShown(Original);
+        EXPECT_EQ(uniqueKeys(), "1");
+    }
+    EXPECT_EQ(Answers->Shown.back().Kind, TBoxKind::Error);
+    // A second block with the Id of the first is refused by the table.
+    DataModul->content->Append();
+    DataModul->contentId->SetAsInteger(3);
+    EXPECT_THROW(DataModul->content->Post(), EDBEngineError);
+    DataModul->content->Cancel();
 }
 
 TEST_F(TInhaltPageTest, ShowsItsGermanCaptionsAndColumns) {

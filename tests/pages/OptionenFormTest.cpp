@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "GermanNumbers.h"
 
 #include "pages/AGBForm.h"
 #include "pages/OptionenForm.h"
@@ -89,6 +90,7 @@ TEST_F(TOptionenFormTest, TheTabKeyRunsDownThePanelsFields) {
 }
 
 TEST_F(TOptionenFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
+    GermanNumbers german;
     TypeInto(Page->TaxEdit, "16,5");
     TypeInto(Page->StdcurEdit, "€");
     TypeInto(Page->MaxitemsEdit, "25");

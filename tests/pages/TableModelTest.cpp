@@ -1,4 +1,5 @@
 #include "ControlsFixture.h"
+#include "GermanNumbers.h"
 
 #include "data/Field.h"
 #include "pages/controls/DBGrid.h"
@@ -87,7 +88,34 @@ TEST_F(TControlsTest, TheFormerCurrentRowStaysReadableWhileTheTableInserts) {
     EXPECT_EQ(Cell(model, 4, 1), "Fünf");
 }
 
+// While a record is edited or a new one inserted, the list still shows every stored row, when
+// a filter is typed and when the rows are read anew, and the record being typed stays as it is.
+TEST_F(TControlsTest, RowsStayReadableWhileARecordIsEditedOrInserted) {
+    TTableModel model(&source);
+    model.SetColumns(ArticleColumns());
+    for (bool inserting : {false, true}) {
+        SCOPED_TRACE(inserting ? "insert" : "edit");
+        if (inserting)
+            items.Append();
+        else
+            items.Edit();
+        items.FieldByName("Name").SetAsString("Getippt");
+        model.SetFilterTexts({{}, "artikel 1", {}, {}});
+        EXPECT_EQ(model.rowCount(), 12 + (inserting ? 1 : 0));
+        EXPECT_EQ(Cell(model, 10, 1), "Artikel 19");
+        model.SetFilterTexts({});
+        EXPECT_EQ(model.rowCount(), 100 + (inserting ? 1 : 0));
+        EXPECT_EQ(Cell(model, 49, 1), "Artikel 50");
+        EXPECT_EQ(Cell(model, 99, 1), "Artikel 100");
+        EXPECT_EQ(items.State(), inserting ? TDataSetState::dsInsert : TDataSetState::dsEdit);
+        EXPECT_EQ(items.FieldByName("Name").AsString(), "Getippt");
+        items.Cancel();
+    }
+    EXPECT_EQ(Cell(model, 0, 1), "Artikel 1");
+}
+
 TEST_F(TControlsTest, FilterRowKeepsMatchingRowsAndEditsGoThroughTheModel) {
+    GermanNumbers german;
     TTableModel model(&source);
     model.SetColumns(ArticleColumns());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -35,12 +36,15 @@ TEST(DesktopServices, OnlyJaGoesOnAndErrorsShowOk) {
     for (const TCase& c : cases) {
         QStringList shownButtons;
         QString shownText;
+        QString shownDefault;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             for (QAbstractButton* button : box->buttons())
                 shownButtons.append(button->text());
             shownText = box->text();
+            if (box->defaultButton())
+                shownDefault = box->defaultButton()->text();
             if (c.Click)
                 Button(*box, c.Click)->click();
             else
@@ -51,6 +55,8 @@ TEST(DesktopServices, OnlyJaGoesOnAndErrorsShowOk) {
         const bool question = c.Kind == TBoxKind::Confirmation || c.Kind == TBoxKind::Warning;
         const QStringList expected = question ? QStringList{"Ja", "Nein"} : QStringList{"OK"};
         EXPECT_EQ(shownButtons, expected);
+        if (question)
+            EXPECT_EQ(shownDefault, "Ja");
         EXPECT_EQ(shownText, "Zeile 1\nZeile 2");
     }
 }

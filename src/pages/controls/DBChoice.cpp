@@ -136,11 +136,13 @@ void TDBLookupBox::ReadList() {
     Loading = false;
 }
 
-// Without the whole list, the box holds only the row of the key, looked up in the list table.
+// Without the whole list, the box holds only the row of the key, looked up in the list table;
+// with it, the row is added to the list. A key without a row adds nothing.
 void TDBLookupBox::ShowKey(int key) {
     TField* keyField = List.FindField(KeyField);
     TField* shown = List.FindField(ListField);
-    clear();
+    if (!ListRead)
+        clear();
     if (!keyField || !shown || List.DataSet()->State() != TDataSetState::dsBrowse)
         return;
     TTable& table = *List.DataSet();
@@ -169,8 +171,8 @@ void TDBLookupBox::Reload() {
         if (!ListRead)
             clear();
     } else if (findData(field->AsInteger()) < 0) {
-        // A key the box does not hold (a row added since the list was read): look it up alone.
-        ListRead = false;
+        // A key the box does not hold: a row added since the list was read, or a key that has
+        // no row (a deleted group, -1). The list that was read stays, so that it still opens.
         RunShowingErrors([&] { ShowKey(field->AsInteger()); });
     }
     setCurrentIndex(empty ? -1 : findData(field->AsInteger()));

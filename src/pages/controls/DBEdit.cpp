@@ -1,9 +1,9 @@
 #include "pages/controls/DBEdit.h"
 
 #include "data/Field.h"
+#include "pages/controls/DecimalNumber.h"
 #include "pages/controls/WholeNumber.h"
 
-#include <QRegularExpressionValidator>
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::Store);
@@ -15,8 +15,7 @@ void TDBEdit::Bind(TDataSource* source, const QString& fieldName) {
 }
 
 void TDBEdit::SetDecimalMask() {
-    static const QRegularExpression mask("-?[0-9]*([.,][0-9]*)?");
-    setValidator(new QRegularExpressionValidator(mask, this));
+    DecimalEntry::Attach(this);
 }
 
 void TDBEdit::SetWholeNumberMask() {
@@ -28,7 +27,7 @@ void TDBEdit::Reload() {
     if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
         setMaxLength(field->Size());
     QString text = field ? FieldText::Display(*field) : QString();
-    if (field && !Format.empty() && !hasFocus() && !field->IsNull() &&
+    if (field && !Format.empty() && (!hasFocus() || isReadOnly()) && !field->IsNull() &&
         field->DataType() == TFieldType::ftFloat)
         text = QString::fromStdString(FormatFloat(Format, field->AsFloat()));
     if (text != this->text()) {
@@ -37,7 +36,7 @@ void TDBEdit::Reload() {
         if (hasFocus())
             setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
     }
-    setEnabled(Link.Active());
+    setEnabled(Link.Active() && !AlwaysDisabled);
 }
 
 void TDBEdit::Store(const QString& text) {
@@ -54,6 +53,8 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (validator() && DecimalEntry::Unfinished(this))
+        return DecimalEntry::ShowRefusal(this); // the typed text stays for the user to finish
     Reload(); // the stored value in its display format
 }
 

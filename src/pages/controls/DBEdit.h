@@ -7,8 +7,9 @@
 
 // A one-line edit bound to a field. What the user types goes into the current record at once
 // (the table enters edit state at the first change); the display format applies when the edit
-// does not have the focus. The decimal mask lets only a number with a minus sign and one
-// decimal separator (comma or full stop) be typed; the whole-number mask only digits and a minus.
+// does not have the focus or is read-only. The decimal mask takes numbers as the number format
+// writes them (TDecimalValidator); a number left unfinished stays as typed, with a hint. The
+// whole-number mask lets only digits and a minus be typed.
 class TDBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -16,6 +17,11 @@ public:
     void Bind(TDataSource* source, const QString& fieldName);
     void SetDecimalMask();
     void SetWholeNumberMask();
+    // Keeps the edit disabled whatever the table does (a calculated twin of a value).
+    void SetAlwaysDisabled() {
+        AlwaysDisabled = true;
+        setEnabled(false);
+    }
     // Display format ("0.00") of a number while the edit does not have the focus.
     void SetDisplayFormat(const std::string& format) { Format = format; }
     TFieldBinding& Binding() { return Link; }
@@ -34,6 +40,7 @@ private:
 
     TFieldBinding Link;
     std::string Format;
+    bool AlwaysDisabled = false;
 };
 
 // A label that shows a field's display text (read-only).

@@ -1,6 +1,7 @@
 #include "pages/controls/DBGrid.h"
 
 #include "data/Field.h"
+#include "pages/controls/DecimalNumber.h"
 #include "pages/controls/FieldBinding.h"
 #include "pages/controls/WholeNumber.h"
 #include "shell/PlatformServices.h"
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -31,8 +31,7 @@ public:
         const TGridColumn& col = Grid->Model()->Columns()[static_cast<size_t>(index.column())];
         TField* field = Grid->Model()->FieldOf(index.column());
         if (col.Decimal) {
-            static const QRegularExpression decimal("-?[0-9]*([.,][0-9]*)?");
-            edit->setValidator(new QRegularExpressionValidator(decimal, edit));
+            DecimalEntry::Attach(edit);
         } else if (col.WholeNumber) {
             TTableModel* model = Grid->Model();
             int column = index.column();

@@ -39,11 +39,22 @@ void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
                                  " kann nicht gelesen werden.");
     std::string bytes = file.readAll().toStdString();
     auto blob = PictureFile::FromFileBytes(bytes, convertTo);
+    // GIF pictures cannot be written: another picture chosen as GIF becomes a bitmap.
+    const bool asBitmap = !blob && convertTo == TPictureKind::Gif &&
+                          (blob = PictureFile::FromFileBytes(bytes, TPictureKind::Bitmap));
     if (!blob)
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " enthält kein lesbares Bild dieses Typs.");
-    Link.Write([&](TField& f) { f.SetAsBlob(*blob); });
+    const bool written = Link.Write([&](TField& f) { f.SetAsBlob(*blob); });
     Reload();
+    if (written && asBitmap)
+        Services().ShowMessage(TBoxKind::Information, ConvertedToBitmapText(path.toStdString()));
+}
+
+std::string TDBImage::ConvertedToBitmapText(const std::string& path) {
+    return "Die Datei " + path +
+           " ist kein GIF-Bild. Da GIF-Bilder nicht geschrieben werden können, wurde das Bild in "
+           "ein Bitmap-Bild (BMP) umgewandelt.";
 }
 
 void TDBImage::SaveToFile(const QString& path) const {
@@ -156,3 +167,23 @@ void TImageBar::Save() {
         path += QString::fromStdString(PictureFile::ExtensionOf(Target->Kind()));
     Target->SaveToFile(path);
 }
+
+namespace PictureCell {
+
+std::optional<std::string> Choose() {
+    TFileDialogOptions options;
+    options.Title = "Bild laden";
+    options.Filter = "Alle Bilder|*.jpg;*.jpeg;*.gif;*.bmp;*.png|Alle Dateien|*";
+    const std::string path = Services().OpenFileName(options);
+    if (path.empty())
+        return std::nullopt;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
+    std::optional<std::string> stored = PictureFile::FromFileBytes(file.readAll().toStdString());
+    if (!stored)
+        throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
+    return stored;
+}
+
+} // namespace PictureCell

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QToolBar>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QComboBox;
 
@@ -25,8 +27,10 @@ public:
     // The kind of the stored picture (None when there is none or it cannot be read).
     TPictureKind Kind() const { return StoredKind; }
     // Stores the picture file in the field; a file of another format than JPEG, GIF or BMP is
-    // converted to `convertTo`. Raises std::runtime_error for a file that is no picture.
+    // converted to `convertTo`, or to a bitmap for GIF, which cannot be written (then
+    // ConvertedToBitmapText is shown). Raises std::runtime_error for a file that is no picture.
     void LoadFromFile(const QString& path, TPictureKind convertTo);
+    static std::string ConvertedToBitmapText(const std::string& path);
     // Writes the stored picture, byte for byte, to the file. Raises on a failed write or when
     // there is no picture.
     void SaveToFile(const QString& path) const;
@@ -64,3 +68,11 @@ private:
     TDBImage* Target;
     QComboBox* Type;
 };
+
+// Picture cells of grids (a double click loads a picture into the current row).
+namespace PictureCell {
+// Asks for a picture file; its bytes as field bytes (a JPEG, GIF or BMP file as it is, another
+// picture as JPEG), or nullopt when the user cancelled. Raises std::runtime_error for a file
+// that cannot be read or holds no picture.
+std::optional<std::string> Choose();
+} // namespace PictureCell

@@ -1,6 +1,7 @@
 #include "pages/controls/FieldBinding.h"
 
 #include "data/Field.h"
+#include "data/NumberFormat.h"
 #include "data/Table.h"
 #include "shell/PlatformServices.h"
 
@@ -68,10 +69,17 @@ void Store(TField& field, const QString& text) {
     if (!IsFloat(field) && !IsInteger(field))
         return field.SetAsString(text.toStdString());
     QString plain = text.trimmed();
-    plain.replace(',', '.');
     static const QRegularExpression digit("[0-9]");
     if (!plain.contains(digit))
         return field.Clear();
+    if (IsFloat(field)) {
+        // Only a finished number is written; "1.23" on its way to "1.234" changes nothing yet.
+        const std::string number = PlainNumberText(plain.toStdString(), NumberSeparators());
+        if (!number.empty())
+            field.SetAsString(number);
+        return;
+    }
+    plain.replace(',', '.');
     if (plain.endsWith('.'))
         plain.chop(1);
     field.SetAsString(plain.toStdString()); // a full stop reads under every locale

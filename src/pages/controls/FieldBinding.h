@@ -43,8 +43,9 @@ private:
 namespace FieldText {
 // The field's display text (display format, the system's decimal separator).
 QString Display(const TField& field);
-// Stores typed text. For number fields the text may use a full stop or a comma as the decimal
-// separator; an empty text, or one that holds no digit yet ("-", ","), empties the field.
+// Stores typed text. A decimal number is read with the separators of the number format and
+// written only when it is finished (not "1.23" on its way to "1.234" in German); an empty text,
+// or one that holds no digit yet ("-", ","), empties a number field.
 void Store(TField& field, const QString& text);
 // True for the number kinds that take the decimal mask.
 bool IsFloat(const TField& field);

@@ -72,7 +72,7 @@ void TTableModel::Reset() {
     Matches.clear();
     bool active = Link.Active();
     NewRow = active && Table().State() == TDataSetState::dsInsert;
-    if (active && Filtering() && Browsing())
+    if (active && Filtering())
         Scan();
     StoredRows = !active ? 0 : Filtering() ? static_cast<int>(Matches.size()) : Table().RecordCount();
     Current = ComputeCurrent();
@@ -243,14 +243,15 @@ void TTableModel::Position(int row) const {
 const TTableModel::TRow* TTableModel::Fetch(int row) const {
     if (auto it = Cache.find(row); it != Cache.end())
         return &it->second;
-    if (!Browsing() || row >= StoredRows)
+    if (!Link.Active() || row >= StoredRows)
         return nullptr;
     if (Cache.size() > kMaxCached)
         Cache.clear();
     int start = row - row % kBlock;
     int end = std::min(StoredRows, start + kBlock);
+    // Rows are read aside of a record being edited, so that the list shows them in every state.
     bool ok = RunShowingErrors([&] {
-        QuietRead(Table(), [&] {
+        QuietRead(Table(), [&] { Table().ReadAside([&] {
             TTable& t = Table();
             TBookmark back = t.GetBookmark();
             if (Filtering()) {
@@ -270,7 +271,7 @@ const TTableModel::TRow* TTableModel::Fetch(int row) const {
             }
             if (back)
                 t.GotoBookmark(back);
-        });
+        }); });
     });
     if (!ok)
         return nullptr;
@@ -284,7 +285,7 @@ void TTableModel::Scan() {
         if (!FilterTexts[c].isEmpty() && !Cols[c].Picture)
             columns.push_back(static_cast<int>(c));
     RunShowingErrors([&] {
-        QuietRead(Table(), [&] {
+        QuietRead(Table(), [&] { Table().ReadAside([&] {
             TTable& t = Table();
             TBookmark back = t.GetBookmark();
             std::vector<TField*> fields;
@@ -301,7 +302,7 @@ void TTableModel::Scan() {
             }
             if (back)
                 t.GotoBookmark(back);
-        });
+        }); });
     });
 }
 
