@@ -132,6 +132,17 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     outer->addLayout(bottom);
 
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        // A mapping that would drop every row or read a missing column is fixed here first.
+        if (rowsRead_) {
+            TImportSettings s;
+            read(s);
+            TTableImport importer(table_, s);
+            std::string problem = importer.MappingProblem(rows_, importer.Mapping(rows_));
+            if (!problem.empty()) {
+                Services().ShowMessage(TBoxKind::WarningOk, problem);
+                return;
+            }
+        }
         Apply();
         accept();
     });
@@ -216,9 +227,12 @@ void TImportDialog::read(TImportSettings& s) const {
 void TImportDialog::RefreshPreview() {
     TImportSettings s;
     read(s);
-    TImportRows rows;
+    TImportRows& rows = rows_;
+    rows = {};
+    rowsRead_ = false;
     try {
         rows = ImportReaders::Read(s);
+        rowsRead_ = true;
         PreviewState->setText(QString("%1 Datenzeilen in der Datei.").arg(rows.Rows.size()));
     } catch (const std::exception& e) {
         PreviewState->setText(QString::fromStdString(e.what()));
@@ -253,9 +267,7 @@ void TImportDialog::RefreshPreview() {
 }
 
 void TImportDialog::fillMapping(const TImportRows& rows) {
-    size_t width = rows.Titles.size();
-    for (const auto& row : rows.Rows)
-        width = std::max(width, row.size());
+    int width = static_cast<int>(FileWidth(rows));
     MappingTable->setRowCount(0);
     for (const auto& f : table_.Fields()) {
         if (f->Calculated())
@@ -267,10 +279,7 @@ void TImportDialog::fillMapping(const TImportRows& rows) {
         MappingTable->setItem(r, 0, name);
         auto* box = new QComboBox(MappingTable);
         box->addItem("(nicht importieren)", -1);
-        int columnCount = static_cast<int>(width);
-        for (const TColumnMapping& m : mapping_)
-            columnCount = std::max(columnCount, m.Column + 1);
-        for (int c = 0; c < columnCount; ++c) {
+        for (int c = 0; c < width; ++c) { // only the columns the file has
             QString label = QString("Spalte %1").arg(c + 1);
             if (c < static_cast<int>(rows.Titles.size()) && !rows.Titles[c].empty())
                 label += ": " + QString::fromStdString(rows.Titles[c]);

@@ -39,7 +39,7 @@ struct TExportSettings {
     bool OpenAfterExport = true; // the result is handed to the desktop's opener
 };
 
-enum class TImportFormat { Text, Xml, Xls };
+enum class TImportFormat { Text, Xml, Xls, Xlsx };
 enum class TImportMode { AppendUpdate, Append, Update };
 
 // A file column (0-based) that fills a field.

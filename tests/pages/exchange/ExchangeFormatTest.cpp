@@ -3,6 +3,7 @@
 #include "builder/Pictures.h"
 #include "pages/exchange/DelimitedText.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,11 +237,50 @@ TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
     EXPECT_EQ(ex->ClipboardText, "1\tTee grün\r\n2\tKanne\r\n");
 }
 
-TEST_F(ExchangeTest, CancelledExportWritesNothing) {
+// Picture files are put in place only when the export completes; a cancelled export leaves the
+// folder as it was, and the clipboard gets no picture files at all.
+TEST_F(ExchangeTest, PicturesOnlyForACompletedExportToAFile) {
     FillItems();
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(ProjectDir))
+            if (e.is_regular_file())
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    WriteBytes(ProjectDir + "Thumb_1.jpg", "old");
+    auto before = files();
     auto ex = Export(1);
     EXPECT_FALSE(ex->RunExport([](int done, int) { return done < 1; }));
-    EXPECT_FALSE(std::filesystem::exists(ProjectDir + "items.txt"));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), "old");
+
+    ex = Export(1);
+    ex->smew.TableType = TExportFormat::Clipboard;
+    ex->smew.Columns = {"Id", "Thumb"};
+    ASSERT_TRUE(ex->RunExport());
+    EXPECT_EQ(ex->ClipboardText, "1\t\r\n2\t\r\n");
+    EXPECT_EQ(files(), before);
+}
+
+// A file name without a folder is a file of the project folder, with the pictures beside it.
+TEST_F(ExchangeTest, AFileNameWithoutAFolderLiesInTheProjectFolder) {
+    FillItems();
+    std::filesystem::path elsewhere = project.root() / "anderswo";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere);
+    auto ex = Export(1, "nofolder.txt");
+    bool done = ex->RunExport();
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(ex->smew.FileName, ProjectDir + "nofolder.txt");
+    EXPECT_EQ(ExportFolder, ProjectDir);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), jpeg);
+    EXPECT_NE(ReadBytes(ProjectDir + "nofolder.txt").find("\"" + ProjectDir + "Thumb_1.jpg\""),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST(DelimitedText, ReadsWhatOfficeProgramsWrite) {
@@ -262,6 +302,9 @@ TEST(DelimitedText, ReadsWhatOfficeProgramsWrite) {
     }
     std::vector<int> lines;
     DelimitedText::Parse("\"a\r\nb\";1\r\nc;2\r\n", ";", "\"", "\r\n", &lines);
+    EXPECT_EQ(lines, (std::vector<int>{1, 2}));
+    lines.clear();
+    DelimitedText::Parse("a\r\n\r\nb\r\n", ";", "\"", "\r\n", &lines);
     EXPECT_EQ(lines, (std::vector<int>{1, 3}));
     EXPECT_EQ(DelimitedText::Cell("a\"b", ";", "\"", false), "\"a\"\"b\"");
     EXPECT_EQ(DelimitedText::Cell("ab", ";", "\"", false), "ab");
