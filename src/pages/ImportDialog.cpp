@@ -38,6 +38,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     Format->addItem("Textdatei mit Trennzeichen (CSV, TXT)", static_cast<int>(TImportFormat::Text));
     Format->addItem("XML-Datei (aus dem Export)", static_cast<int>(TImportFormat::Xml));
     Format->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
+    Format->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
     sourceForm->addRow("Format:", Format);
     sourceForm->addRow("Datei:", ExchangeWidgets::FileLine(source, FileName, false,
                                                            "Importdatei wählen", "Alle Dateien|*"));

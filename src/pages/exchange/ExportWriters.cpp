@@ -3,7 +3,9 @@
 #include "pages/exchange/TableExport.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -59,6 +61,26 @@ std::string lineFeeds(const std::string& text) {
             out += text[i];
     return out;
 }
+
+// The C locale's number format for this thread while it lives: the workbook library writes its
+// numbers with the C library's formatting, which under a German locale would write "12,5" and
+// make the workbook unreadable.
+class TCNumbers {
+public:
+    TCNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", nullptr)), old_(c_ ? uselocale(c_) : nullptr) {}
+    ~TCNumbers() {
+        if (c_) {
+            uselocale(old_);
+            freelocale(c_);
+        }
+    }
+    TCNumbers(const TCNumbers&) = delete;
+    TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_;
+};
 
 // The odd rows' light blue of the money style, as RGB.
 constexpr unsigned kOddRowColour = 0xF0FBFF;
@@ -184,6 +206,7 @@ std::string Sql(const TExportRows& rows, const TExportSettings& settings) {
 }
 
 void Xlsx(const TExportRows& rows, const std::string& path) {
+    TCNumbers numbers;
     std::string part = path + ".part";
     lxw_workbook* book = workbook_new(part.c_str());
     if (!book)

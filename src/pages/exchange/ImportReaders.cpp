@@ -170,6 +170,8 @@ TImportRows Read(const TImportSettings& settings) {
     switch (settings.Format) {
     case TImportFormat::Xls:
         return ReadXls(settings.SourceFileName, settings);
+    case TImportFormat::Xlsx:
+        return ReadXlsx(settings.SourceFileName, settings);
     case TImportFormat::Xml:
         return ReadXml(ReadWholeFile(settings.SourceFileName));
     default:

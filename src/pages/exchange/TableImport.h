@@ -59,6 +59,9 @@ TImportRows ReadText(const std::string& bytes, const TImportSettings& settings);
 TImportRows ReadXml(const std::string& bytes);
 // The first worksheet of an XLS file (numbers as text with the settings' decimal separator).
 TImportRows ReadXls(const std::string& path, const TImportSettings& settings);
+// The first worksheet of an XLSX workbook: numbers as text with the settings' decimal separator,
+// truth values as the settings' texts, empty cells as empty texts, line breaks as CR LF.
+TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);

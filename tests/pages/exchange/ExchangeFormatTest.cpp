@@ -186,6 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"ItemsXmlGerman", 1, TExportFormat::Xml, TImportFormat::Xml, true,
                                 TCharacterSet::Ansi},
                       RoundTrip{"GroupsXml", 0, TExportFormat::Xml, TImportFormat::Xml, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXlsx", 1, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXlsxGerman", 1, TExportFormat::Xlsx, TImportFormat::Xlsx,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"GroupsXlsx", 0, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
                                 TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -334,6 +334,41 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
     EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
 }
 
+// A workbook another program wrote: texts, numbers, truth cells, an empty cell, a line break.
+TEST_F(ImportTest, XlsxFromAnotherProgram) {
+    std::string xlsx = ProjectDir + "artikel.xlsx";
+    std::string script = (project.root() / "write.py").string();
+    WriteBytes(script, "import openpyxl, sys\n"
+                       "wb = openpyxl.Workbook()\n"
+                       "ws = wb.active\n"
+                       "ws.append(['Id', 'Name', 'Price_one', 'Startpage', 'Info', 'Tax'])\n"
+                       "ws.append([10, 'Grüner Tee', 1234.5, True, 'a\\nb', None])\n"
+                       "ws.append([11, 'Kanne', 0.1, False, None, 7])\n"
+                       "wb.save(sys.argv[1])\n");
+    std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    ASSERT_EQ(std::system((python + " " + script + " " + xlsx).c_str()), 0);
+    im.tables = 1;
+    im.PrepareImport();
+    im.smiw.SourceFileName = xlsx;
+    im.smiw.Format = TImportFormat::Xlsx;
+    im.smiw.TitleRow = true;
+    TImportResult result = im.RunImport();
+    im.FinishImport();
+    EXPECT_EQ(result.Added, 2);
+    TTable& t = Items();
+    ASSERT_TRUE(t.Locate("Id", 10));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "Grüner Tee");
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 1234.5);
+    EXPECT_TRUE(t.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Info").AsString(), "a\r\nb");
+    EXPECT_TRUE(t.FieldByName("Tax").IsNull());
+    ASSERT_TRUE(t.Locate("Id", 11));
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 0.1);
+    EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Tax").AsInteger(), 7);
+}
+
 TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
     project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
     std::string broken = ProjectDir + "kaputt.jpg";
