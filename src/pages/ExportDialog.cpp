@@ -30,6 +30,10 @@ constexpr FormatEntry kFormats[] = {
     {TExportFormat::Html, "HTML-Seite", ".html", true},
     {TExportFormat::Xml, "XML-Datei", ".xml", false},
     {TExportFormat::Sql, "SQL-Befehle (INSERT)", ".sql", true},
+    {TExportFormat::Rtf, "Word-Dokument (RTF)", ".rtf", false},
+    {TExportFormat::Sylk, "SYLK-Tabelle", ".slk", true},
+    {TExportFormat::Dif, "DIF-Tabelle", ".dif", true},
+    {TExportFormat::Ldif, "LDIF-Verzeichnisdatei", ".ldif", false},
     {TExportFormat::Clipboard, "Zwischenablage", "", false},
 };
 

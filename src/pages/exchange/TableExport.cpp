@@ -126,6 +126,14 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
         return ExportWriters::Xml(rows);
     case TExportFormat::Sql:
         return encode(ExportWriters::Sql(rows, settings_));
+    case TExportFormat::Rtf:
+        return ExportWriters::Rtf(rows);
+    case TExportFormat::Sylk:
+        return ExportWriters::Sylk(rows, settings_);
+    case TExportFormat::Dif:
+        return ExportWriters::Dif(rows, settings_);
+    case TExportFormat::Ldif:
+        return ExportWriters::Ldif(rows);
     case TExportFormat::Xlsx:
         break;
     }

@@ -50,7 +50,7 @@ public:
     bool Run();
     std::string ClipboardText;
 
-    // The bytes of the text-like formats (text, clipboard, HTML, XML, SQL) for the rows.
+    // The bytes of the text-like formats (all but XLSX) for the rows.
     std::string Format(const TExportRows& rows, TExportFormat format) const;
 
 private:
@@ -71,6 +71,13 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings);
 std::string Html(const TExportRows& rows, const TExportSettings& settings);
 std::string Xml(const TExportRows& rows);
 std::string Sql(const TExportRows& rows, const TExportSettings& settings);
+// A table in an RTF document (Unicode escapes; landscape A4).
+std::string Rtf(const TExportRows& rows);
+// SYLK and DIF in the settings' character set; numbers with a full stop.
+std::string Sylk(const TExportRows& rows, const TExportSettings& settings);
+std::string Dif(const TExportRows& rows, const TExportSettings& settings);
+// One LDIF entry per record (UTF-8, values that need it in base64).
+std::string Ldif(const TExportRows& rows);
 // Writes an XLSX workbook with one sheet; raises std::runtime_error when it cannot.
 void Xlsx(const TExportRows& rows, const std::string& path);
 } // namespace ExportWriters

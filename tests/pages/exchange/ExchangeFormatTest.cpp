@@ -243,6 +243,65 @@ TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
     EXPECT_EQ(ex->ClipboardText, "1\tTee grün\r\n2\tKanne\r\n");
 }
 
+// The documented text formats, each read back by another program: gnumeric's converter for SYLK
+// and DIF, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as "a|b|c".
+TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
+    FillItems();
+    project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Startpage) VALUES "
+                             "(3, 'Öl \"extra\" ß {x}\\y', 1234.5, 0)");
+    std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::string readers = std::string(EXCHANGE_FIXTURES) + "/read_back.py";
+    struct Case {
+        TExportFormat format;
+        const char* reader;
+        std::string expected;
+        const char* extension;
+    } cases[] = {
+        {TExportFormat::Sylk, "sheet",
+         // gnumeric knows no line break in a SYLK text: it shows the escape ESC " :" that
+         // LibreOffice reads as one as " :".
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile :Zweite; \"zitiert\"|True\n"
+         "2|Kanne|||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234.5||False\n",
+         ".slk"},
+        // DIF has no line break in a text; gnumeric reads "True" as a truth value and shows a
+        // quote inside a text as the file holds it, doubled.
+        {TExportFormat::Dif, "sheet",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile Zweite; \"\"zitiert\"\"|TRUE\n"
+         "2|Kanne|||FALSE\n"
+         "3|Öl \"\"extra\"\" ß {x}\\y|1234.5||FALSE\n",
+         ".dif"},
+        {TExportFormat::Rtf, "rtf",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12,5|Erste Zeile\nZweite; \"zitiert\"|True\n"
+         "2|Kanne|||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234,5||False\n",
+         ".rtf"},
+        {TExportFormat::Ldif, "ldif",
+         "cn=1,ou=items|Id=1|Name=Tee grün|Price-one=12.5|Info=Erste Zeile\r\nZweite; "
+         "\"zitiert\"|Startpage=True\n"
+         "cn=2,ou=items|Id=2|Name=Kanne|Startpage=False\n"
+         "cn=3,ou=items|Id=3|Name=Öl \"extra\" ß {x}\\y|Price-one=1234.5|Startpage=False\n",
+         ".ldif"},
+    };
+    for (const Case& c : cases) {
+        std::string file = ProjectDir + "export" + c.extension;
+        auto ex = Export(1, file);
+        ex->smew.TableType = c.format;
+        ex->smew.AddTitle = true;
+        ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage"};
+        ASSERT_TRUE(ex->RunExport());
+        std::string out = (project.root() / "read.txt").string();
+        std::string command =
+            python + " " + readers + " " + c.reader + " " + file + " > " + out + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(out);
+        EXPECT_EQ(ReadBytes(out), c.expected) << static_cast<int>(c.format);
+    }
+}
+
 // Picture files are put in place only when the export completes; a cancelled export leaves the
 // folder as it was, and the clipboard gets no picture files at all.
 TEST_F(ExchangeTest, PicturesOnlyForACompletedExportToAFile) {
