@@ -16,6 +16,7 @@ packages=(
   xvfb x11-utils
   libxlsxwriter-dev libfreexl-dev
   python3-openpyxl python3-xlwt
+  gnumeric unrtf python3-ldap poppler-utils # read the exports back in the tests
   chromium php-cgi python3-html5lib
   libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )

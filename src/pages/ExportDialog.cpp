@@ -34,6 +34,7 @@ constexpr FormatEntry kFormats[] = {
     {TExportFormat::Sylk, "SYLK-Tabelle", ".slk", true},
     {TExportFormat::Dif, "DIF-Tabelle", ".dif", true},
     {TExportFormat::Ldif, "LDIF-Verzeichnisdatei", ".ldif", false},
+    {TExportFormat::Pdf, "PDF-Dokument", ".pdf", false},
     {TExportFormat::Clipboard, "Zwischenablage", "", false},
 };
 

@@ -135,6 +135,7 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
     case TExportFormat::Ldif:
         return ExportWriters::Ldif(rows);
     case TExportFormat::Xlsx:
+    case TExportFormat::Pdf:
         break;
     }
     return {};
@@ -147,6 +148,9 @@ bool TTableExport::Run() {
     switch (settings_.TableType) {
     case TExportFormat::Xlsx:
         ExportWriters::Xlsx(rows, settings_.FileName);
+        break;
+    case TExportFormat::Pdf:
+        ExportWriters::Pdf(rows, settings_.FileName);
         break;
     case TExportFormat::Clipboard:
         ClipboardText = Format(rows, TExportFormat::Clipboard);

@@ -78,6 +78,9 @@ std::string Sylk(const TExportRows& rows, const TExportSettings& settings);
 std::string Dif(const TExportRows& rows, const TExportSettings& settings);
 // One LDIF entry per record (UTF-8, values that need it in base64).
 std::string Ldif(const TExportRows& rows);
+// Writes the rows as a table on landscape A4 pages of a PDF file (needs a QGuiApplication);
+// raises std::runtime_error when it cannot.
+void Pdf(const TExportRows& rows, const std::string& path);
 // Writes an XLSX workbook with one sheet; raises std::runtime_error when it cannot.
 void Xlsx(const TExportRows& rows, const std::string& path);
 } // namespace ExportWriters

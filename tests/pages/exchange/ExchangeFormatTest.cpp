@@ -302,6 +302,40 @@ TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
     }
 }
 
+// A PDF of many records: pages that poppler reads, every record on them, the title row on each
+// page. ZV_SHOTS names a folder for a picture of the first page.
+TEST_F(ExchangeTest, PdfReadsBackInPoppler) {
+    FillItems();
+    project.exec("items.db", "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 120) INSERT INTO items (Id, Name, Price_one, Startpage) "
+                             "SELECT i, 'Artikel ' || i, i * 1.5, 0 FROM n");
+    std::string pdf = ProjectDir + "artikel.pdf";
+    auto ex = Export(1, pdf);
+    ex->smew.TableType = TExportFormat::Pdf;
+    ex->smew.AddTitle = true;
+    ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage"};
+    ASSERT_TRUE(ex->RunExport());
+    std::string text = (project.root() / "pdf.txt").string();
+    ASSERT_EQ(std::system(("pdftotext -layout " + pdf + " " + text).c_str()), 0);
+    std::string content = ReadBytes(text);
+    std::string info = (project.root() / "info.txt").string();
+    ASSERT_EQ(std::system(("pdfinfo " + pdf + " > " + info).c_str()), 0);
+    std::string pages = ReadBytes(info);
+    size_t at = pages.find("Pages:");
+    ASSERT_NE(at, std::string::npos);
+    int pageCount = std::stoi(pages.substr(at + 6));
+    EXPECT_GE(pageCount, 2);
+    for (std::string expected : {"Tee grün", "12,5", "Erste Zeile", "Zweite; \"zitiert\"",
+                                 "Artikel 120", "180", "items – Seite 1"})
+        EXPECT_NE(content.find(expected), std::string::npos) << expected;
+    size_t titles = 0;
+    for (size_t p = 0; (p = content.find("Price_one", p)) != std::string::npos; ++p)
+        ++titles;
+    EXPECT_EQ(titles, static_cast<size_t>(pageCount));
+    if (const char* folder = std::getenv("ZV_SHOTS"))
+        std::system(("pdftoppm -png -r 60 -f 1 -l 1 " + pdf + " " + folder + "/export_pdf").c_str());
+}
+
 // Picture files are put in place only when the export completes; a cancelled export leaves the
 // folder as it was, and the clipboard gets no picture files at all.
 TEST_F(ExchangeTest, PicturesOnlyForACompletedExportToAFile) {
