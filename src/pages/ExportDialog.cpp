@@ -35,6 +35,7 @@ constexpr FormatEntry kFormats[] = {
     {TExportFormat::Dif, "DIF-Tabelle", ".dif", true},
     {TExportFormat::Ldif, "LDIF-Verzeichnisdatei", ".ldif", false},
     {TExportFormat::Pdf, "PDF-Dokument", ".pdf", false},
+    {TExportFormat::Dbase, "dBase-Tabelle (DBF)", ".dbf", true},
     {TExportFormat::Clipboard, "Zwischenablage", "", false},
 };
 

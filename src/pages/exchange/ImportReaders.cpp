@@ -172,6 +172,8 @@ TImportRows Read(const TImportSettings& settings) {
         return ReadXls(settings.SourceFileName, settings);
     case TImportFormat::Xlsx:
         return ReadXlsx(settings.SourceFileName, settings);
+    case TImportFormat::Dbase:
+        return ReadDbase(settings.SourceFileName, settings);
     case TImportFormat::Xml:
         return ReadXml(ReadWholeFile(settings.SourceFileName));
     default:

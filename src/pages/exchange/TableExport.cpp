@@ -136,6 +136,7 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
         return ExportWriters::Ldif(rows);
     case TExportFormat::Xlsx:
     case TExportFormat::Pdf:
+    case TExportFormat::Dbase:
         break;
     }
     return {};
@@ -151,6 +152,9 @@ bool TTableExport::Run() {
         break;
     case TExportFormat::Pdf:
         ExportWriters::Pdf(rows, settings_.FileName);
+        break;
+    case TExportFormat::Dbase:
+        ExportWriters::Dbase(rows, settings_, settings_.FileName);
         break;
     case TExportFormat::Clipboard:
         ClipboardText = Format(rows, TExportFormat::Clipboard);

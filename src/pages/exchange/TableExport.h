@@ -81,6 +81,9 @@ std::string Ldif(const TExportRows& rows);
 // Writes the rows as a table on landscape A4 pages of a PDF file (needs a QGuiApplication);
 // raises std::runtime_error when it cannot.
 void Pdf(const TExportRows& rows, const std::string& path);
+// Writes a dBase table (character fields as wide as their longest text, at most 254 bytes:
+// a longer text raises std::runtime_error naming it, as does a file that cannot be written).
+void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
 // Writes an XLSX workbook with one sheet; raises std::runtime_error when it cannot.
 void Xlsx(const TExportRows& rows, const std::string& path);
 } // namespace ExportWriters

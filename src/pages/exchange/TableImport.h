@@ -62,6 +62,8 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings);
 // The first worksheet of an XLSX workbook: numbers as text with the settings' decimal separator,
 // truth values as the settings' texts, empty cells as empty texts, line breaks as CR LF.
 TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings);
+// The records of a dBase table that are not marked deleted; the titles are its field names.
+TImportRows ReadDbase(const std::string& path, const TImportSettings& settings);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);

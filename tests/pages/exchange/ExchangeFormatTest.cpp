@@ -192,7 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"ItemsXlsxGerman", 1, TExportFormat::Xlsx, TImportFormat::Xlsx,
                                 true, TCharacterSet::Ansi},
                       RoundTrip{"GroupsXlsx", 0, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
-                                TCharacterSet::Ansi}),
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsDbase", 1, TExportFormat::Dbase, TImportFormat::Dbase,
+                                false, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsDbaseUtf8German", 1, TExportFormat::Dbase,
+                                TImportFormat::Dbase, true, TCharacterSet::Utf8},
+                      RoundTrip{"GroupsDbase", 0, TExportFormat::Dbase, TImportFormat::Dbase,
+                                false, TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
@@ -300,6 +306,59 @@ TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
         EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(out);
         EXPECT_EQ(ReadBytes(out), c.expected) << static_cast<int>(c.format);
     }
+}
+
+// A dBase table read by another program (dbfread), and one written by shapelib's own tools read
+// by the import; a text longer than a dBase field holds is refused, not cut.
+TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
+    FillItems();
+    std::string dbf = ProjectDir + "artikel.dbf";
+    auto ex = Export(1, dbf);
+    ex->smew.TableType = TExportFormat::Dbase;
+    ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage", "Group1"};
+    ASSERT_TRUE(ex->RunExport());
+    std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::string script = (project.root() / "read.py").string();
+    WriteBytes(script, "import dbfread, sys\n"
+                       "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                       "    print('|'.join(f'{k}={v!r}' for k, v in r.items()))\n");
+    std::string out = (project.root() / "out.txt").string();
+    ASSERT_EQ(std::system((python + " " + script + " " + dbf + " > " + out).c_str()), 0);
+    EXPECT_EQ(ReadBytes(out),
+              "Id=1|Name='Tee grün'|Group1=None|Price_one=12.5|Info='Erste Zeile\\r\\nZweite; "
+              "\"zitiert\"'|Startpage=True\n"
+              "Id=2|Name='Kanne'|Group1=None|Price_one=None|Info=''|Startpage=False\n");
+
+    std::string other = ProjectDir + "fremd.dbf";
+    std::string tools = "cd " + ProjectDir + " && dbfcreate fremd -n Id 6 0 -s NAME 30 -n Price_one 12 2"
+                        " && dbfadd fremd.dbf 40 Teekanne 19.90 && dbfadd fremd.dbf 41 Tasse 3";
+    ASSERT_EQ(std::system(tools.c_str()), 0);
+    TImportActions im;
+    im.FormCreate();
+    im.tables = 1;
+    im.PrepareImport();
+    im.smiw.SourceFileName = other;
+    im.smiw.Format = TImportFormat::Dbase;
+    EXPECT_EQ(im.RunImport().Added, 2);
+    im.FinishImport();
+    auto rows = TableValues("items");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(Show(rows[2][0]) + Show(rows[2][1]) + Show(rows[2][6]), "40'Teekanne'19.9");
+    EXPECT_EQ(Show(rows[3][0]) + Show(rows[3][1]) + Show(rows[3][6]), "41'Tasse'3");
+
+    project.exec("items.db", "UPDATE items SET Info = '" + std::string(255, 'x') + "' WHERE Id = 2");
+    ex = Export(1, ProjectDir + "lang.dbf");
+    ex->smew.TableType = TExportFormat::Dbase;
+    try {
+        ex->RunExport();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Das Feld Info des 2. Datensatzes ist 255 Zeichen lang"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(ProjectDir + "lang.dbf"));
 }
 
 // A PDF of many records: pages that poppler reads, every record on them, the title row on each
