@@ -78,9 +78,16 @@ void Pdf(const TExportRows& rows, const std::string& path) {
         int pageNumber = 1;
         double y = 0;
 
+        // Most cells hold one line that fits: only the others are laid out with wrapping.
+        auto fits = [&](const QString& text, size_t column) {
+            return !text.contains('\n') &&
+                   metrics.horizontalAdvance(text) <= widths[column] - 2 * kPadding;
+        };
         auto rowHeight = [&](const std::vector<TExportCell>& cells) {
             double height = lineHeight;
             for (size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+                if (cells[c].Text.empty() || fits(cellText(cells[c]), c))
+                    continue;
                 QRectF bound = metrics.boundingRect(
                     QRectF(0, 0, widths[c] - 2 * kPadding, 1e6), Qt::TextWordWrap,
                     cellText(cells[c]));
@@ -103,14 +110,18 @@ void Pdf(const TExportRows& rows, const std::string& path) {
                 painter.setPen(QColor(0x99, 0xbb, 0xbb));
                 painter.drawRect(box);
                 painter.setPen(title ? Qt::white : Qt::black);
-                if (c < cells.size()) {
-                    int align = Qt::TextWordWrap | Qt::AlignTop |
-                                (cells[c].Numeric ? Qt::AlignRight : Qt::AlignLeft);
-                    painter.save();
-                    painter.setClipRect(box);
-                    painter.drawText(box.adjusted(kPadding, kPadding, -kPadding, -kPadding), align,
-                                     cellText(cells[c]));
-                    painter.restore();
+                if (c < cells.size() && !cells[c].Text.empty()) {
+                    QString text = cellText(cells[c]);
+                    QRectF inner = box.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+                    int align = Qt::AlignTop | (cells[c].Numeric ? Qt::AlignRight : Qt::AlignLeft);
+                    if (fits(text, c)) {
+                        painter.drawText(inner, align, text);
+                    } else { // a text longer than the cell's lines is cut at its rule
+                        painter.save();
+                        painter.setClipRect(box);
+                        painter.drawText(inner, align | Qt::TextWordWrap, text);
+                        painter.restore();
+                    }
                 }
                 x += widths[c];
             }
