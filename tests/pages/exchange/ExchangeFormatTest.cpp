@@ -213,8 +213,7 @@ TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
                        "for row in ws.iter_rows(values_only=True):\n"
                        "    print('|'.join('' if v is None else repr(v) for v in row[:9]))\n");
     std::string out = (project.root() / "out.txt").string();
-    std::string python =
-        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string& python = Python();
     ASSERT_EQ(
         std::system((python + " " + script + " " + ProjectDir + "items.xlsx > " + out).c_str()), 0);
     EXPECT_EQ(ReadBytes(out),
@@ -255,8 +254,7 @@ TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
     FillItems();
     project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Startpage) VALUES "
                              "(3, 'Öl \"extra\" ß {x}\\y', 1234.5, 0)");
-    std::string python =
-        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string& python = Python();
     std::string readers = std::string(EXCHANGE_FIXTURES) + "/read_back.py";
     struct Case {
         TExportFormat format;
@@ -317,8 +315,7 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
     ex->smew.TableType = TExportFormat::Dbase;
     ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage", "Group1"};
     ASSERT_TRUE(ex->RunExport());
-    std::string python =
-        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string& python = Python();
     std::string script = (project.root() / "read.py").string();
     WriteBytes(script, "import dbfread, sys\n"
                        "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"

@@ -25,6 +25,18 @@ protected:
         return result;
     }
 
+    // Imports a file of another format into the article table, its first row the titles.
+    TImportResult ImportFile(const std::string& path, TImportFormat format) {
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.SourceFileName = path;
+        im.smiw.Format = format;
+        im.smiw.TitleRow = true;
+        TImportResult result = im.RunImport();
+        im.FinishImport();
+        return result;
+    }
+
     TTable& Items() {
         items.SetDatabaseName(ProjectDir + "data/");
         items.SetTableName("items");
@@ -314,16 +326,9 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
                        "    for c, v in enumerate(row):\n"
                        "        ws.write(r, c, v)\n"
                        "wb.save(sys.argv[1])\n");
-    std::string python =
-        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string& python = Python();
     ASSERT_EQ(std::system((python + " " + script + " " + xls).c_str()), 0);
-    im.tables = 1;
-    im.PrepareImport();
-    im.smiw.SourceFileName = xls;
-    im.smiw.Format = TImportFormat::Xls;
-    im.smiw.TitleRow = true;
-    EXPECT_EQ(im.RunImport().Stored, 2);
-    im.FinishImport();
+    EXPECT_EQ(ImportFile(xls, TImportFormat::Xls).Stored, 2);
     TTable& t = Items();
     ASSERT_TRUE(t.Locate("Id", 10));
     EXPECT_EQ(t.FieldByName("Name").AsString(), "Grüner Tee");
@@ -345,17 +350,9 @@ TEST_F(ImportTest, XlsxFromAnotherProgram) {
                        "ws.append([10, 'Grüner Tee', 1234.5, True, 'a\\nb', None])\n"
                        "ws.append([11, 'Kanne', 0.1, False, None, 7])\n"
                        "wb.save(sys.argv[1])\n");
-    std::string python =
-        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string& python = Python();
     ASSERT_EQ(std::system((python + " " + script + " " + xlsx).c_str()), 0);
-    im.tables = 1;
-    im.PrepareImport();
-    im.smiw.SourceFileName = xlsx;
-    im.smiw.Format = TImportFormat::Xlsx;
-    im.smiw.TitleRow = true;
-    TImportResult result = im.RunImport();
-    im.FinishImport();
-    EXPECT_EQ(result.Added, 2);
+    EXPECT_EQ(ImportFile(xlsx, TImportFormat::Xlsx).Added, 2);
     TTable& t = Items();
     ASSERT_TRUE(t.Locate("Id", 10));
     EXPECT_EQ(t.FieldByName("Name").AsString(), "Grüner Tee");
