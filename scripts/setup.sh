@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
   xvfb x11-utils
-  libxlsxwriter-dev libfreexl-dev libshp-dev
+  libxlsxwriter-dev libfreexl-dev libshp-dev pxlib-dev
   python3-openpyxl python3-xlwt
   gnumeric unrtf python3-ldap poppler-utils python3-dbfread shapelib # read the exports back in the tests
   chromium php-cgi python3-html5lib

@@ -26,6 +26,7 @@ constexpr Format kFormats[] = {
     {"XLSX", TExportFormat::Xlsx, TImportFormat::Xlsx, "items.xlsx"},
     {"XML", TExportFormat::Xml, TImportFormat::Xml, "items.xml"},
     {"dBase", TExportFormat::Dbase, TImportFormat::Dbase, "items.dbf"},
+    {"Paradox", TExportFormat::Paradox, TImportFormat::Paradox, "items.db"},
     {"HTML", TExportFormat::Html, std::nullopt, "items.html"},
     {"SQL", TExportFormat::Sql, std::nullopt, "items.sql"},
     {"RTF", TExportFormat::Rtf, std::nullopt, "items.rtf"},
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     ProjectDir = ProgramDir + "projekt/";
     CreateProjectTables(ZV_DATA_SCHEMA_DIR, ProjectDir + "data");
     fill(ProjectDir + "data/");
-    std::printf("%d articles\n%-6s %10s %10s\n", kItems, "format", "export ms", "import ms");
+    std::printf("%d articles\n%-8s %10s %10s\n", kItems, "format", "export ms", "import ms");
     for (const Format& f : kFormats) {
         TExportActions ex;
         ex.FormCreate();
@@ -87,9 +88,9 @@ int main(int argc, char** argv) {
                 std::printf("  %s: %d of %d articles imported\n", f.name, result.Stored, kItems);
         }
         if (imported < 0)
-            std::printf("%-6s %10.0f %10s\n", f.name, exported, "-");
+            std::printf("%-8s %10.0f %10s\n", f.name, exported, "-");
         else
-            std::printf("%-6s %10.0f %10.0f\n", f.name, exported, imported);
+            std::printf("%-8s %10.0f %10.0f\n", f.name, exported, imported);
         std::fflush(stdout);
     }
 }

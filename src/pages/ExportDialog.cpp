@@ -36,6 +36,7 @@ constexpr FormatEntry kFormats[] = {
     {TExportFormat::Ldif, "LDIF-Verzeichnisdatei", ".ldif", false},
     {TExportFormat::Pdf, "PDF-Dokument", ".pdf", false},
     {TExportFormat::Dbase, "dBase-Tabelle (DBF)", ".dbf", true},
+    {TExportFormat::Paradox, "Paradox-Tabelle (DB)", ".db", false},
     {TExportFormat::Clipboard, "Zwischenablage", "", false},
 };
 

@@ -40,6 +40,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     Format->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
     Format->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
     Format->addItem("dBase-Tabelle (DBF)", static_cast<int>(TImportFormat::Dbase));
+    Format->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
     sourceForm->addRow("Format:", Format);
     sourceForm->addRow("Datei:", ExchangeWidgets::FileLine(source, FileName, false,
                                                            "Importdatei wählen", "Alle Dateien|*"));

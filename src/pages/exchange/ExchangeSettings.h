@@ -5,7 +5,7 @@
 
 // The settings of the export and import dialogs, with the defaults the exchange pages propose.
 
-enum class TExportFormat { Text, Xlsx, Html, Xml, Sql, Clipboard, Rtf, Sylk, Dif, Ldif, Pdf, Dbase };
+enum class TExportFormat { Text, Xlsx, Html, Xml, Sql, Clipboard, Rtf, Sylk, Dif, Ldif, Pdf, Dbase, Paradox };
 enum class TCharacterSet { Ansi, Utf8 }; // Windows-1252 or UTF-8
 enum class TDateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 
@@ -39,7 +39,7 @@ struct TExportSettings {
     bool OpenAfterExport = true; // the result is handed to the desktop's opener
 };
 
-enum class TImportFormat { Text, Xml, Xls, Xlsx, Dbase };
+enum class TImportFormat { Text, Xml, Xls, Xlsx, Dbase, Paradox };
 enum class TImportMode { AppendUpdate, Append, Update };
 
 // A file column (0-based) that fills a field.

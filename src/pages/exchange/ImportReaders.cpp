@@ -174,6 +174,8 @@ TImportRows Read(const TImportSettings& settings) {
         return ReadXlsx(settings.SourceFileName, settings);
     case TImportFormat::Dbase:
         return ReadDbase(settings.SourceFileName, settings);
+    case TImportFormat::Paradox:
+        return ReadParadox(settings.SourceFileName, settings);
     case TImportFormat::Xml:
         return ReadXml(ReadWholeFile(settings.SourceFileName));
     default:

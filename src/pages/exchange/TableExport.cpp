@@ -137,6 +137,7 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
     case TExportFormat::Xlsx:
     case TExportFormat::Pdf:
     case TExportFormat::Dbase:
+    case TExportFormat::Paradox:
         break;
     }
     return {};
@@ -155,6 +156,9 @@ bool TTableExport::Run() {
         break;
     case TExportFormat::Dbase:
         ExportWriters::Dbase(rows, settings_, settings_.FileName);
+        break;
+    case TExportFormat::Paradox:
+        ExportWriters::Paradox(rows, settings_, settings_.FileName);
         break;
     case TExportFormat::Clipboard:
         ClipboardText = Format(rows, TExportFormat::Clipboard);

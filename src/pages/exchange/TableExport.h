@@ -84,6 +84,8 @@ void Pdf(const TExportRows& rows, const std::string& path);
 // Writes a dBase table (character fields as wide as their longest text, at most 254 bytes:
 // a longer text raises std::runtime_error naming it, as does a file that cannot be written).
 void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
+// Writes a Paradox table in Windows-1252 (alpha fields of at most 255 bytes, as dBase above).
+void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
 // Writes an XLSX workbook with one sheet; raises std::runtime_error when it cannot.
 void Xlsx(const TExportRows& rows, const std::string& path);
 } // namespace ExportWriters

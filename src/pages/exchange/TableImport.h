@@ -64,6 +64,9 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings);
 TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings);
 // The records of a dBase table that are not marked deleted; the titles are its field names.
 TImportRows ReadDbase(const std::string& path, const TImportSettings& settings);
+// The records of a Paradox table; the titles are its field names. Alpha, number, currency,
+// integer and logical fields are read, others arrive empty.
+TImportRows ReadParadox(const std::string& path, const TImportSettings& settings);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);

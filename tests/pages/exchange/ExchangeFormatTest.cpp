@@ -198,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"ItemsDbaseUtf8German", 1, TExportFormat::Dbase,
                                 TImportFormat::Dbase, true, TCharacterSet::Utf8},
                       RoundTrip{"GroupsDbase", 0, TExportFormat::Dbase, TImportFormat::Dbase,
-                                false, TCharacterSet::Ansi}),
+                                false, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsParadox", 1, TExportFormat::Paradox,
+                                TImportFormat::Paradox, false, TCharacterSet::Ansi},
+                      RoundTrip{"GroupsParadoxGerman", 0, TExportFormat::Paradox,
+                                TImportFormat::Paradox, true, TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
@@ -307,7 +311,7 @@ TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
 }
 
 // A dBase table read by another program (dbfread), and one written by shapelib's own tools read
-// by the import; a text longer than a dBase field holds is refused, not cut.
+// by the import.
 TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
     FillItems();
     std::string dbf = ProjectDir + "artikel.dbf";
@@ -344,18 +348,28 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
     EXPECT_EQ(Show(rows[2][0]) + Show(rows[2][1]) + Show(rows[2][6]), "40'Teekanne'19.9");
     EXPECT_EQ(Show(rows[3][0]) + Show(rows[3][1]) + Show(rows[3][6]), "41'Tasse'3");
 
-    project.exec("items.db", "UPDATE items SET Info = '" + std::string(255, 'x') + "' WHERE Id = 2");
-    ex = Export(1, ProjectDir + "lang.dbf");
-    ex->smew.TableType = TExportFormat::Dbase;
-    try {
-        ex->RunExport();
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("Das Feld Info des 2. Datensatzes ist 255 Zeichen lang"),
-                  std::string::npos)
-            << e.what();
+    // dBase and Paradox text fields hold 254 and 255 bytes: a longer text is refused, not cut.
+    project.exec("items.db", "UPDATE items SET Info = '" + std::string(256, 'x') + "' WHERE Id = 2");
+    struct Case {
+        TExportFormat format;
+        const char* file;
+        const char* says;
+    } cases[] = {{TExportFormat::Dbase, "lang.dbf", "ein dBase-Textfeld fasst höchstens 254"},
+                 {TExportFormat::Paradox, "lang.db", "ein Paradox-Textfeld fasst höchstens 255"}};
+    for (const Case& c : cases) {
+        ex = Export(1, ProjectDir + c.file);
+        ex->smew.TableType = c.format;
+        try {
+            ex->RunExport();
+            ADD_FAILURE() << c.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Das Feld Info des 2. Datensatzes ist 256 Zeichen "
+                                                 "lang; " + std::string(c.says)),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(ProjectDir + c.file));
     }
-    EXPECT_FALSE(std::filesystem::exists(ProjectDir + "lang.dbf"));
 }
 
 // A PDF of many records: pages that poppler reads, every record on them, the title row on each
