@@ -14,9 +14,9 @@ packages=(
   libcurl4-openssl-dev
   python3 python3-pyftpdlib
   xvfb x11-utils
-  libxlsxwriter-dev libfreexl-dev libshp-dev pxlib-dev
+  libxlsxwriter-dev libfreexl-dev libshp-dev pxlib-dev libreadstat-dev
   python3-openpyxl python3-xlwt
-  gnumeric unrtf python3-ldap poppler-utils python3-dbfread shapelib # read the exports back in the tests
+  gnumeric unrtf python3-ldap poppler-utils python3-dbfread shapelib pspp # read the exports back in the tests
   chromium php-cgi python3-html5lib
   libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )

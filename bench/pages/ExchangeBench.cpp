@@ -33,6 +33,7 @@ constexpr Format kFormats[] = {
     {"SYLK", TExportFormat::Sylk, std::nullopt, "items.slk"},
     {"DIF", TExportFormat::Dif, std::nullopt, "items.dif"},
     {"LDIF", TExportFormat::Ldif, std::nullopt, "items.ldif"},
+    {"SPSS", TExportFormat::Spss, std::nullopt, "items.sav"},
     {"PDF", TExportFormat::Pdf, std::nullopt, "items.pdf"},
 };
 

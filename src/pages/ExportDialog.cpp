@@ -37,6 +37,7 @@ constexpr FormatEntry kFormats[] = {
     {TExportFormat::Pdf, "PDF-Dokument", ".pdf", false},
     {TExportFormat::Dbase, "dBase-Tabelle (DBF)", ".dbf", true},
     {TExportFormat::Paradox, "Paradox-Tabelle (DB)", ".db", false},
+    {TExportFormat::Spss, "SPSS-Datendatei (SAV)", ".sav", false},
     {TExportFormat::Clipboard, "Zwischenablage", "", false},
 };
 

@@ -138,6 +138,7 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
     case TExportFormat::Pdf:
     case TExportFormat::Dbase:
     case TExportFormat::Paradox:
+    case TExportFormat::Spss:
         break;
     }
     return {};
@@ -159,6 +160,9 @@ bool TTableExport::Run() {
         break;
     case TExportFormat::Paradox:
         ExportWriters::Paradox(rows, settings_, settings_.FileName);
+        break;
+    case TExportFormat::Spss:
+        ExportWriters::Spss(rows, settings_.FileName);
         break;
     case TExportFormat::Clipboard:
         ClipboardText = Format(rows, TExportFormat::Clipboard);

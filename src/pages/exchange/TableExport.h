@@ -86,6 +86,8 @@ void Pdf(const TExportRows& rows, const std::string& path);
 void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
 // Writes a Paradox table in Windows-1252 (alpha fields of at most 255 bytes, as dBase above).
 void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
+// Writes an SPSS data file (.sav); raises std::runtime_error when it cannot.
+void Spss(const TExportRows& rows, const std::string& path);
 // Writes an XLSX workbook with one sheet; raises std::runtime_error when it cannot.
 void Xlsx(const TExportRows& rows, const std::string& path);
 } // namespace ExportWriters

@@ -253,7 +253,7 @@ TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
 }
 
 // The documented text formats, each read back by another program: gnumeric's converter for SYLK
-// and DIF, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as "a|b|c".
+// and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as "a|b|c".
 TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
     FillItems();
     project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Startpage) VALUES "
@@ -288,6 +288,13 @@ TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
          "2|Kanne|||False\n"
          "3|Öl \"extra\" ß {x}\\y|1234,5||False\n",
          ".rtf"},
+        // PSPP shows a missing number as a blank.
+        {TExportFormat::Spss, "spss",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile\nZweite; \"zitiert\"|True\n"
+         "2|Kanne| ||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234.5||False\n",
+         ".sav"},
         {TExportFormat::Ldif, "ldif",
          "cn=1,ou=items|Id=1|Name=Tee grün|Price-one=12.5|Info=Erste Zeile\r\nZweite; "
          "\"zitiert\"|Startpage=True\n"
