@@ -146,8 +146,10 @@ TEST_F(ExchangePagesTest, ExportDialogShowsWhatIsWritten) {
         struct Case {
             TExportFormat format;
             bool charset;
-        } cases[] = {{TExportFormat::Xlsx, false}, {TExportFormat::Xml, false},
-                     {TExportFormat::Clipboard, false}, {TExportFormat::Html, true},
+        } cases[] = {{TExportFormat::Xlsx, false},
+                     {TExportFormat::Xml, false},
+                     {TExportFormat::Clipboard, false},
+                     {TExportFormat::Html, true},
                      {TExportFormat::Text, true}};
         for (const Case& c : cases) {
             dialog.Format->setCurrentIndex(dialog.Format->findData(static_cast<int>(c.format)));
@@ -166,8 +168,7 @@ TEST_F(ExchangePagesTest, ExportDialogShowsWhatIsWritten) {
 // Without a column for Id every row would be dropped: the dialog says so and stays open until
 // the mapping is fixed.
 TEST_F(ExchangePagesTest, ImportDialogAsksForAnIdColumn) {
-    std::ofstream(ProjectDir + "items.txt", std::ios::binary)
-        << "Nummer;Name\r\n9;Neu\r\n";
+    std::ofstream(ProjectDir + "items.txt", std::ios::binary) << "Nummer;Name\r\n9;Neu\r\n";
     Choose("JfMenuItem26");
     ImportForm->findChild<QRadioButton*>("tables1")->setChecked(true);
     ImportForm->ShowDialog = [&](QDialog& d) {

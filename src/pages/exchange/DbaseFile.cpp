@@ -137,8 +137,8 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
                 else if (cell.Numeric && types[c] == FTDouble)
                     ok = DBFWriteDoubleAttribute(dbf.get(), record, field, cell.Number);
                 else if (types[c] == FTLogical && !cell.Text.empty())
-                    ok = DBFWriteLogicalAttribute(
-                        dbf.get(), record, field, cell.Text == settings.BooleanTrue ? 'T' : 'F');
+                    ok = DBFWriteLogicalAttribute(dbf.get(), record, field,
+                                                  cell.Text == settings.BooleanTrue ? 'T' : 'F');
                 else if (types[c] == FTString && !cell.Text.empty())
                     ok = DBFWriteStringAttribute(dbf.get(), record, field,
                                                  encode(cell.Text).c_str());
@@ -166,7 +166,8 @@ TImportRows ReadDbase(const std::string& path, const TImportSettings& settings) 
     // of that name (with its .cpg file).
     fs::path source(path);
     std::string ext = source.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     std::optional<TTemporaryFolder> copy;
     std::string open = path;
     if (ext != ".dbf") {
@@ -214,7 +215,7 @@ TImportRows ReadDbase(const std::string& path, const TImportSettings& settings) 
             std::string text = decode(DBFReadStringAttribute(dbf.get(), r, f));
             if (types[f] == FTLogical) {
                 char c = text.empty() ? '?' : static_cast<char>(std::toupper(text[0]));
-                text = c == 'T' || c == 'Y' ? settings.BooleanTrue
+                text = c == 'T' || c == 'Y'   ? settings.BooleanTrue
                        : c == 'F' || c == 'N' ? settings.BooleanFalse
                                               : std::string();
             } else if (types[f] == FTInteger || types[f] == FTDouble) {

@@ -5,7 +5,22 @@
 
 // The settings of the export and import dialogs, with the defaults the exchange pages propose.
 
-enum class TExportFormat { Text, Xlsx, Html, Xml, Sql, Clipboard, Rtf, Sylk, Dif, Ldif, Pdf, Dbase, Paradox, Spss };
+enum class TExportFormat {
+    Text,
+    Xlsx,
+    Html,
+    Xml,
+    Sql,
+    Clipboard,
+    Rtf,
+    Sylk,
+    Dif,
+    Ldif,
+    Pdf,
+    Dbase,
+    Paradox,
+    Spss
+};
 enum class TCharacterSet { Ansi, Utf8 }; // Windows-1252 or UTF-8
 enum class TDateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 

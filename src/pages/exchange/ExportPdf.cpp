@@ -88,9 +88,8 @@ void Pdf(const TExportRows& rows, const std::string& path) {
             for (size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
                 if (cells[c].Text.empty() || fits(cellText(cells[c]), c))
                     continue;
-                QRectF bound = metrics.boundingRect(
-                    QRectF(0, 0, widths[c] - 2 * kPadding, 1e6), Qt::TextWordWrap,
-                    cellText(cells[c]));
+                QRectF bound = metrics.boundingRect(QRectF(0, 0, widths[c] - 2 * kPadding, 1e6),
+                                                    Qt::TextWordWrap, cellText(cells[c]));
                 height = std::max(height, std::min(bound.height(), lineHeight * kMaxCellLines));
             }
             return height + 2 * kPadding;

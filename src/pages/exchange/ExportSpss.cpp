@@ -47,10 +47,9 @@ void Spss(const TExportRows& rows, const std::string& path) {
         for (const auto& record : rows.Records)
             width = std::max(width, record[c].Text.size());
         bool number = isNumber(rows.Fields[c]);
-        readstat_variable_t* v =
-            readstat_add_variable(writer.get(), rows.FieldNames[c].c_str(),
-                                  number ? READSTAT_TYPE_DOUBLE : READSTAT_TYPE_STRING,
-                                  number ? 0 : width);
+        readstat_variable_t* v = readstat_add_variable(
+            writer.get(), rows.FieldNames[c].c_str(),
+            number ? READSTAT_TYPE_DOUBLE : READSTAT_TYPE_STRING, number ? 0 : width);
         if (!v)
             throw failed();
         variables.push_back(v);

@@ -13,8 +13,7 @@ namespace {
 
 std::string numberText(double value) {
     char buffer[400];
-    return std::string(buffer,
-                       std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 // Every row of the export, the title row first when there is one.
@@ -182,11 +181,12 @@ std::string Ldif(const TExportRows& rows) {
             idColumn = static_cast<int>(c);
     for (size_t r = 0; r < rows.Records.size(); ++r) {
         const auto& record = rows.Records[r];
-        std::string cn = idColumn >= 0 && !record[idColumn].Text.empty()
-                             ? record[idColumn].Text
-                             : std::to_string(r + 1);
-        out += "\ndn: cn=" + cn + ",ou=" + rows.TableName + "\nobjectClass: top\n"
-               "objectClass: extensibleObject\ncn: " + cn + "\n";
+        std::string cn = idColumn >= 0 && !record[idColumn].Text.empty() ? record[idColumn].Text
+                                                                         : std::to_string(r + 1);
+        out += "\ndn: cn=" + cn + ",ou=" + rows.TableName +
+               "\nobjectClass: top\n"
+               "objectClass: extensibleObject\ncn: " +
+               cn + "\n";
         for (size_t c = 0; c < record.size(); ++c) {
             std::string value = record[c].Numeric ? numberText(record[c].Number) : record[c].Text;
             if (value.empty())

@@ -67,7 +67,8 @@ std::string lineFeeds(const std::string& text) {
 // make the workbook unreadable.
 class TCNumbers {
 public:
-    TCNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", nullptr)), old_(c_ ? uselocale(c_) : nullptr) {}
+    TCNumbers()
+        : c_(newlocale(LC_NUMERIC_MASK, "C", nullptr)), old_(c_ ? uselocale(c_) : nullptr) {}
     ~TCNumbers() {
         if (c_) {
             uselocale(old_);

@@ -112,8 +112,9 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
     if (freexl_open(path.c_str(), &raw) != FREEXL_OK) {
         if (raw)
             freexl_close(raw);
-        throw std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare XLS-Datei: " +
-                                 kXlsLimit + SpreadsheetHint(ReadWholeFile(path), TImportFormat::Xls));
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" ist keine lesbare XLS-Datei: " + kXlsLimit +
+                                 SpreadsheetHint(ReadWholeFile(path), TImportFormat::Xls));
     }
     std::unique_ptr<const void, XlsCloser> book(raw);
     unsigned int protection = 0;
@@ -127,8 +128,8 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
     unsigned short columnCount = 0;
     if (freexl_select_active_worksheet(raw, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(raw, &rowCount, &columnCount) != FREEXL_OK)
-        throw std::runtime_error("Die Datei \"" + path + "\" enthält kein lesbares Arbeitsblatt: " +
-                                 kXlsLimit);
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" enthält kein lesbares Arbeitsblatt: " + kXlsLimit);
     std::vector<std::vector<TImportValue>> cells;
     std::vector<int> numbers;
     for (unsigned int r = 0; r < rowCount; ++r) {

@@ -30,9 +30,8 @@ using TDoc = std::unique_ptr<pxdoc_t, DocDeleter>;
 
 std::string numberText(double value, const std::string& decimal) {
     char buffer[400];
-    std::string text(buffer,
-                     std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                         .ptr);
+    std::string text(
+        buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
     if (size_t point = text.find('.'); point != std::string::npos)
         text.replace(point, 1, decimal);
     return text;
@@ -66,7 +65,8 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     if (!doc)
         throw cannotWrite();
     // pxlib owns the field list and frees it with the table.
-    auto* fields = static_cast<pxfield_t*>(std::calloc(std::max<size_t>(columns, 1), sizeof(pxfield_t)));
+    auto* fields =
+        static_cast<pxfield_t*>(std::calloc(std::max<size_t>(columns, 1), sizeof(pxfield_t)));
     std::vector<char> types;
     for (size_t c = 0; c < columns; ++c) {
         pxfield_t& f = fields[c];
@@ -95,31 +95,28 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
         throw cannotWrite();
     PX_set_parameter(doc.get(), "codepage", "1252");
     PX_set_parameter(doc.get(), "tablename", rows.TableName.c_str());
-    std::vector<pxval_t> values(columns);
-    std::vector<pxval_t*> pointers(columns);
+    // Records are written at their positions (inserting searches the table for a free slot);
+    // an empty value stays all zero bytes.
+    std::vector<char> data(static_cast<size_t>(doc->px_head->px_recordsize));
     for (size_t r = 0; r < rows.Records.size(); ++r) {
+        std::fill(data.begin(), data.end(), 0);
+        char* at = data.data();
         for (size_t c = 0; c < columns; ++c) {
             const TExportCell& cell = rows.Records[r][c];
-            pxval_t& v = values[c];
-            std::memset(&v, 0, sizeof v);
-            v.type = types[c];
-            pointers[c] = &v;
-            if (types[c] == pxfAlpha) {
-                v.isnull = texts[r][c].empty();
-                v.value.str.val = texts[r][c].data();
-                v.value.str.len = static_cast<int>(texts[r][c].size());
-            } else if (types[c] == pxfLogical) {
-                v.isnull = cell.Text.empty();
-                v.value.lval = cell.Text == settings.BooleanTrue ? 1 : 0;
-            } else if (types[c] == pxfNumber) {
-                v.isnull = !cell.Numeric;
-                v.value.dval = cell.Number;
-            } else {
-                v.isnull = !cell.Numeric;
-                v.value.lval = static_cast<long>(cell.Number);
-            }
+            int len = fields[c].px_flen;
+            if (types[c] == pxfAlpha && !texts[r][c].empty())
+                PX_put_data_alpha(doc.get(), at, len, texts[r][c].data());
+            else if (types[c] == pxfLogical && !cell.Text.empty())
+                PX_put_data_byte(doc.get(), at, len, cell.Text == settings.BooleanTrue ? 1 : 0);
+            else if (types[c] == pxfNumber && cell.Numeric)
+                PX_put_data_double(doc.get(), at, len, cell.Number);
+            else if (types[c] == pxfLong && cell.Numeric)
+                PX_put_data_long(doc.get(), at, len, static_cast<int>(cell.Number));
+            else if (types[c] == pxfShort && cell.Numeric)
+                PX_put_data_short(doc.get(), at, len, static_cast<short>(cell.Number));
+            at += len;
         }
-        if (PX_insert_record(doc.get(), pointers.data()) < 0)
+        if (PX_put_recordn(doc.get(), data.data(), static_cast<int>(r)) < 0)
             throw cannotWrite();
     }
     doc.reset();
@@ -144,7 +141,8 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
     pxfield_t* fields = PX_get_fields(doc.get());
     TImportRows rows;
     for (int f = 0; f < fieldCount; ++f)
-        rows.Titles.push_back(decode(fields[f].px_fname, static_cast<int>(std::strlen(fields[f].px_fname))));
+        rows.Titles.push_back(
+            decode(fields[f].px_fname, static_cast<int>(std::strlen(fields[f].px_fname))));
     int records = PX_get_num_records(doc.get());
     std::vector<char> data(static_cast<size_t>(doc->px_head->px_recordsize));
     for (int r = 0; r < records; ++r) {

@@ -75,8 +75,7 @@ std::optional<double> ReadNumber(const std::string& text, const std::string& tho
     if (t.empty())
         return std::nullopt;
     auto refuse = [&]() -> std::runtime_error {
-        return std::runtime_error("'" + text +
-                                  "' ist keine gültige Zahl (Tausendertrennzeichen " +
+        return std::runtime_error("'" + text + "' ist keine gültige Zahl (Tausendertrennzeichen " +
                                   shown(thousand) + ", Dezimaltrennzeichen " + shown(decimal) +
                                   ")");
     };
@@ -103,7 +102,8 @@ std::optional<double> ReadNumber(const std::string& text, const std::string& tho
         fractionOk = fractionOk && isDigit(c);
     if (!digits || !fractionOk || (digits->empty() && fraction.empty()))
         throw refuse();
-    std::string plain = sign + (digits->empty() ? "0" : *digits) + (hasFraction ? "." + fraction : "");
+    std::string plain =
+        sign + (digits->empty() ? "0" : *digits) + (hasFraction ? "." + fraction : "");
     double value = 0;
     auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
@@ -116,8 +116,7 @@ std::string ImportSummary(const TImportResult& result) {
         return "Der Import wurde abgebrochen; die Tabelle wurde nicht verändert.";
     std::string text = std::to_string(result.Stored) + " Datensätze importiert (" +
                        std::to_string(result.Added) + " neu, " + std::to_string(result.Updated) +
-                       " aktualisiert), " + std::to_string(result.Dropped) +
-                       " Zeilen übergangen.";
+                       " aktualisiert), " + std::to_string(result.Dropped) + " Zeilen übergangen.";
     constexpr size_t kNamed = 5;
     for (size_t i = 0; i < result.Repeated.size() && i < kNamed; ++i) {
         const TRepeatedId& r = result.Repeated[i];
@@ -253,9 +252,9 @@ std::optional<long long> TTableImport::rowId(const std::vector<TImportValue>& ro
         if (OnGetCellParams)
             OnGetCellParams(*idField, id);
         try {
-            auto number = id ? ReadNumber(*id, settings_.ThousandSeparator,
-                                          settings_.DecimalSeparator)
-                             : std::nullopt;
+            auto number =
+                id ? ReadNumber(*id, settings_.ThousandSeparator, settings_.DecimalSeparator)
+                   : std::nullopt;
             if (number && *number == std::trunc(*number) && *number >= INT_MIN &&
                 *number <= INT_MAX)
                 return static_cast<long long>(*number);
@@ -273,14 +272,14 @@ void TTableImport::importRow(const std::vector<TImportValue>& row,
     bool exists = id && table_.Locate("Id", static_cast<int>(*id));
     auto earlier = id ? idRows_.find(*id) : idRows_.end();
     if (settings_.Mode == TImportMode::Append && exists) {
-        std::string why =
-            earlier != idRows_.end()
-                ? "die Id " + std::to_string(*id) + " steht schon in Zeile " +
-                      std::to_string(earlier->second) + " derselben Datei"
-                : "einen Datensatz mit der Id " + std::to_string(*id) +
-                      " gibt es schon in der Tabelle";
-        throw EImportError(failure(rowNumber, 0, "", why + "; beim reinen Anfügen wird kein "
-                                                          "Datensatz überschrieben"),
+        std::string why = earlier != idRows_.end()
+                              ? "die Id " + std::to_string(*id) + " steht schon in Zeile " +
+                                    std::to_string(earlier->second) + " derselben Datei"
+                              : "einen Datensatz mit der Id " + std::to_string(*id) +
+                                    " gibt es schon in der Tabelle";
+        throw EImportError(failure(rowNumber, 0, "",
+                                   why + "; beim reinen Anfügen wird kein "
+                                         "Datensatz überschrieben"),
                            rowNumber, 0);
     }
     if (settings_.Mode == TImportMode::Update && !exists) {

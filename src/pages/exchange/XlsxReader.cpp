@@ -19,10 +19,9 @@ class TWorkbook {
 public:
     explicit TWorkbook(const std::string& path) : path_(path), zip_(unzOpen64(path.c_str())) {
         if (!zip_)
-            throw std::runtime_error("Die Datei \"" + path +
-                                     "\" ist keine lesbare Excel-Arbeitsmappe (XLSX)." +
-                                     ImportReaders::SpreadsheetHint(ReadWholeFile(path),
-                                                                    TImportFormat::Xlsx));
+            throw std::runtime_error(
+                "Die Datei \"" + path + "\" ist keine lesbare Excel-Arbeitsmappe (XLSX)." +
+                ImportReaders::SpreadsheetHint(ReadWholeFile(path), TImportFormat::Xlsx));
     }
 
     // A part of the archive, or nullopt when it has none of that name.
@@ -144,9 +143,9 @@ std::string numberCell(const std::string& value, const std::string& decimal, TWo
     if (ec != std::errc() || end != value.data() + value.size())
         throw book.broken();
     char buffer[400];
-    std::string text(buffer,
-                     std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed)
-                         .ptr);
+    std::string text(
+        buffer,
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed).ptr);
     if (size_t point = text.find('.'); point != std::string::npos)
         text.replace(point, 1, decimal);
     return text;

@@ -193,14 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 true, TCharacterSet::Ansi},
                       RoundTrip{"GroupsXlsx", 0, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
                                 TCharacterSet::Ansi},
-                      RoundTrip{"ItemsDbase", 1, TExportFormat::Dbase, TImportFormat::Dbase,
-                                false, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsDbase", 1, TExportFormat::Dbase, TImportFormat::Dbase, false,
+                                TCharacterSet::Ansi},
                       RoundTrip{"ItemsDbaseUtf8German", 1, TExportFormat::Dbase,
                                 TImportFormat::Dbase, true, TCharacterSet::Utf8},
-                      RoundTrip{"GroupsDbase", 0, TExportFormat::Dbase, TImportFormat::Dbase,
+                      RoundTrip{"GroupsDbase", 0, TExportFormat::Dbase, TImportFormat::Dbase, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsParadox", 1, TExportFormat::Paradox, TImportFormat::Paradox,
                                 false, TCharacterSet::Ansi},
-                      RoundTrip{"ItemsParadox", 1, TExportFormat::Paradox,
-                                TImportFormat::Paradox, false, TCharacterSet::Ansi},
                       RoundTrip{"GroupsParadoxGerman", 0, TExportFormat::Paradox,
                                 TImportFormat::Paradox, true, TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -253,7 +253,8 @@ TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
 }
 
 // The documented text formats, each read back by another program: gnumeric's converter for SYLK
-// and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as "a|b|c".
+// and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as
+// "a|b|c".
 TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
     FillItems();
     project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Startpage) VALUES "
@@ -339,7 +340,8 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
               "Id=2|Name='Kanne'|Group1=None|Price_one=None|Info=''|Startpage=False\n");
 
     std::string other = ProjectDir + "fremd.dbf";
-    std::string tools = "cd " + ProjectDir + " && dbfcreate fremd -n Id 6 0 -s NAME 30 -n Price_one 12 2"
+    std::string tools = "cd " + ProjectDir +
+                        " && dbfcreate fremd -n Id 6 0 -s NAME 30 -n Price_one 12 2"
                         " && dbfadd fremd.dbf 40 Teekanne 19.90 && dbfadd fremd.dbf 41 Tasse 3";
     ASSERT_EQ(std::system(tools.c_str()), 0);
     TImportActions im;
@@ -356,7 +358,8 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
     EXPECT_EQ(Show(rows[3][0]) + Show(rows[3][1]) + Show(rows[3][6]), "41'Tasse'3");
 
     // dBase and Paradox text fields hold 254 and 255 bytes: a longer text is refused, not cut.
-    project.exec("items.db", "UPDATE items SET Info = '" + std::string(256, 'x') + "' WHERE Id = 2");
+    project.exec("items.db",
+                 "UPDATE items SET Info = '" + std::string(256, 'x') + "' WHERE Id = 2");
     struct Case {
         TExportFormat format;
         const char* file;
@@ -371,7 +374,8 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
             ADD_FAILURE() << c.says;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("Das Feld Info des 2. Datensatzes ist 256 Zeichen "
-                                                 "lang; " + std::string(c.says)),
+                                                 "lang; " +
+                                                 std::string(c.says)),
                       std::string::npos)
                 << e.what();
         }
@@ -410,7 +414,8 @@ TEST_F(ExchangeTest, PdfReadsBackInPoppler) {
         ++titles;
     EXPECT_EQ(titles, static_cast<size_t>(pageCount));
     if (const char* folder = std::getenv("ZV_SHOTS"))
-        std::system(("pdftoppm -png -r 60 -f 1 -l 1 " + pdf + " " + folder + "/export_pdf").c_str());
+        std::system(
+            ("pdftoppm -png -r 60 -f 1 -l 1 " + pdf + " " + folder + "/export_pdf").c_str());
 }
 
 // Picture files are put in place only when the export completes; a cancelled export leaves the
