@@ -74,20 +74,8 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
     bool utf8 = settings.CharacterSet == TCharacterSet::Utf8;
     auto encode = [&](const std::string& text) { return utf8 ? text : TextCodec::ToCp1252(text); };
     size_t columns = rows.Fields.size();
-    // Character fields as wide as their longest text; a longer text than dBase holds is refused
-    // rather than cut.
-    std::vector<int> widths(columns, 1);
-    for (size_t r = 0; r < rows.Records.size(); ++r)
-        for (size_t c = 0; c < columns; ++c) {
-            int bytes = static_cast<int>(encode(rows.Records[r][c].Text).size());
-            if (bytes > kMaxText)
-                throw std::runtime_error(
-                    "Das Feld " + rows.FieldNames[c] + " des " + std::to_string(r + 1) +
-                    ". Datensatzes ist " + std::to_string(bytes) +
-                    " Zeichen lang; ein dBase-Textfeld fasst höchstens 254. Bitte wählen Sie "
-                    "ein anderes Format oder lassen Sie die Spalte weg.");
-            widths[c] = std::max(widths[c], bytes);
-        }
+    std::vector<std::vector<std::string>> texts = EncodedTexts(rows, encode);
+    std::vector<int> widths = TextWidths(rows, texts, kMaxText, "dBase");
     // shapelib names the files after the table: they are written in a folder of their own and
     // moved to the chosen name when complete.
     fs::path target(path);
@@ -140,8 +128,7 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
                     ok = DBFWriteLogicalAttribute(dbf.get(), record, field,
                                                   cell.Text == settings.BooleanTrue ? 'T' : 'F');
                 else if (types[c] == FTString && !cell.Text.empty())
-                    ok = DBFWriteStringAttribute(dbf.get(), record, field,
-                                                 encode(cell.Text).c_str());
+                    ok = DBFWriteStringAttribute(dbf.get(), record, field, texts[r][c].c_str());
                 else
                     ok = DBFWriteNULLAttribute(dbf.get(), record, field);
                 if (!ok)

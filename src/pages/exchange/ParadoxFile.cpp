@@ -47,20 +47,8 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
         return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
     };
     size_t columns = rows.Fields.size();
-    std::vector<std::vector<std::string>> texts(rows.Records.size());
-    std::vector<int> widths(columns, 1);
-    for (size_t r = 0; r < rows.Records.size(); ++r)
-        for (size_t c = 0; c < columns; ++c) {
-            texts[r].push_back(TextCodec::ToCp1252(rows.Records[r][c].Text));
-            int bytes = static_cast<int>(texts[r][c].size());
-            if (bytes > kMaxAlpha && !rows.Records[r][c].Numeric)
-                throw std::runtime_error(
-                    "Das Feld " + rows.FieldNames[c] + " des " + std::to_string(r + 1) +
-                    ". Datensatzes ist " + std::to_string(bytes) +
-                    " Zeichen lang; ein Paradox-Textfeld fasst höchstens 255. Bitte wählen Sie "
-                    "ein anderes Format oder lassen Sie die Spalte weg.");
-            widths[c] = std::max(widths[c], bytes);
-        }
+    std::vector<std::vector<std::string>> texts = EncodedTexts(rows, TextCodec::ToCp1252);
+    std::vector<int> widths = TextWidths(rows, texts, kMaxAlpha, "Paradox");
     TDoc doc(PX_new());
     if (!doc)
         throw cannotWrite();

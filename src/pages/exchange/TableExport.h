@@ -81,6 +81,14 @@ std::string Ldif(const TExportRows& rows);
 // Writes the rows as a table on landscape A4 pages of a PDF file (needs a QGuiApplication);
 // raises std::runtime_error when it cannot.
 void Pdf(const TExportRows& rows, const std::string& path);
+// The texts of the rows' cells in a table file's encoding, record by record.
+std::vector<std::vector<std::string>>
+EncodedTexts(const TExportRows& rows, const std::function<std::string(const std::string&)>& encode);
+// The width in bytes of each column's longest text (at least 1); a text that is not a number and
+// longer than `limit` raises std::runtime_error naming field and record, for the format `kind`.
+std::vector<int> TextWidths(const TExportRows& rows,
+                            const std::vector<std::vector<std::string>>& texts, int limit,
+                            const std::string& kind);
 // Writes a dBase table (character fields as wide as their longest text, at most 254 bytes:
 // a longer text raises std::runtime_error naming it, as does a file that cannot be written).
 void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
