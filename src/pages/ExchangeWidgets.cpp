@@ -153,8 +153,9 @@ TProgress::~TProgress() {
 
 std::function<bool(int, int)> TProgress::Callback() {
     return [this](int done, int total) {
+        // At the end the value reaches the maximum, which closes the window (also for none).
         impl_->dialog.setMaximum(total > 0 ? total : 1);
-        impl_->dialog.setValue(std::min(done, impl_->dialog.maximum()));
+        impl_->dialog.setValue(done >= total ? impl_->dialog.maximum() : done);
         QCoreApplication::processEvents();
         return !impl_->dialog.wasCanceled();
     };

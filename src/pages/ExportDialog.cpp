@@ -22,15 +22,31 @@ struct FormatEntry {
     TExportFormat format;
     const char* name;
     const char* extension; // empty: no file
+    bool characterSet;     // written in the chosen character set
 };
 constexpr FormatEntry kFormats[] = {
-    {TExportFormat::Text, "Textdatei mit Trennzeichen (CSV, TXT)", ".txt"},
-    {TExportFormat::Xlsx, "Excel-Arbeitsmappe (XLSX)", ".xlsx"},
-    {TExportFormat::Html, "HTML-Seite", ".html"},
-    {TExportFormat::Xml, "XML-Datei", ".xml"},
-    {TExportFormat::Sql, "SQL-Befehle (INSERT)", ".sql"},
-    {TExportFormat::Clipboard, "Zwischenablage", ""},
+    {TExportFormat::Text, "Textdatei mit Trennzeichen (CSV, TXT)", ".txt", true},
+    {TExportFormat::Xlsx, "Excel-Arbeitsmappe (XLSX)", ".xlsx", false},
+    {TExportFormat::Html, "HTML-Seite", ".html", true},
+    {TExportFormat::Xml, "XML-Datei", ".xml", false},
+    {TExportFormat::Sql, "SQL-Befehle (INSERT)", ".sql", true},
+    {TExportFormat::Rtf, "Word-Dokument (RTF)", ".rtf", false},
+    {TExportFormat::Sylk, "SYLK-Tabelle", ".slk", true},
+    {TExportFormat::Dif, "DIF-Tabelle", ".dif", true},
+    {TExportFormat::Ldif, "LDIF-Verzeichnisdatei", ".ldif", false},
+    {TExportFormat::Pdf, "PDF-Dokument", ".pdf", false},
+    {TExportFormat::Dbase, "dBase-Tabelle (DBF)", ".dbf", true},
+    {TExportFormat::Paradox, "Paradox-Tabelle (DB)", ".db", false},
+    {TExportFormat::Spss, "SPSS-Datendatei (SAV)", ".sav", false},
+    {TExportFormat::Clipboard, "Zwischenablage", "", false},
 };
+
+const FormatEntry& entryOf(TExportFormat format) {
+    for (const FormatEntry& f : kFormats)
+        if (f.format == format)
+            return f;
+    return kFormats[0];
+}
 
 } // namespace
 
@@ -100,8 +116,14 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
     valueForm->addRow(LeadingZero);
     Decimal = ExchangeWidgets::ShortEdit(values, "DecimalSeparator", settings.DecimalSeparator);
     valueForm->addRow("Dezimaltrennzeichen:", Decimal);
-    TrueText = ExchangeWidgets::ShortEdit(values, "BooleanTrue", settings.BooleanTrue);
-    FalseText = ExchangeWidgets::ShortEdit(values, "BooleanFalse", settings.BooleanFalse);
+    // Truth values are always written as "True" and "False" (the import reads them so): shown,
+    // not offered.
+    TrueText = ExchangeWidgets::ShortEdit(values, "BooleanTrue", "True");
+    FalseText = ExchangeWidgets::ShortEdit(values, "BooleanFalse", "False");
+    for (QLineEdit* fixed : {TrueText, FalseText}) {
+        fixed->setReadOnly(true);
+        fixed->setEnabled(false);
+    }
     valueForm->addRow("Ja / Nein als:", ExchangeWidgets::Pair(TrueText, FalseText));
     BlankIfZero = ExchangeWidgets::CheckBox(values, "Null als leere Zelle", "BlankIfZero",
                                             settings.BlankIfZero);
@@ -167,20 +189,20 @@ void TExportDialog::formatChanged() {
     bool isText = format == TExportFormat::Text;
     for (QWidget* w : std::initializer_list<QWidget*>{Separator, Qualifier, RecordSeparator, Fixed})
         w->setEnabled(isText);
-    bool toFile = format != TExportFormat::Clipboard;
+    const FormatEntry& entry = entryOf(format);
+    CharacterSet->setEnabled(entry.characterSet);
+    bool toFile = *entry.extension != 0;
     FileName->setEnabled(toFile);
     OpenAfter->setEnabled(toFile);
-    // The proposed file gets the format's extension.
-    for (const FormatEntry& f : kFormats) {
-        if (f.format != format || !toFile)
-            continue;
-        QFileInfo info(FileName->text());
-        if (info.suffix().isEmpty() || info.suffix() == "txt" || info.suffix() == "xlsx" ||
-            info.suffix() == "html" || info.suffix() == "xml" || info.suffix() == "sql") {
-            QString base = info.path() + "/" + info.completeBaseName();
-            FileName->setText(base + f.extension);
-        }
-    }
+    if (!toFile)
+        return;
+    // The proposed file gets the format's extension, unless the user chose another one.
+    QFileInfo info(FileName->text());
+    bool ours = info.suffix().isEmpty();
+    for (const FormatEntry& f : kFormats)
+        ours = ours || (*f.extension && info.suffix() == QString(f.extension + 1));
+    if (ours)
+        FileName->setText(info.path() + "/" + info.completeBaseName() + entry.extension);
 }
 
 std::string TExportDialog::Problem() const {
@@ -213,8 +235,6 @@ void TExportDialog::Apply() {
     settings_.Dates.FourDigitYear = FourDigitYear->isChecked();
     settings_.Dates.LeadingZero = LeadingZero->isChecked();
     settings_.DecimalSeparator = Decimal->text().toStdString();
-    settings_.BooleanTrue = TrueText->text().toStdString();
-    settings_.BooleanFalse = FalseText->text().toStdString();
     settings_.BlankIfZero = BlankIfZero->isChecked();
     settings_.CurrentRecordOnly = CurrentOnly->isChecked();
     settings_.Columns.clear();

@@ -31,8 +31,12 @@ void TExportForm::JfSpeedButton1Click() {
     TExportDialog dialog(this, Actions.smew, Actions.extable);
     if (ShowDialog(dialog) != QDialog::Accepted)
         return;
-    ExchangeWidgets::TProgress progress(this, "Exportiere Datensätze...");
-    if (!Actions.RunExport(progress.Callback()))
+    bool done = false;
+    {
+        ExchangeWidgets::TProgress progress(this, "Exportiere Datensätze...");
+        done = Actions.RunExport(progress.Callback());
+    }
+    if (!done)
         return;
     if (Actions.smew.TableType == TExportFormat::Clipboard) {
         QApplication::clipboard()->setText(QString::fromStdString(Actions.ClipboardText));

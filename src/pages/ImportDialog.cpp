@@ -38,6 +38,9 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     Format->addItem("Textdatei mit Trennzeichen (CSV, TXT)", static_cast<int>(TImportFormat::Text));
     Format->addItem("XML-Datei (aus dem Export)", static_cast<int>(TImportFormat::Xml));
     Format->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
+    Format->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
+    Format->addItem("dBase-Tabelle (DBF)", static_cast<int>(TImportFormat::Dbase));
+    Format->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
     sourceForm->addRow("Format:", Format);
     sourceForm->addRow("Datei:", ExchangeWidgets::FileLine(source, FileName, false,
                                                            "Importdatei wählen", "Alle Dateien|*"));
@@ -132,6 +135,17 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     outer->addLayout(bottom);
 
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        // A mapping that would drop every row or read a missing column is fixed here first.
+        if (rowsRead_) {
+            TImportSettings s;
+            read(s);
+            TTableImport importer(table_, s);
+            std::string problem = importer.MappingProblem(rows_, importer.Mapping(rows_));
+            if (!problem.empty()) {
+                Services().ShowMessage(TBoxKind::WarningOk, problem);
+                return;
+            }
+        }
         Apply();
         accept();
     });
@@ -216,9 +230,12 @@ void TImportDialog::read(TImportSettings& s) const {
 void TImportDialog::RefreshPreview() {
     TImportSettings s;
     read(s);
-    TImportRows rows;
+    TImportRows& rows = rows_;
+    rows = {};
+    rowsRead_ = false;
     try {
         rows = ImportReaders::Read(s);
+        rowsRead_ = true;
         PreviewState->setText(QString("%1 Datenzeilen in der Datei.").arg(rows.Rows.size()));
     } catch (const std::exception& e) {
         PreviewState->setText(QString::fromStdString(e.what()));
@@ -253,9 +270,7 @@ void TImportDialog::RefreshPreview() {
 }
 
 void TImportDialog::fillMapping(const TImportRows& rows) {
-    size_t width = rows.Titles.size();
-    for (const auto& row : rows.Rows)
-        width = std::max(width, row.size());
+    int width = static_cast<int>(FileWidth(rows));
     MappingTable->setRowCount(0);
     for (const auto& f : table_.Fields()) {
         if (f->Calculated())
@@ -267,10 +282,7 @@ void TImportDialog::fillMapping(const TImportRows& rows) {
         MappingTable->setItem(r, 0, name);
         auto* box = new QComboBox(MappingTable);
         box->addItem("(nicht importieren)", -1);
-        int columnCount = static_cast<int>(width);
-        for (const TColumnMapping& m : mapping_)
-            columnCount = std::max(columnCount, m.Column + 1);
-        for (int c = 0; c < columnCount; ++c) {
+        for (int c = 0; c < width; ++c) { // only the columns the file has
             QString label = QString("Spalte %1").arg(c + 1);
             if (c < static_cast<int>(rows.Titles.size()) && !rows.Titles[c].empty())
                 label += ": " + QString::fromStdString(rows.Titles[c]);

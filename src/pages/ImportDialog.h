@@ -48,5 +48,7 @@ private:
     TImportSettings& settings_;
     TTable& table_;
     bool customMapping_ = false;
+    TImportRows rows_;                    // the file as last read
+    bool rowsRead_ = false;               // it could be read
     std::vector<TColumnMapping> mapping_; // the mapping shown
 };

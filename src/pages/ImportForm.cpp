@@ -28,13 +28,11 @@ void TImportForm::JfSpeedButton1Click() {
     TImportDialog dialog(this, Actions.smiw, Actions.imtable);
     if (ShowDialog(dialog) != QDialog::Accepted)
         return;
-    ExchangeWidgets::TProgress progress(this, "Importing...");
-    TImportResult result = Actions.RunImport(progress.Callback());
-    if (result.Cancelled)
-        Services().ShowMessage(TBoxKind::Information,
-                               "Der Import wurde abgebrochen; die Tabelle wurde nicht verändert.");
-    else
-        Services().ShowMessage(TBoxKind::Information,
-                               std::to_string(result.Stored) + " Datensätze importiert, " +
-                                   std::to_string(result.Dropped) + " Zeilen übergangen.");
+    TImportResult result;
+    {
+        // The progress window is gone before the result is shown.
+        ExchangeWidgets::TProgress progress(this, "Importing...");
+        result = Actions.RunImport(progress.Callback());
+    }
+    Services().ShowMessage(TBoxKind::Information, ImportSummary(result));
 }

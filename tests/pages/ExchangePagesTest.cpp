@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Sqlite.h"
+#include "pages/ExchangeWidgets.h"
 #include "pages/ExportDialog.h"
 #include "pages/ExportForm.h"
 #include "pages/ImportDialog.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -101,7 +103,8 @@ TEST_F(ExchangePagesTest, ImportPagePreviewsMapsAndImports) {
     QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
     EXPECT_FALSE(ImportForm->Actions.imtable.Active());
     ASSERT_FALSE(Answers->Shown.empty());
-    EXPECT_EQ(Answers->Shown.back().Text, "2 Datensätze importiert, 0 Zeilen übergangen.");
+    EXPECT_EQ(Answers->Shown.back().Text,
+              "2 Datensätze importiert (1 neu, 1 aktualisiert), 0 Zeilen übergangen.");
     TTable items("check");
     items.SetDatabaseName(ProjectDir + "data/");
     items.SetTableName("items");
@@ -127,6 +130,79 @@ TEST_F(ExchangePagesTest, AFailedImportIsShownWithItsRow) {
     EXPECT_NE(Answers->Shown.back().Text.find("Zeile 2, Spalte 2 (Feld Parent)"), std::string::npos)
         << Answers->Shown.back().Text;
     EXPECT_FALSE(ImportForm->Actions.imtable.Active());
+}
+
+// The dialog shows what the export writes: truth values fixed, the character set only for the
+// formats that use it; a file name without a folder is opened from the project folder.
+TEST_F(ExchangePagesTest, ExportDialogShowsWhatIsWritten) {
+    Choose("JfMenuItem27");
+    ExportForm->findChild<QRadioButton*>("tables1")->setChecked(true);
+    ExportForm->ShowDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TExportDialog&>(d);
+        EXPECT_EQ(dialog.TrueText->text(), "True");
+        EXPECT_EQ(dialog.FalseText->text(), "False");
+        EXPECT_FALSE(dialog.TrueText->isEnabled());
+        EXPECT_FALSE(dialog.FalseText->isEnabled());
+        struct Case {
+            TExportFormat format;
+            bool charset;
+        } cases[] = {{TExportFormat::Xlsx, false},
+                     {TExportFormat::Xml, false},
+                     {TExportFormat::Clipboard, false},
+                     {TExportFormat::Html, true},
+                     {TExportFormat::Text, true}};
+        for (const Case& c : cases) {
+            dialog.Format->setCurrentIndex(dialog.Format->findData(static_cast<int>(c.format)));
+            EXPECT_EQ(dialog.CharacterSet->isEnabled(), c.charset) << static_cast<int>(c.format);
+        }
+        dialog.FileName->setText("nofolder.txt");
+        dialog.findChild<QPushButton*>("Run")->click();
+        return dialog.result();
+    };
+    QTest::mouseClick(ExportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+    ASSERT_EQ(Answers->Opened.size(), 1u);
+    EXPECT_EQ(Answers->Opened[0], "file://" + ProjectDir + "nofolder.txt");
+    EXPECT_NE(ReadAll(ProjectDir + "nofolder.txt").find("Teekanne"), std::string::npos);
+}
+
+// Without a column for Id every row would be dropped: the dialog says so and stays open until
+// the mapping is fixed.
+TEST_F(ExchangePagesTest, ImportDialogAsksForAnIdColumn) {
+    std::ofstream(ProjectDir + "items.txt", std::ios::binary) << "Nummer;Name\r\n9;Neu\r\n";
+    Choose("JfMenuItem26");
+    ImportForm->findChild<QRadioButton*>("tables1")->setChecked(true);
+    ImportForm->ShowDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TImportDialog&>(d);
+        dialog.TitleRow->setChecked(true);
+        auto* idBox = static_cast<QComboBox*>(dialog.MappingTable->cellWidget(0, 1));
+        EXPECT_EQ(idBox->currentData(), -1);
+        EXPECT_EQ(idBox->count(), 3); // "not imported" and the file's two columns
+        dialog.findChild<QPushButton*>("Run")->click();
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_NE(Answers->Shown.back().Text.find("Dem Feld Id ist keine Spalte"),
+                  std::string::npos);
+        idBox->setCurrentIndex(idBox->findData(0));
+        dialog.findChild<QPushButton*>("Run")->click();
+        return dialog.result();
+    };
+    QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+    EXPECT_EQ(Answers->Shown.back().Text,
+              "1 Datensätze importiert (1 neu, 0 aktualisiert), 0 Zeilen übergangen.");
+}
+
+// The progress window closes when the run ends, also for a run of no rows.
+TEST_F(ExchangePagesTest, ProgressWindowClosesAtTheEnd) {
+    for (int total : {0, 3}) {
+        QWidget parent;
+        ExchangeWidgets::TProgress progress(&parent, "Importing...");
+        auto* window = parent.findChild<QProgressDialog*>();
+        ASSERT_TRUE(window);
+        auto callback = progress.Callback();
+        callback(0, total);
+        window->show();
+        callback(total, total);
+        EXPECT_FALSE(window->isVisible()) << total;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "pages/exchange/DelimitedText.h"
 
+#include <algorithm>
+
 namespace DelimitedText {
 
 std::string Cell(const std::string& text, const std::string& separator,
@@ -32,7 +34,6 @@ struct Parser {
     const std::string& recSep;
     bool lineFeedEnds;
     size_t pos = 0;
-    int line = 1;
 
     bool at(const std::string& token) const {
         return !token.empty() && text.compare(pos, token.size(), token) == 0;
@@ -45,11 +46,7 @@ struct Parser {
             return 1;
         return 0;
     }
-    void advance(size_t n) {
-        for (size_t k = 0; k < n && pos < text.size(); ++k)
-            if (text[pos++] == '\n')
-                ++line;
-    }
+    void advance(size_t n) { pos = std::min(pos + n, text.size()); }
     std::string quotedCell() {
         std::string cell;
         advance(qual.size());
@@ -87,13 +84,14 @@ struct Parser {
 std::vector<std::vector<std::string>> Parse(const std::string& text, const std::string& separator,
                                             const std::string& qualifier,
                                             const std::string& recordSeparator,
-                                            std::vector<int>* lines) {
+                                            std::vector<int>* records) {
     bool lineFeedEnds = recordSeparator == "\r\n" || recordSeparator == "\n";
     Parser p{text, separator, qualifier, recordSeparator.empty() ? "\r\n" : recordSeparator,
              lineFeedEnds || recordSeparator.empty()};
     std::vector<std::vector<std::string>> rows;
+    int record = 0;
     while (p.pos < text.size()) {
-        int startLine = p.line;
+        ++record;
         std::vector<std::string> row;
         for (;;) {
             row.push_back(p.at(qualifier) ? p.quotedCell() : p.plainCell());
@@ -107,8 +105,8 @@ std::vector<std::vector<std::string>> Parse(const std::string& text, const std::
         bool emptyLine = row.size() == 1 && row[0].empty();
         if (!emptyLine) {
             rows.push_back(std::move(row));
-            if (lines)
-                lines->push_back(startLine);
+            if (records)
+                records->push_back(record);
         }
     }
     return rows;

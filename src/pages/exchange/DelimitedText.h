@@ -15,10 +15,11 @@ std::string Cell(const std::string& text, const std::string& separator,
 // Splits text into rows of cells. A cell that begins with the qualifier runs to the next single
 // qualifier and may hold separators and line breaks; a doubled qualifier inside it is one. With
 // a record separator of CR LF or LF a line feed alone also ends a row. Empty lines are skipped.
-// `lines`, when given, receives the 1-based line of the file at which each row begins.
+// `records`, when given, receives each row's number as a spreadsheet numbers it: from 1, empty
+// lines counted, a line break inside a qualified cell not.
 std::vector<std::vector<std::string>> Parse(const std::string& text, const std::string& separator,
                                             const std::string& qualifier,
                                             const std::string& recordSeparator,
-                                            std::vector<int>* lines = nullptr);
+                                            std::vector<int>* records = nullptr);
 
 } // namespace DelimitedText

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 std::string ExportFolder;
 
 namespace {
+
+// The name a picture file has until the export completes.
+const std::string kPartSuffix = ".zvpart";
 
 const char* tableOf(int choice) {
     return choice == 1 ? "items" : "groups";
@@ -51,15 +55,42 @@ void TExportActions::PrepareExport() {
     smew.Columns.clear();
 }
 
+std::string AbsoluteExportPath(const std::string& fileName) {
+    std::filesystem::path path(fileName);
+    if (path.is_relative())
+        path = std::filesystem::path(ProjectDir) / path;
+    return path.lexically_normal().string();
+}
+
 bool TExportActions::RunExport(const TTableExport::Progress& progress) {
+    if (smew.TableType != TExportFormat::Clipboard)
+        smew.FileName = AbsoluteExportPath(smew.FileName);
+    pictureParts_.clear();
+    // The picture files are written beside their final names and put in place only when the
+    // export completes, so that a cancelled or failed export leaves the folder as it was.
+    struct Parts {
+        std::vector<std::string>& parts;
+        ~Parts() {
+            for (const std::string& part : parts)
+                ::unlink(part.c_str());
+            parts.clear();
+        }
+    } parts{pictureParts_};
     TTableExport exporter(extable, smew);
     exporter.OnGetCellParams = [this](const TField* f, std::string& text) {
         smewGetCellParams(f, text);
     };
     exporter.OnProgress = progress;
-    bool done = exporter.Run();
+    if (!exporter.Run())
+        return false;
     ClipboardText = exporter.ClipboardText;
-    return done;
+    for (std::string& part : pictureParts_) {
+        std::string path = part.substr(0, part.size() - kPartSuffix.size());
+        if (std::rename(part.c_str(), path.c_str()) != 0)
+            throw std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+        part.clear();
+    }
+    return true;
 }
 
 void TExportActions::FinishExport() {
@@ -81,11 +112,13 @@ void TExportActions::smewGetCellParams(const TField* Field, std::string& Text) {
         std::string stored = Field->AsBlob();
         TStoredPicture picture = ReadStoredPicture(stored);
         std::string ext = PictureFile::ExtensionOf(picture.Kind);
-        if (ext.empty())
+        // The clipboard has no folder for picture files.
+        if (ext.empty() || smew.TableType == TExportFormat::Clipboard)
             return;
         std::string path =
             ExportFolder + Field->FieldName() + "_" + extable.FieldByName("id").AsString() + ext;
-        WriteFileReplacing(path, std::string(picture.Data));
+        WriteFileReplacing(path + kPartSuffix, std::string(picture.Data));
+        pictureParts_.push_back(path + kPartSuffix);
         Text = path;
         return;
     }
@@ -121,6 +154,9 @@ void TImportActions::PrepareImport() {
 
 TImportResult TImportActions::RunImport(const TTableImport::Progress& progress) {
     TImportRows rows = ImportReaders::Read(smiw);
+    if (rows.Rows.empty())
+        throw std::runtime_error("Die Datei \"" + smiw.SourceFileName +
+                                 "\" enthält keine Datensätze; es wurde nichts importiert.");
     TTableImport importer(imtable, smiw);
     importer.OnGetCellParams = [this](const TField& f, TImportValue& v) {
         smiwGetCellParams(f, v);
@@ -138,21 +174,17 @@ void TImportActions::smiwGetCellParams(const TField& Field, TImportValue& Value)
     if (type != TFieldType::ftString && type != TFieldType::ftFloat &&
         type != TFieldType::ftInteger && type != TFieldType::ftBoolean)
         return;
-    std::string text = Value ? *Value : type == TFieldType::ftFloat ? "0,00" : "";
+    std::string text = Value ? *Value : "";
     switch (type) {
     case TFieldType::ftString:
         std::replace(text.begin(), text.end(), '\r', ' ');
         std::replace(text.begin(), text.end(), '\n', ' ');
         Value = text;
         return;
-    case TFieldType::ftFloat: {
-        // By the dialog's separators when the number has both, else its one separator is the
-        // decimal point; it arrives with a comma as decimal separator.
-        std::string plain = NumberWithPoint(text, smiw.ThousandSeparator, smiw.DecimalSeparator);
-        std::replace(plain.begin(), plain.end(), '.', ',');
-        Value = plain;
+    case TFieldType::ftFloat:
+        // The text is read by the dialog's separators when it is stored.
+        Value = Value ? text : "0" + smiw.DecimalSeparator + "00";
         return;
-    }
     case TFieldType::ftInteger:
         Value = text.empty() ? TImportValue() : TImportValue(text);
         return;

@@ -23,7 +23,8 @@ public:
     void FormCreate();
     // "Export starten" up to the dialog: the table chosen, the file proposed, the table open.
     void PrepareExport();
-    // Writes the export with the settings; false when cancelled.
+    // Writes the export with the settings, the file name made absolute (a name without a folder
+    // lies in the project folder); false when cancelled, and then no file is written.
     bool RunExport(const TTableExport::Progress& progress = {});
     // After the dialog, whatever its end: the table is closed.
     void FinishExport();
@@ -32,7 +33,13 @@ public:
 
     // Sets the text of the cell of the field (nullptr for cells without one).
     void smewGetCellParams(const TField* Field, std::string& Text);
+
+private:
+    std::vector<std::string> pictureParts_; // picture files written, not yet in place
 };
+
+// An export file name as an absolute path: a relative name lies in the project folder.
+std::string AbsoluteExportPath(const std::string& fileName);
 
 // What the import page does, without its window: the page's own table object, the import
 // dialog's settings, the value callback and the before-post rules.

@@ -5,7 +5,22 @@
 
 // The settings of the export and import dialogs, with the defaults the exchange pages propose.
 
-enum class TExportFormat { Text, Xlsx, Html, Xml, Sql, Clipboard };
+enum class TExportFormat {
+    Text,
+    Xlsx,
+    Html,
+    Xml,
+    Sql,
+    Clipboard,
+    Rtf,
+    Sylk,
+    Dif,
+    Ldif,
+    Pdf,
+    Dbase,
+    Paradox,
+    Spss
+};
 enum class TCharacterSet { Ansi, Utf8 }; // Windows-1252 or UTF-8
 enum class TDateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 
@@ -39,7 +54,7 @@ struct TExportSettings {
     bool OpenAfterExport = true; // the result is handed to the desktop's opener
 };
 
-enum class TImportFormat { Text, Xml, Xls };
+enum class TImportFormat { Text, Xml, Xls, Xlsx, Dbase, Paradox };
 enum class TImportMode { AppendUpdate, Append, Update };
 
 // A file column (0-based) that fills a field.

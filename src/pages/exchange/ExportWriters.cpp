@@ -3,7 +3,9 @@
 #include "pages/exchange/TableExport.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -59,6 +61,27 @@ std::string lineFeeds(const std::string& text) {
             out += text[i];
     return out;
 }
+
+// The C locale's number format for this thread while it lives: the workbook library writes its
+// numbers with the C library's formatting, which under a German locale would write "12,5" and
+// make the workbook unreadable.
+class TCNumbers {
+public:
+    TCNumbers()
+        : c_(newlocale(LC_NUMERIC_MASK, "C", nullptr)), old_(c_ ? uselocale(c_) : nullptr) {}
+    ~TCNumbers() {
+        if (c_) {
+            uselocale(old_);
+            freelocale(c_);
+        }
+    }
+    TCNumbers(const TCNumbers&) = delete;
+    TCNumbers& operator=(const TCNumbers&) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_;
+};
 
 // The odd rows' light blue of the money style, as RGB.
 constexpr unsigned kOddRowColour = 0xF0FBFF;
@@ -183,7 +206,40 @@ std::string Sql(const TExportRows& rows, const TExportSettings& settings) {
     return out;
 }
 
+std::vector<std::vector<std::string>>
+EncodedTexts(const TExportRows& rows,
+             const std::function<std::string(const std::string&)>& encode) {
+    std::vector<std::vector<std::string>> texts;
+    texts.reserve(rows.Records.size());
+    for (const auto& record : rows.Records) {
+        texts.emplace_back();
+        for (const TExportCell& cell : record)
+            texts.back().push_back(encode(cell.Text));
+    }
+    return texts;
+}
+
+std::vector<int> TextWidths(const TExportRows& rows,
+                            const std::vector<std::vector<std::string>>& texts, int limit,
+                            const std::string& kind) {
+    // A longer text than the format holds is refused rather than cut.
+    std::vector<int> widths(rows.Fields.size(), 1);
+    for (size_t r = 0; r < texts.size(); ++r)
+        for (size_t c = 0; c < widths.size(); ++c) {
+            int bytes = static_cast<int>(texts[r][c].size());
+            if (bytes > limit && !rows.Records[r][c].Numeric)
+                throw std::runtime_error(
+                    "Das Feld " + rows.FieldNames[c] + " des " + std::to_string(r + 1) +
+                    ". Datensatzes ist " + std::to_string(bytes) + " Zeichen lang; ein " + kind +
+                    "-Textfeld fasst höchstens " + std::to_string(limit) +
+                    ". Bitte wählen Sie ein anderes Format oder lassen Sie die Spalte weg.");
+            widths[c] = std::max(widths[c], bytes);
+        }
+    return widths;
+}
+
 void Xlsx(const TExportRows& rows, const std::string& path) {
+    TCNumbers numbers;
     std::string part = path + ".part";
     lxw_workbook* book = workbook_new(part.c_str());
     if (!book)

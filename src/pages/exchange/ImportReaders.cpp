@@ -29,13 +29,25 @@ TImportRows fromCells(std::vector<std::vector<TImportValue>> cells, std::vector<
 }
 
 std::string numberText(double value, const std::string& decimal) {
-    char buf[64];
-    auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    char buf[400];
+    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
     std::string text(buf, end);
     size_t point = text.find('.');
     if (point != std::string::npos)
         text.replace(point, 1, decimal);
     return text;
+}
+
+// What the XLS reader reads.
+const char* kXlsLimit = "gelesen wird das erste Arbeitsblatt von Excel-Dateien der Versionen 2.1 "
+                        "bis 2003 (BIFF2 bis BIFF8) mit Text-, Zahl- und Datumszellen.";
+
+// A cell's name as a spreadsheet shows it ("B3").
+std::string cellName(unsigned row, unsigned column) {
+    std::string letters;
+    for (unsigned c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
 }
 
 struct XlsCloser {
@@ -46,7 +58,19 @@ struct XlsCloser {
 
 namespace ImportReaders {
 
+std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen) {
+    if (bytes.rfind("PK\x03\x04", 0) == 0 && chosen != TImportFormat::Xlsx)
+        return " Die Datei ist eine ZIP-Datei, etwa eine Excel-Arbeitsmappe (XLSX): bitte wählen "
+               "Sie dieses Format.";
+    if (bytes.rfind("\xD0\xCF\x11\xE0", 0) == 0 && chosen != TImportFormat::Xls)
+        return " Die Datei ist eine Office-Datei, etwa Excel 97-2003 (XLS): bitte wählen Sie "
+               "dieses Format.";
+    return {};
+}
+
 TImportRows ReadText(const std::string& bytes, const TImportSettings& settings) {
+    if (std::string hint = SpreadsheetHint(bytes, TImportFormat::Text); !hint.empty())
+        throw std::runtime_error("Die Datei ist keine Textdatei." + hint);
     std::vector<int> lines;
     auto parsed = DelimitedText::Parse(TextCodec::DecodeTextFile(bytes), settings.FieldDelimiter,
                                        settings.TextQualifier, settings.RecordSeparator, &lines);
@@ -88,14 +112,24 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
     if (freexl_open(path.c_str(), &raw) != FREEXL_OK) {
         if (raw)
             freexl_close(raw);
-        throw std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare XLS-Datei.");
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" ist keine lesbare XLS-Datei: " + kXlsLimit +
+                                 SpreadsheetHint(ReadWholeFile(path), TImportFormat::Xls));
     }
     std::unique_ptr<const void, XlsCloser> book(raw);
+    unsigned int protection = 0;
+    if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK &&
+        protection == FREEXL_BIFF_OBFUSCATED)
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" ist mit einem Kennwort geschützt; gelesen werden nur "
+                                 "XLS-Dateien ohne Kennwort. Bitte speichern Sie sie ohne "
+                                 "Kennwort.");
     unsigned int rowCount = 0;
     unsigned short columnCount = 0;
     if (freexl_select_active_worksheet(raw, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(raw, &rowCount, &columnCount) != FREEXL_OK)
-        throw std::runtime_error("Die Datei \"" + path + "\" enthält kein lesbares Arbeitsblatt.");
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" enthält kein lesbares Arbeitsblatt: " + kXlsLimit);
     std::vector<std::vector<TImportValue>> cells;
     std::vector<int> numbers;
     for (unsigned int r = 0; r < rowCount; ++r) {
@@ -103,10 +137,9 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
         bool any = false;
         for (unsigned short c = 0; c < columnCount; ++c) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(raw, r, c, &cell) != FREEXL_OK) {
-                row.emplace_back();
-                continue;
-            }
+            if (freexl_get_cell_value(raw, r, c, &cell) != FREEXL_OK)
+                throw std::runtime_error("Die Zelle " + cellName(r, c) + " der Datei \"" + path +
+                                         "\" kann nicht gelesen werden: " + kXlsLimit);
             switch (cell.type) {
             case FREEXL_CELL_INT:
                 row.emplace_back(std::to_string(cell.value.int_value));
@@ -138,6 +171,12 @@ TImportRows Read(const TImportSettings& settings) {
     switch (settings.Format) {
     case TImportFormat::Xls:
         return ReadXls(settings.SourceFileName, settings);
+    case TImportFormat::Xlsx:
+        return ReadXlsx(settings.SourceFileName, settings);
+    case TImportFormat::Dbase:
+        return ReadDbase(settings.SourceFileName, settings);
+    case TImportFormat::Paradox:
+        return ReadParadox(settings.SourceFileName, settings);
     case TImportFormat::Xml:
         return ReadXml(ReadWholeFile(settings.SourceFileName));
     default:

@@ -126,7 +126,19 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
         return ExportWriters::Xml(rows);
     case TExportFormat::Sql:
         return encode(ExportWriters::Sql(rows, settings_));
+    case TExportFormat::Rtf:
+        return ExportWriters::Rtf(rows);
+    case TExportFormat::Sylk:
+        return ExportWriters::Sylk(rows, settings_);
+    case TExportFormat::Dif:
+        return ExportWriters::Dif(rows, settings_);
+    case TExportFormat::Ldif:
+        return ExportWriters::Ldif(rows);
     case TExportFormat::Xlsx:
+    case TExportFormat::Pdf:
+    case TExportFormat::Dbase:
+    case TExportFormat::Paradox:
+    case TExportFormat::Spss:
         break;
     }
     return {};
@@ -139,6 +151,18 @@ bool TTableExport::Run() {
     switch (settings_.TableType) {
     case TExportFormat::Xlsx:
         ExportWriters::Xlsx(rows, settings_.FileName);
+        break;
+    case TExportFormat::Pdf:
+        ExportWriters::Pdf(rows, settings_.FileName);
+        break;
+    case TExportFormat::Dbase:
+        ExportWriters::Dbase(rows, settings_, settings_.FileName);
+        break;
+    case TExportFormat::Paradox:
+        ExportWriters::Paradox(rows, settings_, settings_.FileName);
+        break;
+    case TExportFormat::Spss:
+        ExportWriters::Spss(rows, settings_.FileName);
         break;
     case TExportFormat::Clipboard:
         ClipboardText = Format(rows, TExportFormat::Clipboard);

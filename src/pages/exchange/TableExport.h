@@ -50,7 +50,7 @@ public:
     bool Run();
     std::string ClipboardText;
 
-    // The bytes of the text-like formats (text, clipboard, HTML, XML, SQL) for the rows.
+    // The bytes of the text-like formats (all but XLSX) for the rows.
     std::string Format(const TExportRows& rows, TExportFormat format) const;
 
 private:
@@ -71,6 +71,31 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings);
 std::string Html(const TExportRows& rows, const TExportSettings& settings);
 std::string Xml(const TExportRows& rows);
 std::string Sql(const TExportRows& rows, const TExportSettings& settings);
+// A table in an RTF document (Unicode escapes; landscape A4).
+std::string Rtf(const TExportRows& rows);
+// SYLK and DIF in the settings' character set; numbers with a full stop.
+std::string Sylk(const TExportRows& rows, const TExportSettings& settings);
+std::string Dif(const TExportRows& rows, const TExportSettings& settings);
+// One LDIF entry per record (UTF-8, values that need it in base64).
+std::string Ldif(const TExportRows& rows);
+// Writes the rows as a table on landscape A4 pages of a PDF file (needs a QGuiApplication);
+// raises std::runtime_error when it cannot.
+void Pdf(const TExportRows& rows, const std::string& path);
+// The texts of the rows' cells in a table file's encoding, record by record.
+std::vector<std::vector<std::string>>
+EncodedTexts(const TExportRows& rows, const std::function<std::string(const std::string&)>& encode);
+// The width in bytes of each column's longest text (at least 1); a text that is not a number and
+// longer than `limit` raises std::runtime_error naming field and record, for the format `kind`.
+std::vector<int> TextWidths(const TExportRows& rows,
+                            const std::vector<std::vector<std::string>>& texts, int limit,
+                            const std::string& kind);
+// Writes a dBase table (character fields as wide as their longest text, at most 254 bytes:
+// a longer text raises std::runtime_error naming it, as does a file that cannot be written).
+void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
+// Writes a Paradox table in Windows-1252 (alpha fields of at most 255 bytes, as dBase above).
+void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
+// Writes an SPSS data file (.sav); raises std::runtime_error when it cannot.
+void Spss(const TExportRows& rows, const std::string& path);
 // Writes an XLSX workbook with one sheet; raises std::runtime_error when it cannot.
 void Xlsx(const TExportRows& rows, const std::string& path);
 } // namespace ExportWriters

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TField;
@@ -21,6 +22,9 @@ struct TImportRows {
     std::vector<std::vector<TImportValue>> Rows;
     std::vector<int> RowNumbers;
 };
+
+// The number of cells every row of the file has: the titles', else the first row's.
+size_t FileWidth(const TImportRows& rows);
 
 // An import stopped at a value or a row: the message names the row and, where known, the
 // column and field.
@@ -55,16 +59,41 @@ TImportRows ReadText(const std::string& bytes, const TImportSettings& settings);
 TImportRows ReadXml(const std::string& bytes);
 // The first worksheet of an XLS file (numbers as text with the settings' decimal separator).
 TImportRows ReadXls(const std::string& path, const TImportSettings& settings);
+// The first worksheet of an XLSX workbook: numbers as text with the settings' decimal separator,
+// truth values as the settings' texts, empty cells as empty texts, line breaks as CR LF.
+TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings);
+// The records of a dBase table that are not marked deleted; the titles are its field names.
+TImportRows ReadDbase(const std::string& path, const TImportSettings& settings);
+// The records of a Paradox table; the titles are its field names. Alpha, number, currency,
+// integer and logical fields are read, others arrive empty.
+TImportRows ReadParadox(const std::string& path, const TImportSettings& settings);
+// A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
+// else "".
+std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
 // The source file of the settings in its format.
 TImportRows Read(const TImportSettings& settings);
 } // namespace ImportReaders
 
-// How many rows an import stored, and how many it dropped.
+// A row that updated a record an earlier row of the same file had written.
+struct TRepeatedId {
+    int Row = 0;
+    long long Id = 0;
+    int EarlierRow = 0;
+    bool operator==(const TRepeatedId&) const = default;
+};
+
+// How many rows an import stored (as new records or as updates), and how many it dropped.
 struct TImportResult {
     int Stored = 0;
+    int Added = 0;
+    int Updated = 0;
     int Dropped = 0;
     bool Cancelled = false;
+    std::vector<TRepeatedId> Repeated;
 };
+
+// The message that reports a finished import to the user.
+std::string ImportSummary(const TImportResult& result);
 
 // Reads rows into an open table in one transaction: all rows are stored, or, when a value, a
 // row or the user's cancel stops the import, none. Every value passes OnGetCellParams before it
@@ -79,9 +108,15 @@ public:
     ValueCallback OnGetCellParams;
     Progress OnProgress;
 
-    // The mapping of the settings, or by title (with titles) or by position.
+    // The mapping of the settings, or by title (with titles) or by position; only columns the
+    // file has are mapped.
     std::vector<TColumnMapping> Mapping(const TImportRows& rows) const;
-    // Raises EImportError for a failing row; the table is then as it was before.
+    // What keeps the mapping from being imported (no column for Id, a column the file lacks),
+    // empty when nothing does.
+    std::string MappingProblem(const TImportRows& rows,
+                               const std::vector<TColumnMapping>& map) const;
+    // Raises EImportError for a failing row and std::runtime_error for a mapping that cannot be
+    // imported; the table is then as it was before.
     TImportResult Run(const TImportRows& rows);
 
     // Stores a value (after the callback) into its field, by the field's type and the settings.
@@ -90,14 +125,18 @@ public:
 private:
     void importRow(const std::vector<TImportValue>& row, const std::vector<TColumnMapping>& map,
                    int rowNumber, TImportResult& result);
+    std::optional<long long> rowId(const std::vector<TImportValue>& row,
+                                   const std::vector<TColumnMapping>& map) const;
+    std::unordered_map<long long, int> idRows_; // the Ids this run has stored, with their row
 
     TTable& table_;
     const TImportSettings& settings_;
 };
 
-// A number text with a full stop as its only separator: with both separators present, the
-// thousand separators go and the decimal separator becomes "."; a single kind of separator, be
-// it "." or the decimal separator, is the decimal point. The currency text and blanks around
-// the number are dropped.
-std::string NumberWithPoint(const std::string& text, const std::string& thousand,
-                            const std::string& decimal, const std::string& currency = {});
+// The number of a text written with the two separators: an optional sign, digits in groups of
+// three between thousand separators (or without any), at most one decimal separator followed by
+// digits; the currency text and blanks around the number are dropped. nullopt for an empty text;
+// raises std::runtime_error for anything else (among it "1,234.50" with "." and ",", "nan" and
+// "inf").
+std::optional<double> ReadNumber(const std::string& text, const std::string& thousand,
+                                 const std::string& decimal, const std::string& currency = {});

@@ -104,11 +104,20 @@ bool IsValidUtf8(const std::string& bytes) {
 }
 
 std::string DecodeTextFile(const std::string& bytes) {
-    if (!IsValidUtf8(bytes))
-        return FromCp1252(bytes);
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-        return bytes.substr(3);
-    return bytes;
+    std::string text = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
+    if (IsValidUtf8(text))
+        return text;
+    // Files joined from several sources mix the two: each line is read on its own.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(begin, end - begin);
+        out += IsValidUtf8(line) ? line : FromCp1252(line);
+        begin = end;
+    }
+    return out;
 }
 
 } // namespace TextCodec

@@ -11,8 +11,8 @@ std::string ToCp1252(const std::string& utf8);
 // Windows-1252 bytes as UTF-8 text (the five unassigned bytes keep their Latin-1 meaning).
 std::string FromCp1252(const std::string& bytes);
 bool IsValidUtf8(const std::string& bytes);
-// A text file's bytes as UTF-8: without a byte-order mark when it is valid UTF-8, else read as
-// Windows-1252.
+// A text file's bytes as UTF-8, without a byte-order mark: line by line, a line that is valid
+// UTF-8 is kept, any other line is read as Windows-1252.
 std::string DecodeTextFile(const std::string& bytes);
 
 } // namespace TextCodec

@@ -29,6 +29,13 @@ inline std::string PictureFile(const char* format, QColor colour) {
     return bytes.toStdString();
 }
 
+// The Python interpreter that runs the other programs' readers and writers.
+inline const std::string& Python() {
+    static const std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    return python;
+}
+
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -3,6 +3,7 @@
 #include "builder/Pictures.h"
 #include "pages/exchange/DelimitedText.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,7 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"ItemsXmlGerman", 1, TExportFormat::Xml, TImportFormat::Xml, true,
                                 TCharacterSet::Ansi},
                       RoundTrip{"GroupsXml", 0, TExportFormat::Xml, TImportFormat::Xml, false,
-                                TCharacterSet::Ansi}),
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXlsx", 1, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXlsxGerman", 1, TExportFormat::Xlsx, TImportFormat::Xlsx,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"GroupsXlsx", 0, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsDbase", 1, TExportFormat::Dbase, TImportFormat::Dbase, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsDbaseUtf8German", 1, TExportFormat::Dbase,
+                                TImportFormat::Dbase, true, TCharacterSet::Utf8},
+                      RoundTrip{"GroupsDbase", 0, TExportFormat::Dbase, TImportFormat::Dbase, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsParadox", 1, TExportFormat::Paradox, TImportFormat::Paradox,
+                                false, TCharacterSet::Ansi},
+                      RoundTrip{"GroupsParadoxGerman", 0, TExportFormat::Paradox,
+                                TImportFormat::Paradox, true, TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
@@ -203,8 +220,7 @@ TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
                        "for row in ws.iter_rows(values_only=True):\n"
                        "    print('|'.join('' if v is None else repr(v) for v in row[:9]))\n");
     std::string out = (project.root() / "out.txt").string();
-    std::string python =
-        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string& python = Python();
     ASSERT_EQ(
         std::system((python + " " + script + " " + ProjectDir + "items.xlsx > " + out).c_str()), 0);
     EXPECT_EQ(ReadBytes(out),
@@ -239,11 +255,216 @@ TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
     EXPECT_EQ(ex->ClipboardText, "1\tTee grün\r\n2\tKanne\r\n");
 }
 
-TEST_F(ExchangeTest, CancelledExportWritesNothing) {
+// The documented text formats, each read back by another program: gnumeric's converter for SYLK
+// and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as
+// "a|b|c".
+TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
     FillItems();
+    project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Startpage) VALUES "
+                             "(3, 'Öl \"extra\" ß {x}\\y', 1234.5, 0)");
+    const std::string& python = Python();
+    std::string readers = std::string(EXCHANGE_FIXTURES) + "/read_back.py";
+    struct Case {
+        TExportFormat format;
+        const char* reader;
+        std::string expected;
+        const char* extension;
+    } cases[] = {
+        {TExportFormat::Sylk, "sheet",
+         // gnumeric knows no line break in a SYLK text: it shows the escape ESC " :" that
+         // LibreOffice reads as one as " :".
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile :Zweite; \"zitiert\"|True\n"
+         "2|Kanne|||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234.5||False\n",
+         ".slk"},
+        // DIF has no line break in a text; gnumeric reads "True" as a truth value and shows a
+        // quote inside a text as the file holds it, doubled.
+        {TExportFormat::Dif, "sheet",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile Zweite; \"\"zitiert\"\"|TRUE\n"
+         "2|Kanne|||FALSE\n"
+         "3|Öl \"\"extra\"\" ß {x}\\y|1234.5||FALSE\n",
+         ".dif"},
+        {TExportFormat::Rtf, "rtf",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12,5|Erste Zeile\nZweite; \"zitiert\"|True\n"
+         "2|Kanne|||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234,5||False\n",
+         ".rtf"},
+        // PSPP shows a missing number as a blank.
+        {TExportFormat::Spss, "spss",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile\nZweite; \"zitiert\"|True\n"
+         "2|Kanne| ||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234.5||False\n",
+         ".sav"},
+        {TExportFormat::Ldif, "ldif",
+         "cn=1,ou=items|Id=1|Name=Tee grün|Price-one=12.5|Info=Erste Zeile\r\nZweite; "
+         "\"zitiert\"|Startpage=True\n"
+         "cn=2,ou=items|Id=2|Name=Kanne|Startpage=False\n"
+         "cn=3,ou=items|Id=3|Name=Öl \"extra\" ß {x}\\y|Price-one=1234.5|Startpage=False\n",
+         ".ldif"},
+    };
+    for (const Case& c : cases) {
+        std::string file = ProjectDir + "export" + c.extension;
+        auto ex = Export(1, file);
+        ex->smew.TableType = c.format;
+        ex->smew.AddTitle = true;
+        ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage"};
+        ASSERT_TRUE(ex->RunExport());
+        std::string out = (project.root() / "read.txt").string();
+        std::string command =
+            python + " " + readers + " " + c.reader + " " + file + " > " + out + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(out);
+        EXPECT_EQ(ReadBytes(out), c.expected) << static_cast<int>(c.format);
+    }
+}
+
+// A dBase table read by another program (dbfread), and one written by shapelib's own tools read
+// by the import.
+TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
+    FillItems();
+    std::string dbf = ProjectDir + "artikel.dbf";
+    auto ex = Export(1, dbf);
+    ex->smew.TableType = TExportFormat::Dbase;
+    ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage", "Group1"};
+    ASSERT_TRUE(ex->RunExport());
+    const std::string& python = Python();
+    std::string script = (project.root() / "read.py").string();
+    WriteBytes(script, "import dbfread, sys\n"
+                       "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                       "    print('|'.join(f'{k}={v!r}' for k, v in r.items()))\n");
+    std::string out = (project.root() / "out.txt").string();
+    ASSERT_EQ(std::system((python + " " + script + " " + dbf + " > " + out).c_str()), 0);
+    EXPECT_EQ(ReadBytes(out),
+              "Id=1|Name='Tee grün'|Group1=None|Price_one=12.5|Info='Erste Zeile\\r\\nZweite; "
+              "\"zitiert\"'|Startpage=True\n"
+              "Id=2|Name='Kanne'|Group1=None|Price_one=None|Info=''|Startpage=False\n");
+
+    std::string other = ProjectDir + "fremd.dbf";
+    std::string tools = "cd " + ProjectDir +
+                        " && dbfcreate fremd -n Id 6 0 -s NAME 30 -n Price_one 12 2"
+                        " && dbfadd fremd.dbf 40 Teekanne 19.90 && dbfadd fremd.dbf 41 Tasse 3";
+    ASSERT_EQ(std::system(tools.c_str()), 0);
+    TImportActions im;
+    im.FormCreate();
+    im.tables = 1;
+    im.PrepareImport();
+    im.smiw.SourceFileName = other;
+    im.smiw.Format = TImportFormat::Dbase;
+    EXPECT_EQ(im.RunImport().Added, 2);
+    im.FinishImport();
+    auto rows = TableValues("items");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(Show(rows[2][0]) + Show(rows[2][1]) + Show(rows[2][6]), "40'Teekanne'19.9");
+    EXPECT_EQ(Show(rows[3][0]) + Show(rows[3][1]) + Show(rows[3][6]), "41'Tasse'3");
+
+    // dBase and Paradox text fields hold 254 and 255 bytes: a longer text is refused, not cut.
+    project.exec("items.db",
+                 "UPDATE items SET Info = '" + std::string(256, 'x') + "' WHERE Id = 2");
+    struct Case {
+        TExportFormat format;
+        const char* file;
+        const char* says;
+    } cases[] = {{TExportFormat::Dbase, "lang.dbf", "ein dBase-Textfeld fasst höchstens 254"},
+                 {TExportFormat::Paradox, "lang.db", "ein Paradox-Textfeld fasst höchstens 255"}};
+    for (const Case& c : cases) {
+        ex = Export(1, ProjectDir + c.file);
+        ex->smew.TableType = c.format;
+        try {
+            ex->RunExport();
+            ADD_FAILURE() << c.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Das Feld Info des 2. Datensatzes ist 256 Zeichen "
+                                                 "lang; " +
+                                                 std::string(c.says)),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(ProjectDir + c.file));
+    }
+}
+
+// A PDF of many records: pages that poppler reads, every record on them, the title row on each
+// page. ZV_SHOTS names a folder for a picture of the first page.
+TEST_F(ExchangeTest, PdfReadsBackInPoppler) {
+    FillItems();
+    project.exec("items.db", "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 120) INSERT INTO items (Id, Name, Price_one, Startpage) "
+                             "SELECT i, 'Artikel ' || i, i * 1.5, 0 FROM n");
+    std::string pdf = ProjectDir + "artikel.pdf";
+    auto ex = Export(1, pdf);
+    ex->smew.TableType = TExportFormat::Pdf;
+    ex->smew.AddTitle = true;
+    ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage"};
+    ASSERT_TRUE(ex->RunExport());
+    std::string text = (project.root() / "pdf.txt").string();
+    ASSERT_EQ(std::system(("pdftotext -layout " + pdf + " " + text).c_str()), 0);
+    std::string content = ReadBytes(text);
+    std::string info = (project.root() / "info.txt").string();
+    ASSERT_EQ(std::system(("pdfinfo " + pdf + " > " + info).c_str()), 0);
+    std::string pages = ReadBytes(info);
+    size_t at = pages.find("Pages:");
+    ASSERT_NE(at, std::string::npos);
+    int pageCount = std::stoi(pages.substr(at + 6));
+    EXPECT_GE(pageCount, 2);
+    for (std::string expected : {"Tee grün", "12,5", "Erste Zeile", "Zweite; \"zitiert\"",
+                                 "Artikel 120", "180", "items – Seite 1"})
+        EXPECT_NE(content.find(expected), std::string::npos) << expected;
+    size_t titles = 0;
+    for (size_t p = 0; (p = content.find("Price_one", p)) != std::string::npos; ++p)
+        ++titles;
+    EXPECT_EQ(titles, static_cast<size_t>(pageCount));
+    if (const char* folder = std::getenv("ZV_SHOTS"))
+        std::system(
+            ("pdftoppm -png -r 60 -f 1 -l 1 " + pdf + " " + folder + "/export_pdf").c_str());
+}
+
+// Picture files are put in place only when the export completes; a cancelled export leaves the
+// folder as it was, and the clipboard gets no picture files at all.
+TEST_F(ExchangeTest, PicturesOnlyForACompletedExportToAFile) {
+    FillItems();
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(ProjectDir))
+            if (e.is_regular_file())
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    WriteBytes(ProjectDir + "Thumb_1.jpg", "old");
+    auto before = files();
     auto ex = Export(1);
     EXPECT_FALSE(ex->RunExport([](int done, int) { return done < 1; }));
-    EXPECT_FALSE(std::filesystem::exists(ProjectDir + "items.txt"));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), "old");
+
+    ex = Export(1);
+    ex->smew.TableType = TExportFormat::Clipboard;
+    ex->smew.Columns = {"Id", "Thumb"};
+    ASSERT_TRUE(ex->RunExport());
+    EXPECT_EQ(ex->ClipboardText, "1\t\r\n2\t\r\n");
+    EXPECT_EQ(files(), before);
+}
+
+// A file name without a folder is a file of the project folder, with the pictures beside it.
+TEST_F(ExchangeTest, AFileNameWithoutAFolderLiesInTheProjectFolder) {
+    FillItems();
+    std::filesystem::path elsewhere = project.root() / "anderswo";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere);
+    auto ex = Export(1, "nofolder.txt");
+    bool done = ex->RunExport();
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(ex->smew.FileName, ProjectDir + "nofolder.txt");
+    EXPECT_EQ(ExportFolder, ProjectDir);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), jpeg);
+    EXPECT_NE(ReadBytes(ProjectDir + "nofolder.txt").find("\"" + ProjectDir + "Thumb_1.jpg\""),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST(DelimitedText, ReadsWhatOfficeProgramsWrite) {
@@ -265,6 +486,9 @@ TEST(DelimitedText, ReadsWhatOfficeProgramsWrite) {
     }
     std::vector<int> lines;
     DelimitedText::Parse("\"a\r\nb\";1\r\nc;2\r\n", ";", "\"", "\r\n", &lines);
+    EXPECT_EQ(lines, (std::vector<int>{1, 2}));
+    lines.clear();
+    DelimitedText::Parse("a\r\n\r\nb\r\n", ";", "\"", "\r\n", &lines);
     EXPECT_EQ(lines, (std::vector<int>{1, 3}));
     EXPECT_EQ(DelimitedText::Cell("a\"b", ";", "\"", false), "\"a\"\"b\"");
     EXPECT_EQ(DelimitedText::Cell("ab", ";", "\"", false), "ab");

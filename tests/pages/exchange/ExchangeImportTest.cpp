@@ -25,6 +25,18 @@ protected:
         return result;
     }
 
+    // Imports a file of another format into the article table, its first row the titles.
+    TImportResult ImportFile(const std::string& path, TImportFormat format) {
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.SourceFileName = path;
+        im.smiw.Format = format;
+        im.smiw.TitleRow = true;
+        TImportResult result = im.RunImport();
+        im.FinishImport();
+        return result;
+    }
+
     TTable& Items() {
         items.SetDatabaseName(ProjectDir + "data/");
         items.SetTableName("items");
@@ -46,9 +58,8 @@ TEST_F(ImportTest, ValueCallbackFollowsTheFieldType) {
         {"Name", std::string("a\r\nb\nc"), std::string("a  b c")},
         {"Name", std::nullopt, std::string("")},
         {"Info", std::string("a\r\nb"), std::string("a\r\nb")},
-        {"Price_one", std::string("1.234,50"), std::string("1234,50")},
-        {"Price_one", std::string("12.5"), std::string("12,5")},
-        {"Price_one", std::string("12,5"), std::string("12,5")},
+        // Numbers pass unchanged; they are read by the dialog's separators when stored.
+        {"Price_one", std::string("1.234,50"), std::string("1.234,50")},
         {"Price_one", std::nullopt, std::string("0,00")},
         {"Price_one", std::string(""), std::string("")},
         {"Group1", std::string(""), std::nullopt},
@@ -62,12 +73,6 @@ TEST_F(ImportTest, ValueCallbackFollowsTheFieldType) {
         im.smiwGetCellParams(im.imtable.FieldByName(c.field), v);
         EXPECT_EQ(v, c.out) << c.field << " " << c.in.value_or("(null)");
     }
-    // Other separators chosen in the dialog read a number with both by them.
-    im.smiw.ThousandSeparator = ",";
-    im.smiw.DecimalSeparator = ".";
-    TImportValue v = std::string("1,234.50");
-    im.smiwGetCellParams(im.imtable.FieldByName("Price_one"), v);
-    EXPECT_EQ(v, std::string("1234,50"));
 }
 
 TEST_F(ImportTest, BeforePostRules) {
@@ -75,15 +80,12 @@ TEST_F(ImportTest, BeforePostRules) {
     std::string pic = ProjectDir + "bild.jpg";
     WriteBytes(pic, jpeg);
     std::string stored = StorePicture("TJPEGImage", jpeg);
-    std::string file = ";Ohne Id;;;;;;;;;;;;;;;;;\r\n"
-                       "1;Leer;2;;;;;;;\"" +
-                       pic +
-                       ";\";;;;;;;;;\r\n"
-                       "2;B;2;;;;;;;;" +
-                       pic +
-                       "\";;;;;;;;\r\n"
-                       "3;C;2;;;;;;;\"\"\"" +
-                       pic + "\";;;;;;;;;\r\n";
+    // Rows of the 19 columns of the article table; the tenth and eleventh are the pictures.
+    auto row = [](const std::string& id, const std::string& thumb, const std::string& image) {
+        return id + ";Name;2;;;;;;;" + thumb + ";" + image + ";;;;;;;;\r\n";
+    };
+    std::string file = row("", "", "") + row("1", "\"" + pic + ";\"", "") +
+                       row("2", "", pic + "\"") + row("3", "\"\"\"" + pic + "\"", "");
     TImportResult result = Import(1, file);
     EXPECT_EQ(result.Stored, 3);
     EXPECT_EQ(result.Dropped, 1);
@@ -117,14 +119,199 @@ TEST_F(ImportTest, GermanSpreadsheetFile) {
     EXPECT_TRUE(t.FieldByName("Weight").IsNull());
 }
 
-TEST_F(ImportTest, UpdatesTheRecordWithTheSameId) {
-    project.exec("items.db", "INSERT INTO items (Id, Name, Tax) VALUES (4, 'alt', 7)");
-    Import(1, "4;neu\r\n", false);
+// A file of fewer columns than the table fills only the fields of its columns; a row of fewer
+// (or more) cells than the file's columns is refused and changes nothing.
+TEST_F(ImportTest, RowsFillOnlyTheColumnsTheFileHas) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Group1, Price_one, Tax, Itemno, Weight) "
+                             "VALUES (1, 'alt', 4, 12.5, 7, 'A-1', 0.5)");
+    TImportResult result = Import(1, "1;Kurz;2;;3\r\n");
+    EXPECT_EQ(result.Updated, 1);
     TTable& t = Items();
-    EXPECT_EQ(t.RecordCount(), 1);
-    ASSERT_TRUE(t.Locate("Id", 4));
-    EXPECT_EQ(t.FieldByName("Name").AsString(), "neu");
-    EXPECT_TRUE(t.FieldByName("Tax").IsNull()); // the row's empty cells are empty values
+    ASSERT_TRUE(t.Locate("Id", 1));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "Kurz");
+    EXPECT_TRUE(t.FieldByName("Group1").IsNull()); // in the file, and empty there
+    EXPECT_EQ(t.FieldByName("Group2").AsInteger(), 3);
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 12.5);
+    EXPECT_EQ(t.FieldByName("Tax").AsInteger(), 7);
+    EXPECT_EQ(t.FieldByName("Itemno").AsString(), "A-1");
+    EXPECT_EQ(t.FieldByName("Weight").AsFloat(), 0.5);
+    t.Close();
+
+    auto before = TableValues("items");
+    for (std::string file : {"2;a;1;;3\r\n1;Kurz;2\r\n", "2;a;1\r\n1;Kurz;2;;3\r\n"}) {
+        try {
+            Import(1, file);
+            ADD_FAILURE() << file << ": no error";
+        } catch (const EImportError& e) {
+            EXPECT_EQ(e.Row, 2);
+            EXPECT_NE(std::string(e.what()).find("Zeile 2"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(TableValues("items"), before) << file;
+    }
+}
+
+TEST_F(ImportTest, RepeatedIdsAreCountedAndNamed) {
+    project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (6, 'alt')");
+    TImportResult result = Import(1, "5;A\r\n6;B\r\n5;C\r\n;ohne\r\n");
+    EXPECT_EQ(result.Stored, 3);
+    EXPECT_EQ(result.Added, 1);
+    EXPECT_EQ(result.Updated, 2);
+    EXPECT_EQ(result.Dropped, 1);
+    EXPECT_EQ(result.Repeated, (std::vector<TRepeatedId>{{3, 5, 1}}));
+    EXPECT_EQ(ImportSummary(result),
+              "3 Datensätze importiert (1 neu, 2 aktualisiert), 1 Zeilen übergangen.\n"
+              "Zeile 3 hat den Datensatz mit der Id 5 aktualisiert, den Zeile 1 derselben Datei "
+              "geschrieben hatte.");
+    EXPECT_EQ(Items().RecordCount(), 2);
+
+    // Appending only, a repeated Id is refused in German, naming the Id and where it stands.
+    auto before = TableValues("items");
+    struct Case {
+        std::string file;
+        int row;
+        std::string says;
+    } cases[] = {
+        {"7;x\r\n7;y\r\n", 2, "die Id 7 steht schon in Zeile 1 derselben Datei"},
+        {"7;x\r\n6;y\r\n", 2, "einen Datensatz mit der Id 6 gibt es schon in der Tabelle"},
+    };
+    for (const Case& c : cases) {
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.Mode = TImportMode::Append;
+        WriteBytes(im.smiw.SourceFileName, c.file);
+        try {
+            im.RunImport();
+            ADD_FAILURE() << c.file << ": no error";
+        } catch (const EImportError& e) {
+            EXPECT_EQ(e.Row, c.row);
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        im.FinishImport();
+        EXPECT_EQ(TableValues("items"), before);
+    }
+}
+
+TEST_F(ImportTest, NoIdColumnOrAMissingColumnIsSaidBeforeImporting) {
+    project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
+    auto before = TableValues("items");
+    struct Case {
+        std::vector<TColumnMapping> mapping;
+        const char* says;
+    } cases[] = {
+        {{{"Name", 1}}, "Dem Feld Id ist keine Spalte der Datei zugeordnet"},
+        {{{"Id", 0}, {"Name", 4}},
+         "Dem Feld Name ist die Spalte 5 zugeordnet, die Datei hat "
+         "aber nur 2 Spalten"},
+    };
+    for (const Case& c : cases) {
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.Mappings = c.mapping;
+        WriteBytes(im.smiw.SourceFileName, "1;neu\r\n");
+        try {
+            im.RunImport();
+            ADD_FAILURE() << c.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        im.FinishImport();
+        EXPECT_EQ(TableValues("items"), before);
+    }
+}
+
+TEST_F(ImportTest, NumbersAreReadStrictlyByTheTwoSeparators) {
+    struct Case {
+        const char* text;
+        const char* thousand;
+        const char* decimal;
+        std::optional<double> value; // nullopt: refused
+    } cases[] = {
+        {"1.299", ".", ",", 1299},      {"1.234,50", ".", ",", 1234.5},
+        {"12,5", ".", ",", 12.5},       {"-1.000.000", ".", ",", -1e6},
+        {" DM 3,20 ", ".", ",", 3.2},   {"1299", ".", ",", 1299},
+        {"1,234.50", ",", ".", 1234.5}, {"12.5", ",", ".", 12.5},
+        {"1,234.50", ".", ",", {}},     {"12.5", ".", ",", {}},
+        {"1.23", ".", ",", {}},         {"1.2345", ".", ",", {}},
+        {"1,2,3", ".", ",", {}},        {"1..000", ".", ",", {}},
+        {".100", ".", ",", {}},         {"12,", ".", ",", {}},
+        {"nan", ".", ",", {}},          {"inf", ".", ",", {}},
+        {"-inf", ".", ",", {}},         {"1e5", ".", ",", {}},
+        {"0x10", ".", ",", {}},         {"-", ".", ",", {}},
+    };
+    for (const Case& c : cases) {
+        std::optional<double> got;
+        bool refused = false;
+        try {
+            got = ReadNumber(c.text, c.thousand, c.decimal, "DM");
+        } catch (const std::runtime_error& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(refused, !c.value.has_value()) << c.text;
+        if (c.value) {
+            EXPECT_EQ(got, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(ReadNumber("  ", ".", ","), std::nullopt);
+    EXPECT_THROW(ReadNumber("1" + std::string(400, '0'), ".", ","), std::runtime_error);
+
+    // Through the import: a price and an integer field of a spreadsheet's "#.##0".
+    Import(1, "1;A;-1;;;;1.299;1.000\r\n");
+    TTable& t = Items();
+    ASSERT_TRUE(t.Locate("Id", 1));
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 1299);
+    EXPECT_EQ(t.FieldByName("Tax").AsInteger(), 1000);
+}
+
+TEST_F(ImportTest, AnEmptyFileSaysSo) {
+    for (std::string bytes : {"", "\r\n\r\n", "Id;Name\r\n"}) {
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.TitleRow = true;
+        WriteBytes(im.smiw.SourceFileName, bytes);
+        try {
+            im.RunImport();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Die Datei \"" + im.smiw.SourceFileName +
+                                                 "\" enthält keine Datensätze; es wurde nichts "
+                                                 "importiert.");
+        }
+        im.FinishImport();
+    }
+}
+
+TEST_F(ImportTest, LinesOfUtf8AndWindows1252AreEachReadRight) {
+    Import(1, "1;K\xc3\xa4se\r\n2;K\xe4se \x80\r\n3;\xe2\x82\xac\r\n");
+    TTable& t = Items();
+    for (int id : {1, 2, 3}) {
+        ASSERT_TRUE(t.Locate("Id", id));
+        EXPECT_EQ(t.FieldByName("Name").AsString(), id == 1 ? "Käse" : id == 2 ? "Käse €" : "€");
+    }
+}
+
+TEST_F(ImportTest, AFileOfAnotherFormatIsNamedWithTheLimit) {
+    std::string xlsx = ProjectDir + "mappe.xlsx";
+    WriteBytes(xlsx, std::string("PK\x03\x04", 4) + std::string(200, '\0'));
+    struct Case {
+        TImportFormat format;
+        const char* says;
+    } cases[] = {
+        {TImportFormat::Text, "Die Datei ist keine Textdatei. Die Datei ist eine ZIP-Datei"},
+        {TImportFormat::Xls, "Excel-Dateien der Versionen 2.1 bis 2003 (BIFF2 bis BIFF8)"},
+        {TImportFormat::Xls, "Excel-Arbeitsmappe (XLSX): bitte wählen Sie dieses Format"},
+    };
+    for (const Case& c : cases) {
+        TImportSettings s;
+        s.SourceFileName = xlsx;
+        s.Format = c.format;
+        try {
+            ImportReaders::Read(s);
+            ADD_FAILURE() << c.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(ImportTest, XlsFromAnotherProgram) {
@@ -140,16 +327,9 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
                        "    for c, v in enumerate(row):\n"
                        "        ws.write(r, c, v)\n"
                        "wb.save(sys.argv[1])\n");
-    std::string python =
-        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string& python = Python();
     ASSERT_EQ(std::system((python + " " + script + " " + xls).c_str()), 0);
-    im.tables = 1;
-    im.PrepareImport();
-    im.smiw.SourceFileName = xls;
-    im.smiw.Format = TImportFormat::Xls;
-    im.smiw.TitleRow = true;
-    EXPECT_EQ(im.RunImport().Stored, 2);
-    im.FinishImport();
+    EXPECT_EQ(ImportFile(xls, TImportFormat::Xls).Stored, 2);
     TTable& t = Items();
     ASSERT_TRUE(t.Locate("Id", 10));
     EXPECT_EQ(t.FieldByName("Name").AsString(), "Grüner Tee");
@@ -160,21 +340,54 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
     EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
 }
 
+// A workbook another program wrote: texts, numbers, truth cells, an empty cell, a line break.
+TEST_F(ImportTest, XlsxFromAnotherProgram) {
+    std::string xlsx = ProjectDir + "artikel.xlsx";
+    std::string script = (project.root() / "write.py").string();
+    WriteBytes(script, "import openpyxl, sys\n"
+                       "wb = openpyxl.Workbook()\n"
+                       "ws = wb.active\n"
+                       "ws.append(['Id', 'Name', 'Price_one', 'Startpage', 'Info', 'Tax'])\n"
+                       "ws.append([10, 'Grüner Tee', 1234.5, True, 'a\\nb', None])\n"
+                       "ws.append([11, 'Kanne', 0.1, False, None, 7])\n"
+                       "wb.save(sys.argv[1])\n");
+    const std::string& python = Python();
+    ASSERT_EQ(std::system((python + " " + script + " " + xlsx).c_str()), 0);
+    EXPECT_EQ(ImportFile(xlsx, TImportFormat::Xlsx).Added, 2);
+    TTable& t = Items();
+    ASSERT_TRUE(t.Locate("Id", 10));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "Grüner Tee");
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 1234.5);
+    EXPECT_TRUE(t.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Info").AsString(), "a\r\nb");
+    EXPECT_TRUE(t.FieldByName("Tax").IsNull());
+    ASSERT_TRUE(t.Locate("Id", 11));
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 0.1);
+    EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Tax").AsInteger(), 7);
+}
+
 TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
     project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
     std::string broken = ProjectDir + "kaputt.jpg";
     WriteBytes(broken, "kein Bild");
+    // The row is the record's number as a spreadsheet shows it: the title row counts, a memo
+    // of two lines does not count twice.
     struct Case {
         const char* name;
         std::string file;
         int row;
         int column;
         const char* field;
+        bool title = false;
     } cases[] = {
-        {"a number the field refuses", "1;neu\r\n2;b;1\r\n3;c;x\r\n4;d\r\n", 3, 3, "Parent"},
-        {"a float the field refuses", "2;b\r\n3;c;;;;;abc\r\n", 2, 7, "Price_one"},
-        {"an unreadable picture", "2;b\r\n3;c;;;;;;;;" + broken + "\r\n", 2, 10, "Thumb"},
-        {"a duplicate Id in append mode", "2;b\r\n2;c\r\n", 2, 0, ""},
+        {"a number the field refuses", "1;neu;1\r\n2;b;1\r\n3;c;x\r\n4;d;1\r\n", 3, 3, "Parent"},
+        {"a float the field refuses", "2;b;;;;;\r\n3;c;;;;;abc\r\n", 2, 7, "Price_one"},
+        {"a float of other separators", "2;b;;;;;1,234.50\r\n", 1, 7, "Price_one"},
+        {"an unreadable picture", "2;b;;;;;;;;\r\n3;c;;;;;;;;" + broken + "\r\n", 2, 10, "Thumb"},
+        {"a duplicate Id in append mode", "2;b\r\n2;c\r\n", 2, 0, "Id 2"},
+        {"after a memo of two lines", "Id;Info;Parent\r\n2;\"a\r\nb\";1\r\n3;c;x\r\n", 3, 3,
+         "Parent", true},
     };
     auto before = TableValues("items");
     for (const Case& c : cases) {
@@ -182,6 +395,7 @@ TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
         im.PrepareImport();
         if (std::string(c.name).find("append") != std::string::npos)
             im.smiw.Mode = TImportMode::Append;
+        im.smiw.TitleRow = c.title;
         WriteBytes(im.smiw.SourceFileName, c.file);
         try {
             im.RunImport();

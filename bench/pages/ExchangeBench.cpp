@@ -1,0 +1,97 @@
+// Speed of the exchange: 50,000 articles exported in every format, and imported back in every
+// format that can be read, each into an emptied article table. Reports milliseconds per step.
+#include "BenchClock.h"
+#include "data/Globals.h"
+#include "data/ProjectTables.h"
+#include "data/Sqlite.h"
+#include "pages/exchange/ExchangeActions.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kItems = 50000;
+
+struct Format {
+    const char* name;
+    TExportFormat exportFormat;
+    std::optional<TImportFormat> importFormat;
+    const char* file;
+};
+
+constexpr Format kFormats[] = {
+    {"Text", TExportFormat::Text, TImportFormat::Text, "items.txt"},
+    {"XLSX", TExportFormat::Xlsx, TImportFormat::Xlsx, "items.xlsx"},
+    {"XML", TExportFormat::Xml, TImportFormat::Xml, "items.xml"},
+    {"dBase", TExportFormat::Dbase, TImportFormat::Dbase, "items.dbf"},
+    {"Paradox", TExportFormat::Paradox, TImportFormat::Paradox, "items.db"},
+    {"HTML", TExportFormat::Html, std::nullopt, "items.html"},
+    {"SQL", TExportFormat::Sql, std::nullopt, "items.sql"},
+    {"RTF", TExportFormat::Rtf, std::nullopt, "items.rtf"},
+    {"SYLK", TExportFormat::Sylk, std::nullopt, "items.slk"},
+    {"DIF", TExportFormat::Dif, std::nullopt, "items.dif"},
+    {"LDIF", TExportFormat::Ldif, std::nullopt, "items.ldif"},
+    {"SPSS", TExportFormat::Spss, std::nullopt, "items.sav"},
+    {"PDF", TExportFormat::Pdf, std::nullopt, "items.pdf"},
+};
+
+void fill(const std::string& dataDir) {
+    zvsql::Database items(dataDir + "items.db", zvsql::OpenMode::ReadWrite);
+    items.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+               std::to_string(kItems) +
+               ") INSERT INTO items (Id, Name, Parent, Group1, Price_one, Tax, Info, Itemno, "
+               "Weight, Startpage) SELECT i, 'Artikel ' || i || ' grün', i % 1000 + 1, "
+               "CASE WHEN i % 10 = 0 THEN i % 7 END, (i % 5000) / 10.0, 19, "
+               "'Beschreibung von Artikel ' || i || char(13, 10) || 'zweite Zeile; \"zitiert\"', "
+               "'A-' || i, (i % 300) / 100.0, i % 2 FROM n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    ProgramDir = dir.path().toStdString() + "/";
+    ProjectDir = ProgramDir + "projekt/";
+    CreateProjectTables(ZV_DATA_SCHEMA_DIR, ProjectDir + "data");
+    fill(ProjectDir + "data/");
+    std::printf("%d articles\n%-8s %10s %10s\n", kItems, "format", "export ms", "import ms");
+    for (const Format& f : kFormats) {
+        TExportActions ex;
+        ex.FormCreate();
+        ex.tables = 1;
+        ex.PrepareExport();
+        ex.smew.TableType = f.exportFormat;
+        ex.smew.FileName = ProjectDir + f.file;
+        auto start = BenchClock::now();
+        ex.RunExport();
+        double exported = msSince(start);
+        ex.FinishExport();
+        double imported = -1;
+        if (f.importFormat) {
+            zvsql::Database(ProjectDir + "data/items.db", zvsql::OpenMode::ReadWrite)
+                .exec("DELETE FROM items");
+            TImportActions im;
+            im.FormCreate();
+            im.tables = 1;
+            im.PrepareImport();
+            im.smiw.SourceFileName = ProjectDir + f.file;
+            im.smiw.Format = *f.importFormat;
+            start = BenchClock::now();
+            TImportResult result = im.RunImport();
+            imported = msSince(start);
+            im.FinishImport();
+            if (result.Stored != kItems)
+                std::printf("  %s: %d of %d articles imported\n", f.name, result.Stored, kItems);
+        }
+        if (imported < 0)
+            std::printf("%-8s %10.0f %10s\n", f.name, exported, "-");
+        else
+            std::printf("%-8s %10.0f %10.0f\n", f.name, exported, imported);
+        std::fflush(stdout);
+    }
+}
