@@ -96,6 +96,9 @@ void TDataLink::dataEvent(TDataEvent event) {
     case TDataEvent::RecordChange:
         RecordChanged();
         break;
+    case TDataEvent::UpdateRecord:
+        UpdateData();
+        break;
     case TDataEvent::StateChange:
         EditingChanged();
         break;

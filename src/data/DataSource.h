@@ -67,6 +67,9 @@ protected:
     virtual void RecordChanged() {}
     // The table went into or out of edit or insert state.
     virtual void EditingChanged() {}
+    // The table is about to post: a control whose text is not in the record yet raises an error
+    // (the post fails and the text stays).
+    virtual void UpdateData() {}
 
 private:
     friend class TDataSource;

@@ -12,7 +12,9 @@
 #include <vector>
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
-enum class TDataEvent { DataSetChange, Scroll, RecordChange, StateChange };
+// UpdateRecord: the table is about to post; a control that holds text it has not written yet
+// raises an error there, so that the post fails and the text stays.
+enum class TDataEvent { DataSetChange, Scroll, RecordChange, StateChange, UpdateRecord };
 using TBookmark = std::int64_t;
 
 // A cursor over one table file: the rows that pass its filter in the order of its index, a

@@ -122,6 +122,10 @@ void TTable::Post() {
     checkWritable();
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         return;
+    // Asked even while controls are disabled: what a control holds must not be lost by a post.
+    auto links = links_;
+    for (const auto& link : links)
+        link.second(TDataEvent::UpdateRecord);
     if (BeforePost)
         BeforePost(*this);
     bool changedByOthers = engine_->dataVersionNow() != engine_->dataVersion;

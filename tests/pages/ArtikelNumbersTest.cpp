@@ -96,3 +96,22 @@ TEST_F(TArtikelNumbersTest, TheTwinPriceStaysDisabledAndTabRunsInReadingOrder) {
         EXPECT_EQ(QApplication::focusWidget(), to) << from->objectName().toStdString();
     }
 }
+
+// A price left half-typed is not posted as the last finished number: the post is refused with
+// the hint, the record stays in edit state with the typed text, and the finished text posts.
+TEST_F(TArtikelNumbersTest, APostWithAHalfTypedPriceIsRefusedAndTheTextStays) {
+    TypePrice("8.90");
+    try {
+        DataModul->items->Post();
+        ADD_FAILURE() << "the post went through with a half-typed price";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), DecimalEntry::RefusalText());
+    }
+    EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(Page->Price_oneEdit->text(), "8.90");
+
+    TypePrice("8,90");
+    DataModul->items->Post();
+    EXPECT_EQ(DataModul->items->State(), TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(DataModul->itemsPrice_one->AsFloat(), 8.9);
+}

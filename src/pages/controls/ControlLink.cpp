@@ -73,3 +73,7 @@ void TControlLink::EditingChanged() {
     if (!Quiet())
         Run(OnStateChanged);
 }
+
+void TControlLink::UpdateData() {
+    Run(OnUpdateData);
+}

@@ -17,6 +17,8 @@ public:
     std::function<void()> OnScrolled;
     std::function<void()> OnRecordChanged;
     std::function<void()> OnStateChanged;
+    // Before the table posts; may raise to refuse the post.
+    std::function<void()> OnUpdateData;
 
     // The field of that name (without regard to case) of the open table, or nullptr.
     TField* FindField(const QString& name) const;
@@ -30,6 +32,7 @@ protected:
     void DataSetScrolled() override;
     void RecordChanged() override;
     void EditingChanged() override;
+    void UpdateData() override;
 
 private:
     bool Quiet() const;

@@ -1,5 +1,6 @@
 #include "pages/controls/DBEdit.h"
 
+#include "data/DbErrors.h"
 #include "data/Field.h"
 #include "pages/controls/DecimalNumber.h"
 #include "pages/controls/WholeNumber.h"
@@ -12,6 +13,12 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 
 void TDBEdit::Bind(TDataSource* source, const QString& fieldName) {
     Link.Bind(source, fieldName, [this] { Reload(); });
+    // A number left half-typed ("8.90" in German) is not in the record: the post is refused
+    // rather than storing the last finished value.
+    Link.ControlLink().OnUpdateData = [this] {
+        if (validator() && DecimalEntry::Unfinished(this))
+            throw EDatabaseError(DecimalEntry::RefusalText().toStdString());
+    };
 }
 
 void TDBEdit::SetDecimalMask() {
