@@ -41,6 +41,8 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     Format->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
     Format->addItem("dBase-Tabelle (DBF)", static_cast<int>(TImportFormat::Dbase));
     Format->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
+    Format->addItem("Lotus 1-2-3 (WKS, WK1 ...)", static_cast<int>(TImportFormat::Lotus));
+    Format->addItem("Quattro Pro (WQ1, WB1 ...)", static_cast<int>(TImportFormat::QuattroPro));
     sourceForm->addRow("Format:", Format);
     sourceForm->addRow("Datei:", ExchangeWidgets::FileLine(source, FileName, false,
                                                            "Importdatei wählen", "Alle Dateien|*"));

@@ -177,6 +177,9 @@ TImportRows Read(const TImportSettings& settings) {
         return ReadDbase(settings.SourceFileName, settings);
     case TImportFormat::Paradox:
         return ReadParadox(settings.SourceFileName, settings);
+    case TImportFormat::Lotus:
+    case TImportFormat::QuattroPro:
+        return ReadLotus(settings.SourceFileName, settings);
     case TImportFormat::Xml:
         return ReadXml(ReadWholeFile(settings.SourceFileName));
     default:

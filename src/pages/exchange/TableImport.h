@@ -67,6 +67,8 @@ TImportRows ReadDbase(const std::string& path, const TImportSettings& settings);
 // The records of a Paradox table; the titles are its field names. Alpha, number, currency,
 // integer and logical fields are read, others arrive empty.
 TImportRows ReadParadox(const std::string& path, const TImportSettings& settings);
+// The first sheet of a Lotus 1-2-3 or Quattro Pro file, read as the XLSX workbook above.
+TImportRows ReadLotus(const std::string& path, const TImportSettings& settings);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);

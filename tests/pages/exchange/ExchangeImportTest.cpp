@@ -367,6 +367,81 @@ TEST_F(ImportTest, XlsxFromAnotherProgram) {
     EXPECT_EQ(t.FieldByName("Tax").AsInteger(), 7);
 }
 
+// A Lotus 1-2-3 sheet (WK1) built record by record: each record is its type and length (two
+// bytes each, little-endian) and its data; a cell's data begins with a format byte, its column
+// and its row.
+std::string Wk1Record(uint16_t type, const std::string& data) {
+    std::string r;
+    for (uint16_t v : {type, static_cast<uint16_t>(data.size())})
+        r += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    return r + data;
+}
+std::string Wk1Cell(uint16_t type, int column, int row, const std::string& value) {
+    std::string data = {'\xFF', static_cast<char>(column), 0, static_cast<char>(row), 0};
+    return Wk1Record(type, data + value);
+}
+std::string Wk1Label(int column, int row, const std::string& text) {
+    return Wk1Cell(0x0F, column, row, "'" + text + std::string(1, '\0'));
+}
+std::string Wk1Number(int column, int row, double value) {
+    return Wk1Cell(0x0E, column, row, std::string(reinterpret_cast<const char*>(&value), 8));
+}
+std::string Wk1Integer(int column, int row, int16_t value) {
+    return Wk1Cell(0x0D, column, row, std::string(reinterpret_cast<const char*>(&value), 2));
+}
+
+// Texts (in the DOS code page 850), 8-byte numbers, integers, an empty cell and an empty row.
+TEST_F(ImportTest, LotusSheet) {
+    std::string wk1 = ProjectDir + "artikel.wk1";
+    WriteBytes(wk1, Wk1Record(0x00, std::string("\x06\x04", 2)) + Wk1Label(0, 0, "Id") +
+                        Wk1Label(1, 0, "Name") + Wk1Label(2, 0, "Price_one") +
+                        Wk1Label(3, 0, "Tax") + Wk1Integer(0, 1, 10) +
+                        Wk1Label(1, 1, "Gr\x81ner Tee") + Wk1Number(2, 1, 1234.5) +
+                        Wk1Number(0, 3, 11) + Wk1Label(1, 3, "Kanne") + Wk1Number(2, 3, 0.1) +
+                        Wk1Integer(3, 3, 7) + Wk1Record(0x01, ""));
+    EXPECT_EQ(ImportFile(wk1, TImportFormat::Lotus).Added, 2);
+    TTable& t = Items();
+    ASSERT_TRUE(t.Locate("Id", 10));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "Grüner Tee");
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 1234.5);
+    EXPECT_TRUE(t.FieldByName("Tax").IsNull());
+    ASSERT_TRUE(t.Locate("Id", 11));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "Kanne");
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 0.1);
+    EXPECT_EQ(t.FieldByName("Tax").AsInteger(), 7);
+}
+
+// A file that is no sheet is refused with what is read, and the table stays as it was.
+TEST_F(ImportTest, ANonSheetFileIsRefusedAsLotusOrQuattro) {
+    project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
+    auto before = TableValues("items");
+    std::string garbage;
+    for (int i = 0; i < 600; ++i)
+        garbage += static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        std::string bytes;
+        TImportFormat format;
+        const char* says;
+    } cases[] = {
+        {garbage, TImportFormat::Lotus, "keine lesbare Tabelle: gelesen wird das erste Arbeitsblatt"},
+        {"", TImportFormat::QuattroPro, "Lotus-1-2-3- und Quattro-Pro-Tabellen"},
+        {std::string("PK\x03\x04", 4) + std::string(200, '\0'), TImportFormat::Lotus,
+         "Excel-Arbeitsmappe (XLSX): bitte wählen Sie dieses Format"},
+    };
+    std::string path = ProjectDir + "kaputt.wk1";
+    for (const Case& c : cases) {
+        WriteBytes(path, c.bytes);
+        try {
+            ImportFile(path, c.format);
+            ADD_FAILURE() << c.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        im.FinishImport();
+        EXPECT_EQ(TableValues("items"), before) << c.says;
+    }
+}
+
 TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
     project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
     std::string broken = ProjectDir + "kaputt.jpg";
