@@ -3,7 +3,6 @@
 // column and become the import's rows as the other spreadsheet readers give them.
 #include "pages/exchange/TableImport.h"
 
-#include <charconv>
 #include <librevenge-stream/librevenge-stream.h>
 #include <librevenge/librevenge.h>
 #include <libwps/libwps.h>
@@ -14,16 +13,6 @@ namespace {
 
 // Column numbers beyond this are not a sheet's but a damaged file's.
 constexpr int kMaxColumns = 65536;
-
-std::string numberText(double value, const std::string& decimal) {
-    char buf[400];
-    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
-    std::string text(buf, end);
-    size_t point = text.find('.');
-    if (point != std::string::npos)
-        text.replace(point, 1, decimal);
-    return text;
-}
 
 // Collects the cells of the first sheet: numbers as text with the settings' decimal separator,
 // truth values as the settings' texts, other cells as the text the sheet shows.
@@ -49,14 +38,15 @@ public:
         text_.clear();
         value_.reset();
         paragraphs_ = 0;
-        std::string type = p["librevenge:value-type"] ? p["librevenge:value-type"]->getStr().cstr()
-                                                       : "";
+        std::string type =
+            p["librevenge:value-type"] ? p["librevenge:value-type"]->getStr().cstr() : "";
         if ((type == "float" || type == "percentage" || type == "currency") &&
             p["librevenge:value"])
-            value_ = numberText(p["librevenge:value"]->getDouble(), settings_.DecimalSeparator);
+            value_ = ImportReaders::NumberText(p["librevenge:value"]->getDouble(),
+                                               settings_.DecimalSeparator);
         else if (type == "boolean" && p["librevenge:value"])
-            value_ = p["librevenge:value"]->getInt() ? settings_.BooleanTrue
-                                                      : settings_.BooleanFalse;
+            value_ =
+                p["librevenge:value"]->getInt() ? settings_.BooleanTrue : settings_.BooleanFalse;
     }
     void closeSheetCell() override {
         if (!inCell_)
@@ -177,9 +167,9 @@ TImportRows ReadLotus(const std::string& path, const TImportSettings& settings) 
     libwps::WPSCreator creator = libwps::WPS_MSWORKS;
     bool needEncoding = false;
     libwps::WPSConfidence confidence =
-        bytes.empty() ? libwps::WPS_CONFIDENCE_NONE
-                      : libwps::WPSDocument::isFileFormatSupported(&input, kind, creator,
-                                                                   needEncoding);
+        bytes.empty()
+            ? libwps::WPS_CONFIDENCE_NONE
+            : libwps::WPSDocument::isFileFormatSupported(&input, kind, creator, needEncoding);
     auto locked = [&] {
         return std::runtime_error("Die Datei \"" + path +
                                   "\" ist mit einem Kennwort geschützt; gelesen werden nur "

@@ -28,16 +28,6 @@ TImportRows fromCells(std::vector<std::vector<TImportValue>> cells, std::vector<
     return rows;
 }
 
-std::string numberText(double value, const std::string& decimal) {
-    char buf[400];
-    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
-    std::string text(buf, end);
-    size_t point = text.find('.');
-    if (point != std::string::npos)
-        text.replace(point, 1, decimal);
-    return text;
-}
-
 // What the XLS reader reads.
 const char* kXlsLimit = "gelesen wird das erste Arbeitsblatt von Excel-Dateien der Versionen 2.1 "
                         "bis 2003 (BIFF2 bis BIFF8) mit Text-, Zahl- und Datumszellen.";
@@ -57,6 +47,16 @@ struct XlsCloser {
 } // namespace
 
 namespace ImportReaders {
+
+std::string NumberText(double value, const std::string& decimal) {
+    char buf[400];
+    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
+    std::string text(buf, end);
+    size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, decimal);
+    return text;
+}
 
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen) {
     if (bytes.rfind("PK\x03\x04", 0) == 0 && chosen != TImportFormat::Xlsx)
@@ -145,7 +145,7 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
                 row.emplace_back(std::to_string(cell.value.int_value));
                 break;
             case FREEXL_CELL_DOUBLE:
-                row.emplace_back(numberText(cell.value.double_value, settings.DecimalSeparator));
+                row.emplace_back(NumberText(cell.value.double_value, settings.DecimalSeparator));
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:

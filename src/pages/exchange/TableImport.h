@@ -72,6 +72,8 @@ TImportRows ReadLotus(const std::string& path, const TImportSettings& settings);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
+// A number read from a file as the import's text: fixed notation with the decimal separator given.
+std::string NumberText(double value, const std::string& decimal);
 // The source file of the settings in its format.
 TImportRows Read(const TImportSettings& settings);
 } // namespace ImportReaders

@@ -423,7 +423,8 @@ TEST_F(ImportTest, ANonSheetFileIsRefusedAsLotusOrQuattro) {
         TImportFormat format;
         const char* says;
     } cases[] = {
-        {garbage, TImportFormat::Lotus, "keine lesbare Tabelle: gelesen wird das erste Arbeitsblatt"},
+        {garbage, TImportFormat::Lotus,
+         "keine lesbare Tabelle: gelesen wird das erste Arbeitsblatt"},
         {"", TImportFormat::QuattroPro, "Lotus-1-2-3- und Quattro-Pro-Tabellen"},
         {std::string("PK\x03\x04", 4) + std::string(200, '\0'), TImportFormat::Lotus,
          "Excel-Arbeitsmappe (XLSX): bitte wählen Sie dieses Format"},
