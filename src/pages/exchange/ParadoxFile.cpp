@@ -78,8 +78,19 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
         types.push_back(f.px_ftype);
     }
     std::string part = path + ".part";
-    if (PX_create_file(doc.get(), fields, static_cast<int>(columns), part.c_str(),
-                       pxfFileTypNonIndexDB) < 0)
+    // pxlib seeks back to its header after every record, and each seek of a file stream is a
+    // write and a seek of the system: the table is built in memory and written in one piece.
+    // Blocks hold at least one record each and are never more than half empty, so twice the
+    // records' bytes and room for the header and two blocks are enough.
+    size_t recordBytes = 0;
+    for (size_t c = 0; c < columns; ++c)
+        recordBytes += static_cast<size_t>(fields[c].px_flen);
+    const size_t capacity = (rows.Records.size() + 1) * recordBytes * 2 + (size_t{1} << 17);
+    std::unique_ptr<char[]> memory(new char[capacity]);
+    std::unique_ptr<FILE, int (*)(FILE*)> table(fmemopen(memory.get(), capacity, "w+b"),
+                                                std::fclose);
+    if (!table || PX_create_fp(doc.get(), fields, static_cast<int>(columns), table.get(),
+                               pxfFileTypNonIndexDB) < 0)
         throw cannotWrite();
     PX_set_parameter(doc.get(), "codepage", "1252");
     PX_set_parameter(doc.get(), "tablename", rows.TableName.c_str());
@@ -108,7 +119,14 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
             throw cannotWrite();
     }
     doc.reset();
-    if (std::rename(part.c_str(), path.c_str()) != 0)
+    if (std::fseek(table.get(), 0, SEEK_END) != 0)
+        throw cannotWrite();
+    const long length = std::ftell(table.get());
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(part.c_str(), "wb"), std::fclose);
+    if (length <= 0 || static_cast<size_t>(length) >= capacity || !file ||
+        std::fwrite(memory.get(), 1, static_cast<size_t>(length), file.get()) !=
+            static_cast<size_t>(length) ||
+        std::fclose(file.release()) != 0 || std::rename(part.c_str(), path.c_str()) != 0)
         throw cannotWrite();
 }
 
