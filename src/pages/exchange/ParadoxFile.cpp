@@ -6,7 +6,6 @@
 #include "pages/exchange/TextCodec.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,15 +26,6 @@ struct DocDeleter {
     }
 };
 using TDoc = std::unique_ptr<pxdoc_t, DocDeleter>;
-
-std::string numberText(double value, const std::string& decimal) {
-    char buffer[400];
-    std::string text(
-        buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
-    if (size_t point = text.find('.'); point != std::string::npos)
-        text.replace(point, 1, decimal);
-    return text;
-}
 
 } // namespace
 
@@ -182,7 +172,7 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
             case pxfCurrency: {
                 double value = 0;
                 if (PX_get_data_double(doc.get(), at, len, &value) > 0)
-                    text = numberText(value, settings.DecimalSeparator);
+                    text = NumberText(value, settings.DecimalSeparator);
                 break;
             }
             case pxfLong:

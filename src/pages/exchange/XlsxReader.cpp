@@ -142,13 +142,7 @@ std::string numberCell(const std::string& value, const std::string& decimal, TWo
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || end != value.data() + value.size())
         throw book.broken();
-    char buffer[400];
-    std::string text(
-        buffer,
-        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed).ptr);
-    if (size_t point = text.find('.'); point != std::string::npos)
-        text.replace(point, 1, decimal);
-    return text;
+    return ImportReaders::NumberText(number, decimal);
 }
 
 } // namespace
