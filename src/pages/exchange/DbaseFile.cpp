@@ -83,6 +83,7 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
     const fs::path& work = folder.Path;
     std::error_code ec;
     std::string file = (work / "table.dbf").string();
+    uintmax_t expected = 0; // bytes of the header and the records
     {
         TDbf dbf(DBFCreateEx(file.c_str(), utf8 ? "UTF-8" : "LDID/87"));
         if (!dbf)
@@ -135,7 +136,13 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
                     throw cannotWrite(path);
             }
         }
+        expected = static_cast<uintmax_t>(dbf->nHeaderLength) +
+                   static_cast<uintmax_t>(dbf->nRecordLength) * rows.Records.size();
     }
+    // shapelib writes the last record and the header when it closes the table and does not say
+    // whether that worked: a table shorter than its records is one the disk did not take.
+    if (fs::file_size(file, ec) < expected || ec)
+        throw cannotWrite(path);
     fs::path cpg = target;
     cpg.replace_extension(".cpg");
     if (utf8)

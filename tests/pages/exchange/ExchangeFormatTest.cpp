@@ -386,6 +386,57 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
     }
 }
 
+// A dBase table on a disk that takes all but its last record: the export fails and leaves no
+// file, rather than a table whose header counts a record that is not there. (shapelib writes the
+// last record when it closes the table and keeps a failure there to itself.)
+TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
+    namespace fs = std::filesystem;
+    const std::string info(250, 'x');
+    project.exec("items.db", "INSERT INTO items (Id, Name, Parent, Info) VALUES (1, 'a', -1, '" +
+                                 info + "')");
+    const std::vector<std::string> columns = {"Id", "Info"};
+    std::string probe = ProjectDir + "probe.dbf";
+    auto ex = Export(1, probe);
+    ex->smew.TableType = TExportFormat::Dbase;
+    ex->smew.Columns = columns;
+    ASSERT_TRUE(ex->RunExport());
+    std::string head = ReadBytes(probe);
+    ASSERT_GE(head.size(), 12u);
+    auto word = [&](size_t at) {
+        return static_cast<unsigned char>(head[at]) | static_cast<unsigned char>(head[at + 1]) << 8;
+    };
+    const int header = word(8), record = word(10);
+    // Just enough records that the last one crosses the end of 32 KiB.
+    const int room = 32 * 1024;
+    const int count = (room - header) / record + 1;
+    project.exec("items.db",
+                 "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                     std::to_string(count) +
+                     ") INSERT INTO items (Id, Name, Parent, Info) SELECT i, 'a', -1, '" + info +
+                     "' FROM n");
+    ASSERT_GT(header + count * record, room);
+    ASSERT_LT(header + (count - 1) * record, room);
+
+    fs::path disk = project.root() / "disk";
+    fs::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
+    } unmount{disk};
+    WriteBytes(disk / "filler", std::string(64 * 1024 - room, 'f'));
+    ASSERT_EQ(fs::file_size(disk / "filler"), static_cast<uintmax_t>(64 * 1024 - room));
+
+    std::string target = (disk / "artikel.dbf").string();
+    ex = Export(1, target);
+    ex->smew.TableType = TExportFormat::Dbase;
+    ex->smew.Columns = columns;
+    EXPECT_THROW(ex->RunExport(), std::runtime_error);
+    EXPECT_FALSE(fs::exists(target));
+}
+
 // A PDF of many records: pages that poppler reads, every record on them, the title row on each
 // page. ZV_SHOTS names a folder for a picture of the first page.
 TEST_F(ExchangeTest, PdfReadsBackInPoppler) {
