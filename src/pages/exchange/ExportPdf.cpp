@@ -58,7 +58,12 @@ void Pdf(const TExportRows& rows, const std::string& path) {
         return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
     };
     {
-        QPdfWriter writer(QString::fromStdString(part));
+        // The writer is given the file, not its name: it would not say when the disk refused
+        // the document's last part, the file does.
+        QFile file(QString::fromStdString(part));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw failed();
+        QPdfWriter writer(&file);
         writer.setResolution(kResolution);
         writer.setTitle(QString::fromStdString(rows.TableName));
         writer.setCreator("Zarvo Shop Aulen");
@@ -153,7 +158,10 @@ void Pdf(const TExportRows& rows, const std::string& path) {
             paintRow(rows.Records[r], height, false, r % 2 == 0);
         }
         paintFooter();
-        if (!painter.end())
+        if (!painter.end() || file.error() != QFileDevice::NoError || !file.flush())
+            throw failed();
+        file.close();
+        if (file.error() != QFileDevice::NoError)
             throw failed();
     }
     if (std::rename(part.c_str(), path.c_str()) != 0)

@@ -437,6 +437,44 @@ TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+// A PDF on a disk with less and less room: the export either fails and leaves no file, or writes
+// a document poppler reads; never a cut document reported as written.
+TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
+    namespace fs = std::filesystem;
+    project.exec("items.db",
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+                 "INSERT INTO items (Id, Name, Parent, Info, Price_one) SELECT i, 'Artikel ' || "
+                 "i, -1, 'Info ' || i, i * 1.5 FROM n");
+    fs::path disk = project.root() / "disk";
+    fs::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
+    } unmount{disk};
+    int failures = 0;
+    for (int pages = 0; pages < 16; ++pages) {
+        WriteBytes(disk / "filler", std::string(static_cast<size_t>(pages) * 4096, 'f'));
+        std::string target = (disk / "artikel.pdf").string();
+        auto ex = Export(1, target);
+        ex->smew.TableType = TExportFormat::Pdf;
+        ex->smew.Columns = {"Id", "Name", "Info", "Price_one"};
+        try {
+            ex->RunExport();
+            EXPECT_EQ(std::system(("pdfinfo '" + target + "' > /dev/null 2>&1").c_str()), 0)
+                << pages << " pages of 16 taken";
+        } catch (const std::runtime_error&) {
+            ++failures;
+            EXPECT_FALSE(fs::exists(target)) << pages;
+        }
+        for (const auto& entry : fs::directory_iterator(disk))
+            fs::remove_all(entry.path());
+    }
+    EXPECT_GT(failures, 0); // the fullest disks cannot take the document
+}
+
 // A PDF of many records: pages that poppler reads, every record on them, the title row on each
 // page. ZV_SHOTS names a folder for a picture of the first page.
 TEST_F(ExchangeTest, PdfReadsBackInPoppler) {
