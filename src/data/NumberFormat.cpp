@@ -99,8 +99,12 @@ TNumberSeparators NumberSeparators() {
     return {conv->decimal_point, conv->thousands_sep};
 }
 
+bool LocaleNamesNoRegion() {
+    return namesNoRegion(std::setlocale(LC_NUMERIC, nullptr));
+}
+
 void FollowRegionalNumberFormats() {
-    if (namesNoRegion(std::setlocale(LC_NUMERIC, nullptr)))
+    if (LocaleNamesNoRegion())
         fallback() = TNumberSeparators{",", "."};
     else
         fallback().reset();

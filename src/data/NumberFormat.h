@@ -12,6 +12,10 @@ struct TNumberSeparators {
 // FollowRegionalNumberFormats found a locale that names no region.
 TNumberSeparators NumberSeparators();
 
+// Whether the system's numeric locale names no region (C, POSIX, C.UTF-8). The program then takes
+// German conventions, as its whole user interface is German.
+bool LocaleNamesNoRegion();
+
 // Called at program start, after the application took its locale from the environment: where the
 // numeric locale names no region (C, POSIX, C.UTF-8), numbers take German separators, as the
 // whole user interface is German; a regional locale (de_DE, de_CH, en_US) is followed.

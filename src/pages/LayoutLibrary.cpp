@@ -1,6 +1,7 @@
 #include "pages/LayoutLibrary.h"
 
 #include "builder/Ftw.h"
+#include "data/NumberFormat.h"
 #include "shell/DataFolderSwap.h"
 #include "shell/PlatformServices.h"
 
@@ -24,12 +25,10 @@ std::string Lower(std::string text) {
 }
 
 // The order of the merchant's language ("Ölfarben" beside "Ocker", not after "Zinn"); a system
-// locale without a language (C, POSIX) gets the German order of the program's own texts.
+// locale without a region (C, POSIX) gets the German order of the program's own texts, as its
+// numbers get German separators.
 QCollator NameOrder() {
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::German, QLocale::Germany);
-    QCollator order(locale);
+    QCollator order(LocaleNamesNoRegion() ? QLocale(QLocale::German, QLocale::Germany) : QLocale());
     order.setCaseSensitivity(Qt::CaseInsensitive);
     return order;
 }
