@@ -32,12 +32,21 @@ void TDBImage::Reload() {
     emit PictureChanged();
 }
 
-void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
+namespace {
+
+// The whole file; raises std::runtime_error when it cannot be opened.
+std::string ReadPictureFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " kann nicht gelesen werden.");
-    std::string bytes = file.readAll().toStdString();
+    return file.readAll().toStdString();
+}
+
+} // namespace
+
+void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
+    const std::string bytes = ReadPictureFile(path);
     auto blob = PictureFile::FromFileBytes(bytes, convertTo);
     // GIF pictures cannot be written: another picture chosen as GIF becomes a bitmap.
     const bool asBitmap = !blob && convertTo == TPictureKind::Gif &&
@@ -177,10 +186,8 @@ std::optional<std::string> Choose() {
     const std::string path = Services().OpenFileName(options);
     if (path.empty())
         return std::nullopt;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
-    std::optional<std::string> stored = PictureFile::FromFileBytes(file.readAll().toStdString());
+    std::optional<std::string> stored =
+        PictureFile::FromFileBytes(ReadPictureFile(QString::fromStdString(path)));
     if (!stored)
         throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
     return stored;
