@@ -3,6 +3,7 @@
 #include "data/Field.h"
 #include "shell/PlatformServices.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QSaveFile>
@@ -191,6 +192,19 @@ std::optional<std::string> Choose() {
     if (!stored)
         throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
     return stored;
+}
+
+void LoadOnDoubleClick(QAbstractItemView* grid, int column,
+                       std::function<void(const std::string&)> store) {
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, grid,
+                     [column, store = std::move(store)](const QModelIndex& at) {
+                         if (at.column() != column)
+                             return;
+                         RunShowingErrors([&] {
+                             if (std::optional<std::string> stored = Choose())
+                                 store(*stored);
+                         });
+                     });
 }
 
 } // namespace PictureCell
