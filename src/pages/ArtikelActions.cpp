@@ -3,6 +3,7 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/Table.h"
+#include "pages/SettingsActions.h"
 #include "shell/DBTreeModel.h"
 #include "shell/GroupOrder.h"
 #include "shell/PlatformServices.h"
@@ -210,11 +211,7 @@ void TArtikelActions::MoveDown() {
 }
 
 void TArtikelActions::SetThumb(const std::string& stored) {
-    if (!items().Active() || (items().IsEmpty() && items().State() != TDataSetState::dsInsert))
-        return;
-    if (items().State() == TDataSetState::dsBrowse)
-        items().Edit();
-    Data.itemsThumb->SetAsBlob(stored);
+    TSettingsTables::StorePicture(items(), *Data.itemsThumb, stored);
 }
 
 void TArtikelActions::NewArticle() {

@@ -216,12 +216,8 @@ QWidget* TArtikelForm::BuildListTab() {
     JfDbGrid1->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     connect(JfDbGrid1, &TDBGrid::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
     JfDbGrid1->setToolTip(QString::fromUtf8("Ein Doppelklick auf ein Thumb lädt ein anderes Bild"));
-    connect(JfDbGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
-        if (at.column() == colThumb)
-            RunShowingErrors([this] {
-                if (std::optional<std::string> stored = PictureCell::Choose())
-                    Actions->SetThumb(*stored);
-            });
+    PictureCell::LoadOnDoubleClick(JfDbGrid1, colThumb, [this](const std::string& stored) {
+        Actions->SetThumb(stored);
     });
     layout->addWidget(JfDbGrid1, 1);
     TDBNavigator* navigator = Navigator();

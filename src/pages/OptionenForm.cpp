@@ -9,7 +9,6 @@
 #include "pages/controls/PictureFile.h"
 #include "shell/PlatformServices.h"
 
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,20 +120,14 @@ QWidget* TOptionenForm::BuildAttributePanel() {
     attributsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     attributsGrid->setToolTip(
         QString::fromUtf8("Ein Doppelklick auf ein Bild lädt ein anderes Bild"));
-    connect(attributsGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
-        if (at.column() == 0)
-            RunShowingErrors([this] { LoadAttributePicture(); });
+    PictureCell::LoadOnDoubleClick(attributsGrid, 0, [this](const std::string& stored) {
+        Actions->SetAttributePicture(stored);
     });
     layout->addWidget(attributsGrid, 1);
     attributsNavigator = Navigator(&Actions->attributssc, "attributsNavigator");
     attributsNavigator->SetGrid(attributsGrid);
     layout->addWidget(attributsNavigator);
     return panel;
-}
-
-void TOptionenForm::LoadAttributePicture() {
-    if (std::optional<std::string> stored = PictureCell::Choose())
-        Actions->SetAttributePicture(*stored);
 }
 
 QWidget* TOptionenForm::BuildSizesPanel() {

@@ -21,10 +21,6 @@ public:
     TDBGrid *hiddenGrid, *attributsGrid;
     TDBNavigator *hiddenNavigator, *attributsNavigator;
 
-    // Asks for a picture file and stores it in the current attribute (a double click on a
-    // picture cell does this).
-    void LoadAttributePicture();
-
 private:
     QWidget* BuildShopPanel();
     QWidget* BuildPagesPanel();

@@ -7,6 +7,14 @@ void TSettingsTables::PostIfEditing(TTable& table) {
         table.Post();
 }
 
+void TSettingsTables::StorePicture(TTable& table, TField& field, const std::string& stored) {
+    if (!table.Active() || (table.IsEmpty() && table.State() != TDataSetState::dsInsert))
+        return;
+    if (table.State() == TDataSetState::dsBrowse)
+        table.Edit();
+    field.SetAsBlob(stored);
+}
+
 void TSettingsTables::FormCreate() {
     for (TTable* table : Plan.Open)
         table->Open();
@@ -62,10 +70,5 @@ TOptionenActions::TOptionenActions(TDataModul& d)
 }
 
 void TOptionenActions::SetAttributePicture(const std::string& stored) {
-    TTable& attributs = *Data.attributs;
-    if (!attributs.Active() || (attributs.IsEmpty() && attributs.State() != TDataSetState::dsInsert))
-        return;
-    if (attributs.State() == TDataSetState::dsBrowse)
-        attributs.Edit();
-    Data.attributsThumb->SetAsBlob(stored);
+    StorePicture(*Data.attributs, *Data.attributsThumb, stored);
 }

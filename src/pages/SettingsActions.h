@@ -2,9 +2,11 @@
 
 #include "data/DataSource.h"
 
+#include <string>
 #include <vector>
 
 class TDataModul;
+class TField;
 class TTable;
 
 // What a settings page does to its tables: the tables it opens when it is created, the tables
@@ -30,6 +32,9 @@ public:
     // Deletes the current record without asking; an empty table is left alone.
     static void DeleteRow(TTable& table);
     static void PostIfEditing(TTable& table);
+    // Stores picture field bytes in the field of the table's current record, in edit state; a
+    // table without a record (and not inserting one) is left alone.
+    static void StorePicture(TTable& table, TField& field, const std::string& stored);
 
 private:
     TPlan Plan;

@@ -3,6 +3,7 @@
 #include "data/Field.h"
 #include "shell/PlatformServices.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QSaveFile>
@@ -32,12 +33,21 @@ void TDBImage::Reload() {
     emit PictureChanged();
 }
 
-void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
+namespace {
+
+// The whole file; raises std::runtime_error when it cannot be opened.
+std::string ReadPictureFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Die Datei " + path.toStdString() +
                                  " kann nicht gelesen werden.");
-    std::string bytes = file.readAll().toStdString();
+    return file.readAll().toStdString();
+}
+
+} // namespace
+
+void TDBImage::LoadFromFile(const QString& path, TPictureKind convertTo) {
+    const std::string bytes = ReadPictureFile(path);
     auto blob = PictureFile::FromFileBytes(bytes, convertTo);
     // GIF pictures cannot be written: another picture chosen as GIF becomes a bitmap.
     const bool asBitmap = !blob && convertTo == TPictureKind::Gif &&
@@ -177,13 +187,24 @@ std::optional<std::string> Choose() {
     const std::string path = Services().OpenFileName(options);
     if (path.empty())
         return std::nullopt;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Die Datei " + path + " kann nicht gelesen werden.");
-    std::optional<std::string> stored = PictureFile::FromFileBytes(file.readAll().toStdString());
+    std::optional<std::string> stored =
+        PictureFile::FromFileBytes(ReadPictureFile(QString::fromStdString(path)));
     if (!stored)
         throw std::runtime_error("Die Datei " + path + " enthält kein lesbares Bild.");
     return stored;
+}
+
+void LoadOnDoubleClick(QAbstractItemView* grid, int column,
+                       std::function<void(const std::string&)> store) {
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, grid,
+                     [column, store = std::move(store)](const QModelIndex& at) {
+                         if (at.column() != column)
+                             return;
+                         RunShowingErrors([&] {
+                             if (std::optional<std::string> stored = Choose())
+                                 store(*stored);
+                         });
+                     });
 }
 
 } // namespace PictureCell

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QAbstractItemView;
 class QComboBox;
 
 // A picture box bound to a graphic field: shows the stored picture scaled to fit, loads a
@@ -75,4 +76,8 @@ namespace PictureCell {
 // picture as JPEG), or nullopt when the user cancelled. Raises std::runtime_error for a file
 // that cannot be read or holds no picture.
 std::optional<std::string> Choose();
+// A double click on a cell of the column asks for a picture (Choose) and hands its bytes to
+// `store`; errors go to the application's error display.
+void LoadOnDoubleClick(QAbstractItemView* grid, int column,
+                       std::function<void(const std::string&)> store);
 } // namespace PictureCell
