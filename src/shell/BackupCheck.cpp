@@ -13,19 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
-
 // The data module's table files by their names in lower case, each with one table object that
 // opens it (groups and groupslook share a file).
 std::map<std::string, TTable*> TableFiles() {
     std::map<std::string, TTable*> files;
     for (TTable* table : DataModul->plainTables())
-        files.emplace(Lower(table->TableName()), table);
+        files.emplace(LowerAscii(table->TableName()), table);
     return files;
 }
 
@@ -54,7 +47,7 @@ void OpenAsTable(const std::string& folder, const std::string& file, const TTabl
 } // namespace
 
 bool IsTableJournal(const std::string& name) {
-    const std::string owner = JournalOwner(Lower(name));
+    const std::string owner = JournalOwner(LowerAscii(name));
     return !owner.empty() && TableFiles().count(owner);
 }
 
@@ -77,7 +70,7 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
             throw EBackupError("Das Backup enthält einen Eintrag, der keine gewöhnliche Datei "
                                "ist (eine Verknüpfung, einen Ordner oder ein Gerät): " +
                                entry.Name);
-        const auto [known, added] = byLowerName.emplace(Lower(entry.Name), entry.Name);
+        const auto [known, added] = byLowerName.emplace(LowerAscii(entry.Name), entry.Name);
         if (!added && known->second != entry.Name)
             throw EBackupError("Das Backup enthält Dateien, deren Namen sich nur in Groß- und "
                                "Kleinschreibung unterscheiden: " +
@@ -97,7 +90,7 @@ void CheckRestoredTables(const std::string& folder) {
             fs::remove(entry.path());
     std::map<std::string, std::string> extracted;
     for (const auto& entry : fs::directory_iterator(folder))
-        extracted[Lower(entry.path().filename().string())] = entry.path().filename().string();
+        extracted[LowerAscii(entry.path().filename().string())] = entry.path().filename().string();
     for (const auto& [key, table] : TableFiles()) {
         const auto file = extracted.find(key);
         if (file == extracted.end())
