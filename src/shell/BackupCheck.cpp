@@ -6,7 +6,9 @@
 #include "shell/Backup.h"
 #include "shell/DataFolderSwap.h"
 
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -44,6 +46,21 @@ void OpenAsTable(const std::string& folder, const std::string& file, const TTabl
     table.Close();
 }
 
+// True when the rollback journal at `path` ends with the record that names a super-journal (the
+// name, its length, its checksum and the journal magic). The rollback of such a journal deletes
+// the file it names, wherever that is; the program's own transactions span one table and never
+// write one.
+bool NamesSuperJournal(const fs::path& path) {
+    constexpr std::array<unsigned char, 8> Magic = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() < 16)
+        return false;
+    std::array<unsigned char, 8> tail{};
+    in.seekg(-8, std::ios::end);
+    in.read(reinterpret_cast<char*>(tail.data()), tail.size());
+    return in && tail == Magic;
+}
+
 } // namespace
 
 bool IsTableJournal(const std::string& name) {
@@ -79,11 +96,18 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
 }
 
 void CheckRestoredTables(const std::string& folder) {
+    const std::string unsettled = "Das Journal einer Tabelle im Backup lässt sich nicht in die "
+                                  "Tabelle zurückführen.";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (IsTableJournal(name) && LowerAscii(name).ends_with("-journal") &&
+            NamesSuperJournal(entry.path()))
+            throw EBackupError(unsettled);
+    }
     try {
         SettleTableJournals(folder);
     } catch (const EBackupError&) {
-        throw EBackupError("Das Journal einer Tabelle im Backup lässt sich nicht in die Tabelle "
-                           "zurückführen.");
+        throw EBackupError(unsettled);
     }
     for (const auto& entry : fs::directory_iterator(folder))
         if (IsTableJournal(entry.path().filename().string()))
