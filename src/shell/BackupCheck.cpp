@@ -6,26 +6,21 @@
 #include "shell/Backup.h"
 #include "shell/DataFolderSwap.h"
 
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
-
 // The data module's table files by their names in lower case, each with one table object that
 // opens it (groups and groupslook share a file).
 std::map<std::string, TTable*> TableFiles() {
     std::map<std::string, TTable*> files;
     for (TTable* table : DataModul->plainTables())
-        files.emplace(Lower(table->TableName()), table);
+        files.emplace(LowerAscii(table->TableName()), table);
     return files;
 }
 
@@ -51,10 +46,25 @@ void OpenAsTable(const std::string& folder, const std::string& file, const TTabl
     table.Close();
 }
 
+// True when the rollback journal at `path` ends with the record that names a super-journal (the
+// name, its length, its checksum and the journal magic). The rollback of such a journal deletes
+// the file it names, wherever that is; the program's own transactions span one table and never
+// write one.
+bool NamesSuperJournal(const fs::path& path) {
+    constexpr std::array<unsigned char, 8> Magic = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() < 16)
+        return false;
+    std::array<unsigned char, 8> tail{};
+    in.seekg(-8, std::ios::end);
+    in.read(reinterpret_cast<char*>(tail.data()), tail.size());
+    return in && tail == Magic;
+}
+
 } // namespace
 
 bool IsTableJournal(const std::string& name) {
-    const std::string owner = JournalOwner(Lower(name));
+    const std::string owner = JournalOwner(LowerAscii(name));
     return !owner.empty() && TableFiles().count(owner);
 }
 
@@ -77,7 +87,7 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
             throw EBackupError("Das Backup enthält einen Eintrag, der keine gewöhnliche Datei "
                                "ist (eine Verknüpfung, einen Ordner oder ein Gerät): " +
                                entry.Name);
-        const auto [known, added] = byLowerName.emplace(Lower(entry.Name), entry.Name);
+        const auto [known, added] = byLowerName.emplace(LowerAscii(entry.Name), entry.Name);
         if (!added && known->second != entry.Name)
             throw EBackupError("Das Backup enthält Dateien, deren Namen sich nur in Groß- und "
                                "Kleinschreibung unterscheiden: " +
@@ -86,18 +96,25 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
 }
 
 void CheckRestoredTables(const std::string& folder) {
+    const std::string unsettled = "Das Journal einer Tabelle im Backup lässt sich nicht in die "
+                                  "Tabelle zurückführen.";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (IsTableJournal(name) && LowerAscii(name).ends_with("-journal") &&
+            NamesSuperJournal(entry.path()))
+            throw EBackupError(unsettled);
+    }
     try {
         SettleTableJournals(folder);
     } catch (const EBackupError&) {
-        throw EBackupError("Das Journal einer Tabelle im Backup lässt sich nicht in die Tabelle "
-                           "zurückführen.");
+        throw EBackupError(unsettled);
     }
     for (const auto& entry : fs::directory_iterator(folder))
         if (IsTableJournal(entry.path().filename().string()))
             fs::remove(entry.path());
     std::map<std::string, std::string> extracted;
     for (const auto& entry : fs::directory_iterator(folder))
-        extracted[Lower(entry.path().filename().string())] = entry.path().filename().string();
+        extracted[LowerAscii(entry.path().filename().string())] = entry.path().filename().string();
     for (const auto& [key, table] : TableFiles()) {
         const auto file = extracted.find(key);
         if (file == extracted.end())

@@ -22,7 +22,9 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries);
 
 // Settles the journals that an archive brought beside its tables in `folder` (an older backup
 // made while a killed writer's journal lay beside a table): SQLite rolls each back into its
-// table there, and no journal is left to reach the data folder. Then refuses extracted files
+// table there, and no journal is left to reach the data folder. A journal that names a
+// super-journal is refused, not rolled back (the rollback would delete the file it names). Then
+// refuses extracted files
 // that name a table of the data module (without regard to case) but do not open as that table
 // with its columns, or fail SQLite's check of the file.
 void CheckRestoredTables(const std::string& folder);

@@ -63,13 +63,6 @@ void SyncPath(const fs::path& path) {
     ::close(fd);
 }
 
-std::string LowerAscii(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
-
 // Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
 // where the file system cannot link), folders copied. A file whose name the prepared folder
 // holds already, in any case of letters (the tables find their files regardless of case), is
@@ -160,6 +153,13 @@ void SwapIn(const TFolders& folders) {
 }
 
 } // namespace
+
+std::string LowerAscii(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
 
 std::string JournalOwner(const std::string& name) {
     for (const std::string suffix : {"-journal", "-wal", "-shm"})

@@ -9,6 +9,10 @@
 // and ".zv-data-ready" becomes "data"). Where "data" is a symbolic link, the link stays and the
 // folder it points to is replaced the same way, through folders beside that folder.
 
+// `name` with the letters A-Z in lower case: the key under which table files are matched without
+// regard to case.
+std::string LowerAscii(std::string name);
+
 // The file whose SQLite journal, write-ahead log or log index `name` is ("items.db" for
 // "items.db-journal"), or empty.
 std::string JournalOwner(const std::string& name);

@@ -418,6 +418,47 @@ TEST_F(TBackupTest, JournalOfAKilledWriter) {
     DataModul->OpenAll();
 }
 
+// A journal in an archive that ends with a super-journal record naming a file outside the
+// project: its rollback would delete that file. The restore is refused and the file stays.
+TEST_F(TBackupTest, JournalNamingAnotherFileIsRefused) {
+    const std::string victim = Folder.Path() + "fremd.txt";
+    std::ofstream(victim) << "Eigentum des Händlers";
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "alt", 200, 1000);
+    KillWriterOfItems(DataDir());
+    {
+        std::ofstream journal(DataDir() + "items.db-journal", std::ios::binary | std::ios::app);
+        const auto put32 = [&journal](std::uint32_t v) {
+            const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            journal.write(bytes, 4);
+        };
+        std::uint32_t sum = 0;
+        for (const unsigned char c : victim)
+            sum += c;
+        put32((0x40000000u / 4096) + 1);
+        journal << victim;
+        put32(static_cast<std::uint32_t>(victim.size()));
+        put32(sum);
+        const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        journal.write(reinterpret_cast<const char*>(magic), sizeof magic);
+    }
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(DataDir()))
+        files.emplace_back(entry.path().string(), entry.path().filename().string());
+    ZipOf(Archive("fremd.zip"), files);
+    fs::remove(DataDir() + "items.db-journal");
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Answers->Shown.clear();
+    Backup.RestoreBackup(Archive("fremd.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_NE(Answers->Shown[0].Text.find("Journal"), std::string::npos) << Answers->Shown[0].Text;
+    EXPECT_TRUE(fs::exists(victim));
+    DataModul->CloseAll();
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 3));
+    DataModul->OpenAll();
+}
+
 namespace {
 
 // A tmpfs of 64 KiB mounted on the folder for the life of the object; Mounted() is false where
