@@ -115,3 +115,62 @@ TEST_F(TArtikelNumbersTest, APostWithAHalfTypedPriceIsRefusedAndTheTextStays) {
     EXPECT_EQ(DataModul->items->State(), TDataSetState::dsBrowse);
     EXPECT_DOUBLE_EQ(DataModul->itemsPrice_one->AsFloat(), 8.9);
 }
+
+// The same in the grid's price cell: Tab, leaving the cell for another field or another row, and
+// a post all leave the editor open with the typed text and the hint; the finished text posts.
+TEST_F(TArtikelNumbersTest, AHalfTypedPriceInTheGridStaysAndRefusesThePost) {
+    TDBGrid* grid = Page->JfDbGrid1;
+    Page->ArticlePages->setCurrentIndex(0);
+    QApplication::processEvents();
+    const int row = grid->Model()->CurrentRow();
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = grid->model()->index(row, 3); // the price column
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto openEditor = [grid]() -> QLineEdit* {
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (!e->isHidden())
+                return e;
+        return nullptr;
+    };
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, "8.90");
+
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(openEditor(), editor) << "Tab closed the editor";
+    EXPECT_EQ(editor->text(), "8.90");
+
+    Page->NameEdit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(openEditor(), editor) << "leaving the cell closed the editor";
+
+    grid->setCurrentIndex(grid->model()->index(row == 0 ? 1 : 0, 1));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Model()->CurrentRow(), row);
+    ASSERT_EQ(openEditor(), editor) << "another row closed the editor";
+    EXPECT_EQ(editor->text(), "8.90");
+
+    try {
+        DataModul->items->Post();
+        ADD_FAILURE() << "the post went through with a half-typed price";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), DecimalEntry::RefusalText());
+    }
+    EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(editor->text(), "8.90");
+
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, "8,90");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    DataModul->items->Post();
+    EXPECT_DOUBLE_EQ(DataModul->itemsPrice_one->AsFloat(), 8.9);
+}
