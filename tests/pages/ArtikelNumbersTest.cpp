@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
@@ -173,4 +174,28 @@ TEST_F(TArtikelNumbersTest, AHalfTypedPriceInTheGridStaysAndRefusesThePost) {
     QApplication::processEvents();
     DataModul->items->Post();
     EXPECT_DOUBLE_EQ(DataModul->itemsPrice_one->AsFloat(), 8.9);
+}
+
+// A page whose edits cannot be saved is not left: changing to another page shows the refusal and
+// keeps the page with the typed text (it was freed before, and the next save stored the last
+// finished number); once the number is finished the change goes ahead and stores it.
+TEST_F(TArtikelNumbersTest, APageWithAHalfTypedPriceIsNotLeft) {
+    const QPointer<TArtikelForm> page = Page;
+    for (const char* item : {"JfMenuItem18", "JfMenuItem34"}) {
+        TypePrice("8.90");
+        Answers->Shown.clear();
+        Choose(item);
+        QApplication::processEvents();
+        ASSERT_TRUE(page) << item;
+        EXPECT_TRUE(page->isVisible()) << item;
+        EXPECT_EQ(page->Price_oneEdit->text(), "8.90") << item;
+        ASSERT_EQ(Answers->Shown.size(), 1u) << item;
+        EXPECT_EQ(QString::fromStdString(Answers->Shown[0].Text), DecimalEntry::RefusalText());
+        EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit) << item;
+    }
+    TypePrice("8,90");
+    Choose("JfMenuItem18");
+    QApplication::processEvents();
+    EXPECT_FALSE(page);
+    EXPECT_EQ(Stored("items", "SELECT Price_one FROM items WHERE Id = 2"), "8.9");
 }
