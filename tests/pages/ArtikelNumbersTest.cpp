@@ -166,6 +166,13 @@ TEST_F(TArtikelNumbersTest, AHalfTypedPriceInTheGridStaysAndRefusesThePost) {
     EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit);
     EXPECT_EQ(editor->text(), "8.90");
 
+    const QPointer<TArtikelForm> page = Page;
+    Choose("JfMenuItem18"); // another page
+    QApplication::processEvents();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(openEditor(), editor) << "the page change closed the editor";
+    EXPECT_EQ(editor->text(), "8.90");
+
     editor->setFocus();
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
