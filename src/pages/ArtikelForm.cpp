@@ -10,6 +10,7 @@
 #include "pages/controls/DBNavigator.h"
 #include "shell/DBTreeView.h"
 #include "shell/HauptForm.h"
+#include "shell/PageFactory.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
 
@@ -415,8 +416,10 @@ void TArtikelForm::showEvent(QShowEvent* event) {
 
 void TArtikelForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (isHidden() && !Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    if (isHidden() && !Hidden && !RunShowingErrors([this] { FormHide(); })) {
+        Hidden = false; // the handler runs again at the next hide
+        setProperty(kPageKeptOpen, true);
+    }
 }
 
 void TArtikelForm::FormShow() {

@@ -7,6 +7,7 @@
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
 #include "shell/HauptForm.h"
+#include "shell/PageFactory.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
 
@@ -91,8 +92,10 @@ TInhaltForm::~TInhaltForm() {
 
 void TInhaltForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (isHidden() && !Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    if (isHidden() && !Hidden && !RunShowingErrors([this] { FormHide(); })) {
+        Hidden = false; // the handler runs again at the next hide
+        setProperty(kPageKeptOpen, true);
+    }
 }
 
 void TInhaltForm::FormHide() {

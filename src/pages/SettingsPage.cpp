@@ -5,6 +5,7 @@
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBImage.h"
 #include "shell/HauptForm.h"
+#include "shell/PageFactory.h"
 #include "shell/LangBinding.h"
 #include "shell/PlatformServices.h"
 
@@ -44,8 +45,10 @@ void TSettingsPage::showEvent(QShowEvent* event) {
 
 void TSettingsPage::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (isHidden() && !Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    if (isHidden() && !Hidden && !RunShowingErrors([this] { FormHide(); })) {
+        Hidden = false; // the handler runs again at the next hide
+        setProperty(kPageKeptOpen, true);
+    }
 }
 
 QString TSettingsPage::Caption(int labelId) const {

@@ -63,8 +63,9 @@ public:
     bool CommandsHeld() const { return HoldCount > 0; }
     // Brings the window to the front, restoring it when it is minimised.
     void BringToFront();
-    // Frees the current page; at exit the application calls it before freeing the window.
-    void FreeCurrentPage();
+    // Frees the current page; at exit the application calls it before freeing the window. False,
+    // with the page still current and shown, when its hide handler could not save its edits.
+    bool FreeCurrentPage();
 
     // The menu commands, named after their items. They raise on failure; the menu shows errors.
     void JfMenuItem9Click();
@@ -120,6 +121,9 @@ private:
     bool FormCloseQuery();
     bool PostReadBackupAndClose(bool& backup);
 
+    // Hides the page, which runs its hide handler; a page that could not save is shown again with
+    // the focus where it was: false.
+    bool HidePage(QWidget* page);
     bool SwitchPage(const QString& name);
     void ShowNewPage(const QString& name);
     QWidget* CreatePageInHost(const QString& name);

@@ -33,7 +33,8 @@ bool THauptForm::FormCloseQuery() {
     QPointer<QWidget> hidden;
     if (Page && Page->objectName() == "ArtikelForm") {
         hidden = Page;
-        Page->hide();
+        if (!HidePage(Page))
+            return false;
     }
     // An edit that cannot be saved (a full disk, say) is shown and keeps the window open with the
     // typed values, so that it can be saved once the cause is gone.

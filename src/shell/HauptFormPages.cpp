@@ -7,6 +7,8 @@
 #include "shell/PageFactory.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QAbstractItemView>
 #include <QTableView>
 #include <QLineEdit>
@@ -55,32 +57,48 @@ QWidget* THauptForm::CreatePageInHost(const QString& name) {
     return page;
 }
 
-void THauptForm::FreeCurrentPage() {
+bool THauptForm::HidePage(QWidget* page) {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    page->hide();
+    if (!page->property(kPageKeptOpen).toBool())
+        return true;
+    page->setProperty(kPageKeptOpen, QVariant());
+    page->show();
+    if (focused && page->isAncestorOf(focused))
+        focused->setFocus(Qt::OtherFocusReason);
+    else
+        FocusFirstInput(page);
+    return false;
+}
+
+bool THauptForm::FreeCurrentPage() {
     QWidget* page = Page;
     if (!page)
-        return;
+        return true;
+    if (!HidePage(page))
+        return false;
     Page = nullptr;
-    page->hide();
     if (page == RunningBuilder) {
         // The builder asked for this from inside its own build: take it out of the host now and
         // destroy it once the build call has returned.
         page->setParent(nullptr);
         ReleasedBuilder = page;
-        return;
+        return true;
     }
     delete page;
+    return true;
 }
 
 bool THauptForm::SwitchPage(const QString& name) {
-    if (!Page || Page->objectName() == name)
+    if (!Page || Page->objectName() == name || !FreeCurrentPage())
         return false;
-    FreeCurrentPage();
     CreatePageInHost(name);
     return true;
 }
 
 void THauptForm::ShowNewPage(const QString& name) {
-    FreeCurrentPage();
+    if (!FreeCurrentPage())
+        return;
     CreatePageInHost(name);
 }
 
@@ -92,7 +110,8 @@ void THauptForm::ClickChildButton(QWidget* page, const char* buttonName) {
 }
 
 void THauptForm::StartBuild(const std::string& outDir, bool uploadAfterBuild) {
-    FreeCurrentPage();
+    if (!FreeCurrentPage())
+        return;
     QWidget* builder = CreatePageInHost("BuildForm");
     OutDir = outDir;
     // The new page has cleared the flag; "Hochladen" sets it again.

@@ -13,6 +13,10 @@ using TPageCreator = std::function<QWidget*(QWidget* host)>;
 // their classes.
 void RegisterPage(const QString& name, TPageCreator creator);
 
+// The property a page sets on itself when its hide handler could not save what was typed (the
+// error has been shown): the page host shows it again and keeps it, with the typed values.
+inline constexpr const char* kPageKeptOpen = "zvPageKeptOpen";
+
 // Creates the page named `name` inside `host`; its object name is set to `name`. Throws
 // std::runtime_error when no page of that name is registered.
 QWidget* CreateRegisteredPage(const QString& name, QWidget* host);

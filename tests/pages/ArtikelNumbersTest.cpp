@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
@@ -114,4 +115,94 @@ TEST_F(TArtikelNumbersTest, APostWithAHalfTypedPriceIsRefusedAndTheTextStays) {
     DataModul->items->Post();
     EXPECT_EQ(DataModul->items->State(), TDataSetState::dsBrowse);
     EXPECT_DOUBLE_EQ(DataModul->itemsPrice_one->AsFloat(), 8.9);
+}
+
+// The same in the grid's price cell: Tab, leaving the cell for another field or another row, and
+// a post all leave the editor open with the typed text and the hint; the finished text posts.
+TEST_F(TArtikelNumbersTest, AHalfTypedPriceInTheGridStaysAndRefusesThePost) {
+    TDBGrid* grid = Page->JfDbGrid1;
+    Page->ArticlePages->setCurrentIndex(0);
+    QApplication::processEvents();
+    const int row = grid->Model()->CurrentRow();
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = grid->model()->index(row, 3); // the price column
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto openEditor = [grid]() -> QLineEdit* {
+        for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+            if (!e->isHidden())
+                return e;
+        return nullptr;
+    };
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, "8.90");
+
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(openEditor(), editor) << "Tab closed the editor";
+    EXPECT_EQ(editor->text(), "8.90");
+
+    Page->NameEdit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(openEditor(), editor) << "leaving the cell closed the editor";
+
+    grid->setCurrentIndex(grid->model()->index(row == 0 ? 1 : 0, 1));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->Model()->CurrentRow(), row);
+    ASSERT_EQ(openEditor(), editor) << "another row closed the editor";
+    EXPECT_EQ(editor->text(), "8.90");
+
+    try {
+        DataModul->items->Post();
+        ADD_FAILURE() << "the post went through with a half-typed price";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), DecimalEntry::RefusalText());
+    }
+    EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(editor->text(), "8.90");
+
+    const QPointer<TArtikelForm> page = Page;
+    Choose("JfMenuItem18"); // another page
+    QApplication::processEvents();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(openEditor(), editor) << "the page change closed the editor";
+    EXPECT_EQ(editor->text(), "8.90");
+
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, "8,90");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    DataModul->items->Post();
+    EXPECT_DOUBLE_EQ(DataModul->itemsPrice_one->AsFloat(), 8.9);
+}
+
+// A page whose edits cannot be saved is not left: changing to another page shows the refusal and
+// keeps the page with the typed text (it was freed before, and the next save stored the last
+// finished number); once the number is finished the change goes ahead and stores it.
+TEST_F(TArtikelNumbersTest, APageWithAHalfTypedPriceIsNotLeft) {
+    const QPointer<TArtikelForm> page = Page;
+    for (const char* item : {"JfMenuItem18", "JfMenuItem34"}) {
+        TypePrice("8.90");
+        Answers->Shown.clear();
+        Choose(item);
+        QApplication::processEvents();
+        ASSERT_TRUE(page) << item;
+        EXPECT_TRUE(page->isVisible()) << item;
+        EXPECT_EQ(page->Price_oneEdit->text(), "8.90") << item;
+        ASSERT_EQ(Answers->Shown.size(), 1u) << item;
+        EXPECT_EQ(QString::fromStdString(Answers->Shown[0].Text), DecimalEntry::RefusalText());
+        EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit) << item;
+    }
+    TypePrice("8,90");
+    Choose("JfMenuItem18");
+    QApplication::processEvents();
+    EXPECT_FALSE(page);
+    EXPECT_EQ(Stored("items", "SELECT Price_one FROM items WHERE Id = 2"), "8.9");
 }

@@ -1,5 +1,6 @@
 #include "pages/controls/DBGrid.h"
 
+#include "data/DbErrors.h"
 #include "data/Field.h"
 #include "pages/controls/DecimalNumber.h"
 #include "pages/controls/FieldBinding.h"
@@ -57,6 +58,27 @@ public:
         if (editor->property(kWriting).toBool())
             return;
         static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+
+    // An unfinished number is never dropped with its editor: Tab, Enter and leaving the cell
+    // keep the editor open with the text and show the hint; Esc still reverts.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* edit = qobject_cast<QLineEdit*>(object);
+        if (edit && edit->validator() && DecimalEntry::Unfinished(edit)) {
+            if (event->type() == QEvent::FocusOut) {
+                DecimalEntry::ShowRefusal(edit);
+                return QObject::eventFilter(object, event);
+            }
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                    key == Qt::Key_Enter) {
+                    DecimalEntry::ShowRefusal(edit);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -222,6 +244,12 @@ void TDBGrid::Bind(TDataSource* source) {
     TableModel = new TTableModel(source, this);
     TableModel->SetColumns(PendingColumns);
     setModel(TableModel);
+    TableModel->SetUpdateCheck([this] {
+        if (QLineEdit* edit = UnfinishedCellNumber()) {
+            DecimalEntry::ShowRefusal(edit);
+            throw EDatabaseError(DecimalEntry::RefusalText().toStdString());
+        }
+    });
     connect(TableModel, &TTableModel::CurrentRowChanged, this, &TDBGrid::FollowTable);
     connect(TableModel, &QAbstractItemModel::modelReset, this,
             [this] { FollowTable(TableModel->CurrentRow()); });
@@ -304,7 +332,27 @@ bool TDBGrid::LeaveEditedRow() {
     });
 }
 
+QLineEdit* TDBGrid::UnfinishedCellNumber() const {
+    for (QLineEdit* edit : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (!edit->isHidden() && edit->validator() && DecimalEntry::Unfinished(edit))
+            return edit;
+    return nullptr;
+}
+
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (!Following && previous.isValid()) {
+        if (QLineEdit* edit = UnfinishedCellNumber()) {
+            // The view would close the editor and lose its text: the cell stays current.
+            DecimalEntry::ShowRefusal(edit);
+            QTimer::singleShot(0, this, [this, back = QPersistentModelIndex(previous)] {
+                Following = true;
+                if (back.isValid())
+                    setCurrentIndex(back);
+                Following = false;
+            });
+            return;
+        }
+    }
     QTableView::currentChanged(current, previous);
     if (Following || !TableModel || !current.isValid() || current.row() == TableModel->CurrentRow())
         return;

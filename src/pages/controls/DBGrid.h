@@ -47,7 +47,8 @@ private:
 // cells, bands, an optional filter row and "(Kein Datensatz)" when it shows no row. It follows
 // the table's current record and moves it; a changed row is posted when another row is chosen.
 // Keys: Insert inserts, Ctrl+Del deletes (after a question), Down on the last row appends, Esc
-// cancels. A new row left untouched is dropped when the focus leaves the grid.
+// cancels. A new row left untouched is dropped when the focus leaves the grid. A cell editor
+// holding an unfinished number stays open with its text and refuses the post, as the edits do.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -84,6 +85,8 @@ private:
     void FollowTable(int row);
     void HeaderClicked(int column);
     bool LeaveEditedRow();
+    // The open cell editor when it holds a number on its way ("8.90" in German), else nullptr.
+    QLineEdit* UnfinishedCellNumber() const;
 
     TTableModel* TableModel = nullptr;
     TGridHeader* GridHeader;

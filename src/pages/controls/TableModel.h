@@ -59,6 +59,8 @@ public:
     bool Filtering() const;
     TTable* DataSet() const { return Link.DataSet(); }
     bool Active() const { return Link.Active(); }
+    // Runs before the table posts; may raise to refuse the post.
+    void SetUpdateCheck(std::function<void()> check) { Link.OnUpdateData = std::move(check); }
     TField* FieldOf(int column) const;
 
 signals:
