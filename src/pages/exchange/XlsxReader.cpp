@@ -11,6 +11,11 @@
 
 namespace {
 
+// The largest part of a workbook that is unpacked (a sheet, the shared texts).
+constexpr qsizetype kMaxPartBytes = qsizetype(512) << 20;
+// A workbook has the columns A to XFD.
+constexpr int kMaxColumns = 16384;
+
 struct ZipCloser {
     void operator()(void* zip) const { unzClose(zip); }
 };
@@ -33,8 +38,18 @@ public:
         QByteArray bytes;
         char buffer[65536];
         int got = 0;
-        while ((got = unzReadCurrentFile(zip_.get(), buffer, sizeof buffer)) > 0)
+        while ((got = unzReadCurrentFile(zip_.get(), buffer, sizeof buffer)) > 0) {
+            // A few compressed bytes can unpack to any size: what no workbook of a catalogue
+            // needs is refused before it fills the memory.
+            if (bytes.size() + got > kMaxPartBytes) {
+                unzCloseCurrentFile(zip_.get());
+                throw std::runtime_error(
+                    "Die Excel-Arbeitsmappe \"" + path_ + "\" ist zu groß: der Teil \"" + name +
+                    "\" ergibt entpackt mehr als " + std::to_string(kMaxPartBytes >> 20) +
+                    " MB. Bitte teilen Sie die Tabelle auf.");
+            }
             bytes.append(buffer, got);
+        }
         if (unzCloseCurrentFile(zip_.get()) != UNZ_OK || got < 0)
             throw broken();
         return bytes;
@@ -124,7 +139,8 @@ std::string catalogueLineBreaks(const std::string& text) {
     return out;
 }
 
-// "B3" as column 1 (0-based); -1 when the reference has no letters.
+// "B3" as column 1 (0-based); -1 when the reference has no letters, kMaxColumns when it names a
+// column beyond the last one a workbook can have ("XFD").
 int columnOf(const QString& reference) {
     int column = 0;
     int letters = 0;
@@ -132,10 +148,16 @@ int columnOf(const QString& reference) {
         if (c < 'A' || c > 'Z')
             break;
         column = column * 26 + (c.unicode() - 'A' + 1);
+        if (column > kMaxColumns)
+            return kMaxColumns;
         ++letters;
     }
     return letters ? column - 1 : -1;
 }
+
+// Every row of the sheet is read as wide as its widest row: a sheet whose rows times that width
+// would exceed this many cells is refused rather than filling the memory.
+constexpr long long kMaxCells = 10'000'000;
 
 std::string numberCell(const std::string& value, const std::string& decimal, TWorkbook& book) {
     double number = 0;
@@ -174,6 +196,8 @@ TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings) {
         int column = columnOf(xml.attributes().value("r").toString());
         if (column < 0)
             column = line.empty() ? 0 : line.rbegin()->first + 1;
+        if (column >= kMaxColumns)
+            throw book.broken();
         QString type = xml.attributes().value("t").toString();
         std::string value;
         bool inline_ = type == u"inlineStr";
@@ -207,6 +231,14 @@ TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings) {
         width = std::max(width, column + 1);
     }
     checkXml(xml, book);
+    long long filled = 0;
+    for (const auto& entry : cells)
+        filled += entry.second.empty() ? 0 : 1;
+    if (filled * width > kMaxCells)
+        throw std::runtime_error(
+            "Die Excel-Arbeitsmappe \"" + path + "\" ist zu groß für den Import: " +
+            std::to_string(filled) + " Zeilen mit je " + std::to_string(width) +
+            " Spalten; höchstens 10 Millionen Zellen werden gelesen. Bitte entfernen Sie leere Spalten am rechten Rand.");
     TImportRows rows;
     bool titles = settings.TitleRow;
     for (auto& [number, line] : cells) {

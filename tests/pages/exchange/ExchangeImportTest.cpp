@@ -367,6 +367,35 @@ TEST_F(ImportTest, XlsxFromAnotherProgram) {
     EXPECT_EQ(t.FieldByName("Tax").AsInteger(), 7);
 }
 
+// Workbooks made to exhaust the reader are refused with what is too large, before the memory is
+// filled: rows as wide as a cell in the last column, a column past it, shared texts that unpack
+// to more than the limit.
+TEST_F(ImportTest, AWorkbookMadeToExhaustTheReaderIsRefused) {
+    const std::string script = std::string(EXCHANGE_FIXTURES) + "/hostile_xlsx.py";
+    struct Case {
+        const char* kind;
+        const char* says;
+    } cases[] = {
+        {"wide", "zu groß für den Import: 1002 Zeilen mit je 16384 Spalten"},
+        {"beyond", "ist beschädigt"},
+        {"bomb", "der Teil \"xl/sharedStrings.xml\" ergibt entpackt mehr als 512 MB"},
+    };
+    for (const Case& c : cases) {
+        const std::string xlsx = ProjectDir + c.kind + ".xlsx";
+        ASSERT_EQ(std::system((Python() + " " + script + " " + c.kind + " " + xlsx).c_str()), 0);
+        TImportSettings s;
+        s.SourceFileName = xlsx;
+        s.Format = TImportFormat::Xlsx;
+        try {
+            ImportReaders::Read(s);
+            ADD_FAILURE() << c.kind;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        std::filesystem::remove(xlsx);
+    }
+}
+
 // A Lotus 1-2-3 sheet (WK1) built record by record: each record is its type and length (two
 // bytes each, little-endian) and its data; a cell's data begins with a format byte, its column
 // and its row.
