@@ -33,6 +33,17 @@ protected:
         QTest::keyClicks(Page->Price_oneEdit, keys);
     }
 
+    // A post of the articles is refused with the entry hint and leaves the record in edit state.
+    static void ExpectPostRefused() {
+        try {
+            DataModul->items->Post();
+            ADD_FAILURE() << "the post went through with a half-typed price";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), DecimalEntry::RefusalText());
+        }
+        EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit);
+    }
+
     GermanNumbers German;
 };
 
@@ -102,13 +113,7 @@ TEST_F(TArtikelNumbersTest, TheTwinPriceStaysDisabledAndTabRunsInReadingOrder) {
 // the hint, the record stays in edit state with the typed text, and the finished text posts.
 TEST_F(TArtikelNumbersTest, APostWithAHalfTypedPriceIsRefusedAndTheTextStays) {
     TypePrice("8.90");
-    try {
-        DataModul->items->Post();
-        ADD_FAILURE() << "the post went through with a half-typed price";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()), DecimalEntry::RefusalText());
-    }
-    EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit);
+    ExpectPostRefused();
     EXPECT_EQ(Page->Price_oneEdit->text(), "8.90");
 
     TypePrice("8,90");
@@ -157,13 +162,7 @@ TEST_F(TArtikelNumbersTest, AHalfTypedPriceInTheGridStaysAndRefusesThePost) {
     ASSERT_EQ(openEditor(), editor) << "another row closed the editor";
     EXPECT_EQ(editor->text(), "8.90");
 
-    try {
-        DataModul->items->Post();
-        ADD_FAILURE() << "the post went through with a half-typed price";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()), DecimalEntry::RefusalText());
-    }
-    EXPECT_EQ(DataModul->items->State(), TDataSetState::dsEdit);
+    ExpectPostRefused();
     EXPECT_EQ(editor->text(), "8.90");
 
     const QPointer<TArtikelForm> page = Page;
