@@ -130,6 +130,17 @@ std::string ImportSummary(const TImportResult& result) {
     return text;
 }
 
+void CheckImportSize(const std::string& path, size_t rows, size_t columns) {
+    static_assert(kMaxImportCells == 5'000'000, "the message names the limit");
+    if (columns == 0 || rows <= kMaxImportCells / columns)
+        return;
+    throw std::runtime_error("Die Datei \"" + path +
+                             "\" ist für den Import zu groß: gelesen werden höchstens 5.000.000 "
+                             "Zellen (Zeilen mal Spalten), die Datei hat mindestens " +
+                             std::to_string(rows) + " Zeilen und " + std::to_string(columns) +
+                             " Spalten.");
+}
+
 TTableImport::TTableImport(TTable& table, const TImportSettings& settings)
     : table_(table), settings_(settings) {}
 

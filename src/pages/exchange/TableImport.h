@@ -26,6 +26,11 @@ struct TImportRows {
 // The number of cells every row of the file has: the titles', else the first row's.
 size_t FileWidth(const TImportRows& rows);
 
+// The most cells (rows times columns) a reader holds in memory.
+constexpr size_t kMaxImportCells = 5'000'000;
+// Raises std::runtime_error naming the limit when a file has more rows times columns than it.
+void CheckImportSize(const std::string& path, size_t rows, size_t columns);
+
 // An import stopped at a value or a row: the message names the row and, where known, the
 // column and field.
 class EImportError : public std::runtime_error {

@@ -377,7 +377,8 @@ std::string Wk1Record(uint16_t type, const std::string& data) {
     return r + data;
 }
 std::string Wk1Cell(uint16_t type, int column, int row, const std::string& value) {
-    std::string data = {'\xFF', static_cast<char>(column), 0, static_cast<char>(row), 0};
+    std::string data = {'\xFF', static_cast<char>(column & 0xFF), static_cast<char>(column >> 8),
+                        static_cast<char>(row & 0xFF), static_cast<char>(row >> 8)};
     return Wk1Record(type, data + value);
 }
 std::string Wk1Label(int column, int row, const std::string& text) {
@@ -441,6 +442,28 @@ TEST_F(ImportTest, ANonSheetFileIsRefusedAsLotusOrQuattro) {
         im.FinishImport();
         EXPECT_EQ(TableValues("items"), before) << c.says;
     }
+}
+
+// A sheet whose cells would make more rows times columns than the import holds is refused with
+// the limit named, before its rows are laid out; one cell in the last column of a sheet whose
+// first column is filled down is enough.
+TEST_F(ImportTest, ALotusSheetTooLargeToHoldIsRefused) {
+    project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
+    auto before = TableValues("items");
+    std::string sheet = Wk1Record(0x00, std::string("\x06\x04", 2)) + Wk1Integer(255, 0, 1);
+    for (int row = 0; row < 20000; ++row)
+        sheet += Wk1Integer(0, row, 1);
+    std::string wk1 = ProjectDir + "riesig.wk1";
+    WriteBytes(wk1, sheet + Wk1Record(0x01, ""));
+    try {
+        ImportFile(wk1, TImportFormat::Lotus);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("höchstens 5.000.000 Zellen"), std::string::npos)
+            << e.what();
+    }
+    im.FinishImport();
+    EXPECT_EQ(TableValues("items"), before);
 }
 
 TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
