@@ -48,7 +48,10 @@ struct XlsCloser {
 
 namespace ImportReaders {
 
-std::string NumberText(double value, const std::string& decimal) {
+namespace {
+
+// The shortest fixed notation that reads back as the value, with the decimal separator given.
+template <typename Number> std::string fixedText(Number value, const std::string& decimal) {
     char buf[400];
     auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
     std::string text(buf, end);
@@ -56,6 +59,16 @@ std::string NumberText(double value, const std::string& decimal) {
     if (point != std::string::npos)
         text.replace(point, 1, decimal);
     return text;
+}
+
+} // namespace
+
+std::string NumberText(double value, const std::string& decimal) {
+    return fixedText(value, decimal);
+}
+
+std::string NumberText(float value, const std::string& decimal) {
+    return fixedText(value, decimal);
 }
 
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen) {
@@ -180,6 +193,8 @@ TImportRows Read(const TImportSettings& settings) {
     case TImportFormat::Lotus:
     case TImportFormat::QuattroPro:
         return ReadLotus(settings.SourceFileName, settings);
+    case TImportFormat::Access:
+        return ReadAccess(settings.SourceFileName, settings);
     case TImportFormat::Xml:
         return ReadXml(ReadWholeFile(settings.SourceFileName));
     default:

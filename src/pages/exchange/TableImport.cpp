@@ -127,6 +127,8 @@ std::string ImportSummary(const TImportResult& result) {
     if (result.Repeated.size() > kNamed)
         text += "\nDazu " + std::to_string(result.Repeated.size() - kNamed) +
                 " weitere Zeilen mit einer Id, die schon weiter oben in der Datei stand.";
+    if (!result.Note.empty())
+        text += "\n" + result.Note;
     return text;
 }
 
@@ -358,6 +360,7 @@ TImportResult TTableImport::Run(const TImportRows& rows) {
                                number, 0);
         }
     TImportResult result;
+    result.Note = rows.Note;
     idRows_.clear();
     table_.StartTransaction();
     try {

@@ -1,0 +1,513 @@
+// Access databases (.mdb of Access 97 to 2003, .accdb of Access 2007 and later) through mdbtools'
+// libmdb: libmdb finds the tables, their columns and the cells of each row; the values are
+// decoded here from the row's bytes, so that numbers, dates and texts come out as the other
+// readers give them, whatever the process locale.
+#include "pages/exchange/TableImport.h"
+#include "pages/exchange/TextCodec.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <glib.h>
+#include <mdbtools.h>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kAccessLimit = "gelesen wird die erste Tabelle von Access-Datenbanken (MDB von "
+                           "Access 97 bis 2003, ACCDB ab Access 2007) ohne Verschlüsselung.";
+
+// How long the reading process may compute before it is stopped.
+constexpr rlim_t kReadSeconds = 60;
+
+struct MdbCloser {
+    void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
+};
+struct TableFree {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+
+// What the value types of the columns are read as; nullptr for columns that are not read.
+const char* skippedKind(int type) {
+    switch (type) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+    case MDB_TEXT:
+    case MDB_MEMO:
+    case MDB_NUMERIC:
+        return nullptr;
+    case MDB_OLE:
+        return "OLE-Objekt";
+    case MDB_BINARY:
+        return "Binärdaten";
+    case MDB_REPID:
+        return "Replikations-ID";
+    default:
+        return "unbekannter Feldtyp";
+    }
+}
+
+// The bytes of a value that lie in the current page, or nullptr when its place is not in it.
+const unsigned char* valueBytes(MdbHandle* mdb, const MdbColumn* col, int size) {
+    if (col->cur_value_start < 0 || col->cur_value_len < size ||
+        col->cur_value_start + col->cur_value_len > mdb->fmt->pg_size)
+        return nullptr;
+    return mdb->pg_buf + col->cur_value_start;
+}
+
+template <typename T> T readLittle(const unsigned char* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value); // the file and this machine are little-endian
+    return value;
+}
+
+struct GFree {
+    void operator()(char* text) const { g_free(text); }
+};
+
+// libmdb's decimal text ("-1234.500") as the import's: "-1234,5"; nullopt for anything else.
+std::optional<std::string> decimalText(const std::string& number, const std::string& decimal) {
+    size_t digits = number.rfind('-', 0) == 0 ? 1 : 0;
+    size_t point = number.find('.');
+    std::string whole = number.substr(digits, point == std::string::npos ? point : point - digits);
+    std::string fraction = point == std::string::npos ? "" : number.substr(point + 1);
+    auto allDigits = [](const std::string& part) {
+        return part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (whole.empty() || !allDigits(whole) || !allDigits(fraction))
+        return std::nullopt;
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    bool zero = whole.find_first_not_of('0') == std::string::npos && fraction.empty();
+    return (digits && !zero ? "-" : "") + whole + (fraction.empty() ? "" : decimal + fraction);
+}
+
+// A date as the XLS reader gives it: "2024-01-15", "2024-01-15 13:45:30", or "13:45:30" for a
+// time without a date. Access counts days from 1899-12-30, the time being the fraction of a day
+// (for days before that, the fraction still counts forward from the day's midnight).
+std::optional<std::string> dateText(double days) {
+    if (!std::isfinite(days) || days < -657434.0 || days >= 2958466.0) // 100-01-01 to 9999-12-31
+        return std::nullopt;
+    auto day = static_cast<long long>(days);
+    auto seconds = std::llround(std::fabs(days - static_cast<double>(day)) * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++day;
+    }
+    QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds));
+    if (day == 0 && seconds > 0)
+        return time.toString("HH:mm:ss").toStdString();
+    std::string date = QDate(1899, 12, 30).addDays(day).toString("yyyy-MM-dd").toStdString();
+    return seconds > 0 ? date + " " + time.toString("HH:mm:ss").toStdString() : date;
+}
+
+// A text as the file stores it: Access 97 in its code page (Windows-1252 here), later versions
+// in UCS-2, or compressed (after 0xFF 0xFE one byte per character, each 0 byte switching
+// between one and two bytes per character).
+std::string decodeText(MdbHandle* mdb, const unsigned char* bytes, size_t size) {
+    if (mdb->f->jet_version == MDB_VER_JET3)
+        return TextCodec::FromCp1252(std::string(reinterpret_cast<const char*>(bytes), size));
+    std::u16string units;
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        bool compressed = true;
+        for (size_t i = 2; i < size;) {
+            if (bytes[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                units += static_cast<char16_t>(bytes[i++]);
+            } else if (i + 1 < size) {
+                units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+                i += 2;
+            } else {
+                break;
+            }
+        }
+    } else {
+        for (size_t i = 0; i + 1 < size; i += 2)
+            units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+    }
+    return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+}
+
+// The bytes of a memo: kept in the row (flag 0x80), in one row of a long-value page (0x40), or
+// in a chain of long-value rows, each beginning with the place of the next. nullopt for a memo
+// whose parts are not where it says; the chain is followed at most once per page of the file.
+std::optional<std::string> memoBytes(MdbHandle* mdb, const unsigned char* field, size_t size,
+                                     size_t filePages) {
+    auto header = readLittle<std::uint32_t>(field);
+    size_t length = header & 0x3FFFFFFF;
+    if (header & 0x80000000)
+        return std::string(reinterpret_cast<const char*>(field) + MDB_MEMO_OVERHEAD,
+                           size - MDB_MEMO_OVERHEAD);
+    auto place = readLittle<std::int32_t>(field + 4);
+    bool chain = (header & 0x40000000) == 0;
+    std::string bytes;
+    for (size_t pages = 0; place != 0 && pages <= filePages; ++pages) {
+        void* page = nullptr;
+        int offset = 0;
+        size_t rowSize = 0;
+        if (mdb_find_pg_row(mdb, place, &page, &offset, &rowSize) != 0 || offset < 0 ||
+            static_cast<size_t>(offset) + rowSize > static_cast<size_t>(mdb->fmt->pg_size))
+            return std::nullopt;
+        // A long value lies on a data page marked "LVAL" in place of its table's page.
+        const auto* start = static_cast<const unsigned char*>(page);
+        if (start[0] != 0x01 || std::memcmp(start + 4, "LVAL", 4) != 0)
+            return std::nullopt;
+        const auto* row = start + offset;
+        if (!chain)
+            return std::string(reinterpret_cast<const char*>(row), std::min(rowSize, length));
+        if (rowSize < 4)
+            return std::nullopt;
+        bytes.append(reinterpret_cast<const char*>(row) + 4, rowSize - 4);
+        if (bytes.size() >= length)
+            return bytes.substr(0, length);
+        place = readLittle<std::int32_t>(row);
+    }
+    return std::nullopt;
+}
+
+std::runtime_error refused(const std::string& path, const std::string& why) {
+    return std::runtime_error("Die Datei \"" + path + "\" " + why + ": " + kAccessLimit);
+}
+
+// The first user table through libmdb.
+TImportRows readTable(const std::string& path, size_t filePages, const TImportSettings& settings) {
+    auto refuse = [&](const std::string& why) { return refused(path, why); };
+    std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
+    if (!mdb)
+        throw refuse("kann nicht gelesen werden");
+    GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
+    if (!catalog)
+        throw refuse("ist beschädigt: ihr Tabellenverzeichnis kann nicht gelesen werden");
+    MdbCatalogEntry* entry = nullptr;
+    int userTables = 0;
+    for (guint i = 0; i < catalog->len; ++i) {
+        auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+        if (mdb_is_user_table(e) && userTables++ == 0)
+            entry = e;
+    }
+    if (!entry)
+        throw refuse("enthält keine Tabelle");
+    const std::string name = entry->object_name;
+    std::unique_ptr<MdbTableDef, TableFree> table(mdb_read_table(entry));
+    // libmdb keeps the cells of a row in an array of MDB_MAX_COLS.
+    if (!table || table->num_cols == 0 || table->num_cols > MDB_MAX_COLS ||
+        table->num_var_cols > table->num_cols || !mdb_read_columns(table.get()) ||
+        table->columns->len != table->num_cols)
+        throw refuse("ist beschädigt: die Tabelle \"" + name + "\" kann nicht gelesen werden");
+
+    TImportRows rows;
+    std::vector<MdbColumn*> columns;
+    std::string skipped;
+    for (guint i = 0; i < table->columns->len; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        if (const char* kind = skippedKind(col->col_type)) {
+            skipped +=
+                (skipped.empty() ? "" : ", ") + std::string("\"") + col->name + "\" (" + kind + ")";
+            continue;
+        }
+        columns.push_back(col);
+        rows.Titles.emplace_back(col->name);
+    }
+    rows.Note =
+        "Gelesen wurde die Tabelle \"" + name + "\"" +
+        (userTables > 1 ? ", die erste von " + std::to_string(userTables) + " Tabellen der Datei."
+                        : ".");
+    if (!skipped.empty())
+        rows.Note += " Nicht gelesen wurden die Felder " + skipped + ".";
+
+    mdb_rewind_table(table.get());
+    while (mdb_fetch_row(table.get())) {
+        CheckImportSize(path, rows.Rows.size() + 1, columns.size());
+        const int record = static_cast<int>(rows.Rows.size()) + 1;
+        std::vector<TImportValue> row;
+        for (MdbColumn* col : columns) {
+            auto damaged = [&] {
+                return refuse("ist beschädigt: der Wert des Feldes \"" + std::string(col->name) +
+                              "\" im Datensatz " + std::to_string(record) +
+                              " kann nicht gelesen werden");
+            };
+            if (col->col_type == MDB_BOOL) { // kept in the row's null mask: set is true
+                row.emplace_back(col->cur_value_len == 0 ? settings.BooleanTrue
+                                                         : settings.BooleanFalse);
+                continue;
+            }
+            if (col->cur_value_len == 0) {
+                row.emplace_back(std::string());
+                continue;
+            }
+            const unsigned char* value = nullptr;
+            std::string text;
+            switch (col->col_type) {
+            case MDB_BYTE:
+                if (!(value = valueBytes(mdb.get(), col, 1)))
+                    throw damaged();
+                text = std::to_string(value[0]);
+                break;
+            case MDB_INT:
+                if (!(value = valueBytes(mdb.get(), col, 2)))
+                    throw damaged();
+                text = std::to_string(readLittle<std::int16_t>(value));
+                break;
+            case MDB_LONGINT:
+                if (!(value = valueBytes(mdb.get(), col, 4)))
+                    throw damaged();
+                text = std::to_string(readLittle<std::int32_t>(value));
+                break;
+            case MDB_FLOAT:
+                if (!(value = valueBytes(mdb.get(), col, 4)) ||
+                    !std::isfinite(readLittle<float>(value)))
+                    throw damaged();
+                text =
+                    ImportReaders::NumberText(readLittle<float>(value), settings.DecimalSeparator);
+                break;
+            case MDB_DOUBLE:
+                if (!(value = valueBytes(mdb.get(), col, 8)) ||
+                    !std::isfinite(readLittle<double>(value)))
+                    throw damaged();
+                text =
+                    ImportReaders::NumberText(readLittle<double>(value), settings.DecimalSeparator);
+                break;
+            case MDB_MONEY: { // a whole number of ten-thousandths
+                if (!(value = valueBytes(mdb.get(), col, 8)))
+                    throw damaged();
+                auto money = readLittle<std::int64_t>(value);
+                std::uint64_t magnitude = money < 0 ? 0 - static_cast<std::uint64_t>(money)
+                                                    : static_cast<std::uint64_t>(money);
+                std::string fraction = std::to_string(magnitude % 10000);
+                text = *decimalText((money < 0 ? "-" : "") + std::to_string(magnitude / 10000) +
+                                        "." + std::string(4 - fraction.size(), '0') + fraction,
+                                    settings.DecimalSeparator);
+                break;
+            }
+            case MDB_NUMERIC: { // a scaled decimal, formatted by libmdb as its export does
+                if (!(value = valueBytes(mdb.get(), col, 17)) || col->col_scale < 0 ||
+                    col->col_scale > 28 || col->col_prec < 0 || col->col_prec > 28)
+                    throw damaged();
+                std::unique_ptr<char, GFree> number(mdb_numeric_to_string(
+                    mdb.get(), col->cur_value_start, col->col_scale, col->col_prec));
+                std::optional<std::string> decimal;
+                if (!number || !(decimal = decimalText(number.get(), settings.DecimalSeparator)))
+                    throw damaged();
+                text = *decimal;
+                break;
+            }
+            case MDB_DATETIME: {
+                std::optional<std::string> date;
+                if (!(value = valueBytes(mdb.get(), col, 8)) ||
+                    !(date = dateText(readLittle<double>(value))))
+                    throw damaged();
+                text = *date;
+                break;
+            }
+            case MDB_TEXT:
+                if (!(value = valueBytes(mdb.get(), col, 1)))
+                    throw damaged();
+                text = decodeText(mdb.get(), value, static_cast<size_t>(col->cur_value_len));
+                break;
+            default: { // memo
+                std::optional<std::string> memo;
+                if (!(value = valueBytes(mdb.get(), col, MDB_MEMO_OVERHEAD)) ||
+                    !(memo = memoBytes(mdb.get(), value, static_cast<size_t>(col->cur_value_len),
+                                       filePages)))
+                    throw damaged();
+                text = decodeText(mdb.get(), reinterpret_cast<const unsigned char*>(memo->data()),
+                                  memo->size());
+                break;
+            }
+            }
+            row.emplace_back(std::move(text));
+        }
+        rows.Rows.push_back(std::move(row));
+        rows.RowNumbers.push_back(record);
+    }
+    // A data page that is missing or not the table's ends the rows early: the table's own
+    // count says so.
+    if (rows.Rows.size() < table->num_rows)
+        throw refuse("ist beschädigt: die Tabelle \"" + name + "\" hat " +
+                     std::to_string(table->num_rows) + " Datensätze, lesbar sind nur " +
+                     std::to_string(rows.Rows.size()));
+    return rows;
+}
+
+// The rows as bytes for the pipe from the reading process: counts and lengths as 32-bit
+// numbers, each value with a byte that says whether it is there.
+void putNumber(std::string& out, size_t n) {
+    auto v = static_cast<std::uint32_t>(n);
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void putText(std::string& out, const std::string& text) {
+    putNumber(out, text.size());
+    out += text;
+}
+std::string serialized(const TImportRows& rows) {
+    std::string out;
+    putText(out, rows.Note);
+    putNumber(out, rows.Titles.size());
+    for (const std::string& title : rows.Titles)
+        putText(out, title);
+    putNumber(out, rows.Rows.size());
+    for (size_t r = 0; r < rows.Rows.size(); ++r) {
+        putNumber(out, static_cast<size_t>(rows.RowNumbers[r]));
+        putNumber(out, rows.Rows[r].size());
+        for (const TImportValue& value : rows.Rows[r]) {
+            out += value ? '\1' : '\0';
+            putText(out, value.value_or(""));
+        }
+    }
+    return out;
+}
+
+class TBytesReader {
+public:
+    explicit TBytesReader(const std::string& bytes) : bytes_(bytes) {}
+    size_t Number() {
+        std::uint32_t v = 0;
+        std::memcpy(&v, take(sizeof v), sizeof v);
+        return v;
+    }
+    std::string Text() {
+        size_t size = Number();
+        return std::string(take(size), size);
+    }
+    char Byte() { return *take(1); }
+
+private:
+    const char* take(size_t size) {
+        if (size > bytes_.size() - at_)
+            throw std::runtime_error("cut short");
+        at_ += size;
+        return bytes_.data() + at_ - size;
+    }
+    const std::string& bytes_;
+    size_t at_ = 0;
+};
+
+TImportRows deserialized(const std::string& bytes) {
+    TBytesReader in(bytes);
+    TImportRows rows;
+    rows.Note = in.Text();
+    for (size_t n = in.Number(); n > 0; --n)
+        rows.Titles.push_back(in.Text());
+    for (size_t n = in.Number(); n > 0; --n) {
+        rows.RowNumbers.push_back(static_cast<int>(in.Number()));
+        std::vector<TImportValue>& row = rows.Rows.emplace_back();
+        for (size_t cells = in.Number(); cells > 0; --cells) {
+            bool there = in.Byte() != 0;
+            std::string text = in.Text();
+            row.emplace_back(there ? TImportValue(std::move(text)) : std::nullopt);
+        }
+    }
+    return rows;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string readAll(int fd) {
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// libmdb follows the pages and offsets a file names without checking all of them, so that a
+// damaged file can make it read where nothing is: the table is read in a child process, whose
+// end then ends only the reading. The child hands back the rows ("R") or the error ("E").
+TImportRows readInChildProcess(const std::string& path, size_t filePages,
+                               const TImportSettings& settings) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw refused(path, "kann nicht gelesen werden");
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        throw refused(path, "kann nicht gelesen werden");
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        // A file that sends libmdb round in circles is stopped.
+        rlimit cpu{kReadSeconds, kReadSeconds};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        std::string out;
+        try {
+            out = "R" + serialized(readTable(path, filePages, settings));
+        } catch (const std::exception& e) {
+            out = std::string("E") + e.what();
+        } catch (...) {
+            out = "E";
+        }
+        ::_exit(writeAll(pipeFds[1], out) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string answer = readAll(pipeFds[0]);
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        throw refused(path, "ist beschädigt: das Lesen wurde nach " + std::to_string(kReadSeconds) +
+                                " Sekunden abgebrochen");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty())
+        throw refused(path, "ist beschädigt und kann nicht gelesen werden");
+    if (answer[0] == 'E')
+        throw std::runtime_error(answer.substr(1));
+    try {
+        return deserialized(answer.substr(1));
+    } catch (const std::exception&) {
+        throw refused(path, "kann nicht gelesen werden");
+    }
+}
+
+} // namespace
+
+namespace ImportReaders {
+
+TImportRows ReadAccess(const std::string& path, const TImportSettings& settings) {
+    const std::string bytes = ReadWholeFile(path);
+    // An Access file is whole pages (2 KB in Access 97, 4 KB later) beginning with the
+    // database definition page; a shorter file lacks records at its end.
+    const bool jet3 = bytes.size() > 0x14 && bytes[0x14] == 0;
+    const size_t pageSize = jet3 ? 2048 : 4096;
+    if (bytes.size() < 0x14 || bytes[0] != 0 ||
+        (bytes.compare(4, 15, "Standard Jet DB") != 0 &&
+         bytes.compare(4, 15, "Standard ACE DB") != 0))
+        throw std::runtime_error("Die Datei \"" + path + "\" ist keine Access-Datenbank: " +
+                                 kAccessLimit + SpreadsheetHint(bytes, TImportFormat::Access));
+    if (bytes.size() % pageSize != 0 || bytes.size() < 3 * pageSize)
+        throw refused(path, "ist unvollständig (ihr Ende fehlt)");
+    return readInChildProcess(path, bytes.size() / pageSize, settings);
+}
+
+} // namespace ImportReaders
