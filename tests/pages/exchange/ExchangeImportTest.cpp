@@ -466,12 +466,14 @@ TEST_F(ImportTest, ALotusSheetTooLargeToHoldIsRefused) {
     EXPECT_EQ(TableValues("items"), before);
 }
 
-// An Access database (Jet 4) written from the documented file format by the test's own writer.
+// An Access database (Jet 4) written from the documented file format by the test's own writer;
+// the name's extension .accdb stamps it as an Access 2007 database.
 std::string AccessDatabase(TempProject& project, const std::string& name,
                            const std::string& description) {
     std::string json = (project.root() / (name + ".json")).string();
-    std::string mdb = ProjectDir + name + ".mdb";
-    WriteBytes(json, description);
+    std::string mdb = ProjectDir + name;
+    bool accdb = name.ends_with(".accdb");
+    WriteBytes(json, accdb ? "{\"accdb\": true, " + description.substr(1) : description);
     std::string command = Python() + " " + EXCHANGE_FIXTURES + "/write_mdb.py " + mdb + " " + json;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return mdb;
@@ -524,7 +526,7 @@ const std::string kArtikel = R"({"tables": [
   "rows": [["Teehaus"]]}]})";
 
 TEST_F(ImportTest, AccessDatabase) {
-    std::string mdb = AccessDatabase(project, "artikel", kArtikel);
+    std::string mdb = AccessDatabase(project, "artikel.mdb", kArtikel);
     // mdbtools' own programs read the file as written.
     EXPECT_EQ(Output("mdb-tables -1 " + mdb), "Artikel\nLieferanten\n");
     std::string exported = Output("mdb-export " + mdb + " Artikel");
@@ -547,6 +549,10 @@ TEST_F(ImportTest, AccessDatabase) {
                                "False", "2024-01-15 13:45:30", "K-1"}));
     EXPECT_EQ(rows.Note, "Gelesen wurde die Tabelle \"Artikel\", die erste von 2 Tabellen der "
                          "Datei. Nicht gelesen wurden die Felder \"Bild\" (OLE-Objekt).");
+    // Access 2007 and later keep the pages of Access 2000.
+    s.SourceFileName = AccessDatabase(project, "artikel.accdb", kArtikel);
+    EXPECT_EQ(Output("mdb-ver " + s.SourceFileName), "ACE12\n");
+    EXPECT_EQ(ImportReaders::Read(s).Rows, rows.Rows);
 
     TImportResult result = ImportFile(mdb, TImportFormat::Access);
     EXPECT_EQ(result.Added, 2);
@@ -576,7 +582,7 @@ TEST_F(ImportTest, AccessDatabase) {
 TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
     project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
     auto before = TableValues("items");
-    const std::string whole = ReadBytes(AccessDatabase(project, "artikel", kArtikel));
+    const std::string whole = ReadBytes(AccessDatabase(project, "artikel.mdb", kArtikel));
     constexpr size_t kPage = 4096;
     // Pages: 0 the header, 1 the usage maps, 2 the catalog's definition, 3 and 4 the two tables'
     // definitions, 5 the long memo, 6 the article rows.
