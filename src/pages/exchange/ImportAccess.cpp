@@ -213,12 +213,11 @@ TImportRows readTable(const std::string& path, size_t filePages, const TImportSe
 
     TImportRows rows;
     std::vector<MdbColumn*> columns;
-    std::string skipped;
+    std::vector<std::string> skipped;
     for (guint i = 0; i < table->columns->len; ++i) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
         if (const char* kind = skippedKind(col->col_type)) {
-            skipped +=
-                (skipped.empty() ? "" : ", ") + std::string("\"") + col->name + "\" (" + kind + ")";
+            skipped.push_back("\"" + std::string(col->name) + "\" (" + kind + ")");
             continue;
         }
         columns.push_back(col);
@@ -228,8 +227,11 @@ TImportRows readTable(const std::string& path, size_t filePages, const TImportSe
         "Gelesen wurde die Tabelle \"" + name + "\"" +
         (userTables > 1 ? ", die erste von " + std::to_string(userTables) + " Tabellen der Datei."
                         : ".");
-    if (!skipped.empty())
-        rows.Note += " Nicht gelesen wurden die Felder " + skipped + ".";
+    if (skipped.size() == 1)
+        rows.Note += " Nicht gelesen wurde das Feld " + skipped[0] + ".";
+    for (size_t i = 0; skipped.size() > 1 && i < skipped.size(); ++i)
+        rows.Note += (i == 0 ? " Nicht gelesen wurden die Felder " : ", ") + skipped[i] +
+                     (i + 1 == skipped.size() ? "." : "");
 
     mdb_rewind_table(table.get());
     while (mdb_fetch_row(table.get())) {

@@ -75,6 +75,10 @@ std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen) {
     if (bytes.rfind("PK\x03\x04", 0) == 0 && chosen != TImportFormat::Xlsx)
         return " Die Datei ist eine ZIP-Datei, etwa eine Excel-Arbeitsmappe (XLSX): bitte wählen "
                "Sie dieses Format.";
+    if ((bytes.compare(0, 19, std::string("\0\x01\0\0Standard Jet DB", 19)) == 0 ||
+         bytes.compare(0, 19, std::string("\0\x01\0\0Standard ACE DB", 19)) == 0) &&
+        chosen != TImportFormat::Access)
+        return " Die Datei ist eine Access-Datenbank: bitte wählen Sie dieses Format.";
     if (bytes.rfind("\xD0\xCF\x11\xE0", 0) == 0 && chosen != TImportFormat::Xls)
         return " Die Datei ist eine Office-Datei, etwa Excel 97-2003 (XLS): bitte wählen Sie "
                "dieses Format.";

@@ -506,7 +506,7 @@ const std::string kLongMemo =
 // Two tables; the first (Artikel) is read. Its fields: text (with a character beyond Latin-1,
 // so stored as UCS-2, and Latin-1 only, so stored compressed), a memo kept in the row and one on
 // a page of its own, currency, single, double, integer, byte, scaled decimal, truth value, date,
-// and an OLE picture, which is not read.
+// and an OLE picture and binary data, which are not read.
 const std::string kArtikel = R"({"tables": [
  {"name": "Artikel", "columns": [
   {"name": "Id", "type": "long"}, {"name": "Name", "type": "text"},
@@ -515,13 +515,14 @@ const std::string kArtikel = R"({"tables": [
   {"name": "Group1", "type": "int"}, {"name": "Stufe", "type": "byte"},
   {"name": "Betrag", "type": "numeric", "prec": 18, "scale": 2},
   {"name": "Startpage", "type": "bool"}, {"name": "Bild", "type": "ole"},
-  {"name": "Angelegt", "type": "date"}, {"name": "Itemno", "type": "text"}],
+  {"name": "Angelegt", "type": "date"}, {"name": "Itemno", "type": "text"},
+  {"name": "Kennung", "type": "binary"}],
   "rows": [
    [10, "Grüner Tee €", "Zeile 1\r\nZeile 2", "12.5", 7.0, 0.25, null, 200, "-1234.56", true,
-    "00ff", "2024-01-15", ""],
+    "00ff", "2024-01-15", "", "0102"],
    [11, "Kanne", )" + JsonText(kLongMemo) +
                              R"(, "1234.5678", 0.1, 1.5, 3, 0,
-    "0.10", false, null, "2024-01-15 13:45:30", "K-1"]]},
+    "0.10", false, null, "2024-01-15 13:45:30", "K-1", null]]},
  {"name": "Lieferanten", "columns": [{"name": "Firma", "type": "text"}],
   "rows": [["Teehaus"]]}]})";
 
@@ -548,11 +549,23 @@ TEST_F(ImportTest, AccessDatabase) {
     EXPECT_EQ(rows.Rows[1], (V{"11", "Kanne", kLongMemo, "1234,5678", "0,1", "1,5", "3", "0", "0,1",
                                "False", "2024-01-15 13:45:30", "K-1"}));
     EXPECT_EQ(rows.Note, "Gelesen wurde die Tabelle \"Artikel\", die erste von 2 Tabellen der "
-                         "Datei. Nicht gelesen wurden die Felder \"Bild\" (OLE-Objekt).");
+                         "Datei. Nicht gelesen wurden die Felder \"Bild\" (OLE-Objekt), "
+                         "\"Kennung\" (Binärdaten).");
     // Access 2007 and later keep the pages of Access 2000.
     s.SourceFileName = AccessDatabase(project, "artikel.accdb", kArtikel);
     EXPECT_EQ(Output("mdb-ver " + s.SourceFileName), "ACE12\n");
     EXPECT_EQ(ImportReaders::Read(s).Rows, rows.Rows);
+
+    // Chosen as text, the file is refused with the format to choose.
+    s.SourceFileName = mdb;
+    s.Format = TImportFormat::Text;
+    try {
+        ImportReaders::Read(s);
+        ADD_FAILURE() << "read as text";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Die Datei ist keine Textdatei. Die Datei ist eine "
+                               "Access-Datenbank: bitte wählen Sie dieses Format.");
+    }
 
     TImportResult result = ImportFile(mdb, TImportFormat::Access);
     EXPECT_EQ(result.Added, 2);
