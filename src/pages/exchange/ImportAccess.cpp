@@ -459,9 +459,11 @@ TImportRows readInChildProcess(const std::string& path, size_t filePages,
     }
     if (child == 0) {
         ::close(pipeFds[0]);
-        // A file that sends libmdb round in circles is stopped.
+        // A file that sends libmdb round in circles is stopped; a crash leaves no core file.
         rlimit cpu{kReadSeconds, kReadSeconds};
         ::setrlimit(RLIMIT_CPU, &cpu);
+        rlimit core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &core);
         std::string out;
         try {
             out = "R" + serialized(readTable(path, filePages, settings));
@@ -473,11 +475,22 @@ TImportRows readInChildProcess(const std::string& path, size_t filePages,
         ::_exit(writeAll(pipeFds[1], out) ? 0 : 1);
     }
     ::close(pipeFds[1]);
-    std::string answer = readAll(pipeFds[0]);
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    auto reaped = [child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    };
+    std::string answer;
+    try {
+        answer = readAll(pipeFds[0]);
+    } catch (...) { // out of memory: the child ends at its next write
+        ::close(pipeFds[0]);
+        reaped();
+        throw;
     }
+    ::close(pipeFds[0]);
+    int status = reaped();
     if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
         throw refused(path, "ist beschädigt: das Lesen wurde nach " + std::to_string(kReadSeconds) +
                                 " Sekunden abgebrochen");
