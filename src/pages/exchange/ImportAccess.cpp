@@ -35,7 +35,7 @@ struct TableFree {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
 };
 
-// What the value types of the columns are read as; nullptr for columns that are not read.
+// What a field of the type is called when it is not read; nullptr for the types that are read.
 const char* skippedKind(int type) {
     switch (type) {
     case MDB_BOOL:

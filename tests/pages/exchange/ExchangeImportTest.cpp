@@ -466,14 +466,14 @@ TEST_F(ImportTest, ALotusSheetTooLargeToHoldIsRefused) {
     EXPECT_EQ(TableValues("items"), before);
 }
 
-// An Access database (Jet 4) written from the documented file format by the test's own writer;
-// the name's extension .accdb stamps it as an Access 2007 database.
+// An Access database written from the documented file format by the test's own writer: Jet 4
+// (Access 2000), or with stamp "accdb" an Access 2007 file, with "jet3" an Access 97 file.
 std::string AccessDatabase(TempProject& project, const std::string& name,
-                           const std::string& description) {
+                           const std::string& description, const std::string& stamp = "") {
     std::string json = (project.root() / (name + ".json")).string();
     std::string mdb = ProjectDir + name;
-    bool accdb = name.ends_with(".accdb");
-    WriteBytes(json, accdb ? "{\"accdb\": true, " + description.substr(1) : description);
+    WriteBytes(json,
+               stamp.empty() ? description : "{\"" + stamp + "\": true, " + description.substr(1));
     std::string command = Python() + " " + EXCHANGE_FIXTURES + "/write_mdb.py " + mdb + " " + json;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return mdb;
@@ -551,10 +551,16 @@ TEST_F(ImportTest, AccessDatabase) {
     EXPECT_EQ(rows.Note, "Gelesen wurde die Tabelle \"Artikel\", die erste von 2 Tabellen der "
                          "Datei. Nicht gelesen wurden die Felder \"Bild\" (OLE-Objekt), "
                          "\"Kennung\" (Binärdaten).");
-    // Access 2007 and later keep the pages of Access 2000.
-    s.SourceFileName = AccessDatabase(project, "artikel.accdb", kArtikel);
-    EXPECT_EQ(Output("mdb-ver " + s.SourceFileName), "ACE12\n");
-    EXPECT_EQ(ImportReaders::Read(s).Rows, rows.Rows);
+    // Access 2007 and later keep the pages of Access 2000; Access 97 has pages of its own and
+    // texts in Windows-1252.
+    for (const char* stamp : {"accdb", "jet3"}) {
+        s.SourceFileName =
+            AccessDatabase(project, std::string("artikel.") + stamp, kArtikel, stamp);
+        EXPECT_EQ(Output("mdb-ver " + s.SourceFileName), stamp[0] == 'a' ? "ACE12\n" : "JET3\n");
+        TImportRows same = ImportReaders::Read(s);
+        EXPECT_EQ(same.Titles, rows.Titles) << stamp;
+        EXPECT_EQ(same.Rows, rows.Rows) << stamp;
+    }
 
     // Chosen as text, the file is refused with the format to choose.
     s.SourceFileName = mdb;
