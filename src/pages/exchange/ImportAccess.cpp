@@ -2,31 +2,24 @@
 // libmdb: libmdb finds the tables, their columns and the cells of each row; the values are
 // decoded here from the row's bytes, so that numbers, dates and texts come out as the other
 // readers give them, whatever the process locale.
+#include "pages/exchange/ChildProcessReader.h"
 #include "pages/exchange/TableImport.h"
 #include "pages/exchange/TextCodec.h"
 
 #include <QDate>
 #include <QString>
 #include <QTime>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <glib.h>
 #include <mdbtools.h>
 #include <memory>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <type_traits>
 
 namespace {
 
 const char* kAccessLimit = "gelesen wird die erste Tabelle von Access-Datenbanken (MDB von "
                            "Access 97 bis 2003, ACCDB ab Access 2007) ohne Verschlüsselung.";
-
-// How long the reading process may compute before it is stopped.
-constexpr rlim_t kReadSeconds = 60;
 
 struct MdbCloser {
     void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
@@ -181,6 +174,91 @@ std::optional<std::string> memoBytes(MdbHandle* mdb, const unsigned char* field,
     return std::nullopt;
 }
 
+// A fixed-size value of the current row; nullopt when its bytes are not in the row or, for a
+// floating-point value, are no finite number.
+template <typename T> std::optional<T> fixedValue(MdbHandle* mdb, const MdbColumn* col) {
+    const unsigned char* bytes = valueBytes(mdb, col, sizeof(T));
+    if (!bytes)
+        return std::nullopt;
+    T value = readLittle<T>(bytes);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            return std::nullopt;
+    return value;
+}
+
+// A currency value, a whole number of ten-thousandths, as the import's text.
+std::string moneyText(std::int64_t money, const std::string& decimal) {
+    std::uint64_t magnitude =
+        money < 0 ? 0 - static_cast<std::uint64_t>(money) : static_cast<std::uint64_t>(money);
+    std::string fraction = std::to_string(magnitude % 10000);
+    return *decimalText((money < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." +
+                            std::string(4 - fraction.size(), '0') + fraction,
+                        decimal);
+}
+
+// A scaled decimal (a sign byte and a 128-bit magnitude), formatted by libmdb as its own export
+// does, as the import's text.
+std::optional<std::string> numericText(MdbHandle* mdb, const MdbColumn* col,
+                                       const std::string& decimal) {
+    if (!valueBytes(mdb, col, 17) || col->col_scale < 0 || col->col_scale > 28 ||
+        col->col_prec < 0 || col->col_prec > 28)
+        return std::nullopt;
+    std::unique_ptr<char, GFree> number(
+        mdb_numeric_to_string(mdb, col->cur_value_start, col->col_scale, col->col_prec));
+    return number ? decimalText(number.get(), decimal) : std::nullopt;
+}
+
+// The text of a value of the current row that is not empty, as the import reads it; nullopt
+// for a value whose bytes are not what its type needs.
+std::optional<std::string> valueText(MdbHandle* mdb, const MdbColumn* col, size_t filePages,
+                                     const TImportSettings& settings) {
+    const std::string& decimal = settings.DecimalSeparator;
+    auto whole = [](auto value) -> std::optional<std::string> {
+        return value ? std::optional(std::to_string(*value)) : std::nullopt;
+    };
+    auto fraction = [&](auto value) -> std::optional<std::string> {
+        return value ? std::optional(ImportReaders::NumberText(*value, decimal)) : std::nullopt;
+    };
+    switch (col->col_type) {
+    case MDB_BYTE:
+        return whole(fixedValue<std::uint8_t>(mdb, col));
+    case MDB_INT:
+        return whole(fixedValue<std::int16_t>(mdb, col));
+    case MDB_LONGINT:
+        return whole(fixedValue<std::int32_t>(mdb, col));
+    case MDB_FLOAT:
+        return fraction(fixedValue<float>(mdb, col));
+    case MDB_DOUBLE:
+        return fraction(fixedValue<double>(mdb, col));
+    case MDB_MONEY: {
+        auto money = fixedValue<std::int64_t>(mdb, col);
+        return money ? std::optional(moneyText(*money, decimal)) : std::nullopt;
+    }
+    case MDB_NUMERIC:
+        return numericText(mdb, col, decimal);
+    case MDB_DATETIME: {
+        auto days = fixedValue<double>(mdb, col);
+        return days ? dateText(*days) : std::nullopt;
+    }
+    case MDB_TEXT: {
+        const unsigned char* bytes = valueBytes(mdb, col, 1);
+        return bytes
+                   ? std::optional(decodeText(mdb, bytes, static_cast<size_t>(col->cur_value_len)))
+                   : std::nullopt;
+    }
+    default: { // memo
+        const unsigned char* field = valueBytes(mdb, col, MDB_MEMO_OVERHEAD);
+        auto memo = field
+                        ? memoBytes(mdb, field, static_cast<size_t>(col->cur_value_len), filePages)
+                        : std::nullopt;
+        return memo ? std::optional(decodeText(
+                          mdb, reinterpret_cast<const unsigned char*>(memo->data()), memo->size()))
+                    : std::nullopt;
+    }
+    }
+}
+
 std::runtime_error refused(const std::string& path, const std::string& why) {
     return std::runtime_error("Die Datei \"" + path + "\" " + why + ": " + kAccessLimit);
 }
@@ -253,87 +331,10 @@ TImportRows readTable(const std::string& path, size_t filePages, const TImportSe
                 row.emplace_back(std::string());
                 continue;
             }
-            const unsigned char* value = nullptr;
-            std::string text;
-            switch (col->col_type) {
-            case MDB_BYTE:
-                if (!(value = valueBytes(mdb.get(), col, 1)))
-                    throw damaged();
-                text = std::to_string(value[0]);
-                break;
-            case MDB_INT:
-                if (!(value = valueBytes(mdb.get(), col, 2)))
-                    throw damaged();
-                text = std::to_string(readLittle<std::int16_t>(value));
-                break;
-            case MDB_LONGINT:
-                if (!(value = valueBytes(mdb.get(), col, 4)))
-                    throw damaged();
-                text = std::to_string(readLittle<std::int32_t>(value));
-                break;
-            case MDB_FLOAT:
-                if (!(value = valueBytes(mdb.get(), col, 4)) ||
-                    !std::isfinite(readLittle<float>(value)))
-                    throw damaged();
-                text =
-                    ImportReaders::NumberText(readLittle<float>(value), settings.DecimalSeparator);
-                break;
-            case MDB_DOUBLE:
-                if (!(value = valueBytes(mdb.get(), col, 8)) ||
-                    !std::isfinite(readLittle<double>(value)))
-                    throw damaged();
-                text =
-                    ImportReaders::NumberText(readLittle<double>(value), settings.DecimalSeparator);
-                break;
-            case MDB_MONEY: { // a whole number of ten-thousandths
-                if (!(value = valueBytes(mdb.get(), col, 8)))
-                    throw damaged();
-                auto money = readLittle<std::int64_t>(value);
-                std::uint64_t magnitude = money < 0 ? 0 - static_cast<std::uint64_t>(money)
-                                                    : static_cast<std::uint64_t>(money);
-                std::string fraction = std::to_string(magnitude % 10000);
-                text = *decimalText((money < 0 ? "-" : "") + std::to_string(magnitude / 10000) +
-                                        "." + std::string(4 - fraction.size(), '0') + fraction,
-                                    settings.DecimalSeparator);
-                break;
-            }
-            case MDB_NUMERIC: { // a scaled decimal, formatted by libmdb as its export does
-                if (!(value = valueBytes(mdb.get(), col, 17)) || col->col_scale < 0 ||
-                    col->col_scale > 28 || col->col_prec < 0 || col->col_prec > 28)
-                    throw damaged();
-                std::unique_ptr<char, GFree> number(mdb_numeric_to_string(
-                    mdb.get(), col->cur_value_start, col->col_scale, col->col_prec));
-                std::optional<std::string> decimal;
-                if (!number || !(decimal = decimalText(number.get(), settings.DecimalSeparator)))
-                    throw damaged();
-                text = *decimal;
-                break;
-            }
-            case MDB_DATETIME: {
-                std::optional<std::string> date;
-                if (!(value = valueBytes(mdb.get(), col, 8)) ||
-                    !(date = dateText(readLittle<double>(value))))
-                    throw damaged();
-                text = *date;
-                break;
-            }
-            case MDB_TEXT:
-                if (!(value = valueBytes(mdb.get(), col, 1)))
-                    throw damaged();
-                text = decodeText(mdb.get(), value, static_cast<size_t>(col->cur_value_len));
-                break;
-            default: { // memo
-                std::optional<std::string> memo;
-                if (!(value = valueBytes(mdb.get(), col, MDB_MEMO_OVERHEAD)) ||
-                    !(memo = memoBytes(mdb.get(), value, static_cast<size_t>(col->cur_value_len),
-                                       filePages)))
-                    throw damaged();
-                text = decodeText(mdb.get(), reinterpret_cast<const unsigned char*>(memo->data()),
-                                  memo->size());
-                break;
-            }
-            }
-            row.emplace_back(std::move(text));
+            std::optional<std::string> text = valueText(mdb.get(), col, filePages, settings);
+            if (!text)
+                throw damaged();
+            row.emplace_back(std::move(*text));
         }
         rows.Rows.push_back(std::move(row));
         rows.RowNumbers.push_back(record);
@@ -345,164 +346,6 @@ TImportRows readTable(const std::string& path, size_t filePages, const TImportSe
                      std::to_string(table->num_rows) + " Datensätze, lesbar sind nur " +
                      std::to_string(rows.Rows.size()));
     return rows;
-}
-
-// The rows as bytes for the pipe from the reading process: counts and lengths as 32-bit
-// numbers, each value with a byte that says whether it is there.
-void putNumber(std::string& out, size_t n) {
-    auto v = static_cast<std::uint32_t>(n);
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-void putText(std::string& out, const std::string& text) {
-    putNumber(out, text.size());
-    out += text;
-}
-std::string serialized(const TImportRows& rows) {
-    std::string out;
-    putText(out, rows.Note);
-    putNumber(out, rows.Titles.size());
-    for (const std::string& title : rows.Titles)
-        putText(out, title);
-    putNumber(out, rows.Rows.size());
-    for (size_t r = 0; r < rows.Rows.size(); ++r) {
-        putNumber(out, static_cast<size_t>(rows.RowNumbers[r]));
-        putNumber(out, rows.Rows[r].size());
-        for (const TImportValue& value : rows.Rows[r]) {
-            out += value ? '\1' : '\0';
-            putText(out, value.value_or(""));
-        }
-    }
-    return out;
-}
-
-class TBytesReader {
-public:
-    explicit TBytesReader(const std::string& bytes) : bytes_(bytes) {}
-    size_t Number() {
-        std::uint32_t v = 0;
-        std::memcpy(&v, take(sizeof v), sizeof v);
-        return v;
-    }
-    std::string Text() {
-        size_t size = Number();
-        return std::string(take(size), size);
-    }
-    char Byte() { return *take(1); }
-
-private:
-    const char* take(size_t size) {
-        if (size > bytes_.size() - at_)
-            throw std::runtime_error("cut short");
-        at_ += size;
-        return bytes_.data() + at_ - size;
-    }
-    const std::string& bytes_;
-    size_t at_ = 0;
-};
-
-TImportRows deserialized(const std::string& bytes) {
-    TBytesReader in(bytes);
-    TImportRows rows;
-    rows.Note = in.Text();
-    for (size_t n = in.Number(); n > 0; --n)
-        rows.Titles.push_back(in.Text());
-    for (size_t n = in.Number(); n > 0; --n) {
-        rows.RowNumbers.push_back(static_cast<int>(in.Number()));
-        std::vector<TImportValue>& row = rows.Rows.emplace_back();
-        for (size_t cells = in.Number(); cells > 0; --cells) {
-            bool there = in.Byte() != 0;
-            std::string text = in.Text();
-            row.emplace_back(there ? TImportValue(std::move(text)) : std::nullopt);
-        }
-    }
-    return rows;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string readAll(int fd) {
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-}
-
-// libmdb follows the pages and offsets a file names without checking all of them, so that a
-// damaged file can make it read where nothing is: the table is read in a child process, whose
-// end then ends only the reading. The child hands back the rows ("R") or the error ("E").
-TImportRows readInChildProcess(const std::string& path, size_t filePages,
-                               const TImportSettings& settings) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw refused(path, "kann nicht gelesen werden");
-    pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        throw refused(path, "kann nicht gelesen werden");
-    }
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // A file that sends libmdb round in circles is stopped; a crash leaves no core file.
-        rlimit cpu{kReadSeconds, kReadSeconds};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        rlimit core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &core);
-        std::string out;
-        try {
-            out = "R" + serialized(readTable(path, filePages, settings));
-        } catch (const std::exception& e) {
-            out = std::string("E") + e.what();
-        } catch (...) {
-            out = "E";
-        }
-        ::_exit(writeAll(pipeFds[1], out) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    auto reaped = [child] {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return status;
-    };
-    std::string answer;
-    try {
-        answer = readAll(pipeFds[0]);
-    } catch (...) { // out of memory: the child ends at its next write
-        ::close(pipeFds[0]);
-        reaped();
-        throw;
-    }
-    ::close(pipeFds[0]);
-    int status = reaped();
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-        throw refused(path, "ist beschädigt: das Lesen wurde nach " + std::to_string(kReadSeconds) +
-                                " Sekunden abgebrochen");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty())
-        throw refused(path, "ist beschädigt und kann nicht gelesen werden");
-    if (answer[0] == 'E')
-        throw std::runtime_error(answer.substr(1));
-    try {
-        return deserialized(answer.substr(1));
-    } catch (const std::exception&) {
-        throw refused(path, "kann nicht gelesen werden");
-    }
 }
 
 } // namespace
@@ -522,7 +365,11 @@ TImportRows ReadAccess(const std::string& path, const TImportSettings& settings)
                                  kAccessLimit + SpreadsheetHint(bytes, TImportFormat::Access));
     if (bytes.size() % pageSize != 0 || bytes.size() < 3 * pageSize)
         throw refused(path, "ist unvollständig (ihr Ende fehlt)");
-    return readInChildProcess(path, bytes.size() / pageSize, settings);
+    // libmdb follows the pages and offsets a file names without checking all of them, so that
+    // a damaged file can make it read where nothing is: it reads in a process of its own.
+    const size_t filePages = bytes.size() / pageSize;
+    return ReadInChildProcess([&] { return readTable(path, filePages, settings); }, path,
+                              kAccessLimit);
 }
 
 } // namespace ImportReaders
