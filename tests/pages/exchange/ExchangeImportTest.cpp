@@ -605,10 +605,16 @@ TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
     constexpr size_t kPage = 4096;
     // Pages: 0 the header, 1 the usage maps, 2 the catalog's definition, 3 and 4 the two tables'
     // definitions, 5 the long memo, 6 the article rows.
-    auto blank = [&](size_t page) {
-        return whole.substr(0, page * kPage) + std::string(kPage, '\0') +
-               whole.substr((page + 1) * kPage);
+    auto blank = [](const std::string& file, size_t page) {
+        return file.substr(0, page * kPage) + std::string(kPage, '\0') +
+               file.substr((page + 1) * kPage);
     };
+    // A table of 100 rows on two data pages (pages 4 and 5; the catalog's rows follow on 6).
+    std::string many = R"({"tables": [{"name": "Artikel", "columns": [
+        {"name": "Id", "type": "long"}, {"name": "Name", "type": "text"}], "rows": [)";
+    for (int id = 1; id <= 100; ++id)
+        many += (id > 1 ? ", [" : "[") + std::to_string(id) + ", \"" + std::string(45, 'a') + "\"]";
+    const std::string twoPages = ReadBytes(AccessDatabase(project, "viele.mdb", many + "]}]}"));
     std::string garbage;
     for (int i = 0; i < 8192; ++i)
         garbage += static_cast<char>((i * 7919 + 13) % 251);
@@ -621,10 +627,11 @@ TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
         {std::string("PK\x03\x04", 4) + std::string(200, '\0'), "ist eine ZIP-Datei"},
         {whole.substr(0, 5000), "ist unvollständig"},
         {whole.substr(0, whole.size() - 100), "ist unvollständig"},
-        {blank(6), "die Tabelle \"Artikel\" hat 2 Datensätze, lesbar sind nur 0"},
-        {blank(5), "der Wert des Feldes \"Info\" im Datensatz 2 kann nicht gelesen werden"},
+        {blank(whole, 6), "die Tabelle \"Artikel\" hat 2 Datensätze, lesbar sind nur 0"},
+        {blank(twoPages, 5), "die Tabelle \"Artikel\" hat 100 Datensätze, lesbar sind nur 65"},
+        {blank(whole, 5), "der Wert des Feldes \"Info\" im Datensatz 2 kann nicht gelesen werden"},
         // libmdb does not survive usage maps that are not there.
-        {blank(1), "ist beschädigt und kann nicht gelesen werden"},
+        {blank(whole, 1), "ist beschädigt und kann nicht gelesen werden"},
     };
     std::string path = ProjectDir + "kaputt.mdb";
     for (const Case& c : cases) {
