@@ -499,7 +499,9 @@ std::string JsonText(const std::string& text) {
     return json + "\"";
 }
 
-// A memo longer than a row keeps: Access stores it on a page of its own.
+// Memos longer than a row keeps: Access stores one on a page of its own, and one longer than a
+// page on a chain of pages.
+const std::string kChainMemo = "Anfang " + std::string(9000, 'z') + " Öl am Ende";
 const std::string kLongMemo =
     std::string(40, 'x') + "\r\n" + "Öl, Äpfel und Übermaß " + std::string(300, 'y') + " Ende";
 
@@ -516,13 +518,14 @@ const std::string kArtikel = R"({"tables": [
   {"name": "Betrag", "type": "numeric", "prec": 18, "scale": 2},
   {"name": "Startpage", "type": "bool"}, {"name": "Bild", "type": "ole"},
   {"name": "Angelegt", "type": "date"}, {"name": "Itemno", "type": "text"},
-  {"name": "Kennung", "type": "binary"}],
+  {"name": "Kennung", "type": "binary"}, {"name": "Shortinfo", "type": "memo"}],
   "rows": [
    [10, "Grüner Tee €", "Zeile 1\r\nZeile 2", "12.5", 7.0, 0.25, null, 200, "-1234.56", true,
-    "00ff", "2024-01-15", "", "0102"],
+    "00ff", "2024-01-15", "", "0102", )" +
+                             JsonText(kChainMemo) + R"(],
    [11, "Kanne", )" + JsonText(kLongMemo) +
                              R"(, "1234.5678", 0.1, 1.5, 3, 0,
-    "0.10", false, null, "2024-01-15 13:45:30", "K-1", null]]},
+    "0.10", false, null, "2024-01-15 13:45:30", "K-1", null, null]]},
  {"name": "Lieferanten", "columns": [{"name": "Firma", "type": "text"}],
   "rows": [["Teehaus"]]}]})";
 
@@ -532,22 +535,22 @@ TEST_F(ImportTest, AccessDatabase) {
     EXPECT_EQ(Output("mdb-tables -1 " + mdb), "Artikel\nLieferanten\n");
     std::string exported = Output("mdb-export " + mdb + " Artikel");
     for (const char* value : {"Grüner Tee €", "\"Zeile 1\r\nZeile 2\"", "12.5000", "-1234.56",
-                              "Öl, Äpfel und Übermaß", "1234.5678"})
+                              "Öl, Äpfel und Übermaß", "1234.5678", "zzz Öl am Ende"})
         EXPECT_NE(exported.find(value), std::string::npos) << value << " in " << exported;
 
     TImportSettings s;
     s.SourceFileName = mdb;
     s.Format = TImportFormat::Access;
     TImportRows rows = ImportReaders::Read(s);
-    EXPECT_EQ(rows.Titles, (std::vector<std::string>{"Id", "Name", "Info", "Price_one", "Tax",
-                                                     "Weight", "Group1", "Stufe", "Betrag",
-                                                     "Startpage", "Angelegt", "Itemno"}));
+    EXPECT_EQ(rows.Titles, (std::vector<std::string>{
+                               "Id", "Name", "Info", "Price_one", "Tax", "Weight", "Group1",
+                               "Stufe", "Betrag", "Startpage", "Angelegt", "Itemno", "Shortinfo"}));
     using V = std::vector<TImportValue>;
     ASSERT_EQ(rows.Rows.size(), 2u);
     EXPECT_EQ(rows.Rows[0], (V{"10", "Grüner Tee €", "Zeile 1\r\nZeile 2", "12,5", "7", "0,25", "",
-                               "200", "-1234,56", "True", "2024-01-15", ""}));
+                               "200", "-1234,56", "True", "2024-01-15", "", kChainMemo}));
     EXPECT_EQ(rows.Rows[1], (V{"11", "Kanne", kLongMemo, "1234,5678", "0,1", "1,5", "3", "0", "0,1",
-                               "False", "2024-01-15 13:45:30", "K-1"}));
+                               "False", "2024-01-15 13:45:30", "K-1", ""}));
     EXPECT_EQ(rows.Note, "Gelesen wurde die Tabelle \"Artikel\", die erste von 2 Tabellen der "
                          "Datei. Nicht gelesen wurden die Felder \"Bild\" (OLE-Objekt), "
                          "\"Kennung\" (Binärdaten).");
@@ -587,6 +590,8 @@ TEST_F(ImportTest, AccessDatabase) {
     EXPECT_EQ(t.FieldByName("Weight").AsFloat(), 0.25);
     EXPECT_TRUE(t.FieldByName("Group1").IsNull());
     EXPECT_TRUE(t.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Shortinfo").AsString(), kChainMemo);
+    EXPECT_EQ(t.FieldByName("Shortinfo").AsString(), kChainMemo);
     ASSERT_TRUE(t.Locate("Id", 11));
     EXPECT_EQ(t.FieldByName("Info").AsString(), kLongMemo);
     EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 1234.5678);
@@ -604,7 +609,7 @@ TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
     const std::string whole = ReadBytes(AccessDatabase(project, "artikel.mdb", kArtikel));
     constexpr size_t kPage = 4096;
     // Pages: 0 the header, 1 the usage maps, 2 the catalog's definition, 3 and 4 the two tables'
-    // definitions, 5 the long memo, 6 the article rows.
+    // definitions, 5 to 7 the chained memo, 8 the long memo, 9 the article rows.
     auto blank = [](const std::string& file, size_t page) {
         return file.substr(0, page * kPage) + std::string(kPage, '\0') +
                file.substr((page + 1) * kPage);
@@ -627,9 +632,10 @@ TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
         {std::string("PK\x03\x04", 4) + std::string(200, '\0'), "ist eine ZIP-Datei"},
         {whole.substr(0, 5000), "ist unvollständig"},
         {whole.substr(0, whole.size() - 100), "ist unvollständig"},
-        {blank(whole, 6), "die Tabelle \"Artikel\" hat 2 Datensätze, lesbar sind nur 0"},
+        {blank(whole, 9), "die Tabelle \"Artikel\" hat 2 Datensätze, lesbar sind nur 0"},
         {blank(twoPages, 5), "die Tabelle \"Artikel\" hat 100 Datensätze, lesbar sind nur 65"},
-        {blank(whole, 5), "der Wert des Feldes \"Info\" im Datensatz 2 kann nicht gelesen werden"},
+        {blank(whole, 8), "der Wert des Feldes \"Info\" im Datensatz 2 kann nicht gelesen werden"},
+        {blank(whole, 6), "des Feldes \"Shortinfo\" im Datensatz 1 kann nicht gelesen werden"},
         // libmdb does not survive usage maps that are not there.
         {blank(whole, 1), "ist beschädigt und kann nicht gelesen werden"},
     };
