@@ -11,6 +11,8 @@
 #include <QTime>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <glib.h>
 #include <mdbtools.h>
 #include <memory>
@@ -353,21 +355,29 @@ TImportRows readTable(const std::string& path, size_t filePages, const TImportSe
 namespace ImportReaders {
 
 TImportRows ReadAccess(const std::string& path, const TImportSettings& settings) {
-    const std::string bytes = ReadWholeFile(path);
-    // An Access file is whole pages (2 KB in Access 97, 4 KB later) beginning with the
-    // database definition page; a shorter file lacks records at its end.
-    const bool jet3 = bytes.size() > 0x14 && bytes[0x14] == 0;
+    // The database definition page, at the beginning of the file.
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!in || ec)
+        throw std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden.");
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    // An Access file is whole pages (2 KB in Access 97, 4 KB later) beginning with that page; a
+    // shorter file lacks records at its end.
+    const bool jet3 = head.size() > 0x14 && head[0x14] == 0;
     const size_t pageSize = jet3 ? 2048 : 4096;
-    if (bytes.size() < 0x14 || bytes[0] != 0 ||
-        (bytes.compare(4, 15, "Standard Jet DB") != 0 &&
-         bytes.compare(4, 15, "Standard ACE DB") != 0))
+    if (head.size() < 0x14 || head[0] != 0 ||
+        (head.compare(4, 15, "Standard Jet DB") != 0 &&
+         head.compare(4, 15, "Standard ACE DB") != 0))
         throw std::runtime_error("Die Datei \"" + path + "\" ist keine Access-Datenbank: " +
-                                 kAccessLimit + SpreadsheetHint(bytes, TImportFormat::Access));
-    if (bytes.size() % pageSize != 0 || bytes.size() < 3 * pageSize)
+                                 kAccessLimit + SpreadsheetHint(head, TImportFormat::Access));
+    if (size % pageSize != 0 || size < 3 * pageSize)
         throw refused(path, "ist unvollständig (ihr Ende fehlt)");
     // libmdb follows the pages and offsets a file names without checking all of them, so that
     // a damaged file can make it read where nothing is: it reads in a process of its own.
-    const size_t filePages = bytes.size() / pageSize;
+    const size_t filePages = size / pageSize;
     return ReadInChildProcess([&] { return readTable(path, filePages, settings); }, path,
                               kAccessLimit);
 }
