@@ -16,9 +16,9 @@ packages=(
   python3 python3-pyftpdlib
   xvfb x11-utils xdotool
   libx11-dev # the status bar reads the lock keys from the X server
-  libxlsxwriter-dev libfreexl-dev libshp-dev pxlib-dev libreadstat-dev libwps-dev
+  libxlsxwriter-dev libfreexl-dev libshp-dev pxlib-dev libreadstat-dev libwps-dev mdbtools-dev
   python3-openpyxl python3-xlwt
-  gnumeric unrtf python3-ldap poppler-utils python3-dbfread shapelib pspp # read the exports back in the tests
+  gnumeric unrtf python3-ldap poppler-utils python3-dbfread shapelib pspp mdbtools # read the exports back in the tests
   chromium php-cgi python3-html5lib
   libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )

@@ -43,6 +43,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     Format->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
     Format->addItem("Lotus 1-2-3 (WKS, WK1 ...)", static_cast<int>(TImportFormat::Lotus));
     Format->addItem("Quattro Pro (WQ1, WB1 ...)", static_cast<int>(TImportFormat::QuattroPro));
+    Format->addItem("Access-Datenbank (MDB, ACCDB)", static_cast<int>(TImportFormat::Access));
     sourceForm->addRow("Format:", Format);
     sourceForm->addRow("Datei:", ExchangeWidgets::FileLine(source, FileName, false,
                                                            "Importdatei wählen", "Alle Dateien|*"));
@@ -238,7 +239,10 @@ void TImportDialog::RefreshPreview() {
     try {
         rows = ImportReaders::Read(s);
         rowsRead_ = true;
-        PreviewState->setText(QString("%1 Datenzeilen in der Datei.").arg(rows.Rows.size()));
+        PreviewState->setText(QString("%1 Datenzeilen in der Datei. %2")
+                                  .arg(rows.Rows.size())
+                                  .arg(QString::fromStdString(rows.Note))
+                                  .trimmed());
     } catch (const std::exception& e) {
         PreviewState->setText(QString::fromStdString(e.what()));
     }

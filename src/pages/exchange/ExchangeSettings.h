@@ -54,7 +54,7 @@ struct TExportSettings {
     bool OpenAfterExport = true; // the result is handed to the desktop's opener
 };
 
-enum class TImportFormat { Text, Xml, Xls, Xlsx, Dbase, Paradox, Lotus, QuattroPro };
+enum class TImportFormat { Text, Xml, Xls, Xlsx, Dbase, Paradox, Lotus, QuattroPro, Access };
 enum class TImportMode { AppendUpdate, Append, Update };
 
 // A file column (0-based) that fills a field.

@@ -22,6 +22,10 @@ public:
 
     std::map<int, std::map<int, std::string>> Cells; // by row, then by column
     bool Damaged = false;
+    // The rows and columns the cells would make when they are more than the import holds; no
+    // further cell is then collected.
+    size_t TooManyRows = 0;
+    size_t TooManyColumns = 0;
 
     void openSheet(const librevenge::RVNGPropertyList&) override { ++sheets_; }
     void closeSheet() override {}
@@ -57,8 +61,18 @@ public:
             return;
         }
         std::string text = value_ ? *value_ : text_;
-        if (!text.empty())
-            Cells[cellRow_][cellColumn_] = std::move(text);
+        if (text.empty() || TooManyRows > 0)
+            return;
+        // Every row that holds a cell becomes as wide as the widest.
+        size_t rows = Cells.size() + (Cells.count(cellRow_) ? 0 : 1);
+        size_t columns = std::max(width_, static_cast<size_t>(cellColumn_) + 1);
+        if (rows > kMaxImportCells / columns) {
+            TooManyRows = rows;
+            TooManyColumns = columns;
+            return;
+        }
+        width_ = columns;
+        Cells[cellRow_][cellColumn_] = std::move(text);
     }
     void insertText(const librevenge::RVNGString& text) override {
         if (inCell_ && hidden_ == 0)
@@ -148,6 +162,7 @@ private:
     int cellColumn_ = 0;
     int paragraphs_ = 0;
     int hidden_ = 0;
+    size_t width_ = 0;
     std::string text_;
     std::optional<std::string> value_;
 };
@@ -187,6 +202,7 @@ TImportRows ReadLotus(const std::string& path, const TImportSettings& settings) 
         throw locked();
     if (result != libwps::WPS_OK || sheet.Damaged)
         throw std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden: " + limit);
+    CheckImportSize(path, sheet.TooManyRows, sheet.TooManyColumns);
 
     int width = 0;
     for (const auto& [r, cells] : sheet.Cells)

@@ -48,7 +48,10 @@ struct XlsCloser {
 
 namespace ImportReaders {
 
-std::string NumberText(double value, const std::string& decimal) {
+namespace {
+
+// The shortest fixed notation that reads back as the value, with the decimal separator given.
+template <typename Number> std::string fixedText(Number value, const std::string& decimal) {
     char buf[400];
     auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
     std::string text(buf, end);
@@ -58,10 +61,24 @@ std::string NumberText(double value, const std::string& decimal) {
     return text;
 }
 
+} // namespace
+
+std::string NumberText(double value, const std::string& decimal) {
+    return fixedText(value, decimal);
+}
+
+std::string NumberText(float value, const std::string& decimal) {
+    return fixedText(value, decimal);
+}
+
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen) {
     if (bytes.rfind("PK\x03\x04", 0) == 0 && chosen != TImportFormat::Xlsx)
         return " Die Datei ist eine ZIP-Datei, etwa eine Excel-Arbeitsmappe (XLSX): bitte wählen "
                "Sie dieses Format.";
+    if ((bytes.compare(0, 19, std::string("\0\x01\0\0Standard Jet DB", 19)) == 0 ||
+         bytes.compare(0, 19, std::string("\0\x01\0\0Standard ACE DB", 19)) == 0) &&
+        chosen != TImportFormat::Access)
+        return " Die Datei ist eine Access-Datenbank: bitte wählen Sie dieses Format.";
     if (bytes.rfind("\xD0\xCF\x11\xE0", 0) == 0 && chosen != TImportFormat::Xls)
         return " Die Datei ist eine Office-Datei, etwa Excel 97-2003 (XLS): bitte wählen Sie "
                "dieses Format.";
@@ -180,6 +197,8 @@ TImportRows Read(const TImportSettings& settings) {
     case TImportFormat::Lotus:
     case TImportFormat::QuattroPro:
         return ReadLotus(settings.SourceFileName, settings);
+    case TImportFormat::Access:
+        return ReadAccess(settings.SourceFileName, settings);
     case TImportFormat::Xml:
         return ReadXml(ReadWholeFile(settings.SourceFileName));
     default:

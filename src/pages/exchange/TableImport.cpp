@@ -127,7 +127,20 @@ std::string ImportSummary(const TImportResult& result) {
     if (result.Repeated.size() > kNamed)
         text += "\nDazu " + std::to_string(result.Repeated.size() - kNamed) +
                 " weitere Zeilen mit einer Id, die schon weiter oben in der Datei stand.";
+    if (!result.Note.empty())
+        text += "\n" + result.Note;
     return text;
+}
+
+void CheckImportSize(const std::string& path, size_t rows, size_t columns) {
+    static_assert(kMaxImportCells == 5'000'000, "the message names the limit");
+    if (columns == 0 || rows <= kMaxImportCells / columns)
+        return;
+    throw std::runtime_error("Die Datei \"" + path +
+                             "\" ist für den Import zu groß: gelesen werden höchstens 5.000.000 "
+                             "Zellen (Zeilen mal Spalten), die Datei hat mindestens " +
+                             std::to_string(rows) + " Zeilen und " + std::to_string(columns) +
+                             " Spalten.");
 }
 
 TTableImport::TTableImport(TTable& table, const TImportSettings& settings)
@@ -347,6 +360,7 @@ TImportResult TTableImport::Run(const TImportRows& rows) {
                                number, 0);
         }
     TImportResult result;
+    result.Note = rows.Note;
     idRows_.clear();
     table_.StartTransaction();
     try {

@@ -21,10 +21,16 @@ struct TImportRows {
     std::vector<std::string> Titles;
     std::vector<std::vector<TImportValue>> Rows;
     std::vector<int> RowNumbers;
+    std::string Note; // what the reader says about the file (the table read, fields left out)
 };
 
 // The number of cells every row of the file has: the titles', else the first row's.
 size_t FileWidth(const TImportRows& rows);
+
+// The most cells (rows times columns) a reader holds in memory.
+constexpr size_t kMaxImportCells = 5'000'000;
+// Raises std::runtime_error naming the limit when a file has more rows times columns than it.
+void CheckImportSize(const std::string& path, size_t rows, size_t columns);
 
 // An import stopped at a value or a row: the message names the row and, where known, the
 // column and field.
@@ -69,11 +75,17 @@ TImportRows ReadDbase(const std::string& path, const TImportSettings& settings);
 TImportRows ReadParadox(const std::string& path, const TImportSettings& settings);
 // The first sheet of a Lotus 1-2-3 or Quattro Pro file, read as the XLSX workbook above.
 TImportRows ReadLotus(const std::string& path, const TImportSettings& settings);
+// The first user table of an Access database (MDB or ACCDB); the titles are its field names.
+// Texts, memos, numbers, truth values and dates are read; other fields are left out, and the
+// rows' Note names them and the table read.
+TImportRows ReadAccess(const std::string& path, const TImportSettings& settings);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
-// A number read from a file as the import's text: fixed notation with the decimal separator given.
+// A number read from a file as the import's text: fixed notation with the decimal separator given
+// (a single-precision number with the digits it holds, 0.1f as "0,1").
 std::string NumberText(double value, const std::string& decimal);
+std::string NumberText(float value, const std::string& decimal);
 // The source file of the settings in its format.
 TImportRows Read(const TImportSettings& settings);
 } // namespace ImportReaders
@@ -94,6 +106,7 @@ struct TImportResult {
     int Dropped = 0;
     bool Cancelled = false;
     std::vector<TRepeatedId> Repeated;
+    std::string Note; // the reader's note on the file
 };
 
 // The message that reports a finished import to the user.

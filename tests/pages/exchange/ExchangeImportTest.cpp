@@ -406,7 +406,8 @@ std::string Wk1Record(uint16_t type, const std::string& data) {
     return r + data;
 }
 std::string Wk1Cell(uint16_t type, int column, int row, const std::string& value) {
-    std::string data = {'\xFF', static_cast<char>(column), 0, static_cast<char>(row), 0};
+    std::string data = {'\xFF', static_cast<char>(column & 0xFF), static_cast<char>(column >> 8),
+                        static_cast<char>(row & 0xFF), static_cast<char>(row >> 8)};
     return Wk1Record(type, data + value);
 }
 std::string Wk1Label(int column, int row, const std::string& text) {
@@ -463,6 +464,215 @@ TEST_F(ImportTest, ANonSheetFileIsRefusedAsLotusOrQuattro) {
         WriteBytes(path, c.bytes);
         try {
             ImportFile(path, c.format);
+            ADD_FAILURE() << c.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        im.FinishImport();
+        EXPECT_EQ(TableValues("items"), before) << c.says;
+    }
+}
+
+// A sheet whose cells would make more rows times columns than the import holds is refused with
+// the limit named, before its rows are laid out; one cell in the last column of a sheet whose
+// first column is filled down is enough.
+TEST_F(ImportTest, ALotusSheetTooLargeToHoldIsRefused) {
+    project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
+    auto before = TableValues("items");
+    std::string sheet = Wk1Record(0x00, std::string("\x06\x04", 2)) + Wk1Integer(255, 0, 1);
+    for (int row = 0; row < 20000; ++row)
+        sheet += Wk1Integer(0, row, 1);
+    std::string wk1 = ProjectDir + "riesig.wk1";
+    WriteBytes(wk1, sheet + Wk1Record(0x01, ""));
+    try {
+        ImportFile(wk1, TImportFormat::Lotus);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("höchstens 5.000.000 Zellen"), std::string::npos)
+            << e.what();
+    }
+    im.FinishImport();
+    EXPECT_EQ(TableValues("items"), before);
+}
+
+// An Access database written from the documented file format by the test's own writer: Jet 4
+// (Access 2000), or with stamp "accdb" an Access 2007 file, with "jet3" an Access 97 file.
+std::string AccessDatabase(TempProject& project, const std::string& name,
+                           const std::string& description, const std::string& stamp = "") {
+    std::string json = (project.root() / (name + ".json")).string();
+    std::string mdb = ProjectDir + name;
+    WriteBytes(json,
+               stamp.empty() ? description : "{\"" + stamp + "\": true, " + description.substr(1));
+    std::string command = Python() + " " + EXCHANGE_FIXTURES + "/write_mdb.py " + mdb + " " + json;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return mdb;
+}
+
+// What a command prints.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+            out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A text as a JSON string.
+std::string JsonText(const std::string& text) {
+    std::string json = "\"";
+    for (char c : text)
+        json += c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '"' ? "\\\"" : std::string(1, c);
+    return json + "\"";
+}
+
+// Memos longer than a row keeps: Access stores one on a page of its own, and one longer than a
+// page on a chain of pages.
+const std::string kChainMemo = "Anfang " + std::string(9000, 'z') + " Öl am Ende";
+const std::string kLongMemo =
+    std::string(40, 'x') + "\r\n" + "Öl, Äpfel und Übermaß " + std::string(300, 'y') + " Ende";
+
+// Two tables; the first (Artikel) is read. Its fields: text (with a character beyond Latin-1,
+// so stored as UCS-2, and Latin-1 only, so stored compressed), a memo kept in the row and one on
+// a page of its own, currency, single, double, integer, byte, scaled decimal, truth value, date,
+// and an OLE picture and binary data, which are not read.
+const std::string kArtikel = R"({"tables": [
+ {"name": "Artikel", "columns": [
+  {"name": "Id", "type": "long"}, {"name": "Name", "type": "text"},
+  {"name": "Info", "type": "memo"}, {"name": "Price_one", "type": "currency"},
+  {"name": "Tax", "type": "single"}, {"name": "Weight", "type": "double"},
+  {"name": "Group1", "type": "int"}, {"name": "Stufe", "type": "byte"},
+  {"name": "Betrag", "type": "numeric", "prec": 18, "scale": 2},
+  {"name": "Startpage", "type": "bool"}, {"name": "Bild", "type": "ole"},
+  {"name": "Angelegt", "type": "date"}, {"name": "Itemno", "type": "text"},
+  {"name": "Kennung", "type": "binary"}, {"name": "Shortinfo", "type": "memo"}],
+  "rows": [
+   [10, "Grüner Tee €", "Zeile 1\r\nZeile 2", "12.5", 7.0, 0.25, null, 200, "-1234.56", true,
+    "00ff", "2024-01-15", "", "0102", )" +
+                             JsonText(kChainMemo) + R"(],
+   [11, "Kanne", )" + JsonText(kLongMemo) +
+                             R"(, "1234.5678", 0.1, 1.5, 3, 0,
+    "0.10", false, null, "2024-01-15 13:45:30", "K-1", null, null]]},
+ {"name": "Lieferanten", "columns": [{"name": "Firma", "type": "text"}],
+  "rows": [["Teehaus"]]}]})";
+
+TEST_F(ImportTest, AccessDatabase) {
+    std::string mdb = AccessDatabase(project, "artikel.mdb", kArtikel);
+    // mdbtools' own programs read the file as written.
+    EXPECT_EQ(Output("mdb-tables -1 " + mdb), "Artikel\nLieferanten\n");
+    std::string exported = Output("mdb-export " + mdb + " Artikel");
+    for (const char* value : {"Grüner Tee €", "\"Zeile 1\r\nZeile 2\"", "12.5000", "-1234.56",
+                              "Öl, Äpfel und Übermaß", "1234.5678", "zzz Öl am Ende"})
+        EXPECT_NE(exported.find(value), std::string::npos) << value << " in " << exported;
+
+    TImportSettings s;
+    s.SourceFileName = mdb;
+    s.Format = TImportFormat::Access;
+    TImportRows rows = ImportReaders::Read(s);
+    EXPECT_EQ(rows.Titles, (std::vector<std::string>{
+                               "Id", "Name", "Info", "Price_one", "Tax", "Weight", "Group1",
+                               "Stufe", "Betrag", "Startpage", "Angelegt", "Itemno", "Shortinfo"}));
+    using V = std::vector<TImportValue>;
+    ASSERT_EQ(rows.Rows.size(), 2u);
+    EXPECT_EQ(rows.Rows[0], (V{"10", "Grüner Tee €", "Zeile 1\r\nZeile 2", "12,5", "7", "0,25", "",
+                               "200", "-1234,56", "True", "2024-01-15", "", kChainMemo}));
+    EXPECT_EQ(rows.Rows[1], (V{"11", "Kanne", kLongMemo, "1234,5678", "0,1", "1,5", "3", "0", "0,1",
+                               "False", "2024-01-15 13:45:30", "K-1", ""}));
+    EXPECT_EQ(rows.Note, "Gelesen wurde die Tabelle \"Artikel\", die erste von 2 Tabellen der "
+                         "Datei. Nicht gelesen wurden die Felder \"Bild\" (OLE-Objekt), "
+                         "\"Kennung\" (Binärdaten).");
+    // Access 2007 and later keep the pages of Access 2000; Access 97 has pages of its own and
+    // texts in Windows-1252.
+    for (const char* stamp : {"accdb", "jet3"}) {
+        s.SourceFileName =
+            AccessDatabase(project, std::string("artikel.") + stamp, kArtikel, stamp);
+        EXPECT_EQ(Output("mdb-ver " + s.SourceFileName), stamp[0] == 'a' ? "ACE12\n" : "JET3\n");
+        TImportRows same = ImportReaders::Read(s);
+        EXPECT_EQ(same.Titles, rows.Titles) << stamp;
+        EXPECT_EQ(same.Rows, rows.Rows) << stamp;
+    }
+
+    // Chosen as text, the file is refused with the format to choose.
+    s.SourceFileName = mdb;
+    s.Format = TImportFormat::Text;
+    try {
+        ImportReaders::Read(s);
+        ADD_FAILURE() << "read as text";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Die Datei ist keine Textdatei. Die Datei ist eine "
+                               "Access-Datenbank: bitte wählen Sie dieses Format.");
+    }
+
+    TImportResult result = ImportFile(mdb, TImportFormat::Access);
+    EXPECT_EQ(result.Added, 2);
+    EXPECT_NE(ImportSummary(result).find("\nGelesen wurde die Tabelle \"Artikel\""),
+              std::string::npos)
+        << ImportSummary(result);
+    TTable& t = Items();
+    ASSERT_TRUE(t.Locate("Id", 10));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "Grüner Tee €");
+    EXPECT_EQ(t.FieldByName("Info").AsString(), "Zeile 1\r\nZeile 2");
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 12.5);
+    EXPECT_EQ(t.FieldByName("Tax").AsFloat(), 7);
+    EXPECT_EQ(t.FieldByName("Weight").AsFloat(), 0.25);
+    EXPECT_TRUE(t.FieldByName("Group1").IsNull());
+    EXPECT_TRUE(t.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Shortinfo").AsString(), kChainMemo);
+    EXPECT_EQ(t.FieldByName("Shortinfo").AsString(), kChainMemo);
+    ASSERT_TRUE(t.Locate("Id", 11));
+    EXPECT_EQ(t.FieldByName("Info").AsString(), kLongMemo);
+    EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 1234.5678);
+    EXPECT_EQ(t.FieldByName("Tax").AsFloat(), 0.1);
+    EXPECT_EQ(t.FieldByName("Group1").AsInteger(), 3);
+    EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
+    EXPECT_EQ(t.FieldByName("Itemno").AsString(), "K-1");
+}
+
+// A file that is no Access database, or one whose end or pages are missing, is refused with what
+// is wrong, and the table stays as it was.
+TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
+    project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
+    auto before = TableValues("items");
+    const std::string whole = ReadBytes(AccessDatabase(project, "artikel.mdb", kArtikel));
+    constexpr size_t kPage = 4096;
+    // Pages: 0 the header, 1 the usage maps, 2 the catalog's definition, 3 and 4 the two tables'
+    // definitions, 5 to 7 the chained memo, 8 the long memo, 9 the article rows.
+    auto blank = [](const std::string& file, size_t page) {
+        return file.substr(0, page * kPage) + std::string(kPage, '\0') +
+               file.substr((page + 1) * kPage);
+    };
+    // A table of 100 rows on two data pages (pages 4 and 5; the catalog's rows follow on 6).
+    std::string many = R"({"tables": [{"name": "Artikel", "columns": [
+        {"name": "Id", "type": "long"}, {"name": "Name", "type": "text"}], "rows": [)";
+    for (int id = 1; id <= 100; ++id)
+        many += (id > 1 ? ", [" : "[") + std::to_string(id) + ", \"" + std::string(45, 'a') + "\"]";
+    const std::string twoPages = ReadBytes(AccessDatabase(project, "viele.mdb", many + "]}]}"));
+    std::string garbage;
+    for (int i = 0; i < 8192; ++i)
+        garbage += static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"", "ist keine Access-Datenbank: gelesen wird die erste Tabelle von Access-Datenbanken"},
+        {garbage, "ist keine Access-Datenbank"},
+        {std::string("PK\x03\x04", 4) + std::string(200, '\0'), "ist eine ZIP-Datei"},
+        {whole.substr(0, 5000), "ist unvollständig"},
+        {whole.substr(0, whole.size() - 100), "ist unvollständig"},
+        {blank(whole, 9), "die Tabelle \"Artikel\" hat 2 Datensätze, lesbar sind nur 0"},
+        {blank(twoPages, 5), "die Tabelle \"Artikel\" hat 100 Datensätze, lesbar sind nur 65"},
+        {blank(whole, 8), "der Wert des Feldes \"Info\" im Datensatz 2 kann nicht gelesen werden"},
+        {blank(whole, 6), "des Feldes \"Shortinfo\" im Datensatz 1 kann nicht gelesen werden"},
+        // libmdb does not survive usage maps that are not there.
+        {blank(whole, 1), "ist beschädigt und kann nicht gelesen werden"},
+    };
+    std::string path = ProjectDir + "kaputt.mdb";
+    for (const Case& c : cases) {
+        WriteBytes(path, c.bytes);
+        try {
+            ImportFile(path, TImportFormat::Access);
             ADD_FAILURE() << c.says;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
