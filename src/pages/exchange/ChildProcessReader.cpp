@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <new>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,9 @@ namespace {
 
 // How long the reading process may compute before it is stopped.
 constexpr rlim_t kReadSeconds = 60;
+// How long the reading process may send nothing: a child that waits for ever (on a lock that
+// another thread of the program held when it was forked) uses no time of the processor.
+constexpr int kSilentSeconds = 2 * kReadSeconds;
 
 // The rows as bytes for the pipe from the reading process: counts and lengths as 32-bit
 // numbers, each value with a byte that says whether it is there.
@@ -100,15 +104,22 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-std::string readAll(int fd) {
-    std::string bytes;
+// What the child sends until it closes the pipe; false as soon as it has sent nothing for
+// kSilentSeconds.
+bool readAll(int fd, std::string& bytes) {
     char buf[65536];
     for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        int got = ::poll(&ready, 1, kSilentSeconds * 1000);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            return false;
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return bytes;
+            return true;
         bytes.append(buf, static_cast<size_t>(n));
     }
 }
@@ -158,8 +169,10 @@ TImportRows ReadInChildProcess(const std::function<TImportRows()>& read, const s
     };
     std::string answer;
     try {
-        answer = readAll(pipeFds[0]);
-    } catch (...) { // out of memory: the child ends at its next write
+        if (!readAll(pipeFds[0], answer))
+            ::kill(child, SIGKILL);
+    } catch (...) { // out of memory here: the child's answer is not wanted any more
+        ::kill(child, SIGKILL);
         ::close(pipeFds[0]);
         reaped();
         throw;

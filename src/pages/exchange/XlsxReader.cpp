@@ -155,10 +155,6 @@ int columnOf(const QString& reference) {
     return letters ? column - 1 : -1;
 }
 
-// Every row of the sheet is read as wide as its widest row: a sheet whose rows times that width
-// would exceed this many cells is refused rather than filling the memory.
-constexpr long long kMaxCells = 10'000'000;
-
 std::string numberCell(const std::string& value, const std::string& decimal, TWorkbook& book) {
     double number = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -231,14 +227,10 @@ TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings) {
         width = std::max(width, column + 1);
     }
     checkXml(xml, book);
-    long long filled = 0;
+    size_t filled = 0;
     for (const auto& entry : cells)
         filled += entry.second.empty() ? 0 : 1;
-    if (filled * width > kMaxCells)
-        throw std::runtime_error(
-            "Die Excel-Arbeitsmappe \"" + path + "\" ist zu groß für den Import: " +
-            std::to_string(filled) + " Zeilen mit je " + std::to_string(width) +
-            " Spalten; höchstens 10 Millionen Zellen werden gelesen. Bitte entfernen Sie leere Spalten am rechten Rand.");
+    CheckImportSize(path, filled, static_cast<size_t>(width));
     TImportRows rows;
     bool titles = settings.TitleRow;
     for (auto& [number, line] : cells) {

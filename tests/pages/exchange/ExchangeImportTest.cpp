@@ -376,7 +376,8 @@ TEST_F(ImportTest, AWorkbookMadeToExhaustTheReaderIsRefused) {
         const char* kind;
         const char* says;
     } cases[] = {
-        {"wide", "zu groß für den Import: 1002 Zeilen mit je 16384 Spalten"},
+        {"wide", "zu groß: gelesen werden höchstens 5.000.000 Zellen (Zeilen mal Spalten), die "
+                 "Datei hat mindestens 1002 Zeilen und 16384 Spalten."},
         {"beyond", "ist beschädigt"},
         {"bomb", "der Teil \"xl/sharedStrings.xml\" ergibt entpackt mehr als 512 MB"},
     };
