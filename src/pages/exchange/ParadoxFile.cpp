@@ -78,9 +78,11 @@ std::string findBlobFile(const std::string& table) {
     return {};
 }
 
-// The blob file a new table's memos go into: beside it, named after it, in lower case.
+// The blob file a new table's memos go into: beside it, named after it with Paradox's ".MB".
+// (gnumeric, reading through pxlib, refuses a table beside a whole "<name>.mb", while it reads
+// one beside "<name>.MB", the memos that the records hold included.)
 std::string blobFileFor(const std::string& table) {
-    return std::filesystem::path(table).replace_extension(".mb").string();
+    return std::filesystem::path(table).replace_extension(".MB").string();
 }
 
 // The blob file of a table, read here rather than by pxlib, whose reader of this version breaks
@@ -217,7 +219,9 @@ namespace ExportWriters {
 
 void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path) {
     const std::string part = path + ".part";
-    const std::string blobPath = blobFileFor(path);
+    // A table named like its blob file ("x.MB") keeps the blob file beside it under another name.
+    const std::string blobPath =
+        blobFileFor(path) == path ? path + ".MB" : blobFileFor(path);
     const std::string blobPart = blobPath + ".part";
     auto cannotWrite = [&](const std::string& file) {
         std::remove(part.c_str());

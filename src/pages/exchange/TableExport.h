@@ -93,7 +93,7 @@ std::vector<int> TextWidths(const TExportRows& rows,
 // a longer text raises std::runtime_error naming it, as does a file that cannot be written).
 void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
 // Writes a Paradox table in Windows-1252; a column with a text longer than the 255 bytes of an
-// alpha field becomes a memo field, its long values in the blob file "<name>.mb" beside it.
+// alpha field becomes a memo field, its long values in the blob file "<name>.MB" beside it.
 void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
 // Writes an SPSS data file (.sav); raises std::runtime_error when it cannot.
 void Spss(const TExportRows& rows, const std::string& path);

@@ -148,12 +148,12 @@ TEST_F(ParadoxMemoTest, LongTextsRoundTripAsMemosBesideTheTable) {
     ex.smew.TableType = TExportFormat::Paradox;
     ASSERT_TRUE(ex.RunExport());
     ex.FinishExport();
-    ASSERT_TRUE(fs::exists(ProjectDir + "artikel.mb"));
-    EXPECT_EQ(fs::file_size(ProjectDir + "artikel.mb") % 4096, 0u);
-    EXPECT_FALSE(fs::exists(ProjectDir + "artikel.mb.part"));
+    ASSERT_TRUE(fs::exists(ProjectDir + "artikel.MB"));
+    EXPECT_EQ(fs::file_size(ProjectDir + "artikel.MB") % 4096, 0u);
+    EXPECT_FALSE(fs::exists(ProjectDir + "artikel.MB.part"));
 
     // The import finds the blob file whatever the case of its name.
-    fs::rename(ProjectDir + "artikel.mb", ProjectDir + "ARTIKEL.MB");
+    fs::rename(ProjectDir + "artikel.MB", ProjectDir + "ARTIKEL.mb");
     project.exec("items.db", "DELETE FROM items");
     TImportResult result = ImportItems(ProjectDir + "artikel.db");
     EXPECT_EQ(result.Stored, 5);
@@ -277,6 +277,36 @@ TEST_F(ParadoxMemoTest, ATruncatedOrHostileBlobFileIsRefused) {
     shared.replace(second, 20, records.substr(at - 10, 20));
     WriteBytes(table, shared);
     ExpectRefused(table, "teilt seine Daten mit anderen Datensätzen");
+}
+
+// A disk too small for the memos: the export fails, and a table and blob file of the same name
+// that were there stay as they were, with no part files left beside them.
+TEST_F(ParadoxMemoTest, OnAFullDiskTheOldTableAndItsMemosStay) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Info) VALUES (1, 'Tee', '" +
+                                 LongMemo(90000) + "')");
+    fs::path disk = project.root() / "disk";
+    fs::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
+    } unmount{disk};
+    WriteBytes(disk / "artikel.db", "alte Tabelle");
+    WriteBytes(disk / "artikel.MB", "alte Memos");
+
+    TExportActions ex;
+    ex.FormCreate();
+    ex.tables = 1;
+    ex.PrepareExport();
+    ex.smew.FileName = (disk / "artikel.db").string();
+    ex.smew.TableType = TExportFormat::Paradox;
+    EXPECT_THROW(ex.RunExport(), std::runtime_error);
+    ex.FinishExport();
+    EXPECT_EQ(ReadBytes(disk / "artikel.db"), "alte Tabelle");
+    EXPECT_EQ(ReadBytes(disk / "artikel.MB"), "alte Memos");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), {}), 2);
 }
 
 } // namespace
