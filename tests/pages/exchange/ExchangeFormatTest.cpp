@@ -418,14 +418,9 @@ TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
     ASSERT_LT(header + (count - 1) * record, room);
 
     fs::path disk = project.root() / "disk";
-    fs::create_directory(disk);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
-                        .c_str()) != 0)
+    SmallDisk small(disk);
+    if (!small.Mounted())
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
-    } unmount{disk};
     WriteBytes(disk / "filler", std::string(64 * 1024 - room, 'f'));
     ASSERT_EQ(fs::file_size(disk / "filler"), static_cast<uintmax_t>(64 * 1024 - room));
 

@@ -79,9 +79,6 @@ std::string LongMemo(size_t bytes) {
 class ParadoxMemoTest : public ::testing::Test {
 protected:
     TempProject project;
-    std::string jpeg = PictureFile("JPG", Qt::red);
-    std::string bmp = PictureFile("BMP", Qt::blue);
-    std::string gif = PictureFile("GIF", Qt::white);
 
     TImportResult ImportItems(const std::string& path) {
         TImportActions im;
@@ -169,6 +166,9 @@ TEST_F(ParadoxMemoTest, MemosAndPicturesOfAnOldTableArrive) {
     // The catalogue's own stored JPEG, a bitmap behind the graphic header alone (as Paradox and
     // BDE programs store bitmaps) and a bare GIF file; memos in Windows-1252, one with bare line
     // feeds; a formatted memo; a binary blob that holds a text and one that does not.
+    const std::string jpeg = PictureFile("JPG", Qt::red);
+    const std::string bmp = PictureFile("BMP", Qt::blue);
+    const std::string gif = PictureFile("GIF", Qt::white);
     std::string oldJpeg = StorePicture("TJPEGImage", jpeg);
     std::string header("\x01\x00\x00\x01\0\0\0\0", 8);
     for (int i = 0; i < 4; ++i)
@@ -285,14 +285,9 @@ TEST_F(ParadoxMemoTest, OnAFullDiskTheOldTableAndItsMemosStay) {
     project.exec("items.db", "INSERT INTO items (Id, Name, Info) VALUES (1, 'Tee', '" +
                                  LongMemo(90000) + "')");
     fs::path disk = project.root() / "disk";
-    fs::create_directory(disk);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
-                        .c_str()) != 0)
+    SmallDisk small(disk);
+    if (!small.Mounted())
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
-    } unmount{disk};
     WriteBytes(disk / "artikel.db", "alte Tabelle");
     WriteBytes(disk / "artikel.MB", "alte Memos");
 
