@@ -95,9 +95,10 @@ public:
     explicit TBlobFile(const std::string& path) : in_(path, std::ios::binary) {
         std::error_code ec;
         size_ = in_ ? std::filesystem::file_size(path, ec) : 0;
-        if (ec)
-            size_ = 0;
+        readable_ = in_ && !ec;
     }
+
+    bool Readable() const { return readable_; }
 
     // Whether a field's value lies in its record alone (no blob file needed), and that value.
     static bool InRecord(const unsigned char* field, int len) {
@@ -159,6 +160,7 @@ private:
     }
 
     std::ifstream in_;
+    bool readable_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t total_ = 0;
 };
@@ -273,7 +275,8 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     for (size_t c = 0; c < columns; ++c)
         recordBytes += static_cast<size_t>(fields[c].px_flen);
     const size_t capacity = (rows.Records.size() + 1) * recordBytes * 2 + (size_t{1} << 17);
-    std::unique_ptr<char[]> memory(new char[capacity]);
+    // Zeroed, so that bytes pxlib skips carry nothing of the process into the file.
+    std::unique_ptr<char[]> memory(new char[capacity]());
     TFile table(fmemopen(memory.get(), capacity, "w+b"), std::fclose);
     if (!table || PX_create_fp(doc.get(), fields, static_cast<int>(columns), table.get(),
                                pxfFileTypNonIndexDB) < 0)
@@ -378,6 +381,10 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
                                       expected + "\" mit ihren Memos und Bildern" + where +
                                       ". Bitte legen Sie diese Datei neben die Tabelle; es "
                                       "wurde nichts importiert.");
+        if (why.empty())
+            return std::runtime_error("Die Datei \"" + blobPath + "\" mit den Memos und Bildern " +
+                                      "der Paradox-Tabelle kann nicht gelesen werden" + where +
+                                      ". Es wurde nichts importiert.");
         return std::runtime_error("Die Datei \"" + blobPath + "\" mit den Memos und Bildern der " +
                                   "Paradox-Tabelle ist beschädigt: " + why + where +
                                   ". Es wurde nichts importiert.");
@@ -441,7 +448,7 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
                 if (len <= 10)
                     break;
                 auto* bytes = reinterpret_cast<const unsigned char*>(at);
-                if (!blobFile && !TBlobFile::InRecord(bytes, len))
+                if ((!blobFile || !blobFile->Readable()) && !TBlobFile::InRecord(bytes, len))
                     throw refuseBlob(f, r, "");
                 // The whole blob, a graphic field's header included (pxlib's graphic reader
                 // drops 8 bytes that the catalogue's own pictures do not have).

@@ -189,7 +189,14 @@ TEST_F(ParadoxMemoTest, MemosAndPicturesOfAnOldTableArrive) {
                  oldJpeg, paradoxBmp},
                 {2L, "Kanne", "kurz", Cell(), Cell(), Cell(), gif, Cell()}});
 
+    // The picture files in between go to the temporary folder and are gone with the import.
+    fs::path temp = project.root() / "temp";
+    fs::create_directory(temp);
+    std::string oldTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", temp.c_str(), 1);
     TImportResult result = ImportItems(table);
+    oldTemp.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", oldTemp.c_str(), 1);
+    EXPECT_TRUE(fs::is_empty(temp));
     EXPECT_EQ(result.Stored, 2);
     EXPECT_NE(result.Note.find("Das Feld Daten enthält binäre Daten statt Text; es wurde leer "
                                "gelassen."),
@@ -212,10 +219,6 @@ TEST_F(ParadoxMemoTest, MemosAndPicturesOfAnOldTableArrive) {
                                     static_cast<int>(file.size()));
     EXPECT_EQ(image.pixel(2, 2), QColor(Qt::blue).rgb());
     EXPECT_TRUE(IsEmptyValue(rows[1][10]));
-    // The picture files in between are gone with the import.
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_EQ(entry.path().filename().string().rfind("zv-paradox-", 0), std::string::npos)
-            << entry.path();
 }
 
 TEST_F(ParadoxMemoTest, AMissingBlobFileIsRefusedWhenAValueNeedsIt) {
