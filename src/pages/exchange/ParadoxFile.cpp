@@ -215,6 +215,98 @@ bool isText(const std::string& bytes) {
     });
 }
 
+// The values of a table's memo, blob and graphic fields as the import's texts: memos as text
+// with CR LF line breaks, pictures as the paths of picture files in a temporary folder that lives
+// as long as Pictures() is held. A value that needs a missing, unreadable or damaged blob file
+// raises std::runtime_error naming the file, the field and the record.
+class TBlobValues {
+public:
+    TBlobValues(const std::string& table, bool hasBlobs)
+        : table_(table), blobPath_(hasBlobs ? findBlobFile(table) : std::string()) {
+        if (!blobPath_.empty())
+            file_ = std::make_unique<TBlobFile>(blobPath_);
+    }
+
+    std::string Value(const unsigned char* bytes, int len, int type, const std::string& field,
+                      int record) {
+        if (len <= 10)
+            return {};
+        if ((!file_ || !file_->Readable()) && !TBlobFile::InRecord(bytes, len))
+            throw refuse(field, record, "");
+        // The whole blob, a graphic field's header included (pxlib's graphic reader drops 8
+        // bytes that the catalogue's own pictures do not have).
+        std::string blob;
+        try {
+            blob = TBlobFile::InRecord(bytes, len) ? TBlobFile::FromRecord(bytes, len)
+                                                   : file_->Read(bytes, len);
+        } catch (const std::runtime_error& e) {
+            throw refuse(field, record, e.what());
+        }
+        if (blob.empty())
+            return {};
+        if (type == pxfGraphic)
+            return picture(blob, field, record);
+        if (type == pxfBLOb && !isText(blob)) {
+            if (std::find(binary_.begin(), binary_.end(), field) == binary_.end())
+                binary_.push_back(field);
+            return {};
+        }
+        return TextCodec::CatalogueLineBreaks(decodeText(blob)); // as the catalogue keeps them
+    }
+
+    // What the import says of the fields left empty.
+    std::string Note() const {
+        std::string note;
+        for (const std::string& field : binary_)
+            note += (note.empty() ? "" : "\n") + std::string("Das Feld ") + field +
+                    " enthält binäre Daten statt Text; es wurde leer gelassen.";
+        return note;
+    }
+    std::shared_ptr<const void> Pictures() const { return pictures_; }
+
+private:
+    std::string picture(const std::string& blob, const std::string& field, int record) {
+        std::string file = pictureFileOf(blob);
+        if (!PictureFile::FromFileBytes(file))
+            throw std::runtime_error("Das Bild im Feld " + field + " des " +
+                                     std::to_string(record + 1) + ". Datensatzes der Datei \"" +
+                                     table_ + "\" ist kein lesbares Bild. Es wurde nichts "
+                                     "importiert.");
+        if (!pictures_)
+            pictures_ = std::make_shared<TTempFolder>();
+        // Named by number: the field names are the file's, not ours.
+        std::string path = pictures_->Path + "/" + std::to_string(++count_) +
+                           PictureFile::ExtensionOf(PictureFile::SniffKind(file));
+        WriteFileReplacing(path, file);
+        return path;
+    }
+
+    std::runtime_error refuse(const std::string& field, int record, const std::string& why) const {
+        std::string where = " (Feld " + field + " des " + std::to_string(record + 1) +
+                            ". Datensatzes)";
+        if (blobPath_.empty())
+            return std::runtime_error(
+                "Zur Paradox-Tabelle \"" + table_ + "\" fehlt die Datei \"" +
+                std::filesystem::path(table_).replace_extension(".MB").string() +
+                "\" mit ihren Memos und Bildern" + where +
+                ". Bitte legen Sie diese Datei neben die Tabelle; es wurde nichts importiert.");
+        std::string file = "Die Datei \"" + blobPath_ + "\" mit den Memos und Bildern der " +
+                           "Paradox-Tabelle ";
+        if (why.empty())
+            return std::runtime_error(file + "kann nicht gelesen werden" + where +
+                                      ". Es wurde nichts importiert.");
+        return std::runtime_error(file + "ist beschädigt: " + why + where +
+                                  ". Es wurde nichts importiert.");
+    }
+
+    std::string table_;
+    std::string blobPath_;
+    std::unique_ptr<TBlobFile> file_;
+    std::shared_ptr<TTempFolder> pictures_;
+    int count_ = 0;
+    std::vector<std::string> binary_;
+};
+
 } // namespace
 
 namespace ExportWriters {
@@ -366,31 +458,7 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
         rows.Titles.push_back(decodeText(fields[f].px_fname));
         hasBlobs = hasBlobs || isBlob(fields[f].px_ftype);
     }
-    // The blob file: memos and pictures longer than their record's part lie there.
-    const std::string blobPath = hasBlobs ? findBlobFile(path) : std::string();
-    const std::string expected =
-        std::filesystem::path(path).replace_extension(".MB").string();
-    std::unique_ptr<TBlobFile> blobFile;
-    if (!blobPath.empty())
-        blobFile = std::make_unique<TBlobFile>(blobPath);
-    auto refuseBlob = [&](int f, int r, const std::string& why) {
-        std::string where = " (Feld " + rows.Titles[static_cast<size_t>(f)] + " des " +
-                            std::to_string(r + 1) + ". Datensatzes)";
-        if (blobPath.empty())
-            return std::runtime_error("Zur Paradox-Tabelle \"" + path + "\" fehlt die Datei \"" +
-                                      expected + "\" mit ihren Memos und Bildern" + where +
-                                      ". Bitte legen Sie diese Datei neben die Tabelle; es "
-                                      "wurde nichts importiert.");
-        if (why.empty())
-            return std::runtime_error("Die Datei \"" + blobPath + "\" mit den Memos und Bildern " +
-                                      "der Paradox-Tabelle kann nicht gelesen werden" + where +
-                                      ". Es wurde nichts importiert.");
-        return std::runtime_error("Die Datei \"" + blobPath + "\" mit den Memos und Bildern der " +
-                                  "Paradox-Tabelle ist beschädigt: " + why + where +
-                                  ". Es wurde nichts importiert.");
-    };
-    std::shared_ptr<TTempFolder> pictures;
-    std::vector<std::string> binaryFields;
+    TBlobValues blobs(path, hasBlobs);
     int records = PX_get_num_records(doc.get());
     std::vector<char> data(static_cast<size_t>(doc->px_head->px_recordsize));
     for (int r = 0; r < records; ++r) {
@@ -444,46 +512,10 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
             case pxfMemoBLOb:
             case pxfFmtMemoBLOb:
             case pxfBLOb:
-            case pxfGraphic: {
-                if (len <= 10)
-                    break;
-                auto* bytes = reinterpret_cast<const unsigned char*>(at);
-                if ((!blobFile || !blobFile->Readable()) && !TBlobFile::InRecord(bytes, len))
-                    throw refuseBlob(f, r, "");
-                // The whole blob, a graphic field's header included (pxlib's graphic reader
-                // drops 8 bytes that the catalogue's own pictures do not have).
-                std::string blob;
-                try {
-                    blob = TBlobFile::InRecord(bytes, len) ? TBlobFile::FromRecord(bytes, len)
-                                                           : blobFile->Read(bytes, len);
-                } catch (const std::runtime_error& e) {
-                    throw refuseBlob(f, r, e.what());
-                }
-                if (blob.empty())
-                    break;
-                if (type == pxfGraphic) {
-                    std::string file = pictureFileOf(blob);
-                    if (!PictureFile::FromFileBytes(file))
-                        throw std::runtime_error(
-                            "Das Bild im Feld " + rows.Titles[static_cast<size_t>(f)] + " des " +
-                            std::to_string(r + 1) + ". Datensatzes der Datei \"" + path +
-                            "\" ist kein lesbares Bild. Es wurde nichts importiert.");
-                    if (!pictures)
-                        pictures = std::make_shared<TTempFolder>();
-                    // Named by column and record: field names are the file's, not ours.
-                    text = pictures->Path + "/" + std::to_string(f + 1) + "_" +
-                           std::to_string(r + 1) +
-                           PictureFile::ExtensionOf(PictureFile::SniffKind(file));
-                    WriteFileReplacing(text, file);
-                } else if (type == pxfBLOb && !isText(blob)) {
-                    if (std::find(binaryFields.begin(), binaryFields.end(),
-                                  rows.Titles[static_cast<size_t>(f)]) == binaryFields.end())
-                        binaryFields.push_back(rows.Titles[static_cast<size_t>(f)]);
-                } else { // lines ended by CR LF, as the catalogue keeps them
-                    text = TextCodec::CatalogueLineBreaks(decodeText(blob));
-                }
+            case pxfGraphic:
+                text = blobs.Value(reinterpret_cast<const unsigned char*>(at), len, type,
+                                   rows.Titles[static_cast<size_t>(f)], r);
                 break;
-            }
             default: // dates, times, OLE and binary fields are not read
                 break;
             }
@@ -493,10 +525,8 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
         rows.Rows.push_back(std::move(row));
         rows.RowNumbers.push_back(r + 1);
     }
-    for (const std::string& field : binaryFields)
-        rows.Note += (rows.Note.empty() ? "" : "\n") + std::string("Das Feld ") + field +
-                     " enthält binäre Daten statt Text; es wurde leer gelassen.";
-    rows.Files = pictures;
+    rows.Note = blobs.Note();
+    rows.Files = blobs.Pictures();
     return rows;
 }
 
