@@ -60,8 +60,8 @@ std::uint32_t le32(const unsigned char* p) {
 }
 
 bool isBlob(int type) {
-    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb ||
-           type == pxfGraphic || type == pxfOLE;
+    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfGraphic ||
+           type == pxfOLE;
 }
 
 // The blob file of a table when one lies beside it: "<name>.MB" in any case of letters.
@@ -192,7 +192,8 @@ std::string pictureFileOf(const std::string& bytes) {
     if (stored.Kind != TPictureKind::None)
         return std::string(stored.Data);
     auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() > 8 && le16(p) == 1 && le16(p + 2) == 0x0100 && le32(p + 4) == bytes.size() - 8)
+    if (bytes.size() > 8 && le16(p) == 1 && le16(p + 2) == 0x0100 &&
+        le32(p + 4) == bytes.size() - 8)
         return bytes.substr(8);
     return bytes;
 }
@@ -270,7 +271,8 @@ private:
         if (!PictureFile::FromFileBytes(file))
             throw std::runtime_error("Das Bild im Feld " + field + " des " +
                                      std::to_string(record + 1) + ". Datensatzes der Datei \"" +
-                                     table_ + "\" ist kein lesbares Bild. Es wurde nichts "
+                                     table_ +
+                                     "\" ist kein lesbares Bild. Es wurde nichts "
                                      "importiert.");
         if (!pictures_)
             pictures_ = std::make_shared<TTempFolder>();
@@ -282,16 +284,16 @@ private:
     }
 
     std::runtime_error refuse(const std::string& field, int record, const std::string& why) const {
-        std::string where = " (Feld " + field + " des " + std::to_string(record + 1) +
-                            ". Datensatzes)";
+        std::string where =
+            " (Feld " + field + " des " + std::to_string(record + 1) + ". Datensatzes)";
         if (blobPath_.empty())
             return std::runtime_error(
                 "Zur Paradox-Tabelle \"" + table_ + "\" fehlt die Datei \"" +
                 std::filesystem::path(table_).replace_extension(".MB").string() +
                 "\" mit ihren Memos und Bildern" + where +
                 ". Bitte legen Sie diese Datei neben die Tabelle; es wurde nichts importiert.");
-        std::string file = "Die Datei \"" + blobPath_ + "\" mit den Memos und Bildern der " +
-                           "Paradox-Tabelle ";
+        std::string file =
+            "Die Datei \"" + blobPath_ + "\" mit den Memos und Bildern der " + "Paradox-Tabelle ";
         if (why.empty())
             return std::runtime_error(file + "kann nicht gelesen werden" + where +
                                       ". Es wurde nichts importiert.");
@@ -314,8 +316,7 @@ namespace ExportWriters {
 void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path) {
     const std::string part = path + ".part";
     // A table named like its blob file ("x.MB") keeps the blob file beside it under another name.
-    const std::string blobPath =
-        blobFileFor(path) == path ? path + ".MB" : blobFileFor(path);
+    const std::string blobPath = blobFileFor(path) == path ? path + ".MB" : blobFileFor(path);
     const std::string blobPart = blobPath + ".part";
     auto cannotWrite = [&](const std::string& file) {
         std::remove(part.c_str());
@@ -419,7 +420,8 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
         long end = std::fseek(blobs.get(), 0, SEEK_END) == 0 ? std::ftell(blobs.get()) : -1;
         if (end < 0 ||
             std::fwrite(zeros, 1, static_cast<size_t>((kMbBlock - end % kMbBlock) % kMbBlock),
-                        blobs.get()) != static_cast<size_t>((kMbBlock - end % kMbBlock) % kMbBlock) ||
+                        blobs.get()) !=
+                static_cast<size_t>((kMbBlock - end % kMbBlock) % kMbBlock) ||
             std::fflush(blobs.get()) != 0 || std::ferror(blobs.get()) ||
             std::fclose(blobs.release()) != 0)
             throw cannotWrite(blobPath);

@@ -43,9 +43,10 @@ class SmallDisk {
 public:
     explicit SmallDisk(const std::filesystem::path& at) : at_(at) {
         std::filesystem::create_directory(at_);
-        mounted_ = std::system(("mount -t tmpfs -o size=64k tmpfs '" + at_.string() +
-                                "' 2>/dev/null")
-                                   .c_str()) == 0;
+        mounted_ =
+            std::system(
+                ("mount -t tmpfs -o size=64k tmpfs '" + at_.string() + "' 2>/dev/null").c_str()) ==
+            0;
     }
     ~SmallDisk() {
         if (mounted_)

@@ -130,11 +130,12 @@ TEST_F(ParadoxMemoTest, LongTextsRoundTripAsMemosBesideTheTable) {
     const std::vector<std::string> infos = {"kurz\r\nzweite Zeile", LongMemo(300), LongMemo(2000),
                                             LongMemo(70000)};
     for (size_t i = 0; i < infos.size(); ++i)
-        project.exec("items.db", "INSERT INTO items (Id, Name, Info, Symbol, Input, Startpage) VALUES (" +
-                                     std::to_string(i + 1) + ", 'Tee grün', '" + infos[i] +
-                                     "', 0, 0, 0)");
-    project.exec("items.db",
-                 "INSERT INTO items (Id, Name, Symbol, Input, Startpage) VALUES (9, 'ohne', 0, 0, 0)");
+        project.exec("items.db",
+                     "INSERT INTO items (Id, Name, Info, Symbol, Input, Startpage) VALUES (" +
+                         std::to_string(i + 1) + ", 'Tee grün', '" + infos[i] + "', 0, 0, 0)");
+    project.exec(
+        "items.db",
+        "INSERT INTO items (Id, Name, Symbol, Input, Startpage) VALUES (9, 'ohne', 0, 0, 0)");
     auto before = TableValues("items");
 
     TExportActions ex;
@@ -184,9 +185,11 @@ TEST_F(ParadoxMemoTest, MemosAndPicturesOfAnOldTableArrive) {
                 {"Daten", pxfBLOb, 10 + 10},
                 {"Thumb", pxfGraphic, 10 + 10},
                 {"Image", pxfGraphic, 10 + 10}},
-               {{1L, "Tee", TextCodec::ToCp1252(LongMemo(5000)) + "Gr\xfc\xdf" "e\nvom\nRhein", "fett\r\nkursiv",
-                 std::string(40, 'p'), std::string("\x01\x02\x00\x03", 4) + std::string(40, 'z'),
-                 oldJpeg, paradoxBmp},
+               {{1L, "Tee",
+                 TextCodec::ToCp1252(LongMemo(5000)) + "Gr\xfc\xdf"
+                                                       "e\nvom\nRhein",
+                 "fett\r\nkursiv", std::string(40, 'p'),
+                 std::string("\x01\x02\x00\x03", 4) + std::string(40, 'z'), oldJpeg, paradoxBmp},
                 {2L, "Kanne", "kurz", Cell(), Cell(), Cell(), gif, Cell()}});
 
     // The picture files in between go to the temporary folder and are gone with the import.
@@ -225,8 +228,9 @@ TEST_F(ParadoxMemoTest, AMissingBlobFileIsRefusedWhenAValueNeedsIt) {
     std::string table = ProjectDir + "alt.db";
     WriteMemoTable(table, ProjectDir + "alt.mb");
     fs::remove(ProjectDir + "alt.mb");
-    ExpectRefused(table, "fehlt die Datei \"" + ProjectDir + "alt.MB\" mit ihren Memos und Bildern "
-                         "(Feld Info des 1. Datensatzes)");
+    ExpectRefused(table, "fehlt die Datei \"" + ProjectDir +
+                             "alt.MB\" mit ihren Memos und Bildern "
+                             "(Feld Info des 1. Datensatzes)");
 
     // Memos that the records hold whole need no blob file.
     WriteTable(table, ProjectDir + "alt.mb", {{"Id", pxfLong, 4}, {"Info", pxfMemoBLOb, 30}},
@@ -241,7 +245,8 @@ TEST_F(ParadoxMemoTest, ATruncatedOrHostileBlobFileIsRefused) {
     WriteMemoTable(table, blobs);
     const std::string whole = ReadBytes(blobs);
     const std::string records = ReadBytes(table);
-    const std::string damaged = "Die Datei \"" + blobs + "\" mit den Memos und Bildern der "
+    const std::string damaged = "Die Datei \"" + blobs +
+                                "\" mit den Memos und Bildern der "
                                 "Paradox-Tabelle ist beschädigt: ";
 
     // Cut in the long memo, and cut to the file's header.
@@ -285,8 +290,8 @@ TEST_F(ParadoxMemoTest, ATruncatedOrHostileBlobFileIsRefused) {
 // A disk too small for the memos: the export fails, and a table and blob file of the same name
 // that were there stay as they were, with no part files left beside them.
 TEST_F(ParadoxMemoTest, OnAFullDiskTheOldTableAndItsMemosStay) {
-    project.exec("items.db", "INSERT INTO items (Id, Name, Info) VALUES (1, 'Tee', '" +
-                                 LongMemo(90000) + "')");
+    project.exec("items.db",
+                 "INSERT INTO items (Id, Name, Info) VALUES (1, 'Tee', '" + LongMemo(90000) + "')");
     fs::path disk = project.root() / "disk";
     SmallDisk small(disk);
     if (!small.Mounted())
