@@ -92,7 +92,8 @@ std::vector<int> TextWidths(const TExportRows& rows,
 // Writes a dBase table (character fields as wide as their longest text, at most 254 bytes:
 // a longer text raises std::runtime_error naming it, as does a file that cannot be written).
 void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
-// Writes a Paradox table in Windows-1252 (alpha fields of at most 255 bytes, as dBase above).
+// Writes a Paradox table in Windows-1252; a column with a text longer than the 255 bytes of an
+// alpha field becomes a memo field, its long values in the blob file "<name>.MB" beside it.
 void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path);
 // Writes an SPSS data file (.sav); raises std::runtime_error when it cannot.
 void Spss(const TExportRows& rows, const std::string& path);

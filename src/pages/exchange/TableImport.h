@@ -3,6 +3,7 @@
 #include "pages/exchange/ExchangeSettings.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@ struct TImportRows {
     std::vector<std::vector<TImportValue>> Rows;
     std::vector<int> RowNumbers;
     std::string Note; // what the reader says about the file (the table read, fields left out)
+    std::shared_ptr<const void> Files; // keeps files the rows name (pictures) while rows live
 };
 
 // The number of cells every row of the file has: the titles', else the first row's.
@@ -71,7 +73,10 @@ TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings);
 // The records of a dBase table that are not marked deleted; the titles are its field names.
 TImportRows ReadDbase(const std::string& path, const TImportSettings& settings);
 // The records of a Paradox table; the titles are its field names. Alpha, number, currency,
-// integer and logical fields are read, others arrive empty.
+// integer, logical, memo and graphic fields are read (memos and pictures from the table's .MB
+// file, found beside it without regard to case), others arrive empty. A picture arrives as the
+// path of a picture file that lives as long as the rows; a damaged or missing .MB file that a
+// value needs is refused.
 TImportRows ReadParadox(const std::string& path, const TImportSettings& settings);
 // The first sheet of a Lotus 1-2-3 or Quattro Pro file, read as the XLSX workbook above.
 TImportRows ReadLotus(const std::string& path, const TImportSettings& settings);

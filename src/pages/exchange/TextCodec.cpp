@@ -120,4 +120,15 @@ std::string DecodeTextFile(const std::string& bytes) {
     return out;
 }
 
+std::string CatalogueLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace TextCodec

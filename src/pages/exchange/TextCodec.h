@@ -14,5 +14,8 @@ bool IsValidUtf8(const std::string& bytes);
 // A text file's bytes as UTF-8, without a byte-order mark: line by line, a line that is valid
 // UTF-8 is kept, any other line is read as Windows-1252.
 std::string DecodeTextFile(const std::string& bytes);
+// The text with every line feed that no carriage return precedes made CR LF, the catalogue's
+// line break.
+std::string CatalogueLineBreaks(const std::string& text);
 
 } // namespace TextCodec

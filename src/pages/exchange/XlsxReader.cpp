@@ -1,6 +1,7 @@
 // Reads the first worksheet of an XLSX workbook (Office Open XML): the zip archive with minizip,
 // its parts with Qt's XML reader.
 #include "pages/exchange/TableImport.h"
+#include "pages/exchange/TextCodec.h"
 
 #include <QString>
 #include <QXmlStreamReader>
@@ -128,17 +129,6 @@ std::vector<std::string> sharedStrings(TWorkbook& book) {
     return strings;
 }
 
-// A workbook's line break is a line feed alone; the catalogue's is CR LF.
-std::string catalogueLineBreaks(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
-}
-
 // "B3" as column 1 (0-based); -1 when the reference has no letters, kMaxColumns when it names a
 // column beyond the last one a workbook can have ("XFD").
 int columnOf(const QString& reference) {
@@ -223,7 +213,7 @@ TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings) {
         }
         if (value.empty())
             continue;
-        line[column] = catalogueLineBreaks(value);
+        line[column] = TextCodec::CatalogueLineBreaks(value); // a workbook's is LF
         width = std::max(width, column + 1);
     }
     checkXml(xml, book);

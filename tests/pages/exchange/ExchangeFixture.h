@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +36,30 @@ inline const std::string& Python() {
         std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     return python;
 }
+
+// A disk of 64 KiB (a tmpfs) mounted on a new folder `at` while the object lives; Mounted() is
+// false where mounting is not allowed.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& at) : at_(at) {
+        std::filesystem::create_directory(at_);
+        mounted_ =
+            std::system(
+                ("mount -t tmpfs -o size=64k tmpfs '" + at_.string() + "' 2>/dev/null").c_str()) ==
+            0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            std::system(("umount '" + at_.string() + "'").c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

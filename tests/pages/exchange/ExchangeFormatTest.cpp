@@ -360,15 +360,15 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
     EXPECT_EQ(Show(rows[2][0]) + Show(rows[2][1]) + Show(rows[2][6]), "40'Teekanne'19.9");
     EXPECT_EQ(Show(rows[3][0]) + Show(rows[3][1]) + Show(rows[3][6]), "41'Tasse'3");
 
-    // dBase and Paradox text fields hold 254 and 255 bytes: a longer text is refused, not cut.
+    // dBase text fields hold 254 bytes: a longer text is refused, not cut. (Paradox writes it
+    // as a memo.)
     project.exec("items.db",
                  "UPDATE items SET Info = '" + std::string(256, 'x') + "' WHERE Id = 2");
     struct Case {
         TExportFormat format;
         const char* file;
         const char* says;
-    } cases[] = {{TExportFormat::Dbase, "lang.dbf", "ein dBase-Textfeld fasst höchstens 254"},
-                 {TExportFormat::Paradox, "lang.db", "ein Paradox-Textfeld fasst höchstens 255"}};
+    } cases[] = {{TExportFormat::Dbase, "lang.dbf", "ein dBase-Textfeld fasst höchstens 254"}};
     for (const Case& c : cases) {
         ex = Export(1, ProjectDir + c.file);
         ex->smew.TableType = c.format;
@@ -418,14 +418,9 @@ TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
     ASSERT_LT(header + (count - 1) * record, room);
 
     fs::path disk = project.root() / "disk";
-    fs::create_directory(disk);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
-                        .c_str()) != 0)
+    SmallDisk small(disk);
+    if (!small.Mounted())
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
-    } unmount{disk};
     WriteBytes(disk / "filler", std::string(64 * 1024 - room, 'f'));
     ASSERT_EQ(fs::file_size(disk / "filler"), static_cast<uintmax_t>(64 * 1024 - room));
 
