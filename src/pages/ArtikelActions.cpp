@@ -3,11 +3,11 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/Table.h"
+#include "messages/MessageTable.h"
 #include "pages/SettingsActions.h"
 #include "shell/DBTreeModel.h"
 #include "shell/GroupOrder.h"
 #include "shell/PlatformServices.h"
-#include "shell/messages/MessageTable.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 
 #include "data/BatchCopy.h"
 #include "data/DataModul.h"
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include <filesystem>
 

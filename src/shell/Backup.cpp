@@ -2,11 +2,11 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "messages/MessageTable.h"
 #include "shell/BackupCheck.h"
 #include "shell/DataFolderSwap.h"
 #include "shell/PlatformServices.h"
 #include "shell/ZipDirectory.h"
-#include "shell/messages/MessageTable.h"
 
 #include <algorithm>
 #include <cerrno>

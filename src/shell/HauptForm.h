@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/DataSource.h"
+#include "messages/MessageTable.h"
 #include "shell/PlatformServices.h"
 #include "shell/UploadList.h"
-#include "shell/messages/MessageTable.h"
 
 #include <QMainWindow>
 #include <QPointer>

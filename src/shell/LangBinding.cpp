@@ -1,6 +1,6 @@
 #include "shell/LangBinding.h"
 
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include <QLabel>
 

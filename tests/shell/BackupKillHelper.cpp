@@ -5,9 +5,9 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "messages/MessageTable.h"
 #include "shell/Backup.h"
 #include "shell/DataFolderSwap.h"
-#include "shell/messages/MessageTable.h"
 
 #include <cstdio>
 #include <string>

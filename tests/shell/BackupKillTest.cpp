@@ -3,9 +3,9 @@
 #include "ZipTools.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "messages/MessageTable.h"
 #include "shell/Backup.h"
 #include "shell/DataFolderSwap.h"
-#include "shell/messages/MessageTable.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,4 +1,3 @@
-#include "shell/Backup.h"
 #include "DataState.h"
 #include "ProgramFolder.h"
 #include "TestServices.h"
@@ -6,8 +5,9 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/Sqlite.h"
+#include "messages/MessageTable.h"
+#include "shell/Backup.h"
 #include "shell/DataFolderSwap.h"
-#include "shell/messages/MessageTable.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,8 +3,8 @@
 #include "ZipTools.h"
 #include "data/Globals.h"
 #include "data/Sqlite.h"
+#include "messages/MessageTable.h"
 #include "shell/Backup.h"
-#include "shell/messages/MessageTable.h"
 
 #include <filesystem>
 #include <fstream>

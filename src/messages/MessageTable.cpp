@@ -1,6 +1,6 @@
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
-#include "shell/messages/TableTexts.h"
+#include "messages/TableTexts.h"
 
 #include <utility>
 

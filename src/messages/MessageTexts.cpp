@@ -1,4 +1,4 @@
-#include "shell/messages/TableTexts.h"
+#include "messages/TableTexts.h"
 
 namespace zv::messages {
 namespace {

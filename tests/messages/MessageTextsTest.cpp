@@ -1,6 +1,6 @@
 // The texts of the message table, character for character: a sample of captions across the
 // id range, every hint, every message, the empty entries and the known quirks of the texts.
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Shape of the message table: package name, list sizes, the label list's stored order and the
 // errors for positions outside a list.
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include <gtest/gtest.h>
 
