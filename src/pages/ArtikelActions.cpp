@@ -5,9 +5,9 @@
 #include "data/Table.h"
 #include "messages/MessageTable.h"
 #include "pages/SettingsActions.h"
+#include "platform/PlatformServices.h"
 #include "shell/DBTreeModel.h"
 #include "shell/GroupOrder.h"
-#include "shell/PlatformServices.h"
 
 #include <exception>
 

@@ -8,10 +8,10 @@
 #include "pages/controls/DBImage.h"
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
+#include "platform/PlatformServices.h"
 #include "shell/DBTreeView.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 
 #include <QApplication>
 #include <QCheckBox>

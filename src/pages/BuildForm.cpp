@@ -2,9 +2,9 @@
 
 #include "builder/BuildState.h"
 #include "builder/ShopBuilder.h"
+#include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 #include "shell/WebCopy.h"
 
 #include <QAbstractButton>

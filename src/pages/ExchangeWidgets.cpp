@@ -1,9 +1,9 @@
 #include "pages/ExchangeWidgets.h"
 
 #include "pages/PageTitle.h"
+#include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,9 +6,9 @@
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
+#include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "data/Globals.h"
 #include "pages/PageTitle.h"
+#include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

@@ -2,8 +2,8 @@
 
 #include "builder/Ftw.h"
 #include "data/NumberFormat.h"
+#include "platform/PlatformServices.h"
 #include "shell/DataFolderSwap.h"
-#include "shell/PlatformServices.h"
 
 #include <QCollator>
 #include <QLocale>

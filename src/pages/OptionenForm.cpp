@@ -7,7 +7,7 @@
 #include "pages/controls/DBImage.h"
 #include "pages/controls/DBNavigator.h"
 #include "pages/controls/PictureFile.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -4,9 +4,9 @@
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBImage.h"
+#include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "pages/StartForm.h"
 
 #include "pages/ClickLabel.h"
+#include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/DataSource.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "shell/AMHFileOp.h"
 
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,9 +3,9 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "messages/MessageTable.h"
+#include "platform/PlatformServices.h"
 #include "shell/BackupCheck.h"
 #include "shell/DataFolderSwap.h"
-#include "shell/PlatformServices.h"
 #include "shell/ZipDirectory.h"
 
 #include <algorithm>

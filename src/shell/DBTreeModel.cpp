@@ -1,6 +1,6 @@
 #include "shell/DBTreeModel.h"
 
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #include "shell/DBTreeModel.h"
 
 #include "data/DbErrors.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #include "shell/DBTreeView.h"
 
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,11 +2,11 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "platform/PlatformServices.h"
 #include "shell/Backup.h"
 #include "shell/DataFolderSwap.h"
 #include "shell/HelpForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 #include "shell/PublishFolders.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowFront.h"

@@ -2,7 +2,7 @@
 
 #include "data/DataSource.h"
 #include "messages/MessageTable.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 #include "shell/UploadList.h"
 
 #include <QMainWindow>

@@ -3,8 +3,8 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/TablePack.h"
+#include "platform/PlatformServices.h"
 #include "shell/Backup.h"
-#include "shell/PlatformServices.h"
 
 #include <QAction>
 #include <QApplication>

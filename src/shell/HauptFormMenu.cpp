@@ -1,7 +1,7 @@
 #include "shell/HauptForm.h"
 
+#include "platform/PlatformServices.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "platform/PlatformServices.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 #include "shell/PublishFolders.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "platform/PlatformServices.h"
 #include "shell/FtpSession.h"
 #include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
 #include "shell/WebCopy.h"
 #include "shell/WebCopyDialog.h"
 

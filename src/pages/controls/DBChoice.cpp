@@ -2,7 +2,7 @@
 
 #include "data/Field.h"
 #include "data/Table.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "pages/controls/DecimalNumber.h"
 #include "pages/controls/FieldBinding.h"
 #include "pages/controls/WholeNumber.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QApplication>
 #include <QKeyEvent>

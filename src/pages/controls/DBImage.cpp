@@ -1,7 +1,7 @@
 #include "pages/controls/DBImage.h"
 
 #include "data/Field.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "data/Table.h"
 #include "pages/controls/DBGrid.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "data/Field.h"
 #include "data/NumberFormat.h"
 #include "data/Table.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 #include "pages/controls/TableModel.h"
 
 #include "data/Field.h"
-#include "pages/controls/PictureFile.h"
 #include "pages/controls/FieldBinding.h"
-#include "shell/PlatformServices.h"
+#include "pages/controls/PictureFile.h"
+#include "platform/PlatformServices.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <deque>
 #include <string>

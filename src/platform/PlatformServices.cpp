@@ -1,4 +1,4 @@
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <exception>
 
