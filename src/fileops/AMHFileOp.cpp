@@ -1,4 +1,4 @@
-#include "shell/AMHFileOp.h"
+#include "fileops/AMHFileOp.h"
 
 #include "platform/PlatformServices.h"
 

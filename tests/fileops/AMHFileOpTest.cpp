@@ -1,6 +1,6 @@
-#include "shell/AMHFileOp.h"
 #include "FolderTree.h"
 #include "TestServices.h"
+#include "fileops/AMHFileOp.h"
 
 #include <QTemporaryDir>
 #include <cctype>
