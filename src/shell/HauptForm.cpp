@@ -1,10 +1,10 @@
 #include "shell/HauptForm.h"
 
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "platform/PlatformServices.h"
-#include "shell/Backup.h"
-#include "shell/DataFolderSwap.h"
 #include "shell/HelpForm.h"
 #include "shell/LangBinding.h"
 #include "shell/PublishFolders.h"

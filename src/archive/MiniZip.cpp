@@ -1,4 +1,4 @@
-#include "shell/MiniZip.h"
+#include "archive/MiniZip.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>

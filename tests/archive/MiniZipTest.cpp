@@ -1,5 +1,5 @@
-#include "shell/MiniZip.h"
 #include "ZipTools.h"
+#include "archive/MiniZip.h"
 
 #include <QTemporaryDir>
 #include <ctime>

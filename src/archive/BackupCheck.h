@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ZipDirectory.h"
+#include "archive/ZipDirectory.h"
 
 #include <cstdint>
 #include <string>

@@ -2,12 +2,12 @@
 #include "ProgramFolder.h"
 #include "TestServices.h"
 #include "ZipTools.h"
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/Sqlite.h"
 #include "messages/MessageTable.h"
-#include "shell/Backup.h"
-#include "shell/DataFolderSwap.h"
 
 #include <algorithm>
 #include <filesystem>

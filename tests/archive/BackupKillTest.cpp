@@ -1,11 +1,11 @@
 #include "DataState.h"
 #include "ProgramFolder.h"
 #include "ZipTools.h"
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "messages/MessageTable.h"
-#include "shell/Backup.h"
-#include "shell/DataFolderSwap.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MiniZip.h"
+#include "archive/MiniZip.h"
 
 #include <ctime>
 #include <functional>

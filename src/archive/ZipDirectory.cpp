@@ -1,4 +1,4 @@
-#include "shell/ZipDirectory.h"
+#include "archive/ZipDirectory.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>

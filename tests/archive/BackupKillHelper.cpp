@@ -3,11 +3,11 @@
 //
 //   backup_kill_helper PROJECTDIR backup|restore ARCHIVE
 
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "messages/MessageTable.h"
-#include "shell/Backup.h"
-#include "shell/DataFolderSwap.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/DataFolderSwap.h"
+#include "archive/DataFolderSwap.h"
 
 #include <cerrno>
 #include <cstdio>

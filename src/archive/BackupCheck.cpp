@@ -1,10 +1,10 @@
-#include "shell/BackupCheck.h"
+#include "archive/BackupCheck.h"
 
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Sqlite.h"
 #include "data/TableFile.h"
-#include "shell/Backup.h"
-#include "shell/DataFolderSwap.h"
 
 #include <array>
 #include <filesystem>

@@ -1,12 +1,12 @@
-#include "shell/Backup.h"
+#include "archive/Backup.h"
 
+#include "archive/BackupCheck.h"
+#include "archive/DataFolderSwap.h"
+#include "archive/ZipDirectory.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "messages/MessageTable.h"
 #include "platform/PlatformServices.h"
-#include "shell/BackupCheck.h"
-#include "shell/DataFolderSwap.h"
-#include "shell/ZipDirectory.h"
 
 #include <algorithm>
 #include <cerrno>
