@@ -5,7 +5,7 @@
 #include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
-#include "shell/WebCopy.h"
+#include "transfer/WebCopy.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "platform/PlatformServices.h"
-#include "shell/FtpSession.h"
 #include "shell/LangBinding.h"
-#include "shell/WebCopy.h"
 #include "shell/WebCopyDialog.h"
+#include "transfer/FtpSession.h"
+#include "transfer/WebCopy.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

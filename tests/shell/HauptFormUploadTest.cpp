@@ -4,8 +4,8 @@
 #include "pages/FirmenForm.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBPasswordEdit.h"
-#include "shell/WebCopy.h"
 #include "shell/WebCopyDialog.h"
+#include "transfer/WebCopy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

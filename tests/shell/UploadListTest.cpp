@@ -1,6 +1,6 @@
-#include "shell/UploadList.h"
 #include "ftp/FtpServer.h"
-#include "shell/WebCopy.h"
+#include "shell/UploadList.h"
+#include "transfer/WebCopy.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

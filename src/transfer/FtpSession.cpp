@@ -1,4 +1,4 @@
-#include "shell/FtpSession.h"
+#include "transfer/FtpSession.h"
 
 #include <curl/curl.h>
 

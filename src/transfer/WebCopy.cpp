@@ -1,6 +1,6 @@
-#include "shell/WebCopy.h"
+#include "transfer/WebCopy.h"
 
-#include "shell/FtpSession.h"
+#include "transfer/FtpSession.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "shell/WebCopy.h"
 #include "ftp/FtpServer.h"
-#include "shell/FtpSession.h"
+#include "transfer/FtpSession.h"
+#include "transfer/WebCopy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
