@@ -7,8 +7,8 @@
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
 #include "data/Sqlite.h"
+#include "grouptree/GroupOrder.h"
 #include "shell/DBTreeView.h"
-#include "shell/GroupOrder.h"
 
 #include <QApplication>
 #include <chrono>

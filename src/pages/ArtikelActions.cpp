@@ -3,11 +3,11 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/Table.h"
+#include "grouptree/DBTreeModel.h"
+#include "grouptree/GroupOrder.h"
 #include "messages/MessageTable.h"
 #include "pages/SettingsActions.h"
 #include "platform/PlatformServices.h"
-#include "shell/DBTreeModel.h"
-#include "shell/GroupOrder.h"
 
 #include <exception>
 

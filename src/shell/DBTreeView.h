@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DBTreeModel.h"
+#include "grouptree/DBTreeModel.h"
 
 #include <QTreeWidget>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "shell/HauptForm.h"
 
 #include "data/DataModul.h"
+#include "grouptree/GroupOrder.h"
 #include "shell/DBTreeView.h"
-#include "shell/GroupOrder.h"
 
 // Saving ends by writing the group order from the hidden tree `gview2`.
 

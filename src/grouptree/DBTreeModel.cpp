@@ -1,4 +1,4 @@
-#include "shell/DBTreeModel.h"
+#include "grouptree/DBTreeModel.h"
 
 #include "platform/PlatformServices.h"
 

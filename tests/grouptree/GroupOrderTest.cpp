@@ -7,7 +7,7 @@
 #include "data/DataSource.h"
 #include "data/DbErrors.h"
 #include "data/Globals.h"
-#include "shell/GroupOrder.h"
+#include "grouptree/GroupOrder.h"
 
 #include <gtest/gtest.h>
 

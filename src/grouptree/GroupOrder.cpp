@@ -1,4 +1,4 @@
-#include "shell/GroupOrder.h"
+#include "grouptree/GroupOrder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/DBTreeModel.h"
+#include "grouptree/DBTreeModel.h"
 
 #include "data/DbErrors.h"
 #include "platform/PlatformServices.h"

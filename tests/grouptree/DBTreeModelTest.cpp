@@ -4,7 +4,7 @@
 
 #include "data/DataSource.h"
 #include "data/DbErrors.h"
-#include "shell/DBTreeModel.h"
+#include "grouptree/DBTreeModel.h"
 
 #include <gtest/gtest.h>
 
