@@ -5,9 +5,9 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "platform/PlatformServices.h"
+#include "publish/PublishFolders.h"
 #include "shell/HelpForm.h"
 #include "shell/LangBinding.h"
-#include "shell/PublishFolders.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowFront.h"
 

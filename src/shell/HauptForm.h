@@ -3,7 +3,7 @@
 #include "data/DataSource.h"
 #include "messages/MessageTable.h"
 #include "platform/PlatformServices.h"
-#include "shell/UploadList.h"
+#include "publish/UploadList.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "platform/PlatformServices.h"
+#include "publish/PublishFolders.h"
 #include "shell/LangBinding.h"
-#include "shell/PublishFolders.h"
 
 #include <QDir>
 

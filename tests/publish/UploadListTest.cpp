@@ -1,5 +1,5 @@
 #include "ftp/FtpServer.h"
-#include "shell/UploadList.h"
+#include "publish/UploadList.h"
 #include "transfer/WebCopy.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "shell/PublishFolders.h"
+#include "publish/PublishFolders.h"
 
 #include <QFile>
 #include <QStandardPaths>

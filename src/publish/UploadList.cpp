@@ -1,4 +1,4 @@
-#include "shell/UploadList.h"
+#include "publish/UploadList.h"
 
 #include <QCollator>
 #include <QString>

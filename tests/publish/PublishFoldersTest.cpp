@@ -1,4 +1,4 @@
-#include "shell/PublishFolders.h"
+#include "publish/PublishFolders.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
