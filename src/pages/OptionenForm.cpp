@@ -6,7 +6,7 @@
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBImage.h"
 #include "pages/controls/DBNavigator.h"
-#include "pages/controls/PictureFile.h"
+#include "picturefile/PictureFile.h"
 #include "platform/PlatformServices.h"
 
 #include <QFormLayout>

@@ -7,8 +7,8 @@
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBImage.h"
-#include "pages/controls/PictureFile.h"
 #include "pages/controls/DBNavigator.h"
+#include "picturefile/PictureFile.h"
 #include "shell/DBTreeView.h"
 
 #include <QApplication>

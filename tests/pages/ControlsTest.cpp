@@ -2,13 +2,13 @@
 #include "GermanNumbers.h"
 
 #include "data/Field.h"
-#include "pages/controls/PictureFile.h"
 #include "pages/controls/DBChoice.h"
 #include "pages/controls/DBEdit.h"
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBImage.h"
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
+#include "picturefile/PictureFile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "SettingsFixture.h"
 #include "GermanNumbers.h"
+#include "SettingsFixture.h"
 
 #include "pages/AGBForm.h"
 #include "pages/OptionenForm.h"
@@ -8,7 +8,7 @@
 #include "pages/controls/DBGrid.h"
 #include "pages/controls/DBMemo.h"
 #include "pages/controls/DBNavigator.h"
-#include "pages/controls/PictureFile.h"
+#include "picturefile/PictureFile.h"
 
 #include <QBuffer>
 #include <QDialog>

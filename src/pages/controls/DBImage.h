@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pages/controls/PictureFile.h"
 #include "pages/controls/FieldBinding.h"
+#include "picturefile/PictureFile.h"
 
 #include <QFrame>
 #include <QImage>

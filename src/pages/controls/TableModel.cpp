@@ -2,7 +2,7 @@
 
 #include "data/Field.h"
 #include "pages/controls/FieldBinding.h"
-#include "pages/controls/PictureFile.h"
+#include "picturefile/PictureFile.h"
 #include "platform/PlatformServices.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "pages/exchange/ExchangeActions.h"
 
 #include "data/Globals.h"
-#include "pages/controls/PictureFile.h"
+#include "picturefile/PictureFile.h"
 
 #include <algorithm>
 #include <filesystem>

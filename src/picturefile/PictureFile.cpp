@@ -1,4 +1,4 @@
-#include "pages/controls/PictureFile.h"
+#include "picturefile/PictureFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
