@@ -2,13 +2,13 @@
 // rebuild of the tree (as every data event of the groups table runs it) for a flat list and for
 // a tree of two levels, with the article filter of the groups page on, in a widget, and the
 // renumbering that every save runs.
+#include "controls/DBTreeView.h"
 #include "data/DataModul.h"
 #include "data/DataSource.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
 #include "data/Sqlite.h"
 #include "grouptree/GroupOrder.h"
-#include "shell/DBTreeView.h"
 
 #include <QApplication>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "pages/SettingsPage.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBImage.h"
 #include "pages/PageTitle.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBImage.h"
 #include "platform/PlatformServices.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"

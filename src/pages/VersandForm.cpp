@@ -1,10 +1,10 @@
 #include "pages/VersandForm.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBNavigator.h"
 #include "data/DataModul.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBNavigator.h"
 #include "shell/HauptForm.h"
 #include "shell/LangBinding.h"
 

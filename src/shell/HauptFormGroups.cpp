@@ -1,8 +1,8 @@
 #include "shell/HauptForm.h"
 
+#include "controls/DBTreeView.h"
 #include "data/DataModul.h"
 #include "grouptree/GroupOrder.h"
-#include "shell/DBTreeView.h"
 
 // Saving ends by writing the group order from the hidden tree `gview2`.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/controls/ControlLink.h"
+#include "controls/ControlLink.h"
 
 #include <QPointer>
 #include <QWidget>

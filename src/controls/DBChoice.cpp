@@ -1,4 +1,4 @@
-#include "pages/controls/DBChoice.h"
+#include "controls/DBChoice.h"
 
 #include "data/Field.h"
 #include "data/Table.h"

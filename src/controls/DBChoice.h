@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/controls/FieldBinding.h"
+#include "controls/FieldBinding.h"
 
 #include <QCheckBox>
 #include <QComboBox>

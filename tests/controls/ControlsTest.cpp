@@ -1,13 +1,13 @@
 #include "ControlsFixture.h"
 #include "GermanNumbers.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBImage.h"
+#include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
 #include "data/Field.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBImage.h"
-#include "pages/controls/DBMemo.h"
-#include "pages/controls/DBNavigator.h"
 #include "picturefile/PictureFile.h"
 
 #include <QAbstractItemView>

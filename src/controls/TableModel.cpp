@@ -1,7 +1,7 @@
-#include "pages/controls/TableModel.h"
+#include "controls/TableModel.h"
 
+#include "controls/FieldBinding.h"
 #include "data/Field.h"
-#include "pages/controls/FieldBinding.h"
 #include "picturefile/PictureFile.h"
 #include "platform/PlatformServices.h"
 

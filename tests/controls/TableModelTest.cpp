@@ -1,8 +1,8 @@
 #include "ControlsFixture.h"
 #include "GermanNumbers.h"
 
+#include "controls/DBGrid.h"
 #include "data/Field.h"
-#include "pages/controls/DBGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "pages/controls/FieldBinding.h"
+#include "controls/FieldBinding.h"
 
 #include "data/Field.h"
 #include "data/NumberFormat.h"

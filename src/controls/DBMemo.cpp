@@ -1,4 +1,4 @@
-#include "pages/controls/DBMemo.h"
+#include "controls/DBMemo.h"
 
 #include "data/Field.h"
 

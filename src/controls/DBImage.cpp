@@ -1,4 +1,4 @@
-#include "pages/controls/DBImage.h"
+#include "controls/DBImage.h"
 
 #include "data/Field.h"
 #include "platform/PlatformServices.h"

@@ -1,9 +1,9 @@
-#include "pages/controls/DBEdit.h"
+#include "controls/DBEdit.h"
 
+#include "controls/DecimalNumber.h"
+#include "controls/WholeNumber.h"
 #include "data/DbErrors.h"
 #include "data/Field.h"
-#include "pages/controls/DecimalNumber.h"
-#include "pages/controls/WholeNumber.h"
 
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {

@@ -1,4 +1,4 @@
-#include "pages/controls/ControlLink.h"
+#include "controls/ControlLink.h"
 
 #include "data/Table.h"
 

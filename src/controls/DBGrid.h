@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/controls/TableModel.h"
+#include "controls/TableModel.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "pages/controls/WholeNumber.h"
+#include "controls/WholeNumber.h"
 
 #include "data/Field.h"
 

@@ -1,6 +1,6 @@
-#include "pages/controls/DBPasswordEdit.h"
+#include "controls/DBPasswordEdit.h"
 
-#include "pages/controls/DBEdit.h"
+#include "controls/DBEdit.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,7 +1,7 @@
-#include "pages/controls/DBNavigator.h"
+#include "controls/DBNavigator.h"
 
+#include "controls/DBGrid.h"
 #include "data/Table.h"
-#include "pages/controls/DBGrid.h"
 #include "platform/PlatformServices.h"
 
 #include <QHBoxLayout>

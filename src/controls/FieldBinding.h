@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "pages/controls/ControlLink.h"
+#include "controls/ControlLink.h"
 
 class TField;
 

@@ -1,4 +1,4 @@
-#include "shell/DBTreeView.h"
+#include "controls/DBTreeView.h"
 
 #include "platform/PlatformServices.h"
 

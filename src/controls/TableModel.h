@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/ControlLink.h"
 #include "data/Table.h"
-#include "pages/controls/ControlLink.h"
 
 #include <QAbstractTableModel>
 #include <QPixmap>

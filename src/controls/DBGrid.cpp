@@ -1,9 +1,9 @@
-#include "pages/controls/DBGrid.h"
+#include "controls/DBGrid.h"
 
+#include "controls/DecimalNumber.h"
+#include "controls/FieldBinding.h"
+#include "controls/WholeNumber.h"
 #include "data/Field.h"
-#include "pages/controls/DecimalNumber.h"
-#include "pages/controls/FieldBinding.h"
-#include "pages/controls/WholeNumber.h"
 #include "platform/PlatformServices.h"
 
 #include <QApplication>

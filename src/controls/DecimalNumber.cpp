@@ -1,4 +1,4 @@
-#include "pages/controls/DecimalNumber.h"
+#include "controls/DecimalNumber.h"
 
 #include "data/Field.h"
 #include "data/NumberFormat.h"
