@@ -8,10 +8,10 @@
 #include "controls/DBNavigator.h"
 #include "controls/DBTreeView.h"
 #include "data/DataModul.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
 #include "platform/PlatformServices.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +29,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using pagekit::HauptForm;
 
 QPointer<TArtikelForm> ArtikelForm;
 

@@ -2,9 +2,9 @@
 
 #include "builder/BuildState.h"
 #include "builder/ShopBuilder.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "platform/PlatformServices.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
 #include "transfer/WebCopy.h"
 
 #include <QAbstractButton>
@@ -21,6 +21,8 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+
+using pagekit::HauptForm;
 
 QPointer<TBuildForm> BuildForm;
 

@@ -4,11 +4,11 @@
 #include "controls/DBMemo.h"
 #include "controls/DBNavigator.h"
 #include "data/DataModul.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
 #include "pages/TextBlocks.h"
 #include "platform/PlatformServices.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+using pagekit::HauptForm;
 
 QPointer<TInhaltForm> InhaltForm;
 

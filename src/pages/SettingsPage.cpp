@@ -3,10 +3,10 @@
 #include "controls/DBChoice.h"
 #include "controls/DBEdit.h"
 #include "controls/DBImage.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
 #include "platform/PlatformServices.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -17,6 +17,8 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using pagekit::HauptForm;
 
 TSettingsPage::TSettingsPage(QWidget* host) : QWidget(host) {}
 

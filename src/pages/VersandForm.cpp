@@ -5,8 +5,8 @@
 #include "controls/DBGrid.h"
 #include "controls/DBNavigator.h"
 #include "data/DataModul.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using pagekit::HauptForm;
 
 QPointer<TVersandForm> VersandForm;
 

@@ -1,7 +1,7 @@
 #include "shell/HauptForm.h"
 
+#include "pagekit/LangBinding.h"
 #include "platform/PlatformServices.h"
-#include "shell/LangBinding.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "pagekit/LangBinding.h"
 #include "platform/PlatformServices.h"
 #include "publish/PublishFolders.h"
-#include "shell/LangBinding.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "pagekit/LangBinding.h"
 #include "platform/PlatformServices.h"
-#include "shell/LangBinding.h"
 #include "shell/WebCopyDialog.h"
 #include "transfer/FtpSession.h"
 #include "transfer/WebCopy.h"

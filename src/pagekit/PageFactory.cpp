@@ -1,4 +1,4 @@
-#include "shell/PageFactory.h"
+#include "pagekit/PageFactory.h"
 
 #include <QWidget>
 #include <map>

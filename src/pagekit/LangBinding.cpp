@@ -1,4 +1,4 @@
-#include "shell/LangBinding.h"
+#include "pagekit/LangBinding.h"
 
 #include "messages/MessageTable.h"
 
