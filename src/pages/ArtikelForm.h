@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/ArtikelActions.h"
+#include "pageactions/ArtikelActions.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,10 +4,10 @@
 #include "controls/DBMemo.h"
 #include "controls/DBNavigator.h"
 #include "data/DataModul.h"
+#include "pageactions/TextBlocks.h"
 #include "pagekit/LangBinding.h"
 #include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
-#include "pages/TextBlocks.h"
 #include "platform/PlatformServices.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/SettingsActions.h"
+#include "pageactions/SettingsActions.h"
 
 #include <QWidget>
 #include <functional>

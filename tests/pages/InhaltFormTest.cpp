@@ -6,8 +6,8 @@
 #include "controls/DBNavigator.h"
 #include "data/BatchCopy.h"
 #include "data/DbErrors.h"
+#include "pageactions/TextBlocks.h"
 #include "pages/InhaltForm.h"
-#include "pages/TextBlocks.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "pages/SettingsActions.h"
+#include "pageactions/SettingsActions.h"
 
 #include "data/DataModul.h"
 

@@ -1,4 +1,4 @@
-#include "pages/ArtikelActions.h"
+#include "pageactions/ArtikelActions.h"
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
@@ -6,7 +6,7 @@
 #include "grouptree/DBTreeModel.h"
 #include "grouptree/GroupOrder.h"
 #include "messages/MessageTable.h"
-#include "pages/SettingsActions.h"
+#include "pageactions/SettingsActions.h"
 #include "platform/PlatformServices.h"
 
 #include <exception>

@@ -1,4 +1,4 @@
-#include "pages/TextBlocks.h"
+#include "pageactions/TextBlocks.h"
 
 #include "data/BatchCopy.h"
 #include "data/DataModul.h"
