@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,7 +39,7 @@ enum GridColumn { colThumb, colName, colItemno, colPrice_one, colprice_two, colT
 
 } // namespace
 
-TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
+TArtikelForm::TArtikelForm(QWidget* host) : TPage(host) {
     gview = new TDBTreeView(this);
     Actions = std::make_unique<TArtikelActions>(*DataModul, *gview, HauptForm->lang);
     Actions->OnBusy = [](bool busy) {
@@ -81,8 +80,7 @@ TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
 }
 
 TArtikelForm::~TArtikelForm() {
-    if (!Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    HideOnFree();
 }
 
 QString TArtikelForm::Caption(int labelId) const {
@@ -407,18 +405,6 @@ QWidget* TArtikelForm::BuildDescriptionTab() {
     layout->addWidget(InfoMemo, 1);
     layout->addWidget(Navigator());
     return tab;
-}
-
-void TArtikelForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        RunShowingErrors([this] { FormShow(); });
-}
-
-void TArtikelForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (isHidden() && !Hidden)
-        RunShowingErrors([this] { FormHide(); });
 }
 
 void TArtikelForm::FormShow() {

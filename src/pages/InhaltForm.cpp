@@ -22,7 +22,7 @@ using pagekit::HauptForm;
 QPointer<TInhaltForm> InhaltForm;
 
 TInhaltForm::TInhaltForm(QWidget* host)
-    : QWidget(host), JfLabel3(PageTitleBar(HauptForm->lang, 124, this)),
+    : TPage(host), JfLabel3(PageTitleBar(HauptForm->lang, 124, this)),
       JfSpeedButton1(new QPushButton(this)), JfSpeedButton2(new QPushButton(this)),
       JfDbGrid1(new TDBGrid(this)), JfDbNavigator1(new TDBNavigator(this)),
       JfDbMemo1(new TDBMemo(this)),
@@ -87,14 +87,7 @@ TInhaltForm::TInhaltForm(QWidget* host)
 }
 
 TInhaltForm::~TInhaltForm() {
-    if (!Hidden)
-        RunShowingErrors([this] { FormHide(); });
-}
-
-void TInhaltForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (isHidden() && !Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    HideOnFree();
 }
 
 void TInhaltForm::FormHide() {

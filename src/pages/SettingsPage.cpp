@@ -11,20 +11,17 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 using pagekit::HauptForm;
 
-TSettingsPage::TSettingsPage(QWidget* host) : QWidget(host) {}
+TSettingsPage::TSettingsPage(QWidget* host) : TPage(host) {}
 
 TSettingsPage::~TSettingsPage() {
-    if (!Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    HideOnFree();
 }
 
 void TSettingsPage::FormCreate(std::unique_ptr<TSettingsTables> tables) {
@@ -36,18 +33,6 @@ void TSettingsPage::FormHide() {
     Hidden = true;
     if (Tables)
         Tables->FormHide();
-}
-
-void TSettingsPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        RunShowingErrors([this] { FormShow(); });
-}
-
-void TSettingsPage::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (isHidden() && !Hidden)
-        RunShowingErrors([this] { FormHide(); });
 }
 
 QString TSettingsPage::Caption(int labelId) const {
