@@ -1,6 +1,6 @@
-#include "pages/exchange/DelimitedText.h"
-#include "pages/exchange/TableImport.h"
-#include "pages/exchange/TextCodec.h"
+#include "exchange/DelimitedText.h"
+#include "exchange/TableImport.h"
+#include "exchange/TextCodec.h"
 
 #include <QString>
 #include <QXmlStreamReader>

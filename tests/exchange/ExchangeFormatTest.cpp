@@ -1,7 +1,7 @@
 #include "CommaLocale.h"
 #include "ExchangeFixture.h"
 #include "builder/Pictures.h"
-#include "pages/exchange/DelimitedText.h"
+#include "exchange/DelimitedText.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "pages/exchange/ExchangeActions.h"
+#include "exchange/ExchangeActions.h"
 
 #include "data/Globals.h"
 #include "picturefile/PictureFile.h"

@@ -1,9 +1,9 @@
 // dBase tables (.dbf) through shapelib's DBF functions: the export writes one, the import reads
 // one. Texts are Windows-1252 (language driver 87) or UTF-8 (a .cpg file beside the table).
 #include "data/Field.h"
-#include "pages/exchange/TableExport.h"
-#include "pages/exchange/TableImport.h"
-#include "pages/exchange/TextCodec.h"
+#include "exchange/TableExport.h"
+#include "exchange/TableImport.h"
+#include "exchange/TextCodec.h"
 
 #include <algorithm>
 #include <charconv>

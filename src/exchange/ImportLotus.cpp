@@ -1,7 +1,7 @@
 // Lotus 1-2-3 and Quattro Pro sheets through libwps, which hands the cells of a spreadsheet to
 // a librevenge spreadsheet interface; the cells of the first sheet are collected here by row and
 // column and become the import's rows as the other spreadsheet readers give them.
-#include "pages/exchange/TableImport.h"
+#include "exchange/TableImport.h"
 
 #include <librevenge-stream/librevenge-stream.h>
 #include <librevenge/librevenge.h>

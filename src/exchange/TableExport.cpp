@@ -1,7 +1,7 @@
-#include "pages/exchange/TableExport.h"
+#include "exchange/TableExport.h"
 
 #include "data/Table.h"
-#include "pages/exchange/TextCodec.h"
+#include "exchange/TextCodec.h"
 
 #include <algorithm>
 #include <strings.h>

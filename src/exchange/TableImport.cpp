@@ -1,4 +1,4 @@
-#include "pages/exchange/TableImport.h"
+#include "exchange/TableImport.h"
 
 #include "data/Table.h"
 

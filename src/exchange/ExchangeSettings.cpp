@@ -1,4 +1,4 @@
-#include "pages/exchange/ExchangeSettings.h"
+#include "exchange/ExchangeSettings.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/Table.h"
-#include "pages/exchange/ExchangeSettings.h"
-#include "pages/exchange/TableExport.h"
-#include "pages/exchange/TableImport.h"
+#include "exchange/ExchangeSettings.h"
+#include "exchange/TableExport.h"
+#include "exchange/TableImport.h"
 
 #include <string>
 

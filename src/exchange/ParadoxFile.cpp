@@ -1,9 +1,9 @@
 // Paradox tables (.db) through pxlib: the export writes one, the import reads one. Texts are
 // stored in Windows-1252; memo and picture fields are not part of these tables.
 #include "data/Field.h"
-#include "pages/exchange/TableExport.h"
-#include "pages/exchange/TableImport.h"
-#include "pages/exchange/TextCodec.h"
+#include "exchange/TableExport.h"
+#include "exchange/TableImport.h"
+#include "exchange/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The SPSS export: a .sav file written with ReadStat, number fields as numeric variables (an
 // empty one as a missing value), all others as string variables of their longest text.
 #include "data/Field.h"
-#include "pages/exchange/TableExport.h"
+#include "exchange/TableExport.h"
 
 #include <algorithm>
 #include <cstdio>

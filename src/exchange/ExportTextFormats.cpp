@@ -1,8 +1,8 @@
 // The documented text formats among the exports: RTF (a table that Word and other word
 // processors open), SYLK and DIF (spreadsheet exchange formats) and LDIF (directory entries).
 #include "data/Field.h"
-#include "pages/exchange/TableExport.h"
-#include "pages/exchange/TextCodec.h"
+#include "exchange/TableExport.h"
+#include "exchange/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "pages/exchange/TextCodec.h"
+#include "exchange/TextCodec.h"
 
 #include <cstdint>
 

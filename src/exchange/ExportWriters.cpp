@@ -1,6 +1,6 @@
 #include "data/Field.h"
-#include "pages/exchange/DelimitedText.h"
-#include "pages/exchange/TableExport.h"
+#include "exchange/DelimitedText.h"
+#include "exchange/TableExport.h"
 
 #include <algorithm>
 #include <clocale>

@@ -3,7 +3,7 @@
 #include "TempProject.h"
 #include "data/Globals.h"
 #include "data/Table.h"
-#include "pages/exchange/ExchangeActions.h"
+#include "exchange/ExchangeActions.h"
 
 #include <QBuffer>
 #include <QImage>

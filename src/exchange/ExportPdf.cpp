@@ -1,6 +1,6 @@
 // The PDF export: the rows as a ruled table on landscape A4 pages, the title row repeated on
 // every page, painted with Qt's PDF writer.
-#include "pages/exchange/TableExport.h"
+#include "exchange/TableExport.h"
 
 #include <QFile>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 // Reads the first worksheet of an XLSX workbook (Office Open XML): the zip archive with minizip,
 // its parts with Qt's XML reader.
-#include "pages/exchange/TableImport.h"
+#include "exchange/TableImport.h"
 
 #include <QString>
 #include <QXmlStreamReader>

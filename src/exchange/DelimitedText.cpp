@@ -1,4 +1,4 @@
-#include "pages/exchange/DelimitedText.h"
+#include "exchange/DelimitedText.h"
 
 #include <algorithm>
 
