@@ -2,13 +2,13 @@
 // with 9 subgroups each) and 100,000 articles. Reports opening the page (tree, grid and first
 // paint), a click on a group with the article filter on and off, and scrolling the full list.
 #include "BenchClock.h"
+#include "controls/DBGrid.h"
+#include "controls/DBTreeView.h"
 #include "data/DataModul.h"
 #include "data/ProjectTables.h"
 #include "data/Sqlite.h"
 #include "pages/ArtikelForm.h"
 #include "pages/RegisterPages.h"
-#include "pages/controls/DBGrid.h"
-#include "shell/DBTreeView.h"
 #include "shell/HauptForm.h"
 
 #include <QAction>

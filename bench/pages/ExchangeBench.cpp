@@ -4,7 +4,7 @@
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
 #include "data/Sqlite.h"
-#include "pages/exchange/ExchangeActions.h"
+#include "exchange/ExchangeActions.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

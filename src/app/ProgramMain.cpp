@@ -3,10 +3,10 @@
 #include "data/DataModul.h"
 #include "data/NumberFormat.h"
 #include "pages/RegisterPages.h"
+#include "platform/SingleInstance.h"
 #include "shell/ApplicationSetup.h"
 #include "shell/DesktopServices.h"
 #include "shell/HauptForm.h"
-#include "shell/SingleInstance.h"
 
 #include <QApplication>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "pages/AGBForm.h"
 
+#include "controls/DBMemo.h"
 #include "data/DataModul.h"
-#include "pages/controls/DBMemo.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,18 +1,17 @@
 #include "pages/ArtikelForm.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBImage.h"
+#include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
+#include "controls/DBTreeView.h"
 #include "data/DataModul.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBImage.h"
-#include "pages/controls/DBMemo.h"
-#include "pages/controls/DBNavigator.h"
-#include "shell/DBTreeView.h"
-#include "shell/HauptForm.h"
-#include "shell/PageFactory.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,10 +25,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using pagekit::HauptForm;
 
 QPointer<TArtikelForm> ArtikelForm;
 
@@ -39,7 +39,7 @@ enum GridColumn { colThumb, colName, colItemno, colPrice_one, colprice_two, colT
 
 } // namespace
 
-TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
+TArtikelForm::TArtikelForm(QWidget* host) : TPage(host) {
     gview = new TDBTreeView(this);
     Actions = std::make_unique<TArtikelActions>(*DataModul, *gview, HauptForm->lang);
     Actions->OnBusy = [](bool busy) {
@@ -80,8 +80,7 @@ TArtikelForm::TArtikelForm(QWidget* host) : QWidget(host) {
 }
 
 TArtikelForm::~TArtikelForm() {
-    if (!Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    HideOnFree();
 }
 
 QString TArtikelForm::Caption(int labelId) const {
@@ -406,20 +405,6 @@ QWidget* TArtikelForm::BuildDescriptionTab() {
     layout->addWidget(InfoMemo, 1);
     layout->addWidget(Navigator());
     return tab;
-}
-
-void TArtikelForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        RunShowingErrors([this] { FormShow(); });
-}
-
-void TArtikelForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (isHidden() && !Hidden && !RunShowingErrors([this] { FormHide(); })) {
-        Hidden = false; // the handler runs again at the next hide
-        setProperty(kPageKeptOpen, true);
-    }
 }
 
 void TArtikelForm::FormShow() {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pages/ArtikelActions.h"
+#include "pageactions/ArtikelActions.h"
+#include "pages/Page.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <memory>
 
 class QAction;
@@ -27,7 +27,7 @@ class TImageBar;
 // The groups and articles page: the group tree with its commands and description on the left,
 // the article list, details, picture and description on the right. What it does to the tables
 // is TArtikelActions'.
-class TArtikelForm : public QWidget {
+class TArtikelForm : public TPage {
     Q_OBJECT
 public:
     explicit TArtikelForm(QWidget* host);
@@ -57,8 +57,8 @@ public:
     TImageBar* ImageBar;
 
     // The event handlers.
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
+    void FormHide() override;
     void JfMenuItem2Click();
     void JfMenuItem3Click();
     void JfMenuItem4Click();
@@ -71,10 +71,6 @@ public:
     void gviewMouseDown(Qt::MouseButton button, int x, int y);
     // The paste clean-up at the start of an edit of an article field.
     void JfDbEdit1StartEdit();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* BuildGroupSide();
@@ -94,7 +90,6 @@ private:
     QAction* Command(QMenu* menu, const char* name, int labelId, void (TArtikelForm::*handler)());
     QString Caption(int labelId) const;
 
-    bool Hidden = false;
 };
 
 extern QPointer<TArtikelForm> ArtikelForm;

@@ -2,10 +2,10 @@
 
 #include "builder/BuildState.h"
 #include "builder/ShopBuilder.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
-#include "shell/WebCopy.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
+#include "platform/PlatformServices.h"
+#include "transfer/WebCopy.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -21,6 +21,8 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+
+using pagekit::HauptForm;
 
 QPointer<TBuildForm> BuildForm;
 

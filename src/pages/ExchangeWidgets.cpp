@@ -1,9 +1,9 @@
 #include "pages/ExchangeWidgets.h"
 
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+using pagekit::HauptForm;
 
 namespace ExchangeWidgets {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/exchange/ExchangeSettings.h"
+#include "exchange/ExchangeSettings.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "pages/ExchangeWidgets.h"
 #include "pages/ExportDialog.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
 #include "pages/FirmenForm.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBImage.h"
+#include "controls/DBPasswordEdit.h"
 #include "data/DataModul.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBImage.h"
-#include "pages/controls/DBPasswordEdit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "data/Table.h"
 #include "pages/ExchangeWidgets.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pages/exchange/ExchangeSettings.h"
-#include "pages/exchange/TableImport.h"
+#include "exchange/ExchangeSettings.h"
+#include "exchange/TableImport.h"
 
 #include <QDialog>
 

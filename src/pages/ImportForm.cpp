@@ -2,7 +2,7 @@
 
 #include "pages/ExchangeWidgets.h"
 #include "pages/ImportDialog.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QButtonGroup>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/exchange/ExchangeActions.h"
+#include "exchange/ExchangeActions.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,15 +1,14 @@
 #include "pages/InhaltForm.h"
 
+#include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
 #include "data/DataModul.h"
+#include "pageactions/TextBlocks.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
-#include "pages/TextBlocks.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBMemo.h"
-#include "pages/controls/DBNavigator.h"
-#include "shell/HauptForm.h"
-#include "shell/PageFactory.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,10 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using pagekit::HauptForm;
+
 QPointer<TInhaltForm> InhaltForm;
 
 TInhaltForm::TInhaltForm(QWidget* host)
-    : QWidget(host), JfLabel3(PageTitleBar(HauptForm->lang, 124, this)),
+    : TPage(host), JfLabel3(PageTitleBar(HauptForm->lang, 124, this)),
       JfSpeedButton1(new QPushButton(this)), JfSpeedButton2(new QPushButton(this)),
       JfDbGrid1(new TDBGrid(this)), JfDbNavigator1(new TDBNavigator(this)),
       JfDbMemo1(new TDBMemo(this)),
@@ -86,16 +87,7 @@ TInhaltForm::TInhaltForm(QWidget* host)
 }
 
 TInhaltForm::~TInhaltForm() {
-    if (!Hidden)
-        RunShowingErrors([this] { FormHide(); });
-}
-
-void TInhaltForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (isHidden() && !Hidden && !RunShowingErrors([this] { FormHide(); })) {
-        Hidden = false; // the handler runs again at the next hide
-        setProperty(kPageKeptOpen, true);
-    }
+    HideOnFree();
 }
 
 void TInhaltForm::FormHide() {

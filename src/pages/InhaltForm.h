@@ -1,7 +1,8 @@
 #pragma once
 
+#include "pages/Page.h"
+
 #include <QPointer>
-#include <QWidget>
 #include <memory>
 
 class QPushButton;
@@ -13,7 +14,7 @@ class TTextBlocks;
 
 // The text-block page: the list of text blocks (Id and name) with a navigator, the text of the
 // current block, and the buttons that export the whole table into a file and import it back.
-class TInhaltForm : public QWidget {
+class TInhaltForm : public TPage {
     Q_OBJECT
 public:
     explicit TInhaltForm(QWidget* host);
@@ -29,14 +30,10 @@ public:
     void JfSpeedButton1Click();
     void JfSpeedButton2Click();
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void FormHide();
+    void FormHide() override;
 
     std::unique_ptr<TTextBlocks> Blocks;
-    bool Hidden = false;
 };
 
 extern QPointer<TInhaltForm> InhaltForm;

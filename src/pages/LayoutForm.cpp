@@ -1,10 +1,10 @@
 #include "pages/LayoutForm.h"
 
 #include "data/Globals.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <stdexcept>
+
+using pagekit::HauptForm;
 
 QPointer<TLayoutForm> LayoutForm;
 

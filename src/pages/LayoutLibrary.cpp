@@ -1,9 +1,9 @@
 #include "pages/LayoutLibrary.h"
 
+#include "archive/DataFolderSwap.h"
 #include "builder/Ftw.h"
 #include "data/NumberFormat.h"
-#include "shell/DataFolderSwap.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AMHFileOp.h"
+#include "fileops/AMHFileOp.h"
 
 #include <string>
 #include <vector>

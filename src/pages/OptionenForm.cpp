@@ -1,13 +1,13 @@
 #include "pages/OptionenForm.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBImage.h"
+#include "controls/DBNavigator.h"
 #include "data/DataModul.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBImage.h"
-#include "pages/controls/DBNavigator.h"
-#include "pages/controls/PictureFile.h"
-#include "shell/PlatformServices.h"
+#include "picturefile/PictureFile.h"
+#include "platform/PlatformServices.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

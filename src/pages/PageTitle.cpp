@@ -1,6 +1,6 @@
 #include "pages/PageTitle.h"
 
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include <QLabel>
 

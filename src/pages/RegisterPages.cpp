@@ -1,5 +1,6 @@
 #include "pages/RegisterPages.h"
 
+#include "pagekit/PageFactory.h"
 #include "pages/AGBForm.h"
 #include "pages/ArtikelForm.h"
 #include "pages/BuildForm.h"
@@ -11,7 +12,6 @@
 #include "pages/OptionenForm.h"
 #include "pages/StartForm.h"
 #include "pages/VersandForm.h"
-#include "shell/PageFactory.h"
 
 namespace {
 

@@ -1,29 +1,27 @@
 #include "pages/SettingsPage.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBImage.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBImage.h"
-#include "shell/HauptForm.h"
-#include "shell/PageFactory.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TSettingsPage::TSettingsPage(QWidget* host) : QWidget(host) {}
+using pagekit::HauptForm;
+
+TSettingsPage::TSettingsPage(QWidget* host) : TPage(host) {}
 
 TSettingsPage::~TSettingsPage() {
-    if (!Hidden)
-        RunShowingErrors([this] { FormHide(); });
+    HideOnFree();
 }
 
 void TSettingsPage::FormCreate(std::unique_ptr<TSettingsTables> tables) {
@@ -35,20 +33,6 @@ void TSettingsPage::FormHide() {
     Hidden = true;
     if (Tables)
         Tables->FormHide();
-}
-
-void TSettingsPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        RunShowingErrors([this] { FormShow(); });
-}
-
-void TSettingsPage::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (isHidden() && !Hidden && !RunShowingErrors([this] { FormHide(); })) {
-        Hidden = false; // the handler runs again at the next hide
-        setProperty(kPageKeptOpen, true);
-    }
 }
 
 QString TSettingsPage::Caption(int labelId) const {

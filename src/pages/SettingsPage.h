@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pages/SettingsActions.h"
+#include "pageactions/SettingsActions.h"
+#include "pages/Page.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -26,20 +26,17 @@ class TImageBar;
 // and closed when it hides, also when it is freed without being hidden first), captions by label
 // id, and builders for the title bar, tabs, titled panels, bound edits, check boxes, picture
 // boxes and menu commands they show.
-class TSettingsPage : public QWidget {
+class TSettingsPage : public TPage {
     Q_OBJECT
 public:
     explicit TSettingsPage(QWidget* host);
     ~TSettingsPage() override;
 
-    virtual void FormShow() {}
-    void FormHide();
+    void FormHide() override;
 
 protected:
     // Takes over the page's tables and opens what the page opens.
     void FormCreate(std::unique_ptr<TSettingsTables> tables);
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
     QString Caption(int labelId) const;
     QString Hint(int labelId) const;
@@ -66,5 +63,4 @@ protected:
 
 private:
     std::unique_ptr<TSettingsTables> Tables;
-    bool Hidden = false;
 };

@@ -1,14 +1,16 @@
 #include "pages/StartForm.h"
 
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 #include "pages/ClickLabel.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <tuple>
+
+using pagekit::HauptForm;
 
 QPointer<TStartForm> StartForm;
 

@@ -1,12 +1,12 @@
 #include "pages/VersandForm.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBNavigator.h"
 #include "data/DataModul.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBNavigator.h"
-#include "shell/HauptForm.h"
-#include "shell/LangBinding.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/MainForm.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+using pagekit::HauptForm;
 
 QPointer<TVersandForm> VersandForm;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 // The desktop's own services: message boxes with the German buttons "Ja", "Nein" and "OK", file
 // and folder dialogs, and the desktop's opener for addresses.

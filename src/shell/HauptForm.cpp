@@ -1,13 +1,13 @@
 #include "shell/HauptForm.h"
 
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
-#include "shell/Backup.h"
-#include "shell/DataFolderSwap.h"
+#include "pagekit/LangBinding.h"
+#include "platform/PlatformServices.h"
+#include "publish/PublishFolders.h"
 #include "shell/HelpForm.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
-#include "shell/PublishFolders.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowFront.h"
 
@@ -25,9 +25,10 @@ constexpr int ClientWidth = 780;
 constexpr int ClientHeight = 580;
 } // namespace
 
-THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : QMainWindow(parent) {
-    // The global is set first, as the pages created by FormCreate read the message table from it.
+THauptForm::THauptForm(const std::string& programDir, QWidget* parent) : TMainForm(parent) {
+    // The globals are set first, as the pages created by FormCreate read the message table from it.
     HauptForm = this;
+    pagekit::HauptForm = this;
     setObjectName("HauptForm");
     BuildWindow();
     BuildMenu();
@@ -41,6 +42,8 @@ THauptForm::~THauptForm() {
         DataModul->OnRenumberGroups = nullptr;
     if (HauptForm == this)
         HauptForm = nullptr;
+    if (pagekit::HauptForm == this)
+        pagekit::HauptForm = nullptr;
 }
 
 void THauptForm::BuildWindow() {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "data/DataSource.h"
-#include "shell/PlatformServices.h"
-#include "shell/UploadList.h"
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
+#include "pagekit/MainForm.h"
+#include "platform/PlatformServices.h"
+#include "publish/UploadList.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,7 +26,7 @@ class TWebCopyDialog;
 // The main window: the menu, the page host `formsb` that shows one page at a time, the status
 // bar and the message table `lang`. It opens the project when it is created and asks before the
 // program ends.
-class THauptForm : public QMainWindow {
+class THauptForm : public TMainForm {
     Q_OBJECT
 public:
     // Creates the window for the program folder `programDir`, makes it `HauptForm` and opens its
@@ -33,7 +34,6 @@ public:
     explicit THauptForm(const std::string& programDir, QWidget* parent = nullptr);
     ~THauptForm() override;
 
-    TJfPkgStrings lang;
     QWidget* formsb = nullptr;
 
     // The daily backup made at exit when "Automatisches Backup" is ticked; filled by the backup
@@ -88,7 +88,7 @@ public:
     void JfMenuItem31Click();
     void JfMenuItem32Click();
     void JfMenuItem33Click();
-    void JfMenuItem34Click();
+    void JfMenuItem34Click() override;
     void JfMenuItem35Click();
 
     // The upload (HauptFormUpload.cpp). `Button3Click` lists UploadDir and sends it with the
@@ -97,7 +97,6 @@ public:
     void Button2Click();
     void Button3Click();
     TUploadList ftpftw;
-    TWebCopy* WebCopy1 = nullptr;
     QPointer<TWebCopyDialog> WebCopy1Dialog;
 
 protected:

@@ -1,10 +1,10 @@
 #include "shell/HauptForm.h"
 
+#include "archive/Backup.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/TablePack.h"
-#include "shell/Backup.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QAction>
 #include <QApplication>

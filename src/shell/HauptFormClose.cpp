@@ -1,7 +1,7 @@
 #include "shell/HauptForm.h"
 
 #include "data/DataModul.h"
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "shell/HauptForm.h"
 
+#include "controls/DBTreeView.h"
 #include "data/DataModul.h"
-#include "shell/DBTreeView.h"
-#include "shell/GroupOrder.h"
+#include "grouptree/GroupOrder.h"
 
 // Saving ends by writing the group order from the hidden tree `gview2`.
 

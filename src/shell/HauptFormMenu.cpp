@@ -1,7 +1,7 @@
 #include "shell/HauptForm.h"
 
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
+#include "pagekit/LangBinding.h"
+#include "platform/PlatformServices.h"
 
 #include <QAction>
 #include <QApplication>

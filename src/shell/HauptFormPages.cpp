@@ -3,8 +3,8 @@
 #include "builder/BuildState.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
-#include "shell/LangBinding.h"
-#include "shell/PageFactory.h"
+#include "pagekit/LangBinding.h"
+#include "pagekit/PageFactory.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
-#include "shell/PublishFolders.h"
+#include "pagekit/LangBinding.h"
+#include "platform/PlatformServices.h"
+#include "publish/PublishFolders.h"
 
 #include <QDir>
 

@@ -2,11 +2,11 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
-#include "shell/FtpSession.h"
-#include "shell/LangBinding.h"
-#include "shell/PlatformServices.h"
-#include "shell/WebCopy.h"
+#include "pagekit/LangBinding.h"
+#include "platform/PlatformServices.h"
 #include "shell/WebCopyDialog.h"
+#include "transfer/FtpSession.h"
+#include "transfer/WebCopy.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

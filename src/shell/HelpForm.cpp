@@ -1,6 +1,6 @@
 #include "shell/HelpForm.h"
 
-#include "shell/PlatformServices.h"
+#include "platform/PlatformServices.h"
 #include "shell/WindowFront.h"
 
 #include <QFile>

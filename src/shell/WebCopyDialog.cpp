@@ -1,6 +1,6 @@
 #include "shell/WebCopyDialog.h"
 
-#include "shell/WebCopy.h"
+#include "transfer/WebCopy.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

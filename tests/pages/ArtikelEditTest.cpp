@@ -1,15 +1,15 @@
 #include "ArtikelFixture.h"
 #include "CommaLocale.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBImage.h"
+#include "controls/DBNavigator.h"
+#include "controls/DBTreeView.h"
 #include "data/NumberFormat.h"
 #include "data/Table.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBImage.h"
-#include "pages/controls/PictureFile.h"
-#include "pages/controls/DBNavigator.h"
-#include "shell/DBTreeView.h"
+#include "picturefile/PictureFile.h"
 
 #include <QApplication>
 #include <QBuffer>

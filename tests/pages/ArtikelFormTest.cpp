@@ -1,11 +1,11 @@
 #include "ArtikelFixture.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
+#include "controls/DBTreeView.h"
 #include "data/Globals.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBMemo.h"
-#include "shell/DBTreeView.h"
 
 #include <QApplication>
 #include <QCheckBox>

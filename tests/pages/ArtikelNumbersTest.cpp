@@ -3,10 +3,10 @@
 #include "ArtikelFixture.h"
 #include "GermanNumbers.h"
 
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DecimalNumber.h"
 #include "data/Table.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DecimalNumber.h"
 
 #include <QApplication>
 #include <QLineEdit>

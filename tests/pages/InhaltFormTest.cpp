@@ -1,13 +1,13 @@
 #include "MainWindowFixture.h"
 
 #include "TableFiles.h"
+#include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
 #include "data/BatchCopy.h"
 #include "data/DbErrors.h"
-#include "pages/TextBlocks.h"
+#include "pageactions/TextBlocks.h"
 #include "pages/InhaltForm.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBMemo.h"
-#include "pages/controls/DBNavigator.h"
 
 #include <QApplication>
 #include <QHeaderView>

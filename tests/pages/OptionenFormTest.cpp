@@ -1,14 +1,14 @@
-#include "SettingsFixture.h"
 #include "GermanNumbers.h"
+#include "SettingsFixture.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
 #include "pages/AGBForm.h"
 #include "pages/OptionenForm.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
-#include "pages/controls/DBMemo.h"
-#include "pages/controls/DBNavigator.h"
-#include "pages/controls/PictureFile.h"
+#include "picturefile/PictureFile.h"
 
 #include <QBuffer>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "data/Globals.h"
-#include "pages/SettingsActions.h"
+#include "pageactions/SettingsActions.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "ArtikelFixture.h"
 
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
 #include "pages/VersandForm.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "SettingsFixture.h"
 
 #include "CommaLocale.h"
+#include "controls/DBChoice.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
 #include "pages/OptionenForm.h"
 #include "pages/VersandForm.h"
-#include "pages/controls/DBChoice.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBGrid.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "MainWindowFixture.h"
 #include "StoredGroupOrder.h"
 
+#include "controls/DBTreeView.h"
 #include "data/DataSource.h"
 #include "data/Sqlite.h"
-#include "shell/DBTreeView.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "DataState.h"
 #include "MainWindowFixture.h"
 #include "ZipTools.h"
+#include "archive/Backup.h"
 #include "data/Globals.h"
 #include "data/Sqlite.h"
-#include "shell/Backup.h"
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "data/Globals.h"
-#include "shell/messages/MessageTable.h"
+#include "messages/MessageTable.h"
 
 #include "ZipTools.h"
 #include "data/Sqlite.h"

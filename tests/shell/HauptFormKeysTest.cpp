@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include "controls/DBGrid.h"
 #include "data/Sqlite.h"
 #include "pages/ArtikelForm.h"
-#include "pages/controls/DBGrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>

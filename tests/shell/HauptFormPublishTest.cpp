@@ -2,7 +2,7 @@
 #include "builder/BuildState.h"
 #include "data/Globals.h"
 #include "ftp/FtpServer.h"
-#include "shell/PublishFolders.h"
+#include "publish/PublishFolders.h"
 
 #include <QDir>
 #include <QTemporaryDir>

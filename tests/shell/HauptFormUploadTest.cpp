@@ -1,11 +1,11 @@
 #include "PublishFixture.h"
+#include "controls/DBEdit.h"
+#include "controls/DBPasswordEdit.h"
 #include "data/Globals.h"
 #include "ftp/FtpServer.h"
 #include "pages/FirmenForm.h"
-#include "pages/controls/DBEdit.h"
-#include "pages/controls/DBPasswordEdit.h"
-#include "shell/WebCopy.h"
 #include "shell/WebCopyDialog.h"
+#include "transfer/WebCopy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "ProgramFolder.h"
-#include "shell/SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

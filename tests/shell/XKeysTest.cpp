@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include "controls/DBEdit.h"
 #include "data/Sqlite.h"
 #include "pages/ArtikelForm.h"
-#include "pages/controls/DBEdit.h"
 #include "shell/StatusPanels.h"
 
 #include <QApplication>

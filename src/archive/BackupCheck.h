@@ -1,0 +1,38 @@
+#pragma once
+
+#include "archive/ZipDirectory.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a restore checks before it lets an archive replace the tables, and what a backup does to
+// the tables' journals. Refusals throw EBackupError with a text for the user.
+
+// The most entries and the most bytes (uncompressed, all entries together) a backup may hold.
+constexpr std::uint64_t MaxBackupEntries = 10000;
+constexpr std::uint64_t MaxBackupBytes = std::uint64_t{16} << 30;
+
+// Refuses an archive with more than MaxBackupEntries entries.
+[[noreturn]] void RefuseTooManyEntries();
+
+// Refuses a directory that holds more bytes than allowed, an entry that is not a plain file
+// (a link, a folder, a device), or two entries whose names differ only in letter case.
+void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries);
+
+// Settles the journals that an archive brought beside its tables in `folder` (an older backup
+// made while a killed writer's journal lay beside a table): SQLite rolls each back into its
+// table there, and no journal is left to reach the data folder. A journal that names a
+// super-journal is refused, not rolled back (the rollback would delete the file it names). Then
+// refuses extracted files
+// that name a table of the data module (without regard to case) but do not open as that table
+// with its columns, or fail SQLite's check of the file.
+void CheckRestoredTables(const std::string& folder);
+
+// Lets SQLite roll back what a killed writer left in a journal beside a table of `dataDir`
+// (the tables must be closed), so that the table files are whole for a backup.
+void SettleTableJournals(const std::string& dataDir);
+
+// True when `name` is a journal, write-ahead log or its index ("-journal", "-wal", "-shm") of a
+// table file of the data module.
+bool IsTableJournal(const std::string& name);

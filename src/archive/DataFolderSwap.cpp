@@ -1,0 +1,208 @@
+#include "archive/DataFolderSwap.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the folder `name` of the project really is: the folder a symbolic link of that name
+// points to (the merchant may keep the tables on another disk), else the folder itself.
+fs::path RealFolder(const std::string& projectDir, const std::string& name) {
+    const fs::path folder = fs::path(projectDir) / name;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(folder, ec)))
+        return folder;
+    fs::path target = fs::read_symlink(folder, ec);
+    if (ec)
+        return folder;
+    if (target.is_relative())
+        target = folder.parent_path() / target;
+    const fs::path real = fs::weakly_canonical(target, ec);
+    return ec ? target.lexically_normal() : real;
+}
+
+// The folder `name` of the project and the folders beside it that its replacement uses; beside
+// the folder a link points to, so that the link stays and the folder it names is replaced.
+struct TFolders {
+    fs::path Data, Prepared, Ready, Old, Project;
+    explicit TFolders(const std::string& projectDir, const std::string& name = "data")
+        : Data(RealFolder(projectDir, name)), Project(Data.parent_path()) {
+        const std::string base = Data.filename().string();
+        Prepared = Project / (".zv-" + base + "-restore");
+        Ready = Project / (".zv-" + base + "-ready");
+        Old = Project / (".zv-" + base + "-old");
+    }
+};
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+void RemoveQuietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+// Flushes a file or folder to disk; a file that cannot be flushed is an error.
+void SyncPath(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error("Cannot write " + path.string() + " to disk.");
+    }
+    ::close(fd);
+}
+
+// Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
+// where the file system cannot link), folders copied. A file whose name the prepared folder
+// holds already, in any case of letters (the tables find their files regardless of case), is
+// replaced: the new file takes its permissions; its journals stay behind.
+void CompletePreparedFolder(const TFolders& folders) {
+    std::map<std::string, fs::path> prepared;
+    for (const auto& entry : fs::directory_iterator(folders.Prepared))
+        prepared[LowerAscii(entry.path().filename().string())] = entry.path();
+    for (const auto& entry : fs::directory_iterator(folders.Data)) {
+        const fs::path target = folders.Prepared / entry.path().filename();
+        const fs::file_status status = entry.symlink_status();
+        const std::string lower = LowerAscii(entry.path().filename().string());
+        // The journal of a replaced file would be rolled into the new file and damage it.
+        if (const std::string owner = JournalOwner(lower); !owner.empty() && prepared.count(owner))
+            continue;
+        const auto replacing = prepared.find(lower);
+        if (replacing != prepared.end()) {
+            if (fs::is_regular_file(status))
+                fs::permissions(replacing->second, status.permissions(), fs::perm_options::replace);
+            continue;
+        }
+        if (fs::is_regular_file(status)) {
+            std::error_code ec;
+            fs::create_hard_link(entry.path(), target, ec);
+            if (ec)
+                fs::copy_file(entry.path(), target);
+        } else if (fs::is_symlink(status)) {
+            fs::copy_symlink(entry.path(), target);
+        } else if (fs::is_directory(status)) {
+            fs::copy(entry.path(), target, fs::copy_options::recursive);
+        }
+    }
+    fs::permissions(folders.Prepared, fs::status(folders.Data).permissions(),
+                    fs::perm_options::replace);
+}
+
+// Writes every file and folder of the prepared folder to disk.
+void SyncPreparedFolder(const TFolders& folders) {
+    for (const auto& entry : fs::recursive_directory_iterator(folders.Prepared))
+        if ((entry.is_regular_file() || entry.is_directory()) && !entry.is_symlink())
+            SyncPath(entry.path());
+    SyncPath(folders.Prepared);
+}
+
+void RenameOrThrow(const fs::path& from, const fs::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        throw std::runtime_error("Cannot rename " + from.string() + " to " + to.string() + ".");
+}
+
+// Puts the ready folder in the place of the data folder.
+void Exchange(const TFolders& folders) {
+    if (!Exists(folders.Data)) {
+        RenameOrThrow(folders.Ready, folders.Data);
+        return;
+    }
+    if (::renameat2(AT_FDCWD, folders.Ready.c_str(), AT_FDCWD, folders.Data.c_str(),
+                    RENAME_EXCHANGE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw std::runtime_error("Cannot replace " + folders.Data.string() + ".");
+    // No exchange on this file system: two renames, which RecoverDataFolder completes when the
+    // program is killed between them.
+    RemoveQuietly(folders.Old);
+    RenameOrThrow(folders.Data, folders.Old);
+    if (std::rename(folders.Ready.c_str(), folders.Data.c_str()) != 0) {
+        std::rename(folders.Old.c_str(), folders.Data.c_str());
+        throw std::runtime_error("Cannot replace " + folders.Data.string() + ".");
+    }
+}
+
+// Swaps the prepared folder, complete and on disk, in for the folder.
+void SwapIn(const TFolders& folders) {
+    SyncPreparedFolder(folders);
+    RemoveQuietly(folders.Ready);
+    RenameOrThrow(folders.Prepared, folders.Ready);
+    try {
+        SyncPath(folders.Project);
+        Exchange(folders);
+    } catch (...) {
+        if (Exists(folders.Data))
+            RemoveQuietly(folders.Ready);
+        throw;
+    }
+    SyncPath(folders.Project);
+    // After an exchange the ready folder holds the old contents.
+    RemoveQuietly(folders.Ready);
+    RemoveQuietly(folders.Old);
+}
+
+} // namespace
+
+std::string LowerAscii(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+std::string JournalOwner(const std::string& name) {
+    for (const std::string suffix : {"-journal", "-wal", "-shm"})
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return name.substr(0, name.size() - suffix.size());
+    return {};
+}
+
+std::string PreparedFolder(const std::string& projectDir, const std::string& name) {
+    return TFolders(projectDir, name).Prepared.string() + "/";
+}
+
+void RecoverFolder(const std::string& projectDir, const std::string& name) {
+    const TFolders folders(projectDir, name);
+    if (!Exists(folders.Data)) {
+        if (Exists(folders.Ready))
+            std::rename(folders.Ready.c_str(), folders.Data.c_str());
+        else if (Exists(folders.Old))
+            std::rename(folders.Old.c_str(), folders.Data.c_str());
+    }
+    if (!Exists(folders.Data))
+        return;
+    RemoveQuietly(folders.Prepared);
+    RemoveQuietly(folders.Ready);
+    RemoveQuietly(folders.Old);
+}
+
+void SwapInPreparedFolder(const std::string& projectDir, const std::string& name) {
+    SwapIn(TFolders(projectDir, name));
+}
+
+std::string PreparedDataFolder(const std::string& projectDir) {
+    return PreparedFolder(projectDir, "data");
+}
+
+void RecoverDataFolder(const std::string& projectDir) {
+    RecoverFolder(projectDir, "data");
+}
+
+void SwapInPreparedDataFolder(const std::string& projectDir) {
+    const TFolders folders(projectDir);
+    if (Exists(folders.Data))
+        CompletePreparedFolder(folders);
+    SwapIn(folders);
+}

@@ -1,0 +1,373 @@
+#include "archive/MiniZip.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BufferSize = 8192;
+constexpr const char* MemoryTarget = "WriteToMemStream";
+
+// The folder part of a path: up to and including its last "/" or ":".
+std::string FolderPart(const std::string& path) {
+    const std::size_t last = path.find_last_of("/:");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The parts of a DOS date (date in the high 16 bits, time in the low 16 bits).
+std::tm DosDateToTm(unsigned long dosDate) {
+    std::tm parts{};
+    parts.tm_year = static_cast<int>((dosDate >> 25) & 0x7f) + 80;
+    parts.tm_mon = static_cast<int>((dosDate >> 21) & 0x0f) - 1;
+    parts.tm_mday = static_cast<int>((dosDate >> 16) & 0x1f);
+    parts.tm_hour = static_cast<int>((dosDate >> 11) & 0x1f);
+    parts.tm_min = static_cast<int>((dosDate >> 5) & 0x3f);
+    parts.tm_sec = static_cast<int>(dosDate & 0x1f) * 2;
+    parts.tm_isdst = -1;
+    return parts;
+}
+
+// The file's last-write time in local time as entry information: the DOS date and the separate
+// fields. False when the file is not found; nothing is filled then.
+bool FileEntryTime(const std::string& file, zip_fileinfo& info) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return false;
+    std::tm local{};
+    const std::time_t written = status.st_mtime;
+    localtime_r(&written, &local);
+    // DOS dates begin in 1980.
+    if (local.tm_year < 80) {
+        local = std::tm{};
+        local.tm_year = 80;
+        local.tm_mday = 1;
+    }
+    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+    info.dosDate = (static_cast<uLong>(local.tm_year - 80) << 25) |
+                   (static_cast<uLong>(local.tm_mon + 1) << 21) |
+                   (static_cast<uLong>(local.tm_mday) << 16) |
+                   (static_cast<uLong>(local.tm_hour) << 11) |
+                   (static_cast<uLong>(local.tm_min) << 5) | static_cast<uLong>(local.tm_sec / 2);
+    return true;
+}
+
+// Sets the file's last-write time to the entry's stored date, read as local time; keeps its
+// last-access time. A file that cannot be opened keeps its times.
+void SetEntryFileTime(const std::string& file, unsigned long dosDate) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::tm parts = DosDateToTm(dosDate);
+    timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = std::mktime(&parts);
+    ::futimens(fd, times);
+    ::close(fd);
+}
+
+// The stored date counted as if it were UTC: the events see the entry's own local time.
+TFileTime StoredFileTime(unsigned long dosDate) {
+    std::tm parts = DosDateToTm(dosDate);
+    return static_cast<TFileTime>(timegm(&parts));
+}
+
+} // namespace
+
+std::string AddTrailingBackslash(const std::string& s) {
+    if (s.empty() || s.back() == '/')
+        return s;
+    return s + '/';
+}
+
+std::string RemoveTrailingBackslash(const std::string& s) {
+    if (!s.empty() && s.back() == '/')
+        return s.substr(0, s.size() - 1);
+    return s;
+}
+
+bool DirExists(const std::string& path) {
+    if (path.empty())
+        return false;
+    const std::string rest = RemoveTrailingBackslash(path);
+    if (rest.empty() || rest.front() == '.' || rest.back() == '.')
+        return false;
+    struct stat info {};
+    return ::stat(rest.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ParentDirectory(const std::string& path) {
+    if (path.size() < 3)
+        return {};
+    const std::string folder = FolderPart(path);
+    return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+}
+
+bool MakeDirectoryChain(const std::string& path) {
+    try {
+        if (path.size() < 4)
+            return false;
+        const std::string full = RemoveTrailingBackslash(path);
+        if (DirExists(full))
+            return true;
+        const auto create = [](const std::string& folder) {
+            return ::mkdir(folder.c_str(), 0777) == 0;
+        };
+        int attempts = 0;
+        for (;;) {
+            // Try the full path; denied access counts as there.
+            if (create(full) || errno == EACCES)
+                return true;
+            std::string current = full;
+            for (;;) {
+                if (current.empty())
+                    return false;
+                const bool made = create(current);
+                if (++attempts >= 10)
+                    return false;
+                if (made)
+                    break;
+                current = ParentDirectory(current);
+                attempts = 0;
+            }
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+TMiniZip::TMiniZip() : Buffer(BufferSize) {}
+
+TMiniZip::~TMiniZip() {
+    try {
+        Buffer.clear();
+        Buffer.shrink_to_fit();
+        CloseSource();
+        CloseTarget();
+        MemoryStream.reset();
+    } catch (...) {
+        // Nothing may leave the destructor.
+    }
+}
+
+void TMiniZip::CloseTarget() {
+    if (Target) {
+        errno = 0;
+        if (zipClose(static_cast<zipFile>(Target), nullptr) != ZIP_OK && !TargetError)
+            TargetError = errno ? errno : EIO;
+    }
+    Target = nullptr;
+}
+
+void TMiniZip::CloseSource() {
+    if (Source)
+        unzClose(static_cast<unzFile>(Source));
+    Source = nullptr;
+}
+
+void TMiniZip::SetZipFileName(const std::string& name) {
+    if (name == ZipName)
+        return;
+    CloseTarget();
+    ZipName = name;
+}
+
+void TMiniZip::SetUnzipFileName(const std::string& name) {
+    if (name == UnzipName)
+        return;
+    CloseSource();
+    UnzipName = name;
+}
+
+void TMiniZip::OpenTarget() {
+    if (Target)
+        return;
+    TargetError = 0;
+    errno = 0;
+    Target = zipOpen64(ZipName.c_str(), APPEND_STATUS_CREATE);
+    if (!Target)
+        NoteTargetError();
+}
+
+void TMiniZip::OpenSource() {
+    if (!Source && IsRegularFile(UnzipName))
+        Source = unzOpen64(UnzipName.c_str());
+}
+
+// Keeps the first failure's error number; minizip reports its own failures without one.
+void TMiniZip::NoteTargetError() {
+    if (!TargetError)
+        TargetError = errno ? errno : EIO;
+}
+
+int TMiniZip::AddFile(const std::string& fileName, const std::string& entryName) {
+    OpenTarget();
+    if (!IsRegularFile(fileName) || entryName.empty() || !Target)
+        return -1;
+    if (Buffer.empty())
+        return -1;
+    std::FILE* file = std::fopen(fileName.c_str(), "rbe");
+    if (!file)
+        return -1;
+    zip_fileinfo info{};
+    FileEntryTime(fileName, info);
+    struct stat status {};
+    const bool zip64 = ::fstat(::fileno(file), &status) == 0 &&
+                       static_cast<std::uint64_t>(status.st_size) >= Zip64Size;
+    errno = 0;
+    int result =
+        zipOpenNewFileInZip64(static_cast<zipFile>(Target), entryName.c_str(), &info, nullptr, 0,
+                              nullptr, 0, nullptr, Z_DEFLATED, 9, zip64 ? 1 : 0);
+    if (result != ZIP_OK) {
+        NoteTargetError();
+        std::fclose(file);
+        return result;
+    }
+    const int copied = CopyIntoEntry(file, fileName);
+    std::fclose(file);
+    errno = 0;
+    result = zipCloseFileInZip(static_cast<zipFile>(Target));
+    if (result != ZIP_OK)
+        NoteTargetError();
+    return copied != 0 ? copied : result;
+}
+
+// Copies the open file into the open entry in chunks of the buffer's size.
+int TMiniZip::CopyIntoEntry(std::FILE* file, const std::string& fileName) {
+    struct stat status {};
+    ::fstat(::fileno(file), &status);
+    if (OnProgress)
+        OnProgress(*this, 2, fileName, static_cast<std::int64_t>(status.st_size));
+    for (;;) {
+        const std::size_t read = std::fread(Buffer.data(), 1, Buffer.size(), file);
+        if (OnProgress)
+            OnProgress(*this, 3, fileName, static_cast<std::int64_t>(read));
+        if (read == 0)
+            return std::ferror(file) ? -1 : 0;
+        try {
+            errno = 0;
+            if (zipWriteInFileInZip(static_cast<zipFile>(Target), Buffer.data(),
+                                    static_cast<unsigned>(read)) < 0) {
+                NoteTargetError();
+                return -1;
+            }
+        } catch (...) {
+            return -1;
+        }
+    }
+}
+
+int TMiniZip::ExtractCurrentFile(const std::string& dest) {
+    auto* source = static_cast<unzFile>(Source);
+    unz_file_info64 info{};
+    char name[256] = {};
+    int result =
+        unzGetCurrentFileInfo64(source, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+    if (result != UNZ_OK)
+        return result;
+    const bool toMemory = dest == MemoryTarget;
+    std::string entryName = name;
+    if (UzWithoutPath) {
+        const std::size_t last = entryName.find_last_of("/\\:");
+        if (last != std::string::npos)
+            entryName.erase(0, last + 1);
+    }
+    result = unzOpenCurrentFile(source);
+    if (result != UNZ_OK)
+        return result;
+    const std::string target = dest + entryName;
+    if (!toMemory && !MakeDirectoryChain(FolderPart(target))) {
+        unzCloseCurrentFile(source);
+        return 0;
+    }
+    bool canOverwrite = UzOverwrite;
+    if (OnUnzipFile)
+        OnUnzipFile(*this, StoredFileTime(info.dosDate),
+                    static_cast<std::int64_t>(info.uncompressed_size),
+                    static_cast<std::int64_t>(info.compressed_size), target, canOverwrite);
+    std::FILE* file = nullptr;
+    if (!toMemory) {
+        if (!canOverwrite && ::access(target.c_str(), F_OK) == 0) {
+            unzCloseCurrentFile(source);
+            return 1;
+        }
+        file = std::fopen(target.c_str(), "wbe");
+        if (!file) {
+            unzCloseCurrentFile(source);
+            return 0;
+        }
+    }
+    bool complete = false;
+    const int copied = CopyOutOfEntry(file, target, complete);
+    if (file) {
+        // A write that the close could not flush is a short write.
+        if (std::fclose(file) != 0 && complete) {
+            unzCloseCurrentFile(source);
+            return -1;
+        }
+        if (complete)
+            SetEntryFileTime(target, info.dosDate);
+    }
+    result = unzCloseCurrentFile(source);
+    return copied != 0 ? copied : result;
+}
+
+// Copies the open entry into the file (or `MemoryStream` when there is no file); `complete`
+// tells whether the entry was read to its end.
+int TMiniZip::CopyOutOfEntry(std::FILE* file, const std::string& target, bool& complete) {
+    auto* source = static_cast<unzFile>(Source);
+    for (;;) {
+        const int read =
+            unzReadCurrentFile(source, Buffer.data(), static_cast<unsigned>(Buffer.size()));
+        if (OnProgress)
+            OnProgress(*this, 1, target, read);
+        if (read < 0)
+            return read;
+        if (read == 0) {
+            complete = true;
+            return 0;
+        }
+        if (!file) {
+            if (MemoryStream)
+                MemoryStream->append(Buffer.data(), static_cast<std::size_t>(read));
+        } else if (std::fwrite(Buffer.data(), 1, static_cast<std::size_t>(read), file) !=
+                   static_cast<std::size_t>(read)) {
+            return -1;
+        }
+    }
+}
+
+bool TMiniZip::ExtractAll(const std::string& dest) {
+    OpenSource();
+    unz_global_info64 global{};
+    if (!Source || unzGetGlobalInfo64(static_cast<unzFile>(Source), &global) != UNZ_OK)
+        return false;
+    const std::string folder = AddTrailingBackslash(dest);
+    auto* source = static_cast<unzFile>(Source);
+    if (global.number_entry == 0)
+        return true;
+    if (unzGoToFirstFile(source) != UNZ_OK)
+        return false;
+    for (ZPOS64_T entry = 0; entry < global.number_entry; ++entry) {
+        if (ExtractCurrentFile(folder) != 0)
+            break;
+        if (entry + 1 < global.number_entry && unzGoToNextFile(source) != UNZ_OK)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,81 @@
+#include "controls/DBEdit.h"
+
+#include "controls/DecimalNumber.h"
+#include "controls/WholeNumber.h"
+#include "data/DbErrors.h"
+#include "data/Field.h"
+
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::Store);
+    connect(this, &QLineEdit::returnPressed, this, &TDBEdit::Reload);
+}
+
+void TDBEdit::Bind(TDataSource* source, const QString& fieldName) {
+    Link.Bind(source, fieldName, [this] { Reload(); });
+    // A number left half-typed ("8.90" in German) is not in the record: the post is refused
+    // rather than storing the last finished value.
+    Link.ControlLink().OnUpdateData = [this] {
+        if (NumberUnfinished())
+            throw EDatabaseError(DecimalEntry::RefusalText().toStdString());
+    };
+}
+
+void TDBEdit::SetDecimalMask() {
+    DecimalEntry::Attach(this);
+}
+
+void TDBEdit::SetWholeNumberMask() {
+    setValidator(new TWholeNumberValidator([this] { return Link.Field(); }, this));
+}
+
+void TDBEdit::Reload() {
+    TField* field = Link.Field();
+    if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
+        setMaxLength(field->Size());
+    QString text = field ? FieldText::Display(*field) : QString();
+    if (field && !Format.empty() && (!hasFocus() || isReadOnly()) && !field->IsNull() &&
+        field->DataType() == TFieldType::ftFloat)
+        text = QString::fromStdString(FormatFloat(Format, field->AsFloat()));
+    if (text != this->text()) {
+        int cursor = cursorPosition();
+        setText(text);
+        if (hasFocus())
+            setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
+    }
+    setEnabled(Link.Active() && !AlwaysDisabled);
+}
+
+void TDBEdit::Store(const QString& text) {
+    Link.WriteOrReload([&](TField& field) { FieldText::Store(field, text); }, [this] { Reload(); });
+}
+
+void TDBEdit::focusInEvent(QFocusEvent* event) {
+    if (!isReadOnly())
+        emit StartEdit();
+    QLineEdit::focusInEvent(event);
+    if (!Format.empty())
+        Reload(); // the whole value while it is edited
+}
+
+bool TDBEdit::NumberUnfinished() const {
+    return validator() && DecimalEntry::Unfinished(this);
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (NumberUnfinished())
+        return DecimalEntry::ShowRefusal(this); // the typed text stays for the user to finish
+    Reload(); // the stored value in its display format
+}
+
+TDBText::TDBText(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+void TDBText::Bind(TDataSource* source, const QString& fieldName) {
+    Link.Bind(source, fieldName, [this] {
+        TField* field = Link.Field();
+        setText(field ? FieldText::Display(*field) : QString());
+    });
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "controls/TableModel.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+
+class QLineEdit;
+
+// The column header of a grid with two optional stripes: bands (a caption over a range of
+// columns) above the column captions, and a filter row with one box per filterable column below
+// them.
+class TGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TGridHeader(QWidget* parent = nullptr);
+    void AddBand(const QString& caption, int first, int last);
+    void SetFilterRow(bool visible, const std::vector<bool>& filterable);
+    // The filter box of the column, or nullptr.
+    QLineEdit* FilterEdit(int column) const;
+    std::vector<QString> FilterTexts() const;
+    void PlaceEditors();
+    QSize sizeHint() const override;
+
+signals:
+    void FilterEdited();
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    struct TBand {
+        QString Caption;
+        int First, Last;
+    };
+    int BandHeight() const;
+    int FilterHeight() const;
+    std::vector<TBand> Bands;
+    std::vector<QLineEdit*> Filters;
+};
+
+// A grid over a table: columns of fields with captions, widths and read-only columns, picture
+// cells, bands, an optional filter row and "(Kein Datensatz)" when it shows no row. It follows
+// the table's current record and moves it; a changed row is posted when another row is chosen.
+// Keys: Insert inserts, Ctrl+Del deletes (after a question), Down on the last row appends, Esc
+// cancels. A new row left untouched is dropped when the focus leaves the grid. A cell editor
+// holding an unfinished number stays open with its text and refuses the post, as the edits do.
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    void Bind(TDataSource* source);
+    // Appends a column; call before Bind or after it.
+    int AddColumn(const TGridColumn& column);
+    void SetColumnCaption(int column, const QString& caption);
+    void AddBand(const QString& caption, int first, int last);
+    void SetFilterRowVisible(bool visible);
+    void SetRowHeight(int height);
+    TTableModel* Model() const { return TableModel; }
+    TGridHeader* Header() const { return GridHeader; }
+    // Applies the filter row's texts now (typing applies them after a short pause).
+    void ApplyFilter();
+    // Cancels the insertion of a new row when nothing has been entered into it.
+    void DropUntouchedNewRow();
+    // Gives the grid the keyboard focus in the current record's first cell that takes typing.
+    void FocusCurrentRow();
+    static QString EmptyText() { return QString("(Kein Datensatz)"); }
+
+signals:
+    // A cell editor is about to open.
+    void StartEdit();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FollowTable(int row);
+    void HeaderClicked(int column);
+    bool LeaveEditedRow();
+    // The open cell editor when it holds a number on its way ("8.90" in German), else nullptr.
+    QLineEdit* UnfinishedCellNumber() const;
+
+    TTableModel* TableModel = nullptr;
+    TGridHeader* GridHeader;
+    std::vector<TGridColumn> PendingColumns;
+    QTimer FilterTimer;
+    QString OriginalIndex;
+    int SortedColumn = -1;
+    bool Following = false;
+    bool FilterRow = false;
+};

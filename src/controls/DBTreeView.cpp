@@ -1,0 +1,236 @@
+#include "controls/DBTreeView.h"
+
+#include "platform/PlatformServices.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int NodeRole = Qt::UserRole + 1;
+
+// Marks the view's own changes of its items for the length of a scope.
+class TSyncing {
+public:
+    explicit TSyncing(int& count) : count_(count) { ++count_; }
+    ~TSyncing() { --count_; }
+    TSyncing(const TSyncing&) = delete;
+    TSyncing& operator=(const TSyncing&) = delete;
+
+private:
+    int& count_;
+};
+
+} // namespace
+
+TDBTreeView::TDBTreeView(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setUniformRowHeights(true); // one line per node: the layout need not measure each row
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // The selection stays visible while another control has the focus.
+    QPalette shown = palette();
+    shown.setColor(QPalette::Inactive, QPalette::Highlight,
+                   shown.color(QPalette::Active, QPalette::Highlight));
+    shown.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   shown.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(shown);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { currentChanged(current); });
+    connect(this, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { textEdited(item); });
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { expansionChanged(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { expansionChanged(item, false); });
+}
+
+TDBTreeView::~TDBTreeView() {
+    // The items go with the widget; the model must not reach them while it unbinds.
+    TSyncing syncing(Syncing);
+    SetDataSource(nullptr);
+    ClearNodes();
+}
+
+TTreeNode* TDBTreeView::NodeOf(QTreeWidgetItem* item) const {
+    return item ? reinterpret_cast<TTreeNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
+}
+
+QTreeWidgetItem* TDBTreeView::ItemOf(TTreeNode* node) const {
+    return node ? static_cast<QTreeWidgetItem*>(node->ViewItem) : nullptr;
+}
+
+TTreeNode* TDBTreeView::GetNodeAt(int x, int y) const {
+    return NodeOf(itemAt(x, y));
+}
+
+void TDBTreeView::currentChanged(QTreeWidgetItem* current) {
+    if (Syncing)
+        return;
+    RunShowingErrors([this, current] { Select(NodeOf(current)); });
+}
+
+void TDBTreeView::textEdited(QTreeWidgetItem* item) {
+    if (Syncing)
+        return;
+    TTreeNode* node = NodeOf(item);
+    std::string text = item->text(0).toStdString();
+    RunShowingErrors([this, node, &text] { Edit(node, text); });
+}
+
+void TDBTreeView::expansionChanged(QTreeWidgetItem* item, bool expanded) {
+    if (!Syncing)
+        SetExpanded(NodeOf(item), expanded);
+}
+
+void TDBTreeView::keyPressEvent(QKeyEvent* event) {
+    QTreeWidget::keyPressEvent(event);
+    TTreeKey key;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = TTreeKey::Enter;
+        break;
+    case Qt::Key_Space:
+        key = TTreeKey::Space;
+        break;
+    case Qt::Key_Insert:
+        key = TTreeKey::Insert;
+        break;
+    case Qt::Key_Delete:
+        key = TTreeKey::Delete;
+        break;
+    default:
+        return;
+    }
+    bool acted = false;
+    RunShowingErrors([this, key, &acted] { acted = KeyDown(key); });
+    // A key the tree acted on is not passed on to the windows around it.
+    if (acted)
+        event->accept();
+}
+
+void TDBTreeView::mousePressEvent(QMouseEvent* event) {
+    QTreeWidget::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    RunShowingErrors([this, event, at] {
+        if (OnMouseDown)
+            OnMouseDown(event->button(), at.x(), at.y());
+        if (event->button() == Qt::LeftButton)
+            LeftButtonDown();
+    });
+}
+
+bool TDBTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (editTriggers().testFlag(trigger) || trigger == AllEditTriggers) {
+        bool allowed = false;
+        RunShowingErrors([&] { allowed = CanEditLabel(NodeOf(itemFromIndex(index))); });
+        if (!allowed)
+            return false;
+    }
+    return QTreeWidget::edit(index, trigger, event);
+}
+
+void TDBTreeView::ViewBeginUpdate() {
+    setUpdatesEnabled(false);
+    Bulk = true;
+}
+
+void TDBTreeView::ViewEndUpdate() {
+    {
+        TSyncing syncing(Syncing);
+        Bulk = false;
+        addTopLevelItems(PendingTop);
+        PendingTop.clear();
+        for (int i = 0; i < TopCount(); ++i)
+            applyExpansion(TopItem(i));
+    }
+    ViewSelected(Selected());
+    setUpdatesEnabled(true);
+}
+
+void TDBTreeView::applyExpansion(TTreeNode* node) {
+    if (!node->Expanded())
+        return;
+    ItemOf(node)->setExpanded(true);
+    for (int i = 0; i < node->Count(); ++i)
+        applyExpansion(node->Item(i));
+}
+
+void TDBTreeView::ViewCleared() {
+    TSyncing syncing(Syncing);
+    qDeleteAll(PendingTop);
+    PendingTop.clear();
+    clear();
+}
+
+void TDBTreeView::ViewNodeAdded(TTreeNode* node) {
+    TSyncing syncing(Syncing);
+    auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(node->Text())));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    node->ViewItem = item;
+    if (QTreeWidgetItem* parent = ItemOf(node->Parent()))
+        parent->insertChild(node->Index(), item);
+    else if (Bulk)
+        PendingTop.insert(std::min<qsizetype>(node->Index(), PendingTop.size()), item);
+    else
+        insertTopLevelItem(node->Index(), item);
+}
+
+void TDBTreeView::ViewNodeRemoving(TTreeNode* node) {
+    TSyncing syncing(Syncing);
+    PendingTop.removeOne(ItemOf(node));
+    delete ItemOf(node);
+    node->ViewItem = nullptr;
+}
+
+void TDBTreeView::ViewNodeMoved(TTreeNode* node) {
+    TSyncing syncing(Syncing);
+    QTreeWidgetItem* item = ItemOf(node);
+    QTreeWidgetItem* parent = ItemOf(node->Parent());
+    bool wasCurrent = currentItem() == item;
+    if (parent)
+        parent->insertChild(node->Index(), parent->takeChild(parent->indexOfChild(item)));
+    else
+        insertTopLevelItem(node->Index(), takeTopLevelItem(indexOfTopLevelItem(item)));
+    // Taking an item out forgets the expansion of its subtree in the view.
+    auto restore = [](auto& self, TTreeNode* n) -> void {
+        static_cast<QTreeWidgetItem*>(n->ViewItem)->setExpanded(n->Expanded());
+        for (int i = 0; i < n->Count(); ++i)
+            self(self, n->Item(i));
+    };
+    restore(restore, node);
+    if (wasCurrent)
+        setCurrentItem(item);
+}
+
+void TDBTreeView::ViewNodeTextChanged(TTreeNode* node) {
+    TSyncing syncing(Syncing);
+    if (QTreeWidgetItem* item = ItemOf(node))
+        item->setText(0, QString::fromStdString(node->Text()));
+}
+
+void TDBTreeView::ViewNodeExpanded(TTreeNode* node) {
+    if (Bulk)
+        return; // applied when the items are in the view
+    TSyncing syncing(Syncing);
+    if (QTreeWidgetItem* item = ItemOf(node))
+        item->setExpanded(node->Expanded());
+}
+
+void TDBTreeView::ViewSelected(TTreeNode* node) {
+    if (Bulk)
+        return; // applied when the items are in the view
+    TSyncing syncing(Syncing);
+    QTreeWidgetItem* item = ItemOf(node);
+    setCurrentItem(item);
+    if (item)
+        scrollToItem(item);
+}
+
+void TDBTreeView::ViewEditLabel(TTreeNode* node) {
+    if (QTreeWidgetItem* item = ItemOf(node))
+        editItem(item);
+}

@@ -1,0 +1,88 @@
+#include "controls/FieldBinding.h"
+
+#include "data/Field.h"
+#include "data/NumberFormat.h"
+#include "data/Table.h"
+#include "platform/PlatformServices.h"
+
+#include <QRegularExpression>
+
+void TFieldBinding::Bind(TDataSource* source, const QString& fieldName,
+                         const std::function<void()>& refresh) {
+    Name = fieldName;
+    auto echoFree = [this, refresh] {
+        if (!InWrite)
+            refresh();
+    };
+    // The first key into an empty table inserts a record while the control writes: the move to
+    // that record must not reload the control and wipe what is being typed.
+    Link.OnDataSetChanged = echoFree;
+    Link.OnStateChanged = echoFree;
+    Link.OnRecordChanged = echoFree;
+    Link.SetDataSource(source);
+    refresh();
+}
+
+TField* TFieldBinding::Field() const {
+    return Link.FindField(Name);
+}
+
+bool TFieldBinding::CanModify() const {
+    TField* field = Field();
+    return field && !field->Calculated() && !Link.DataSet()->ReadOnly();
+}
+
+bool TFieldBinding::Write(const std::function<void(TField&)>& write) {
+    if (!CanModify())
+        return false;
+    InWrite = true;
+    bool ok = RunShowingErrors([&] {
+        Link.Edit();
+        if (TField* field = Field())
+            write(*field);
+    });
+    InWrite = false;
+    return ok;
+}
+
+void TFieldBinding::WriteOrReload(const std::function<void(TField&)>& write,
+                                  const std::function<void()>& reload) {
+    if (!Write(write))
+        reload();
+}
+
+namespace FieldText {
+
+QString Display(const TField& field) {
+    return QString::fromStdString(field.DisplayText());
+}
+
+bool IsFloat(const TField& field) {
+    return field.DataType() == TFieldType::ftFloat;
+}
+
+bool IsInteger(const TField& field) {
+    return field.DataType() == TFieldType::ftInteger || field.DataType() == TFieldType::ftSmallint;
+}
+
+void Store(TField& field, const QString& text) {
+    if (!IsFloat(field) && !IsInteger(field))
+        return field.SetAsString(text.toStdString());
+    QString plain = text.trimmed();
+    static const QRegularExpression digit("[0-9]");
+    if (!plain.contains(digit))
+        return field.Clear();
+    if (IsFloat(field)) {
+        // Only a finished number is written; "1.23" on its way to "1.234" changes nothing yet.
+        const std::string number = PlainNumberText(plain.toStdString(), NumberSeparators());
+        if (!number.empty())
+            field.SetAsString(number);
+        return;
+    }
+    plain.replace(',', '.');
+    if (plain.endsWith('.'))
+        plain.chop(1);
+    field.SetAsString(plain.toStdString()); // a full stop reads under every locale
+}
+
+} // namespace FieldText

@@ -1,0 +1,86 @@
+// The SPSS export: a .sav file written with ReadStat, number fields as numeric variables (an
+// empty one as a missing value), all others as string variables of their longest text.
+#include "data/Field.h"
+#include "exchange/TableExport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <readstat.h>
+#include <stdexcept>
+
+namespace {
+
+struct WriterDeleter {
+    void operator()(readstat_writer_t* writer) const { readstat_writer_free(writer); }
+};
+
+ssize_t writeBytes(const void* data, size_t len, void* ctx) {
+    return static_cast<ssize_t>(std::fwrite(data, 1, len, static_cast<FILE*>(ctx)));
+}
+
+bool isNumber(const TField* field) {
+    TFieldType t = field->DataType();
+    return t == TFieldType::ftInteger || t == TFieldType::ftSmallint || t == TFieldType::ftFloat;
+}
+
+} // namespace
+
+namespace ExportWriters {
+
+void Spss(const TExportRows& rows, const std::string& path) {
+    std::string part = path + ".part";
+    FILE* file = std::fopen(part.c_str(), "wb");
+    auto failed = [&] {
+        if (file)
+            std::fclose(file);
+        std::remove(part.c_str());
+        return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+    };
+    if (!file)
+        throw failed();
+    std::unique_ptr<readstat_writer_t, WriterDeleter> writer(readstat_writer_init());
+    readstat_set_data_writer(writer.get(), writeBytes);
+    std::vector<readstat_variable_t*> variables;
+    for (size_t c = 0; c < rows.Fields.size(); ++c) {
+        size_t width = 1;
+        for (const auto& record : rows.Records)
+            width = std::max(width, record[c].Text.size());
+        bool number = isNumber(rows.Fields[c]);
+        readstat_variable_t* v = readstat_add_variable(
+            writer.get(), rows.FieldNames[c].c_str(),
+            number ? READSTAT_TYPE_DOUBLE : READSTAT_TYPE_STRING, number ? 0 : width);
+        if (!v)
+            throw failed();
+        variables.push_back(v);
+    }
+    if (readstat_begin_writing_sav(writer.get(), file, static_cast<long>(rows.Records.size())) !=
+        READSTAT_OK)
+        throw failed();
+    for (const auto& record : rows.Records) {
+        if (readstat_begin_row(writer.get()) != READSTAT_OK)
+            throw failed();
+        for (size_t c = 0; c < record.size(); ++c) {
+            const TExportCell& cell = record[c];
+            readstat_error_t e =
+                isNumber(rows.Fields[c])
+                    ? (cell.Numeric
+                           ? readstat_insert_double_value(writer.get(), variables[c], cell.Number)
+                           : readstat_insert_missing_value(writer.get(), variables[c]))
+                    : readstat_insert_string_value(writer.get(), variables[c], cell.Text.c_str());
+            if (e != READSTAT_OK)
+                throw failed();
+        }
+        if (readstat_end_row(writer.get()) != READSTAT_OK)
+            throw failed();
+    }
+    if (readstat_end_writing(writer.get()) != READSTAT_OK)
+        throw failed();
+    bool ok = std::fflush(file) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    file = nullptr;
+    if (!ok || std::rename(part.c_str(), path.c_str()) != 0)
+        throw failed();
+}
+
+} // namespace ExportWriters

@@ -1,0 +1,209 @@
+#include "exchange/DelimitedText.h"
+#include "exchange/TableImport.h"
+#include "exchange/TextCodec.h"
+
+#include <QString>
+#include <QXmlStreamReader>
+#include <charconv>
+#include <cmath>
+#include <freexl.h>
+#include <memory>
+
+namespace {
+
+// The whole rows with the first one as titles when asked.
+TImportRows fromCells(std::vector<std::vector<TImportValue>> cells, std::vector<int> numbers,
+                      bool titleRow) {
+    TImportRows rows;
+    size_t first = 0;
+    if (titleRow && !cells.empty()) {
+        for (const auto& title : cells[0])
+            rows.Titles.push_back(title.value_or(""));
+        first = 1;
+    }
+    for (size_t i = first; i < cells.size(); ++i) {
+        rows.Rows.push_back(std::move(cells[i]));
+        rows.RowNumbers.push_back(numbers[i]);
+    }
+    return rows;
+}
+
+// What the XLS reader reads.
+const char* kXlsLimit = "gelesen wird das erste Arbeitsblatt von Excel-Dateien der Versionen 2.1 "
+                        "bis 2003 (BIFF2 bis BIFF8) mit Text-, Zahl- und Datumszellen.";
+
+// A cell's name as a spreadsheet shows it ("B3").
+std::string cellName(unsigned row, unsigned column) {
+    std::string letters;
+    for (unsigned c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+struct XlsCloser {
+    void operator()(const void* handle) const { freexl_close(handle); }
+};
+
+} // namespace
+
+namespace ImportReaders {
+
+namespace {
+
+// The shortest fixed notation that reads back as the value, with the decimal separator given.
+template <typename Number> std::string fixedText(Number value, const std::string& decimal) {
+    char buf[400];
+    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
+    std::string text(buf, end);
+    size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, decimal);
+    return text;
+}
+
+} // namespace
+
+std::string NumberText(double value, const std::string& decimal) {
+    return fixedText(value, decimal);
+}
+
+std::string NumberText(float value, const std::string& decimal) {
+    return fixedText(value, decimal);
+}
+
+std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen) {
+    if (bytes.rfind("PK\x03\x04", 0) == 0 && chosen != TImportFormat::Xlsx)
+        return " Die Datei ist eine ZIP-Datei, etwa eine Excel-Arbeitsmappe (XLSX): bitte wählen "
+               "Sie dieses Format.";
+    if ((bytes.compare(0, 19, std::string("\0\x01\0\0Standard Jet DB", 19)) == 0 ||
+         bytes.compare(0, 19, std::string("\0\x01\0\0Standard ACE DB", 19)) == 0) &&
+        chosen != TImportFormat::Access)
+        return " Die Datei ist eine Access-Datenbank: bitte wählen Sie dieses Format.";
+    if (bytes.rfind("\xD0\xCF\x11\xE0", 0) == 0 && chosen != TImportFormat::Xls)
+        return " Die Datei ist eine Office-Datei, etwa Excel 97-2003 (XLS): bitte wählen Sie "
+               "dieses Format.";
+    return {};
+}
+
+TImportRows ReadText(const std::string& bytes, const TImportSettings& settings) {
+    if (std::string hint = SpreadsheetHint(bytes, TImportFormat::Text); !hint.empty())
+        throw std::runtime_error("Die Datei ist keine Textdatei." + hint);
+    std::vector<int> lines;
+    auto parsed = DelimitedText::Parse(TextCodec::DecodeTextFile(bytes), settings.FieldDelimiter,
+                                       settings.TextQualifier, settings.RecordSeparator, &lines);
+    std::vector<std::vector<TImportValue>> cells;
+    for (auto& row : parsed)
+        cells.emplace_back(row.begin(), row.end());
+    return fromCells(std::move(cells), std::move(lines), settings.TitleRow);
+}
+
+TImportRows ReadXml(const std::string& bytes) {
+    TImportRows rows;
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    int record = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"field") {
+            rows.Titles.push_back(xml.attributes().value("name").toString().toStdString());
+        } else if (xml.name() == u"record") {
+            rows.Rows.emplace_back(rows.Titles.size(), TImportValue(""));
+            rows.RowNumbers.push_back(++record);
+        } else if (xml.name() == u"value" && !rows.Rows.empty()) {
+            QString field = xml.attributes().value("field").toString();
+            std::string text = xml.readElementText().toStdString();
+            for (size_t i = 0; i < rows.Titles.size(); ++i)
+                if (field.compare(QString::fromStdString(rows.Titles[i]), Qt::CaseInsensitive) == 0)
+                    rows.Rows.back()[i] = text;
+        }
+    }
+    if (xml.hasError())
+        throw std::runtime_error(
+            "Die XML-Datei kann nicht gelesen werden: " + xml.errorString().toStdString() +
+            " (Zeile " + std::to_string(xml.lineNumber()) + ")");
+    return rows;
+}
+
+TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
+    const void* raw = nullptr;
+    if (freexl_open(path.c_str(), &raw) != FREEXL_OK) {
+        if (raw)
+            freexl_close(raw);
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" ist keine lesbare XLS-Datei: " + kXlsLimit +
+                                 SpreadsheetHint(ReadWholeFile(path), TImportFormat::Xls));
+    }
+    std::unique_ptr<const void, XlsCloser> book(raw);
+    unsigned int protection = 0;
+    if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK &&
+        protection == FREEXL_BIFF_OBFUSCATED)
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" ist mit einem Kennwort geschützt; gelesen werden nur "
+                                 "XLS-Dateien ohne Kennwort. Bitte speichern Sie sie ohne "
+                                 "Kennwort.");
+    unsigned int rowCount = 0;
+    unsigned short columnCount = 0;
+    if (freexl_select_active_worksheet(raw, 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(raw, &rowCount, &columnCount) != FREEXL_OK)
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" enthält kein lesbares Arbeitsblatt: " + kXlsLimit);
+    std::vector<std::vector<TImportValue>> cells;
+    std::vector<int> numbers;
+    for (unsigned int r = 0; r < rowCount; ++r) {
+        std::vector<TImportValue> row;
+        bool any = false;
+        for (unsigned short c = 0; c < columnCount; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(raw, r, c, &cell) != FREEXL_OK)
+                throw std::runtime_error("Die Zelle " + cellName(r, c) + " der Datei \"" + path +
+                                         "\" kann nicht gelesen werden: " + kXlsLimit);
+            switch (cell.type) {
+            case FREEXL_CELL_INT:
+                row.emplace_back(std::to_string(cell.value.int_value));
+                break;
+            case FREEXL_CELL_DOUBLE:
+                row.emplace_back(NumberText(cell.value.double_value, settings.DecimalSeparator));
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                row.emplace_back(std::string(cell.value.text_value ? cell.value.text_value : ""));
+                break;
+            default:
+                row.emplace_back();
+            }
+            any = any || row.back().has_value();
+        }
+        if (any) {
+            cells.push_back(std::move(row));
+            numbers.push_back(static_cast<int>(r) + 1);
+        }
+    }
+    return fromCells(std::move(cells), std::move(numbers), settings.TitleRow);
+}
+
+TImportRows Read(const TImportSettings& settings) {
+    switch (settings.Format) {
+    case TImportFormat::Xls:
+        return ReadXls(settings.SourceFileName, settings);
+    case TImportFormat::Xlsx:
+        return ReadXlsx(settings.SourceFileName, settings);
+    case TImportFormat::Dbase:
+        return ReadDbase(settings.SourceFileName, settings);
+    case TImportFormat::Paradox:
+        return ReadParadox(settings.SourceFileName, settings);
+    case TImportFormat::Lotus:
+    case TImportFormat::QuattroPro:
+        return ReadLotus(settings.SourceFileName, settings);
+    case TImportFormat::Access:
+        return ReadAccess(settings.SourceFileName, settings);
+    case TImportFormat::Xml:
+        return ReadXml(ReadWholeFile(settings.SourceFileName));
+    default:
+        return ReadText(ReadWholeFile(settings.SourceFileName), settings);
+    }
+}
+
+} // namespace ImportReaders

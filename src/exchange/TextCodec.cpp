@@ -1,0 +1,134 @@
+#include "exchange/TextCodec.h"
+
+#include <cstdint>
+
+namespace {
+
+// The characters of the bytes 0x80 to 0x9F; 0 where the code page assigns none.
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Length of the UTF-8 sequence at `i` and its character; 0 when the bytes there are no valid
+// sequence.
+size_t decodeAt(const std::string& s, size_t i, char32_t& c) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char first = b(i);
+    size_t len = first < 0x80         ? 1
+                 : (first >> 5) == 6  ? 2
+                 : (first >> 4) == 14 ? 3
+                 : (first >> 3) == 30 ? 4
+                                      : 0;
+    if (len == 0 || i + len > s.size())
+        return 0;
+    c = len == 1 ? first : len == 2 ? first & 0x1F : len == 3 ? first & 0x0F : first & 0x07;
+    for (size_t k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (b(i + k) & 0x3F);
+    }
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMin[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+} // namespace
+
+namespace TextCodec {
+
+std::string ToCp1252(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        size_t len = decodeAt(utf8, i, c);
+        if (len == 0) { // not UTF-8: the byte is kept as it is
+            out += utf8[i++];
+            continue;
+        }
+        i += len;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kHigh[k] == c && c != 0)
+                mapped = static_cast<char>(0x80 + k);
+        out += mapped;
+    }
+    return out;
+}
+
+std::string FromCp1252(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char b : bytes) {
+        char32_t c = b;
+        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+            c = kHigh[b - 0x80];
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        size_t len = decodeAt(bytes, i, c);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string DecodeTextFile(const std::string& bytes) {
+    std::string text = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
+    if (IsValidUtf8(text))
+        return text;
+    // Files joined from several sources mix the two: each line is read on its own.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(begin, end - begin);
+        out += IsValidUtf8(line) ? line : FromCp1252(line);
+        begin = end;
+    }
+    return out;
+}
+
+std::string CatalogueLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace TextCodec

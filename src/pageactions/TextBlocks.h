@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/DataSource.h"
+#include "platform/PlatformServices.h"
+
+#include <string>
+
+class TDataModul;
+class TJfPkgStrings;
+
+// What the text-block page does to the table `content`: keeps it open while the page exists and
+// copies the whole table into a table file of the user's choice (export) or replaces it by the
+// contents of such a file (import). It holds the page's data source; the page's controls show
+// it. Runs without a window.
+class TTextBlocks {
+public:
+    TTextBlocks(TDataModul& data, const TJfPkgStrings& lang);
+    TTextBlocks(const TTextBlocks&) = delete;
+    TTextBlocks& operator=(const TTextBlocks&) = delete;
+
+    TDataSource contentsc{"contentsc"};
+
+    // Opens `content` and shows it through contentsc.
+    void FormCreate();
+    // Posts `content` when it is being edited and closes it.
+    void FormHide();
+    // Asks for a file and makes it a copy of `content` (message 14, or 13 on failure).
+    void Export();
+    // Asks for a file and replaces `content` by its copy (message 15, or 13 on failure). The
+    // table keeps its structure; a file that is no text-block table, or that holds an Id twice
+    // (DuplicateIdText), leaves the text blocks as they were; `content` ends open and shown
+    // through contentsc in every case.
+    void Import();
+    // The error shown for a file that holds the Id twice.
+    static std::string DuplicateIdText(const std::string& id);
+
+    // The options of the save dialog (`consave`) and the open dialog (`conopen`).
+    TFileDialogOptions SaveOptions() const;
+    TFileDialogOptions OpenOptions() const;
+
+private:
+    // Shows the save or the open dialog: the chosen file, or "" when the user cancelled or chose
+    // a file of the project's data folder (refused with message 13).
+    std::string ChooseFile(bool save);
+    bool InDataFolder(const std::string& file) const;
+    void PostIfEditing();
+    void Fail();
+
+    TDataModul& Data;
+    const TJfPkgStrings& Lang;
+    // The last file chosen in each dialog.
+    std::string SaveFile = "content.db";
+    std::string OpenFile = "content.db";
+};

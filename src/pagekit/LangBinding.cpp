@@ -1,0 +1,14 @@
+#include "pagekit/LangBinding.h"
+
+#include "messages/MessageTable.h"
+
+#include <QLabel>
+
+QString LabelCaption(const TJfPkgStrings& lang, int id) {
+    return QString::fromStdString(lang.LabelById(id).Caption);
+}
+
+void BindCaption(QLabel* label, const TJfPkgStrings& lang, int id) {
+    label->setTextFormat(Qt::PlainText);
+    label->setText(LabelCaption(lang, id));
+}

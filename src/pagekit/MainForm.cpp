@@ -1,0 +1,5 @@
+#include "pagekit/MainForm.h"
+
+namespace pagekit {
+TMainForm* HauptForm = nullptr;
+} // namespace pagekit

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "messages/MessageTable.h"
+
+#include <QMainWindow>
+
+class TWebCopy;
+
+// The main window as the pages see it: the message table `lang`, the transfer component of the
+// upload and the command that shows the start page. The shell's window is one; the pages reach
+// it through `pagekit::HauptForm`, so that they never depend on the shell.
+class TMainForm : public QMainWindow {
+public:
+    TJfPkgStrings lang;
+    // The transfer component of the upload; nullptr until the window has made it.
+    TWebCopy* WebCopy1 = nullptr;
+
+    // Frees the current page and shows the start page.
+    virtual void JfMenuItem34Click() = 0;
+
+protected:
+    explicit TMainForm(QWidget* parent) : QMainWindow(parent) {}
+};
+
+namespace pagekit {
+// The main window while it exists (the window sets and clears it), otherwise nullptr.
+extern TMainForm* HauptForm;
+} // namespace pagekit

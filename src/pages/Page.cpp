@@ -1,0 +1,26 @@
+#include "pages/Page.h"
+
+#include "pagekit/PageFactory.h"
+#include "platform/PlatformServices.h"
+
+#include <QHideEvent>
+#include <QShowEvent>
+
+void TPage::HideOnFree() {
+    if (!Hidden)
+        RunShowingErrors([this] { FormHide(); });
+}
+
+void TPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RunShowingErrors([this] { FormShow(); });
+}
+
+void TPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (isHidden() && !Hidden && !RunShowingErrors([this] { FormHide(); })) {
+        Hidden = false; // the handler runs again at the next hide
+        setProperty(kPageKeptOpen, true);
+    }
+}

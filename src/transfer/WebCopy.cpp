@@ -1,0 +1,273 @@
+#include "transfer/WebCopy.h"
+
+#include "transfer/FtpSession.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+
+#include <chrono>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+constexpr auto ProgressInterval = std::chrono::milliseconds(100);
+
+// The component's own error codes and texts.
+constexpr int FileErrorCode = 1;
+constexpr int ConnectErrorCode = 6;
+
+std::string ConnectErrorText(TRunStop reason, const std::string& host) {
+    std::string text = "Cannot connect to FTP server " + host;
+    if (reason == TRunStop::TimedOut)
+        text += " (timeout)";
+    else if (reason == TRunStop::ConnectionLost)
+        text += " (connection lost)";
+    return text;
+}
+
+std::string RemoteFile(const TWebCopyItem& item) {
+    const auto slash = item.URL.find_last_of('/');
+    const std::string name = slash == std::string::npos ? item.URL : item.URL.substr(slash + 1);
+    return item.TargetDir.empty() ? name : item.TargetDir + "/" + name;
+}
+
+// Runs an event handler when one is set.
+template <class THandler, class... TArgs> void Call(const THandler& handler, const TArgs&... args) {
+    if (handler)
+        handler(args...);
+}
+
+bool Below(const std::string& folder, const std::set<std::string>& refused) {
+    for (const std::string& parent : refused)
+        if (folder == parent || folder.starts_with(parent + "/"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TWebCopy::TWebCopy(QObject* parent) : QObject(parent) {}
+
+TWebCopy::~TWebCopy() {
+    if (Worker.joinable()) {
+        StopRequested = true;
+        Worker.join();
+    }
+}
+
+void TWebCopy::AddItem(TWebCopyItem item) {
+    std::lock_guard guard(Lock);
+    item.Active = true;
+    Items.push_back(std::move(item));
+}
+
+void TWebCopy::ClearItems() {
+    if (Running())
+        throw std::logic_error("The item list cannot be cleared while the transfer runs.");
+    std::lock_guard guard(Lock);
+    Items.clear();
+}
+
+void TWebCopy::Cancel() {
+    CancelRequested = true;
+}
+
+void TWebCopy::Stop() {
+    StopRequested = true;
+}
+
+void TWebCopy::SetActive(int item, bool active) {
+    std::lock_guard guard(Lock);
+    Items.at(item).Active = active;
+}
+
+void TWebCopy::SetAllInactive() {
+    std::lock_guard guard(Lock);
+    for (TWebCopyItem& item : Items)
+        item.Active = false;
+}
+
+std::vector<TItemResult> TWebCopy::Results() const {
+    std::lock_guard guard(Lock);
+    return ItemResults;
+}
+
+int TWebCopy::CurrentItem() const {
+    std::lock_guard guard(Lock);
+    return Current;
+}
+
+TRunStop TWebCopy::StopReason() const {
+    std::lock_guard guard(Lock);
+    return Reason;
+}
+
+bool TWebCopy::ItemActive(int item, TWebCopyItem& copy) const {
+    std::lock_guard guard(Lock);
+    copy = Items[item];
+    return copy.Active;
+}
+
+void TWebCopy::SetResult(int item, TItemResult result) {
+    std::lock_guard guard(Lock);
+    ItemResults[item] = result;
+}
+
+void TWebCopy::Raise(const std::function<void()>& event, bool wait) {
+    auto guarded = [this, event] {
+        // After a handler has failed no further handler runs; the run ends.
+        if (HandlerError)
+            return;
+        try {
+            event();
+        } catch (...) {
+            HandlerError = std::current_exception();
+            StopRequested = true;
+        }
+    };
+    QMetaObject::invokeMethod(this, guarded,
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void TWebCopy::Execute() {
+    if (Running())
+        throw std::logic_error("The transfer already runs.");
+    {
+        std::lock_guard guard(Lock);
+        ItemResults.assign(Items.size(), TItemResult::NotSent);
+        Current = -1;
+        Reason = TRunStop::None;
+    }
+    HandlerError = nullptr;
+    CancelRequested = false;
+    StopRequested = false;
+    // The window's messages and the worker's events run here until the worker has finished; its
+    // last, empty event wakes the wait. (An event loop's exit could end this early, while the
+    // worker still waits for a handler.)
+    std::atomic<bool> finished{false};
+    Worker = std::thread([this, &finished] {
+        try {
+            RunWorker();
+        } catch (...) {
+            // libcurl could not be set up: nothing was sent.
+            std::lock_guard guard(Lock);
+            Reason = TRunStop::ConnectFailed;
+        }
+        finished = true;
+        const auto wake = [] {};
+        QMetaObject::invokeMethod(this, wake, Qt::QueuedConnection);
+    });
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Worker.join();
+    if (HandlerError)
+        std::rethrow_exception(HandlerError);
+    Call(OnCopyDone);
+}
+
+bool TWebCopy::EndRequested() {
+    if (CancelRequested) {
+        SetReason(TRunStop::Cancelled);
+        Raise([this] { Call(OnCopyCancel); });
+        return true;
+    }
+    if (StopRequested) {
+        SetReason(TRunStop::Stopped);
+        return true;
+    }
+    return false;
+}
+
+void TWebCopy::SetReason(TRunStop reason) {
+    std::lock_guard guard(Lock);
+    if (Reason == TRunStop::None)
+        Reason = reason;
+}
+
+void TWebCopy::RunWorker() {
+    TFtpSession session({Proxy, ProxyUserID, ProxyPassword, FTPPassive, Timeout});
+    std::set<std::string> refused;
+    const int count = static_cast<int>(ItemResults.size());
+    for (int i = 0; i < count; ++i) {
+        if (EndRequested())
+            return;
+        TWebCopyItem item;
+        if (!ItemActive(i, item))
+            continue;
+        if (Below(item.TargetDir, refused)) {
+            SetResult(i, TItemResult::FolderRefused);
+            continue;
+        }
+        {
+            std::lock_guard guard(Lock);
+            Current = i;
+        }
+        Raise([this, i] { Call(OnFileStart, i); });
+        if (EndRequested())
+            return;
+        const TSendOutcome outcome = SendItem(session, i, item);
+        switch (outcome) {
+        case TSendOutcome::Sent:
+            SetResult(i, TItemResult::Sent);
+            Raise([this, i] { Call(OnFileDone, i); });
+            break;
+        case TSendOutcome::Aborted:
+            EndRequested();
+            return;
+        case TSendOutcome::FolderRefused:
+            SetResult(i, TItemResult::FolderRefused);
+            refused.insert(item.TargetDir);
+            Raise([this, folder = item.TargetDir] { Call(OnFolderRefused, folder); });
+            break;
+        case TSendOutcome::FileRefused:
+        case TSendOutcome::SourceUnreadable:
+        case TSendOutcome::NameRefused:
+            SetResult(i, outcome == TSendOutcome::NameRefused ? TItemResult::NameRefused
+                                                              : TItemResult::Failed);
+            Raise([this, text = "Cannot create target file " + RemoteFile(item)] {
+                Call(OnErrorInfo, FileErrorCode, text);
+            });
+            if (outcome == TSendOutcome::FileRefused)
+                Raise([this, url = item.URL] { Call(OnURLNotFound, url); });
+            break;
+        case TSendOutcome::ConnectFailed:
+        case TSendOutcome::ConnectionLost:
+        case TSendOutcome::TimedOut: {
+            SetResult(i, TItemResult::Failed);
+            const TRunStop reason = outcome == TSendOutcome::TimedOut ? TRunStop::TimedOut
+                                    : outcome == TSendOutcome::ConnectionLost
+                                        ? TRunStop::ConnectionLost
+                                        : TRunStop::ConnectFailed;
+            SetReason(reason);
+            Raise([this, text = ConnectErrorText(reason, item.FTPHost)] {
+                Call(OnErrorInfo, ConnectErrorCode, text);
+            });
+            Raise([this] { Call(OnConnectError); });
+            break;
+        }
+        }
+    }
+}
+
+TSendOutcome TWebCopy::SendItem(TFtpSession& session, int i, const TWebCopyItem& item) {
+    // Progress goes out at most every ProgressInterval, and once more when the file is sent.
+    auto last = TClock::now() - ProgressInterval;
+    std::int64_t lastDone = -1;
+    const TFtpSession::TProgress progress = [&](std::int64_t done, std::int64_t total) {
+        if (CancelRequested || StopRequested)
+            return false;
+        const auto now = TClock::now();
+        if (done != lastDone && (now - last >= ProgressInterval || done == total)) {
+            last = now;
+            lastDone = done;
+            Raise([this, i, done, total] { Call(OnCopyProgress, i, done, total); }, false);
+        }
+        return true;
+    };
+    return session.Send(
+        {item.FTPHost, item.FTPPort, item.FTPUserID, item.FTPPassword, item.URL, item.TargetDir},
+        progress);
+}

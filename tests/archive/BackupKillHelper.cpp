@@ -1,0 +1,38 @@
+// Runs one backup or restore of a project the way the program does, and reports its progress on
+// standard output, one line per chunk, so that a test can kill it at a chosen moment.
+//
+//   backup_kill_helper PROJECTDIR backup|restore ARCHIVE
+
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "messages/MessageTable.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 4)
+        return 2;
+    ProjectDir = argv[1];
+    const std::string command = argv[2];
+    TDataModul data;
+    DataModul = &data;
+    RecoverDataFolder(ProjectDir);
+    data.OpenAll();
+    TJfPkgStrings lang;
+    TBackup backup(lang);
+    backup.backupzip.OnProgress = [](TMiniZip&, PrgsType, const std::string&, std::int64_t) {
+        std::fputs("chunk\n", stdout);
+        std::fflush(stdout);
+    };
+    if (command == "backup")
+        backup.CreateBackup(argv[3]);
+    else
+        backup.RestoreBackup(argv[3]);
+    data.CloseAll();
+    DataModul = nullptr;
+    std::fputs("done\n", stdout);
+    return 0;
+}

@@ -1,0 +1,504 @@
+#include "DataState.h"
+#include "ProgramFolder.h"
+#include "TestServices.h"
+#include "ZipTools.h"
+#include "archive/Backup.h"
+#include "archive/DataFolderSwap.h"
+#include "data/DataModul.h"
+#include "data/Globals.h"
+#include "data/Sqlite.h"
+#include "messages/MessageTable.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A project copy with its tables open, as the main window keeps them, and the backup work over
+// it; message boxes are answered by the test.
+class TBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Answers = &InstallAnsweringServices();
+        ProjectDir = Folder.Path() + "projekt/";
+        DataModul = new TDataModul;
+        DataModul->OpenAll();
+    }
+    void TearDown() override {
+        DataModul->CloseAll();
+        delete DataModul;
+        DataModul = nullptr;
+        SetServices(nullptr);
+    }
+
+    std::string DataDir() const { return Folder.DataDir(); }
+    std::string Archive(const std::string& name) const { return Folder.Path() + name; }
+
+    std::set<std::string> FilesOfDataFolder() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(DataDir()))
+            if (entry.is_regular_file())
+                names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    TProgramFolder Folder;
+    TAnsweringServices* Answers = nullptr;
+    TJfPkgStrings Lang;
+    TBackup Backup{Lang};
+};
+
+fs::perms Permissions(const std::string& file) {
+    return fs::status(file).permissions() & fs::perms::mask;
+}
+
+} // namespace
+
+// The archive holds every file that lies directly in the data folder under its bare name, and
+// nothing of its sub-folders; it is readable by its owner only; the tables are open again.
+TEST_F(TBackupTest, BackupHoldsEveryFileOfTheDataFolder) {
+    fs::create_directory(DataDir() + "unter");
+    WriteFile(DataDir() + "unter/nicht.db", 10);
+    WriteFile(DataDir() + "notiz.txt", 500);
+    Backup.CreateBackup(Archive("sicherung.zip"));
+    EXPECT_TRUE(DataModul->options->Active());
+    EXPECT_TRUE(DataModul->groups->Active());
+    EXPECT_EQ(Permissions(Archive("sicherung.zip")),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(UnzipTestPasses(Archive("sicherung.zip")));
+    std::vector<TZipListing> entries;
+    bool crcOk = false;
+    ASSERT_TRUE(ListWithPython(Archive("sicherung.zip"), entries, crcOk));
+    EXPECT_TRUE(crcOk);
+    std::set<std::string> names;
+    for (const TZipListing& entry : entries) {
+        names.insert(entry.Name);
+        EXPECT_EQ(entry.Method, 8);
+    }
+    EXPECT_EQ(names, FilesOfDataFolder());
+    EXPECT_TRUE(names.count("ftp.db"));
+    EXPECT_EQ(entries.size(), names.size());
+}
+
+// A backup that cannot read a file of the data folder, holds a file too big for the archive, or
+// cannot write its archive, says so and leaves an earlier archive of the same name as it was; the
+// tables are open again.
+TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
+    Backup.CreateBackup(Archive("sicherung.zip"));
+    const std::string earlier = ReadFile(Archive("sicherung.zip"));
+    ASSERT_EQ(::mkfifo((DataDir() + "rohr").c_str(), 0600), 0);
+    try {
+        Backup.CreateBackup(Archive("sicherung.zip"));
+        ADD_FAILURE() << "the backup reported nothing";
+    } catch (const EBackupError& e) {
+        EXPECT_NE(std::string(e.what()).find("rohr"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
+    EXPECT_TRUE(DataModul->options->Active());
+    fs::remove(DataDir() + "rohr");
+
+    // A file of 4 GiB or more (sparse here) would give an archive that cannot be restored.
+    std::ofstream(DataDir() + "riesig.dat").close();
+    fs::resize_file(DataDir() + "riesig.dat", std::uintmax_t{4} << 30);
+    try {
+        Backup.CreateBackup(Archive("sicherung.zip"));
+        ADD_FAILURE() << "the backup reported nothing";
+    } catch (const EBackupError& e) {
+        EXPECT_NE(std::string(e.what()).find("4 GB"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("riesig.dat"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
+    fs::remove(DataDir() + "riesig.dat");
+
+    EXPECT_THROW(Backup.CreateBackup(Folder.Path() + "fehlt/sicherung.zip"), EBackupError);
+    EXPECT_TRUE(DataModul->options->Active());
+    // No temporary archive is left behind.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Folder.Path()))
+        if (entry.is_regular_file())
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"sicherung.zip"});
+}
+
+// An archive of the program holding entries with folder parts is refused as a whole: message 0,
+// nothing written into the data folder, beside it or where the names point.
+TEST_F(TBackupTest, EntriesWithFoldersAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"groups.db", "../boese.db"},
+        {"/tmp/zv-boese-absolut.db"},
+        {"unter/boese.db"},
+        {"..\\boese.db"},
+        {"C:boese.db"},
+        {"ordner/"},
+    };
+    const auto before = FolderSnapshot(ProjectDir);
+    for (const auto& names : cases) {
+        SCOPED_TRACE(names.back());
+        MakeArchiveWithNames(Archive("boese.zip"), names);
+        Answers->Shown.clear();
+        Backup.RestoreBackup(Archive("boese.zip"));
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Text, Lang.MessageAt(0));
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        EXPECT_FALSE(fs::exists(Folder.Path() + "boese.db"));
+        EXPECT_FALSE(fs::exists("/tmp/zv-boese-absolut.db"));
+        EXPECT_TRUE(DataModul->options->Active());
+    }
+}
+
+// A restore killed at any step leaves a folder that the next start puts right: a complete new
+// folder takes the place of a missing data folder, anything left over beside it goes.
+TEST_F(TBackupTest, StartUpFinishesOrUndoesAnInterruptedReplacement) {
+    DataModul->CloseAll();
+    const std::string project = ProjectDir;
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<const char*, const char*>> Folders; // folder, marker
+        const char* Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"killed while preparing", {{"data", "alt"}, {".zv-data-restore", "neu"}}, "alt"},
+        {"killed before the exchange", {{"data", "alt"}, {".zv-data-ready", "neu"}}, "alt"},
+        {"killed after the exchange", {{"data", "neu"}, {".zv-data-ready", "alt"}}, "neu"},
+        {"killed between two renames", {{".zv-data-old", "alt"}, {".zv-data-ready", "neu"}}, "neu"},
+        {"killed after both renames", {{"data", "neu"}, {".zv-data-old", "alt"}}, "neu"},
+    };
+    const std::string pristine = Folder.Path() + "pristine";
+    fs::copy(DataDir(), pristine, fs::copy_options::recursive);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* folder : {"data", ".zv-data-restore", ".zv-data-ready", ".zv-data-old"})
+            fs::remove_all(project + folder);
+        fs::copy(pristine, project + "data.tmpl", fs::copy_options::recursive);
+        for (const auto& [folder, marker] : c.Folders) {
+            fs::copy(project + "data.tmpl", project + folder, fs::copy_options::recursive);
+            WriteDataState(project + folder + "/", marker, std::string(marker) == "neu" ? 7 : 5);
+        }
+        fs::remove_all(project + "data.tmpl");
+        RecoverDataFolder(project);
+        EXPECT_TRUE(
+            ReadDataState(DataDir()).Is(c.Expected, std::string(c.Expected) == "neu" ? 7 : 5));
+        for (const char* folder : {".zv-data-restore", ".zv-data-ready", ".zv-data-old"})
+            EXPECT_FALSE(fs::exists(project + folder)) << folder;
+        DataModul->OpenAll();
+        DataModul->CloseAll();
+    }
+    DataModul->OpenAll();
+}
+
+TEST(TDailyArchiveName, YearMonthDayWithoutLeadingZeros) {
+    const auto at = [](int y, int m, int d) {
+        std::tm parts{};
+        parts.tm_year = y - 1900;
+        parts.tm_mon = m - 1;
+        parts.tm_mday = d;
+        parts.tm_hour = 12;
+        parts.tm_isdst = -1;
+        return std::mktime(&parts);
+    };
+    EXPECT_EQ(TBackup::DailyArchiveName("/p/", at(2004, 3, 7)), "/p/backup/2004/3/2004_3_7.zip");
+    EXPECT_EQ(TBackup::DailyArchiveName("/p/", at(2004, 11, 12)),
+              "/p/backup/2004/11/2004_11_12.zip");
+}
+
+// An archive whose entries name the tables with other letter cases ("groups.DB", as older
+// archives do) replaces the files the tables open; no file of the old state stays beside them.
+TEST_F(TBackupTest, EntriesInOtherLetterCaseReplaceTheTables) {
+    DataModul->CloseAll();
+    const std::string newState = Folder.Path() + "neu/";
+    fs::copy(DataDir(), newState);
+    WriteDataState(newState, "neu", 4);
+    WriteDataState(DataDir(), "alt", 6);
+    TMiniZip zip;
+    zip.SetZipFileName(Archive("gross.zip"));
+    for (const auto& entry : fs::directory_iterator(newState)) {
+        const std::string name = entry.path().stem().string() + ".DB";
+        ASSERT_EQ(zip.AddFile(entry.path().string(), name), 0);
+    }
+    zip.SetZipFileName("");
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("gross.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(DataModul->optionsCompany->AsString(), "neu");
+    DataModul->groupslook->First();
+    EXPECT_EQ(DataModul->groupslookName->AsString().rfind("neu", 0), 0u)
+        << "groupslook opens \"groups.db\": " << DataModul->groupslookName->AsString();
+    DataModul->CloseAll();
+    for (const std::string& name : FilesOfDataFolder())
+        EXPECT_EQ(fs::path(name).extension(), ".DB") << name;
+    DataModul->OpenAll();
+}
+
+namespace {
+
+// Each file with its contents and the entry name it gets.
+std::string ZipOf(const std::string& archive,
+                  const std::vector<std::pair<std::string, std::string>>& files) {
+    TMiniZip zip;
+    zip.SetZipFileName(archive);
+    for (const auto& [file, entry] : files)
+        EXPECT_EQ(zip.AddFile(file, entry), 0) << file;
+    zip.SetZipFileName("");
+    return archive;
+}
+
+void RunIn(const std::string& folder, const std::string& command) {
+    EXPECT_EQ(RunCommand("cd " + ShellQuote(folder) + " && " + command).ExitCode, 0) << command;
+}
+
+} // namespace
+
+// Archives that name the tables but would not give the program its tables, or that hold more
+// than the limits, are refused as a whole before anything is swapped: message 0 with the reason,
+// the project folder byte for byte as it was, the tables open.
+TEST_F(TBackupTest, HostileArchivesLeaveTheDataFolderUnchanged) {
+    DataModul->CloseAll();
+    const std::string work = Folder.Path() + "bau/";
+    const std::string other = Folder.Path() + "anders/";
+    fs::create_directories(work);
+    fs::copy(DataDir(), other);
+    WriteDataState(other, "neu", 3);
+
+    fs::create_symlink("/etc/passwd", work + "options.db");
+    RunIn(work, "zip -q --symlinks ../link.zip options.db");
+    fs::remove(work + "options.db");
+    std::ofstream(work + "options.db").close();
+    fs::resize_file(work + "options.db", std::uintmax_t{100} << 20);
+    RunIn(work, "zip -q ../nullen.zip options.db");
+    WriteFile(work + "items.db", 5000, 3);
+    MakeArchiveWithManyEntries(Archive("viele.zip"), 10001);
+    struct TCase {
+        const char* Name;
+        std::string Archive;
+        const char* Reason;
+    };
+    const std::vector<TCase> cases = {
+        {"Verknüpfung", Archive("link.zip"), "keine gewöhnliche Datei"},
+        {"Nullen", Archive("nullen.zip"), "options.db im Backup ist keine lesbare Tabelle"},
+        {"Müll", ZipOf(Archive("muell.zip"), {{work + "items.db", "items.db"}}),
+         "items.db im Backup ist keine lesbare Tabelle"},
+        {"Zwillinge",
+         ZipOf(Archive("zwillinge.zip"),
+               {{other + "options.db", "options.db"}, {DataDir() + "options.db", "OPTIONS.DB"}}),
+         "Groß- und Kleinschreibung"},
+        {"zu viele Einträge", Archive("viele.zip"), "mehr als 10000 Dateien"},
+    };
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers->Shown.clear();
+        Backup.RestoreBackup(c.Archive);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+        EXPECT_EQ(Answers->Shown[0].Text.rfind(Lang.MessageAt(0), 0), 0u);
+        EXPECT_NE(Answers->Shown[0].Text.find(c.Reason), std::string::npos)
+            << Answers->Shown[0].Text;
+        EXPECT_TRUE(DataModul->options->Active());
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        DataModul->OpenAll();
+    }
+}
+
+// A data folder that is a link to a folder elsewhere (another disk) stays a link: the restore
+// replaces the tables in the folder it points to and leaves nothing beside either.
+TEST_F(TBackupTest, LinkedDataFolderIsReplacedWhereItPoints) {
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Backup.CreateBackup(Archive("neu.zip"));
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "alt", 5);
+    const std::string disk = Folder.Path() + "platte/";
+    fs::create_directories(disk);
+    fs::rename(ProjectDir + "data", disk + "tabellen");
+    fs::create_directory_symlink("../platte/tabellen", ProjectDir + "data");
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("neu.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    EXPECT_EQ(DataModul->optionsCompany->AsString(), "neu");
+    DataModul->CloseAll();
+    EXPECT_TRUE(fs::is_symlink(ProjectDir + "data"));
+    EXPECT_TRUE(ReadDataState(disk + "tabellen/").Is("neu", 3));
+    for (const std::string& folder : {ProjectDir, disk})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().rfind(".zv-", 0), 0u) << entry.path();
+    DataModul->OpenAll();
+}
+
+namespace {
+
+// A writer of the articles table killed by SIGKILL in the middle of a transaction whose changes
+// did not fit into its cache: it leaves a hot journal beside items.db.
+void KillWriterOfItems(const std::string& dataDir) {
+    const std::string script = "import os, sqlite3, sys\n"
+                               "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                               "db.execute('PRAGMA cache_size=1')\n"
+                               "db.execute('BEGIN')\n"
+                               "db.execute(\"UPDATE items SET Info = hex(randomblob(1500))\")\n"
+                               "os.kill(os.getpid(), 9)\n";
+    RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(dataDir + "items.db"));
+    ASSERT_GT(fs::file_size(dataDir + "items.db-journal"), 0u);
+}
+
+bool ItemsAreWhole(const std::string& dataDir) {
+    zvsql::Database db(dataDir + "items.db", zvsql::OpenMode::ReadWrite);
+    zvsql::Statement check(db, "PRAGMA integrity_check");
+    check.step();
+    const TValue result = check.column(0);
+    const auto* text = std::get_if<std::string>(&result);
+    return text && *text == "ok";
+}
+
+bool HasJournal(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find("-journal") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The journal of a killed writer beside a table that is not open: a restore does not carry it
+// over to the restored table, and a backup rolls it back first and leaves it out, so that its
+// archive restores. An older archive that holds such a journal beside its table restores the
+// table as it was before the killed transaction, and no journal reaches the data folder.
+TEST_F(TBackupTest, JournalOfAKilledWriter) {
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Backup.CreateBackup(Archive("neu.zip"));
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "alt", 200, 1000);
+    KillWriterOfItems(DataDir());
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("neu.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    DataModul->CloseAll();
+    EXPECT_FALSE(HasJournal(DataDir()));
+    EXPECT_TRUE(ItemsAreWhole(DataDir()));
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 3));
+
+    WriteDataState(DataDir(), "alt", 200, 1000);
+    KillWriterOfItems(DataDir());
+    DataModul->OpenAll();
+    Backup.CreateBackup(Archive("danach.zip"));
+    std::vector<TZipListing> entries;
+    bool crcOk = false;
+    ASSERT_TRUE(ListWithPython(Archive("danach.zip"), entries, crcOk));
+    for (const TZipListing& entry : entries)
+        EXPECT_EQ(entry.Name.find("-journal"), std::string::npos) << entry.Name;
+    Backup.RestoreBackup(Archive("danach.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    DataModul->CloseAll();
+    EXPECT_FALSE(HasJournal(DataDir()));
+    EXPECT_TRUE(ItemsAreWhole(DataDir()));
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 200));
+
+    KillWriterOfItems(DataDir());
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(DataDir()))
+        files.emplace_back(entry.path().string(), entry.path().filename().string());
+    ZipOf(Archive("mit-journal.zip"), files);
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("mit-journal.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    DataModul->CloseAll();
+    EXPECT_FALSE(HasJournal(DataDir()));
+    EXPECT_TRUE(ItemsAreWhole(DataDir()));
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 200));
+    DataModul->OpenAll();
+}
+
+// A journal in an archive that ends with a super-journal record naming a file outside the
+// project: its rollback would delete that file. The restore is refused and the file stays.
+TEST_F(TBackupTest, JournalNamingAnotherFileIsRefused) {
+    const std::string victim = Folder.Path() + "fremd.txt";
+    std::ofstream(victim) << "Eigentum des Händlers";
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "alt", 200, 1000);
+    KillWriterOfItems(DataDir());
+    {
+        std::ofstream journal(DataDir() + "items.db-journal", std::ios::binary | std::ios::app);
+        const auto put32 = [&journal](std::uint32_t v) {
+            const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            journal.write(bytes, 4);
+        };
+        std::uint32_t sum = 0;
+        for (const unsigned char c : victim)
+            sum += c;
+        put32((0x40000000u / 4096) + 1);
+        journal << victim;
+        put32(static_cast<std::uint32_t>(victim.size()));
+        put32(sum);
+        const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        journal.write(reinterpret_cast<const char*>(magic), sizeof magic);
+    }
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(DataDir()))
+        files.emplace_back(entry.path().string(), entry.path().filename().string());
+    ZipOf(Archive("fremd.zip"), files);
+    fs::remove(DataDir() + "items.db-journal");
+    WriteDataState(DataDir(), "neu", 3);
+    DataModul->OpenAll();
+    Answers->Shown.clear();
+    Backup.RestoreBackup(Archive("fremd.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_NE(Answers->Shown[0].Text.find("Journal"), std::string::npos) << Answers->Shown[0].Text;
+    EXPECT_TRUE(fs::exists(victim));
+    DataModul->CloseAll();
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 3));
+    DataModul->OpenAll();
+}
+
+namespace {
+
+// A tmpfs of 64 KiB mounted on the folder for the life of the object; Mounted() is false where
+// the machine does not allow mounting.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
+        fs::create_directories(folder);
+        Mounted_ = RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(folder) +
+                              " 2>/dev/null")
+                       .ExitCode == 0;
+    }
+    ~TSmallDisk() {
+        if (Mounted_)
+            RunCommand("umount " + ShellQuote(Folder));
+    }
+    bool Mounted() const { return Mounted_; }
+
+private:
+    std::string Folder;
+    bool Mounted_ = false;
+};
+
+} // namespace
+
+// A backup onto a full disk names the cause, not the files it read, and leaves nothing there.
+TEST_F(TBackupTest, BackupOntoAFullDiskSaysSo) {
+    const std::string disk = Folder.Path() + "voll/";
+    TSmallDisk small(disk);
+    if (!small.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    WriteFile(DataDir() + "bilder.dat", 512 << 10, 5);
+    try {
+        Backup.CreateBackup(disk + "sicherung.zip");
+        ADD_FAILURE() << "the backup reported nothing";
+    } catch (const EBackupError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("nicht genug Platz"), std::string::npos) << text;
+        EXPECT_EQ(text.find("gelesen"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(fs::is_empty(disk));
+    EXPECT_TRUE(DataModul->options->Active());
+}

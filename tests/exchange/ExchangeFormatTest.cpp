@@ -1,0 +1,581 @@
+#include "CommaLocale.h"
+#include "ExchangeFixture.h"
+#include "builder/Pictures.h"
+#include "exchange/DelimitedText.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Blob(std::string_view className, const std::string& data) {
+    std::string hex;
+    for (unsigned char c : StorePicture(className, data)) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02x", c);
+        hex += b;
+    }
+    return "x'" + hex + "'";
+}
+
+class ExchangeTest : public ::testing::Test {
+protected:
+    TempProject project;
+    std::string jpeg = PictureFile("JPG", Qt::red);
+    std::string bmp = PictureFile("BMP", Qt::blue);
+    std::string gif = PictureFile("GIF", Qt::white);
+
+    // Two articles: every kind of value, and the empty and zero cases.
+    void FillItems() {
+        project.exec(
+            "items.db",
+            "INSERT INTO items (Id, Name, Parent, Group1, Group2, Subtitle, Price_one, Tax, "
+            "Info, Thumb, Image, Symbol, Pricetext, Shortinfo, Attribut, Input, Startpage, "
+            "Itemno, Weight) VALUES (1, 'Tee grün', 2, NULL, 3, 'Lose; 100 g', 12.5, 7, " +
+                Quoted("Erste Zeile\r\nZweite; \"zitiert\"") + ", " + Blob("TJPEGImage", jpeg) +
+                ", NULL, 1, NULL, 'kurz', NULL, 0, 1, 'T-1', 0.25);"
+                "INSERT INTO items (Id, Name, Parent, Price_one, Tax, Input, Startpage) "
+                "VALUES (2, 'Kanne', -1, 0, 19, 0, 0)");
+    }
+
+    std::unique_ptr<TExportActions> Export(int table, const std::string& file = {}) {
+        auto ex = std::make_unique<TExportActions>();
+        ex->FormCreate();
+        ex->tables = table;
+        ex->PrepareExport();
+        if (!file.empty())
+            ex->smew.FileName = file;
+        return ex;
+    }
+};
+
+TEST_F(ExchangeTest, DefaultTextFormatIsExact) {
+    FillItems();
+    TExportActions ex;
+    ex.FormCreate();
+    ex.tables = 1;
+    ex.PrepareExport();
+    EXPECT_EQ(ex.smew.FileName, ProjectDir + "items.txt");
+    ASSERT_TRUE(ex.RunExport());
+    ex.FinishExport();
+    EXPECT_FALSE(ex.extable.Active());
+
+    std::string expected = ReadBytes(std::string(EXCHANGE_FIXTURES) + "/items_expected.txt");
+    std::string dir = ProjectDir;
+    expected.replace(expected.find("@DIR@"), 5, dir);
+    EXPECT_EQ(ReadBytes(ProjectDir + "items.txt"), expected);
+    EXPECT_EQ(ExportFolder, ProjectDir);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), jpeg);
+    EXPECT_FALSE(std::filesystem::exists(ProjectDir + "Image_1.jpg"));
+}
+
+TEST_F(ExchangeTest, PicturesGoBesideTheChosenFileInTheirOwnFormatAndAreReplaced) {
+    project.exec("items.db", "INSERT INTO items (Id, Thumb, Image) VALUES (17, " +
+                                 Blob("TBitmap", bmp) + ", " + Blob("TGIFImage", gif) +
+                                 "); INSERT INTO items (Id, Image) VALUES (18, " +
+                                 Blob("TPNGImage", "x") + ")");
+    std::filesystem::path other = project.root() / "woanders";
+    std::filesystem::create_directory(other);
+    WriteBytes(other / "Thumb_17.bmp", "old");
+    for (int run = 0; run < 2; ++run) {
+        auto ex = Export(1, (other / "artikel.csv").string());
+        ASSERT_TRUE(ex->RunExport());
+    }
+    EXPECT_EQ(ReadBytes(other / "Thumb_17.bmp"), bmp);
+    EXPECT_EQ(ReadBytes(other / "Image_17.gif"), gif);
+    std::string text = ReadBytes(other / "artikel.csv");
+    EXPECT_NE(text.find("\"" + (other / "Thumb_17.bmp").string() + "\";\"" +
+                        (other / "Image_17.gif").string() + "\""),
+              std::string::npos)
+        << text;
+    // A picture of another class gives an empty cell and no file.
+    EXPECT_NE(text.find("\r\n18;;;;;;;;;;;False;"), std::string::npos) << text;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other), {}), 3);
+}
+
+TEST_F(ExchangeTest, GroupsExportTheirMemoWholeAndNoPictures) {
+    project.exec("groups.db", "INSERT INTO groups VALUES (1, -1, 'Tee', 0, " +
+                                  Quoted(std::string(300, 'x') + "\r\nEnde") + ", 0)");
+    auto ex = Export(0);
+    ASSERT_TRUE(ex->RunExport());
+    EXPECT_EQ(ReadBytes(ProjectDir + "groups.txt"),
+              "1;-1;\"Tee\";;\"" + std::string(300, 'x') + "\r\nEnde\";\r\n");
+}
+
+// Export then import gives the same stored values, in both locales and both own formats.
+struct RoundTrip {
+    const char* name;
+    int table;
+    TExportFormat exportFormat;
+    TImportFormat importFormat;
+    bool germanLocale;
+    TCharacterSet charset;
+};
+
+// Test output shows the case's name instead of the object's bytes.
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
+class RoundTripTest : public ExchangeTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(RoundTripTest, GivesTheSameRows) {
+    const RoundTrip& c = GetParam();
+    std::optional<CommaLocale> locale;
+    if (c.germanLocale && !locale.emplace(project.root()).active())
+        GTEST_SKIP() << "no German locale";
+    FillItems();
+    project.exec("items.db", "UPDATE items SET Image = " + Blob("TBitmap", bmp) +
+                                 ", Group1 = 4, Symbol = 0 WHERE Id = 2;"
+                                 "INSERT INTO items (Id, Name, Price_one, Thumb, Symbol, Input, "
+                                 "Startpage) VALUES (3, 'Öl \"extra\" ß€', 1234.5, " +
+                                 Blob("TGIFImage", gif) + ", 1, 1, 0)");
+    project.exec("groups.db", "INSERT INTO groups VALUES (1, -1, 'Tee', 1, " +
+                                  Quoted("Schwarz; grün\r\n\"Oolong\"") +
+                                  ", 2); INSERT INTO groups VALUES (2, 1, 'Grüntee', 2, NULL, 3)");
+    const char* table = c.table == 1 ? "items" : "groups";
+    auto before = TableValues(table);
+    // Stored zeros are written blank and read back empty, and empty truth values are written
+    // "False": this data holds no empty truth value and no zero but Price_one of article 2,
+    // which is set apart here.
+    project.exec("items.db", "UPDATE items SET Price_one = NULL WHERE Id = 2");
+    before = TableValues(table);
+
+    auto ex = Export(c.table, ProjectDir + "exchange.dat");
+    ex->smew.TableType = c.exportFormat;
+    ex->smew.CharacterSet = c.charset;
+    ASSERT_TRUE(ex->RunExport());
+    ex->FinishExport();
+    project.exec(std::string(table) + ".db", std::string("DELETE FROM ") + table);
+
+    TImportActions im;
+    im.FormCreate();
+    im.tables = c.table;
+    im.PrepareImport();
+    im.smiw.SourceFileName = ProjectDir + "exchange.dat";
+    im.smiw.Format = c.importFormat;
+    TImportResult result = im.RunImport();
+    im.FinishImport();
+    EXPECT_EQ(result.Stored, c.table == 1 ? 3 : 2);
+
+    auto after = TableValues(table);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t r = 0; r < before.size(); ++r)
+        for (size_t f = 0; f < before[r].size(); ++f)
+            EXPECT_EQ(after[r][f], before[r][f])
+                << "row " << r << " field " << f << ": " << Show(after[r][f]) << " instead of "
+                << Show(before[r][f]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, RoundTripTest,
+    ::testing::Values(RoundTrip{"ItemsText", 1, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsTextGerman", 1, TExportFormat::Text, TImportFormat::Text,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsTextUtf8", 1, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Utf8},
+                      RoundTrip{"GroupsText", 0, TExportFormat::Text, TImportFormat::Text, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"GroupsTextGerman", 0, TExportFormat::Text, TImportFormat::Text,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXml", 1, TExportFormat::Xml, TImportFormat::Xml, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXmlGerman", 1, TExportFormat::Xml, TImportFormat::Xml, true,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"GroupsXml", 0, TExportFormat::Xml, TImportFormat::Xml, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXlsx", 1, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsXlsxGerman", 1, TExportFormat::Xlsx, TImportFormat::Xlsx,
+                                true, TCharacterSet::Ansi},
+                      RoundTrip{"GroupsXlsx", 0, TExportFormat::Xlsx, TImportFormat::Xlsx, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsDbase", 1, TExportFormat::Dbase, TImportFormat::Dbase, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsDbaseUtf8German", 1, TExportFormat::Dbase,
+                                TImportFormat::Dbase, true, TCharacterSet::Utf8},
+                      RoundTrip{"GroupsDbase", 0, TExportFormat::Dbase, TImportFormat::Dbase, false,
+                                TCharacterSet::Ansi},
+                      RoundTrip{"ItemsParadox", 1, TExportFormat::Paradox, TImportFormat::Paradox,
+                                false, TCharacterSet::Ansi},
+                      RoundTrip{"GroupsParadoxGerman", 0, TExportFormat::Paradox,
+                                TImportFormat::Paradox, true, TCharacterSet::Ansi}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
+    FillItems();
+    auto ex = Export(1, ProjectDir + "items.xlsx");
+    ex->smew.TableType = TExportFormat::Xlsx;
+    ex->smew.AddTitle = true;
+    ASSERT_TRUE(ex->RunExport());
+    std::string script = (project.root() / "read.py").string();
+    WriteBytes(script, "import openpyxl, sys\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for row in ws.iter_rows(values_only=True):\n"
+                       "    print('|'.join('' if v is None else repr(v) for v in row[:9]))\n");
+    std::string out = (project.root() / "out.txt").string();
+    const std::string& python = Python();
+    ASSERT_EQ(
+        std::system((python + " " + script + " " + ProjectDir + "items.xlsx > " + out).c_str()), 0);
+    EXPECT_EQ(ReadBytes(out),
+              "'Id'|'Name'|'Parent'|'Group1'|'Group2'|'Subtitle'|'Price_one'|'Tax'|'Info'\n"
+              "1|'Tee grün'|2||3|'Lose; 100 g'|12.5|7|'Erste Zeile\\nZweite; \"zitiert\"'\n"
+              "2|'Kanne'|-1|||||19|\n");
+}
+
+TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
+    FillItems();
+    struct Case {
+        TExportFormat format;
+        std::string expected;
+    } cases[] = {
+        {TExportFormat::Html, "<td>Tee gr\xfcn</td>"},
+        {TExportFormat::Html, "<td>Erste Zeile<br>Zweite; &quot;zitiert&quot;</td>"},
+        {TExportFormat::Xml, "<value field=\"Name\">Tee grün</value>"},
+        {TExportFormat::Sql, "INSERT INTO \"items\" (\"Id\", \"Name\""},
+        {TExportFormat::Sql, "VALUES (2, 'Kanne', -1, NULL"},
+    };
+    for (const Case& c : cases) {
+        auto ex = Export(1, ProjectDir + "out.dat");
+        ex->smew.TableType = c.format;
+        ASSERT_TRUE(ex->RunExport());
+        EXPECT_NE(ReadBytes(ProjectDir + "out.dat").find(c.expected), std::string::npos)
+            << c.expected;
+    }
+    auto ex = Export(1);
+    ex->smew.TableType = TExportFormat::Clipboard;
+    ex->smew.Columns = {"Name", "Id"};
+    ASSERT_TRUE(ex->RunExport());
+    EXPECT_EQ(ex->ClipboardText, "1\tTee grün\r\n2\tKanne\r\n");
+}
+
+// The documented text formats, each read back by another program: gnumeric's converter for SYLK
+// and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as
+// "a|b|c".
+TEST_F(ExchangeTest, DocumentFormatsReadBackInOtherPrograms) {
+    FillItems();
+    project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Startpage) VALUES "
+                             "(3, 'Öl \"extra\" ß {x}\\y', 1234.5, 0)");
+    const std::string& python = Python();
+    std::string readers = std::string(EXCHANGE_FIXTURES) + "/read_back.py";
+    struct Case {
+        TExportFormat format;
+        const char* reader;
+        std::string expected;
+        const char* extension;
+    } cases[] = {
+        {TExportFormat::Sylk, "sheet",
+         // gnumeric knows no line break in a SYLK text: it shows the escape ESC " :" that
+         // LibreOffice reads as one as " :".
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile :Zweite; \"zitiert\"|True\n"
+         "2|Kanne|||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234.5||False\n",
+         ".slk"},
+        // DIF has no line break in a text; gnumeric reads "True" as a truth value and shows a
+        // quote inside a text as the file holds it, doubled.
+        {TExportFormat::Dif, "sheet",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile Zweite; \"\"zitiert\"\"|TRUE\n"
+         "2|Kanne|||FALSE\n"
+         "3|Öl \"\"extra\"\" ß {x}\\y|1234.5||FALSE\n",
+         ".dif"},
+        {TExportFormat::Rtf, "rtf",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12,5|Erste Zeile\nZweite; \"zitiert\"|True\n"
+         "2|Kanne|||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234,5||False\n",
+         ".rtf"},
+        // PSPP shows a missing number as a blank.
+        {TExportFormat::Spss, "spss",
+         "Id|Name|Price_one|Info|Startpage\n"
+         "1|Tee grün|12.5|Erste Zeile\nZweite; \"zitiert\"|True\n"
+         "2|Kanne| ||False\n"
+         "3|Öl \"extra\" ß {x}\\y|1234.5||False\n",
+         ".sav"},
+        {TExportFormat::Ldif, "ldif",
+         "cn=1,ou=items|Id=1|Name=Tee grün|Price-one=12.5|Info=Erste Zeile\r\nZweite; "
+         "\"zitiert\"|Startpage=True\n"
+         "cn=2,ou=items|Id=2|Name=Kanne|Startpage=False\n"
+         "cn=3,ou=items|Id=3|Name=Öl \"extra\" ß {x}\\y|Price-one=1234.5|Startpage=False\n",
+         ".ldif"},
+    };
+    for (const Case& c : cases) {
+        std::string file = ProjectDir + "export" + c.extension;
+        auto ex = Export(1, file);
+        ex->smew.TableType = c.format;
+        ex->smew.AddTitle = true;
+        ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage"};
+        ASSERT_TRUE(ex->RunExport());
+        std::string out = (project.root() / "read.txt").string();
+        std::string command =
+            python + " " + readers + " " + c.reader + " " + file + " > " + out + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(out);
+        EXPECT_EQ(ReadBytes(out), c.expected) << static_cast<int>(c.format);
+    }
+}
+
+// A dBase table read by another program (dbfread), and one written by shapelib's own tools read
+// by the import.
+TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
+    FillItems();
+    std::string dbf = ProjectDir + "artikel.dbf";
+    auto ex = Export(1, dbf);
+    ex->smew.TableType = TExportFormat::Dbase;
+    ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage", "Group1"};
+    ASSERT_TRUE(ex->RunExport());
+    const std::string& python = Python();
+    std::string script = (project.root() / "read.py").string();
+    WriteBytes(script, "import dbfread, sys\n"
+                       "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                       "    print('|'.join(f'{k}={v!r}' for k, v in r.items()))\n");
+    std::string out = (project.root() / "out.txt").string();
+    ASSERT_EQ(std::system((python + " " + script + " " + dbf + " > " + out).c_str()), 0);
+    EXPECT_EQ(ReadBytes(out),
+              "Id=1|Name='Tee grün'|Group1=None|Price_one=12.5|Info='Erste Zeile\\r\\nZweite; "
+              "\"zitiert\"'|Startpage=True\n"
+              "Id=2|Name='Kanne'|Group1=None|Price_one=None|Info=''|Startpage=False\n");
+
+    std::string other = ProjectDir + "fremd.dbf";
+    std::string tools = "cd " + ProjectDir +
+                        " && dbfcreate fremd -n Id 6 0 -s NAME 30 -n Price_one 12 2"
+                        " && dbfadd fremd.dbf 40 Teekanne 19.90 && dbfadd fremd.dbf 41 Tasse 3";
+    ASSERT_EQ(std::system(tools.c_str()), 0);
+    TImportActions im;
+    im.FormCreate();
+    im.tables = 1;
+    im.PrepareImport();
+    im.smiw.SourceFileName = other;
+    im.smiw.Format = TImportFormat::Dbase;
+    EXPECT_EQ(im.RunImport().Added, 2);
+    im.FinishImport();
+    auto rows = TableValues("items");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(Show(rows[2][0]) + Show(rows[2][1]) + Show(rows[2][6]), "40'Teekanne'19.9");
+    EXPECT_EQ(Show(rows[3][0]) + Show(rows[3][1]) + Show(rows[3][6]), "41'Tasse'3");
+
+    // dBase text fields hold 254 bytes: a longer text is refused, not cut. (Paradox writes it
+    // as a memo.)
+    project.exec("items.db",
+                 "UPDATE items SET Info = '" + std::string(256, 'x') + "' WHERE Id = 2");
+    struct Case {
+        TExportFormat format;
+        const char* file;
+        const char* says;
+    } cases[] = {{TExportFormat::Dbase, "lang.dbf", "ein dBase-Textfeld fasst höchstens 254"}};
+    for (const Case& c : cases) {
+        ex = Export(1, ProjectDir + c.file);
+        ex->smew.TableType = c.format;
+        try {
+            ex->RunExport();
+            ADD_FAILURE() << c.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Das Feld Info des 2. Datensatzes ist 256 Zeichen "
+                                                 "lang; " +
+                                                 std::string(c.says)),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(ProjectDir + c.file));
+    }
+}
+
+// A dBase table on a disk that takes all but its last record: the export fails and leaves no
+// file, rather than a table whose header counts a record that is not there. (shapelib writes the
+// last record when it closes the table and keeps a failure there to itself.)
+TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
+    namespace fs = std::filesystem;
+    const std::string info(250, 'x');
+    project.exec("items.db", "INSERT INTO items (Id, Name, Parent, Info) VALUES (1, 'a', -1, '" +
+                                 info + "')");
+    const std::vector<std::string> columns = {"Id", "Info"};
+    std::string probe = ProjectDir + "probe.dbf";
+    auto ex = Export(1, probe);
+    ex->smew.TableType = TExportFormat::Dbase;
+    ex->smew.Columns = columns;
+    ASSERT_TRUE(ex->RunExport());
+    std::string head = ReadBytes(probe);
+    ASSERT_GE(head.size(), 12u);
+    auto word = [&](size_t at) {
+        return static_cast<unsigned char>(head[at]) | static_cast<unsigned char>(head[at + 1]) << 8;
+    };
+    const int header = word(8), record = word(10);
+    // Just enough records that the last one crosses the end of 32 KiB.
+    const int room = 32 * 1024;
+    const int count = (room - header) / record + 1;
+    project.exec("items.db",
+                 "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                     std::to_string(count) +
+                     ") INSERT INTO items (Id, Name, Parent, Info) SELECT i, 'a', -1, '" + info +
+                     "' FROM n");
+    ASSERT_GT(header + count * record, room);
+    ASSERT_LT(header + (count - 1) * record, room);
+
+    fs::path disk = project.root() / "disk";
+    SmallDisk small(disk);
+    if (!small.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    WriteBytes(disk / "filler", std::string(64 * 1024 - room, 'f'));
+    ASSERT_EQ(fs::file_size(disk / "filler"), static_cast<uintmax_t>(64 * 1024 - room));
+
+    std::string target = (disk / "artikel.dbf").string();
+    ex = Export(1, target);
+    ex->smew.TableType = TExportFormat::Dbase;
+    ex->smew.Columns = columns;
+    EXPECT_THROW(ex->RunExport(), std::runtime_error);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// A PDF on a disk with less and less room: the export either fails and leaves no file, or writes
+// a document poppler reads; never a cut document reported as written.
+TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
+    namespace fs = std::filesystem;
+    project.exec("items.db",
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+                 "INSERT INTO items (Id, Name, Parent, Info, Price_one) SELECT i, 'Artikel ' || "
+                 "i, -1, 'Info ' || i, i * 1.5 FROM n");
+    fs::path disk = project.root() / "disk";
+    fs::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { std::system(("umount '" + at.string() + "'").c_str()); }
+    } unmount{disk};
+    int failures = 0;
+    for (int pages = 0; pages < 16; ++pages) {
+        WriteBytes(disk / "filler", std::string(static_cast<size_t>(pages) * 4096, 'f'));
+        std::string target = (disk / "artikel.pdf").string();
+        auto ex = Export(1, target);
+        ex->smew.TableType = TExportFormat::Pdf;
+        ex->smew.Columns = {"Id", "Name", "Info", "Price_one"};
+        try {
+            ex->RunExport();
+            EXPECT_EQ(std::system(("pdfinfo '" + target + "' > /dev/null 2>&1").c_str()), 0)
+                << pages << " pages of 16 taken";
+        } catch (const std::runtime_error&) {
+            ++failures;
+            EXPECT_FALSE(fs::exists(target)) << pages;
+        }
+        for (const auto& entry : fs::directory_iterator(disk))
+            fs::remove_all(entry.path());
+    }
+    EXPECT_GT(failures, 0); // the fullest disks cannot take the document
+}
+
+// A PDF of many records: pages that poppler reads, every record on them, the title row on each
+// page. ZV_SHOTS names a folder for a picture of the first page.
+TEST_F(ExchangeTest, PdfReadsBackInPoppler) {
+    FillItems();
+    project.exec("items.db", "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 120) INSERT INTO items (Id, Name, Price_one, Startpage) "
+                             "SELECT i, 'Artikel ' || i, i * 1.5, 0 FROM n");
+    std::string pdf = ProjectDir + "artikel.pdf";
+    auto ex = Export(1, pdf);
+    ex->smew.TableType = TExportFormat::Pdf;
+    ex->smew.AddTitle = true;
+    ex->smew.Columns = {"Id", "Name", "Price_one", "Info", "Startpage"};
+    ASSERT_TRUE(ex->RunExport());
+    std::string text = (project.root() / "pdf.txt").string();
+    ASSERT_EQ(std::system(("pdftotext -layout " + pdf + " " + text).c_str()), 0);
+    std::string content = ReadBytes(text);
+    std::string info = (project.root() / "info.txt").string();
+    ASSERT_EQ(std::system(("pdfinfo " + pdf + " > " + info).c_str()), 0);
+    std::string pages = ReadBytes(info);
+    size_t at = pages.find("Pages:");
+    ASSERT_NE(at, std::string::npos);
+    int pageCount = std::stoi(pages.substr(at + 6));
+    EXPECT_GE(pageCount, 2);
+    for (std::string expected : {"Tee grün", "12,5", "Erste Zeile", "Zweite; \"zitiert\"",
+                                 "Artikel 120", "180", "items – Seite 1"})
+        EXPECT_NE(content.find(expected), std::string::npos) << expected;
+    size_t titles = 0;
+    for (size_t p = 0; (p = content.find("Price_one", p)) != std::string::npos; ++p)
+        ++titles;
+    EXPECT_EQ(titles, static_cast<size_t>(pageCount));
+    if (const char* folder = std::getenv("ZV_SHOTS"))
+        std::system(
+            ("pdftoppm -png -r 60 -f 1 -l 1 " + pdf + " " + folder + "/export_pdf").c_str());
+}
+
+// Picture files are put in place only when the export completes; a cancelled export leaves the
+// folder as it was, and the clipboard gets no picture files at all.
+TEST_F(ExchangeTest, PicturesOnlyForACompletedExportToAFile) {
+    FillItems();
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(ProjectDir))
+            if (e.is_regular_file())
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    WriteBytes(ProjectDir + "Thumb_1.jpg", "old");
+    auto before = files();
+    auto ex = Export(1);
+    EXPECT_FALSE(ex->RunExport([](int done, int) { return done < 1; }));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), "old");
+
+    ex = Export(1);
+    ex->smew.TableType = TExportFormat::Clipboard;
+    ex->smew.Columns = {"Id", "Thumb"};
+    ASSERT_TRUE(ex->RunExport());
+    EXPECT_EQ(ex->ClipboardText, "1\t\r\n2\t\r\n");
+    EXPECT_EQ(files(), before);
+}
+
+// A file name without a folder is a file of the project folder, with the pictures beside it.
+TEST_F(ExchangeTest, AFileNameWithoutAFolderLiesInTheProjectFolder) {
+    FillItems();
+    std::filesystem::path elsewhere = project.root() / "anderswo";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere);
+    auto ex = Export(1, "nofolder.txt");
+    bool done = ex->RunExport();
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(ex->smew.FileName, ProjectDir + "nofolder.txt");
+    EXPECT_EQ(ExportFolder, ProjectDir);
+    EXPECT_EQ(ReadBytes(ProjectDir + "Thumb_1.jpg"), jpeg);
+    EXPECT_NE(ReadBytes(ProjectDir + "nofolder.txt").find("\"" + ProjectDir + "Thumb_1.jpg\""),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST(DelimitedText, ReadsWhatOfficeProgramsWrite) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"plain", "a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"separator and doubled qualifier", "\"a;\"\"b\"\"\";c\r\n", {{"a;\"b\"", "c"}}},
+        {"line breaks in quotes", "\"x\r\ny\";\"\n\"\r\n", {{"x\r\ny", "\n"}}},
+        {"line feeds only, last line open", "a;;\nb", {{"a", "", ""}, {"b"}}},
+        {"empty lines skipped", "a\r\n\r\nb\r\n", {{"a"}, {"b"}}},
+        {"text after closing qualifier", "\"a\"b;c", {{"ab", "c"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> lines;
+        EXPECT_EQ(DelimitedText::Parse(c.text, ";", "\"", "\r\n", &lines), c.rows) << c.name;
+    }
+    std::vector<int> lines;
+    DelimitedText::Parse("\"a\r\nb\";1\r\nc;2\r\n", ";", "\"", "\r\n", &lines);
+    EXPECT_EQ(lines, (std::vector<int>{1, 2}));
+    lines.clear();
+    DelimitedText::Parse("a\r\n\r\nb\r\n", ";", "\"", "\r\n", &lines);
+    EXPECT_EQ(lines, (std::vector<int>{1, 3}));
+    EXPECT_EQ(DelimitedText::Cell("a\"b", ";", "\"", false), "\"a\"\"b\"");
+    EXPECT_EQ(DelimitedText::Cell("ab", ";", "\"", false), "ab");
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "ftp/FtpServer.h"
+#include "publish/UploadList.h"
+#include "transfer/WebCopy.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An upload folder with files at three depths, a folder that holds only a folder, and names
+// with blanks, "#", "%" and umlauts.
+class TUploadListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = Temp.path().toStdString() + "/upload/";
+        WriteFile(Dir + "index.htm", "<html>start</html>");
+        WriteFile(Dir + "B.htm", "b");
+        WriteFile(Dir + "a.htm", "a");
+        WriteFile(Dir + "groups/g_3/items7.htm", "sieben");
+        WriteFile(Dir + "groups/g_3/images/Bild groß #1.jpg", std::string(3 * 1024 * 1024, 'x'));
+        WriteFile(Dir + "pages/50% Rabatt.htm", "rabatt");
+        WriteFile(Dir + "pages/log.txt", "Protokoll des Händlers\r\n");
+        fs::create_directories(Dir + "leer/nur");
+    }
+
+    QTemporaryDir Temp;
+    std::string Dir;
+    TUploadList List;
+};
+
+} // namespace
+
+TEST_F(TUploadListTest, WritesAMarkerIntoEverySubfolderAndListsShallowFilesFirst) {
+    List.Button2Click(Dir, "shop\\html");
+
+    const std::string top = Dir.substr(0, Dir.size() - 1);
+    for (const char* folder : {"groups", "groups/g_3", "groups/g_3/images", "leer", "leer/nur"})
+        EXPECT_EQ(ReadFile(Dir + folder + "/log.txt"), top + "/" + folder + "\r\n") << folder;
+    EXPECT_EQ(ReadFile(Dir + "pages/log.txt"), "Protokoll des Händlers\r\n");
+    EXPECT_FALSE(fs::exists(Dir + "log.txt"));
+
+    const std::vector<std::string> files = {
+        "a.htm",
+        "B.htm",
+        "index.htm",
+        "groups/log.txt",
+        "leer/log.txt",
+        "pages/50% Rabatt.htm",
+        "pages/log.txt",
+        "groups/g_3/items7.htm",
+        "groups/g_3/log.txt",
+        "leer/nur/log.txt",
+        "groups/g_3/images/Bild groß #1.jpg",
+        "groups/g_3/images/log.txt",
+    };
+    const std::vector<std::string> folders = {
+        "shop/html",
+        "shop/html",
+        "shop/html",
+        "shop/html/groups",
+        "shop/html/leer",
+        "shop/html/pages",
+        "shop/html/pages",
+        "shop/html/groups/g_3",
+        "shop/html/groups/g_3",
+        "shop/html/leer/nur",
+        "shop/html/groups/g_3/images",
+        "shop/html/groups/g_3/images",
+    };
+    std::vector<std::string> expected;
+    for (const std::string& file : files)
+        expected.push_back(Dir + file);
+    EXPECT_EQ(List.ListBox1, expected);
+    EXPECT_EQ(List.ListBox2, folders);
+}
+
+TEST_F(TUploadListTest, NeverReplacesALogTxtItDidNotWrite) {
+    const std::string top = Dir.substr(0, Dir.size() - 1);
+    const std::string elsewhere = Temp.path().toStdString() + "/kunden.txt";
+    WriteFile(elsewhere, "Kundenliste");
+    fs::create_directories(Dir + "verweis");
+    fs::create_symlink(elsewhere, Dir + "verweis/log.txt");
+    struct TCase {
+        const char* Folder;
+        std::string Before; // empty: no log.txt
+        std::string After;
+    } cases[] = {
+        {"neu", "", top + "/neu\r\n"},
+        {"eigen", "Steuerdaten 2026", "Steuerdaten 2026"},
+        {".versteckt", "Notizen", "Notizen"},
+        {"markiert", top + "/markiert\r\n", top + "/markiert\r\n"},
+        {"verschoben", "/alt/upload/verschoben\r\n", "/alt/upload/verschoben\r\n"},
+        {"verweis", "", "Kundenliste"},
+    };
+    for (const TCase& c : cases) {
+        fs::create_directories(Dir + c.Folder);
+        if (!c.Before.empty())
+            WriteFile(Dir + c.Folder + "/log.txt", c.Before);
+    }
+    List.Button2Click(Dir, "");
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ReadFile(Dir + c.Folder + "/log.txt"), c.After) << c.Folder;
+        EXPECT_EQ(
+            std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + c.Folder + "/log.txt"), 1)
+            << c.Folder;
+    }
+    EXPECT_TRUE(fs::is_symlink(Dir + "verweis/log.txt"));
+    EXPECT_EQ(ReadFile(elsewhere), "Kundenliste");
+}
+
+TEST(UploadRemoteFolder, FollowsTheFolderSettingWrittenEitherWay) {
+    const std::string dir = "/p/upload/";
+    struct TCase {
+        const char* Directory;
+        const char* TopFolder;
+        const char* SubFolder;
+    } cases[] = {
+        {"shop\\html", "shop/html", "shop/html/groups/g_3"},
+        {"shop/html", "shop/html", "shop/html/groups/g_3"},
+        {"shop\\html\\", "shop/html", "shop/html/groups/g_3"},
+        {"  shop/html/  ", "shop/html", "shop/html/groups/g_3"},
+        {"", "", "groups/g_3"},
+        {"   ", "", "groups/g_3"},
+        {"/", "/", "/groups/g_3"},
+        {"/srv/shop", "/srv/shop", "/srv/shop/groups/g_3"},
+    };
+    for (const TCase& c : cases) {
+        const std::string base = RemoteBaseFolder(c.Directory);
+        EXPECT_EQ(RemoteFolderOf(dir + "index.htm", dir, base), c.TopFolder) << c.Directory;
+        EXPECT_EQ(RemoteFolderOf(dir + "groups/g_3/items7.htm", dir, base), c.SubFolder)
+            << c.Directory;
+    }
+}
+
+TEST_F(TUploadListTest, EmptyOrMissingFolderListsNothing) {
+    QTemporaryDir empty;
+    List.Button2Click(empty.path().toStdString() + "/", "shop");
+    EXPECT_TRUE(List.ListBox1.empty());
+    List.Button2Click(Temp.path().toStdString() + "/fehlt/", "shop");
+    EXPECT_TRUE(List.ListBox1.empty());
+    EXPECT_TRUE(List.ListBox2.empty());
+}
+
+TEST_F(TUploadListTest, OnlyWhatReadsAsAFileIsListed) {
+    ASSERT_EQ(::mkfifo((Dir + "pipe").c_str(), 0600), 0);
+    fs::create_directory_symlink(Dir + "groups", Dir + "verweis");
+    fs::create_symlink(Dir + "index.htm", Dir + "start.htm");
+    List.Button2Click(Dir, "");
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "start.htm"), 1);
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "pipe"), 0);
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "verweis"), 0);
+}
+
+TEST_F(TUploadListTest, MarkerThatCannotBeWrittenEndsTheListing) {
+    // A folder named log.txt stands where the marker file must go.
+    fs::create_directories(Dir + "pages/log.txt.d");
+    fs::remove(Dir + "pages/log.txt");
+    fs::rename(Dir + "pages/log.txt.d", Dir + "pages/log.txt");
+    EXPECT_THROW(List.Button2Click(Dir, ""), std::runtime_error);
+}
+
+TEST_F(TUploadListTest, ArrivesOnTheServerAsTheLocalTreeWithItsMarkers) {
+    TFtpServer server;
+    List.Button2Click(Dir, "");
+    TWebCopy copy;
+    for (std::size_t i = 0; i < List.ListBox1.size(); ++i) {
+        TWebCopyItem item;
+        item.URL = List.ListBox1[i];
+        item.TargetDir = List.ListBox2[i];
+        item.FTPHost = "127.0.0.1";
+        item.FTPPort = server.Port();
+        item.FTPUserID = "kunde";
+        item.FTPPassword = "geheim";
+        copy.AddItem(item);
+    }
+    std::vector<long> depths;
+    copy.OnFileDone = [&](int i) {
+        const std::string& path = List.ListBox1[i];
+        depths.push_back(std::count(path.begin(), path.end(), '/'));
+    };
+    copy.Execute();
+
+    EXPECT_EQ(depths.size(), List.ListBox1.size());
+    EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end()));
+    EXPECT_EQ(ReadTree(server.Home()), ReadTree(Dir));
+    EXPECT_EQ(ReadTree(server.Home()).count("leer/nur/log.txt"), 1u);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
