@@ -1,0 +1,216 @@
+// Text layout for the PDF export: plain lines from measured glyphs, the rest through Qt.
+#include "pages/exchange/PdfText.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A character that Qt's layout shows as one glyph of its own, unchanged by its neighbours
+// except for kerning: left-to-right letters, digits and punctuation of the scripts without
+// shaping.
+bool plainCharacter(QChar c) {
+    if (c.unicode() < 0x20 || c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format ||
+        c.category() == QChar::Other_Control)
+        return false;
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        break;
+    default:
+        return false;
+    }
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+PdfText::PdfText(const QFont& font, QPaintDevice& device, PdfDocument& pdf)
+    : font_(font), device_(device), pdf_(pdf), chars_(0x10000) {
+    QFontMetricsF metrics(font, &device);
+    lineHeight_ = metrics.height();
+    ascent_ = metrics.ascent();
+    leading_ = metrics.leading();
+    // Qt's layout puts lines whole pixels apart.
+    lineStep_ = std::ceil(lineHeight_) + leading_;
+    QTextLayout probe("0", font_, &device_);
+    probe.beginLayout();
+    probe.createLine();
+    probe.endLayout();
+    QList<QGlyphRun> runs = probe.glyphRuns();
+    if (!runs.isEmpty()) {
+        primary_ = runs[0].rawFont();
+        primaryFont_ = pdf_.font(primary_);
+        if (!pdf_.embeddable(primaryFont_))
+            primaryFont_ = -1; // everything is drawn the general way then
+    }
+}
+
+const PdfText::Char& PdfText::plain(QChar c) {
+    Char& info = chars_[c.unicode()];
+    if (info.state != 0)
+        return info;
+    info.state = -1;
+    if (primaryFont_ < 0 || !plainCharacter(c))
+        return info;
+    QTextLayout probe(QString(c), font_, &device_);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    probe.endLayout();
+    QList<QGlyphRun> runs = probe.glyphRuns();
+    if (runs.size() == 1 && runs[0].rawFont() == primary_ && runs[0].glyphIndexes().size() == 1) {
+        info.state = 1;
+        info.glyph = runs[0].glyphIndexes()[0];
+        info.advance = line.horizontalAdvance();
+    }
+    return info;
+}
+
+bool PdfText::kerning(QChar a, QChar b, double& kern) {
+    quint32 key = quint32(a.unicode()) << 16 | b.unicode();
+    auto found = kerning_.find(key);
+    if (found == kerning_.end()) {
+        QTextLayout probe(QString(a) + b, font_, &device_);
+        probe.beginLayout();
+        probe.createLine();
+        probe.endLayout();
+        QList<QGlyphRun> runs = probe.glyphRuns();
+        double value = std::nan("");
+        if (runs.size() == 1 && runs[0].rawFont() == primary_ &&
+            runs[0].glyphIndexes() == QList<quint32>{plain(a).glyph, plain(b).glyph})
+            value = runs[0].positions()[1].x() - runs[0].positions()[0].x() - plain(a).advance;
+        found = kerning_.emplace(key, value).first;
+    }
+    kern = found->second;
+    return !std::isnan(kern);
+}
+
+void PdfTextBlock::clear() {
+    Runs.clear();
+    Glyphs.clear();
+    Positions.clear();
+    Advances.clear();
+    Lines = 0;
+    Width = 0;
+}
+
+bool PdfText::simpleLine(QStringView line, double y, double width, bool alignRight,
+                         PdfTextBlock& block) {
+    size_t begin = block.Glyphs.size();
+    double x = 0, trailing = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const Char& c = plain(line[i]);
+        if (c.state < 0)
+            return false;
+        double kern = 0;
+        if (i > 0 && !kerning(line[i - 1], line[i], kern))
+            return false;
+        x += kern;
+        block.Glyphs.push_back(c.glyph);
+        block.Positions.emplace_back(x, y);
+        block.Advances.push_back(c.advance);
+        x += c.advance;
+        trailing = line[i].isSpace() ? trailing + c.advance + kern : 0;
+    }
+    // A line too long for the box stays one line when Qt's word wrap finds no place to break
+    // it: a word of letters and digits, or a number.
+    if (x > width && !std::all_of(line.begin(), line.end(), [](QChar c) {
+            return c.isLetterOrNumber() || c == '.' || c == ',';
+        }))
+        return false;
+    // Like Qt, a right-aligned line ends at its last character that is not a space.
+    if (alignRight)
+        for (size_t g = begin; g < block.Positions.size(); ++g)
+            block.Positions[g].rx() += width - (x - trailing);
+    for (QChar ch : line) {
+        Char& c = chars_[ch.unicode()];
+        if (!c.used)
+            pdf_.useGlyph(primaryFont_, c.glyph, QString(ch));
+        c.used = true;
+    }
+    block.Width = std::max(block.Width, x);
+    if (block.Glyphs.size() > begin)
+        block.Runs.push_back({primaryFont_, begin, block.Glyphs.size()});
+    return true;
+}
+
+void PdfText::qtLayout(const QString& text, double width, bool alignRight,
+                       PdfTextBlock& block) {
+    QString lines = text;
+    lines.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(lines, font_, &device_);
+    QTextOption option(alignRight ? Qt::AlignRight : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (block.Lines > 0)
+            y += leading_;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        block.Width = std::max(block.Width, line.naturalTextWidth());
+        ++block.Lines;
+    }
+    layout.endLayout();
+    for (const QGlyphRun& glyphs : layout.glyphRuns()) {
+        int font = pdf_.font(glyphs.rawFont());
+        size_t begin = block.Glyphs.size();
+        for (quint32 glyph : glyphs.glyphIndexes()) {
+            block.Glyphs.push_back(glyph);
+            block.Advances.push_back(pdf_.advance(font, glyph));
+        }
+        QList<QPointF> positions = glyphs.positions();
+        block.Positions.insert(block.Positions.end(), positions.begin(), positions.end());
+        block.Runs.push_back({font, begin, block.Glyphs.size()});
+    }
+    // The text each glyph stands for, for copying and searching.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        int length = lines[i].isHighSurrogate() && i + 1 < lines.size() ? 2 : 1;
+        for (const QGlyphRun& glyphs : layout.glyphRuns(int(i), length)) {
+            int font = pdf_.font(glyphs.rawFont());
+            for (quint32 glyph : glyphs.glyphIndexes())
+                pdf_.useGlyph(font, glyph, lines.mid(i, length));
+        }
+        i += length - 1;
+    }
+}
+
+double PdfText::height(int lines) const {
+    return lines > 0 ? (lines - 1) * lineStep_ + lineHeight_ : 0;
+}
+
+void PdfText::layout(const QString& text, double width, bool alignRight, PdfTextBlock& block) {
+    block.clear();
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf('\n', start);
+        QStringView line = QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
+        if (!simpleLine(line, ascent_ + block.Lines * lineStep_, width, alignRight, block)) {
+            block.clear();
+            qtLayout(text, width, alignRight, block);
+            return;
+        }
+        ++block.Lines;
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
+}
