@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -119,11 +120,18 @@ void drawOutlines(PageContent& page, const QRawFont& raw, const PdfTextBlock& bl
     }
 }
 
-// Draws a text at `origin`. A viewer moves by each glyph's advance, which the document gives
-// as Qt's; only where the layout differs (kerning, a line's start) is the position written.
-void drawText(PageContent& page, PdfDocument& pdf, const PdfTextBlock& block, QPointF origin) {
-    for (const PdfTextBlock::Run& run : block.Runs) {
+// Draws a text at `origin`, without the lines that begin below `bottom` (Qt leaves out lines
+// wholly outside their box, too). A viewer moves by each glyph's advance, which the document
+// gives as Qt's; only where the layout differs (kerning, a line's start) is the position
+// written.
+void drawText(PageContent& page, PdfDocument& pdf, const PdfTextBlock& block, QPointF origin,
+              double bottom = std::numeric_limits<double>::infinity()) {
+    for (PdfTextBlock::Run run : block.Runs) {
         const QRawFont& raw = pdf.rawFont(run.Font);
+        while (run.End > run.Begin && block.Positions[run.End - 1].y() - raw.ascent() >= bottom)
+            --run.End;
+        if (run.End == run.Begin)
+            continue;
         if (!pdf.embeddable(run.Font)) {
             drawOutlines(page, raw, block, run, origin);
             continue;
@@ -225,10 +233,13 @@ double TableWriter::layoutRow(const std::vector<TExportCell>& row, PdfText& shap
             continue;
         double inner = widths_[c] - 2 * kPadding;
         shaper.layout(cellText(row[c]), inner, row[c].Numeric, cell.Block);
-        cell.Clipped = cell.Block.Lines > 1 || cell.Block.Width > inner;
-        height = std::max(height, std::min(shaper.height(cell.Block.Lines),
-                                           shaper.lineHeight() * kMaxCellLines));
+        height = std::max(height, std::min(cell.Block.Height, shaper.lineHeight() * kMaxCellLines));
     }
+    // Like Qt's text drawing, a text larger than its box is cut at the box (inside the
+    // padding); the others are drawn whole.
+    for (size_t c = 0; c < widths_.size(); ++c)
+        cells[c].Clipped = cells[c].Block.Width > widths_[c] - 2 * kPadding ||
+                           cells[c].Block.Height > height;
     return height + 2 * kPadding;
 }
 
@@ -244,12 +255,14 @@ void TableWriter::paintRow(const std::vector<Cell>& cells, double height, bool t
     texts_ << (title ? "1 g\n" : "0 g\n");
     double x = 0;
     for (size_t c = 0; c < widths_.size(); ++c) {
-        if (cells[c].Clipped) { // a text longer than the cell's lines is cut at its rule
+        if (cells[c].Clipped) {
             texts_ << "q ";
-            texts_.rect(x, y_, widths_[c], height);
+            texts_.rect(x + kPadding, y_ + kPadding, widths_[c] - 2 * kPadding,
+                        height - 2 * kPadding);
             texts_ << "W n\n";
         }
-        drawText(texts_, pdf_, cells[c].Block, QPointF(x + kPadding, y_ + kPadding));
+        drawText(texts_, pdf_, cells[c].Block, QPointF(x + kPadding, y_ + kPadding),
+                 height - 2 * kPadding);
         if (cells[c].Clipped)
             texts_.restore();
         x += widths_[c];
@@ -281,7 +294,7 @@ void TableWriter::finishPage() {
                       .arg(pageNumber_),
                   page_.width(), true, label);
     texts_ << "0 g\n";
-    drawText(texts_, pdf_, label, QPointF(0, page_.height() - text_->height(label.Lines)));
+    drawText(texts_, pdf_, label, QPointF(0, page_.height() - label.Height));
     pdf_.addPage(content_.Bytes + texts_.Bytes);
     content_ = PageContent();
     texts_ = PageContent();

@@ -4,6 +4,7 @@
 #include "pages/exchange/TrueTypeProgram.h"
 
 #include <QIODevice>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -96,7 +97,8 @@ int PdfDocument::font(const QRawFont& raw) {
 }
 
 void PdfDocument::useGlyph(int font, quint32 glyph, const QString& text) {
-    fonts_[font]->glyphs.emplace(glyph, text);
+    // Glyph 0 draws a character the font does not have: it stands for none in particular.
+    fonts_[font]->glyphs.emplace(glyph, glyph == 0 ? QString() : text);
 }
 
 double PdfDocument::advance(int font, quint32 glyph) {
@@ -147,17 +149,18 @@ void PdfDocument::writeFont(Font& font, int number) {
           " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode " +
           ref(toUnicode) + " >>\nendobj\n");
 
+    // Widths in groups of consecutive glyphs: "first [w w ...]".
     QByteArray widths;
-    quint32 previous = ~0u;
+    std::optional<quint32> previous;
     for (const auto& [glyph, text] : font.glyphs) {
-        if (glyph != previous + 1)
-            widths += (previous == ~0u ? "" : "] ") + QByteArray::number(glyph) + " [";
+        if (!previous || glyph != *previous + 1)
+            widths += (previous ? "] " : "") + QByteArray::number(glyph) + " [";
         else
             widths += ' ';
         widths += num(advance(number, glyph) * 1000 / font.raw.pixelSize());
         previous = glyph;
     }
-    if (previous != ~0u)
+    if (previous)
         widths += "]";
     beginObject(descendant);
     write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +

@@ -5,6 +5,8 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <cmath>
 
 namespace {
@@ -108,6 +110,7 @@ void PdfTextBlock::clear() {
     Advances.clear();
     Lines = 0;
     Width = 0;
+    Height = 0;
 }
 
 bool PdfText::simpleLine(QStringView line, double y, double width, bool alignRight,
@@ -144,7 +147,7 @@ bool PdfText::simpleLine(QStringView line, double y, double width, bool alignRig
             pdf_.useGlyph(primaryFont_, c.glyph, QString(ch));
         c.used = true;
     }
-    block.Width = std::max(block.Width, x);
+    block.Width = std::max(block.Width, x - trailing);
     if (block.Glyphs.size() > begin)
         block.Runs.push_back({primaryFont_, begin, block.Glyphs.size()});
     return true;
@@ -165,6 +168,7 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight,
         if (block.Lines > 0)
             y += leading_;
         line.setPosition(QPointF(0, y));
+        block.Height = y + line.ascent() + line.descent();
         y += line.height();
         block.Width = std::max(block.Width, line.naturalTextWidth());
         ++block.Lines;
@@ -181,20 +185,23 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight,
         block.Positions.insert(block.Positions.end(), positions.begin(), positions.end());
         block.Runs.push_back({font, begin, block.Glyphs.size()});
     }
-    // The text each glyph stands for, for copying and searching.
+    // The text each glyph stands for, for copying and searching: the characters that Qt
+    // drew with it at its place (several for a ligature, a letter with its accents).
+    std::map<std::tuple<int, quint32, qreal, qreal>, QString> texts;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         int length = lines[i].isHighSurrogate() && i + 1 < lines.size() ? 2 : 1;
         for (const QGlyphRun& glyphs : layout.glyphRuns(int(i), length)) {
             int font = pdf_.font(glyphs.rawFont());
-            for (quint32 glyph : glyphs.glyphIndexes())
-                pdf_.useGlyph(font, glyph, lines.mid(i, length));
+            QList<quint32> indexes = glyphs.glyphIndexes();
+            QList<QPointF> positions = glyphs.positions();
+            for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g)
+                texts[{font, indexes[g], positions[g].x(), positions[g].y()}] +=
+                    QStringView(lines).mid(i, length);
         }
         i += length - 1;
     }
-}
-
-double PdfText::height(int lines) const {
-    return lines > 0 ? (lines - 1) * lineStep_ + lineHeight_ : 0;
+    for (const auto& [glyph, text] : texts)
+        pdf_.useGlyph(std::get<0>(glyph), std::get<1>(glyph), text);
 }
 
 void PdfText::layout(const QString& text, double width, bool alignRight, PdfTextBlock& block) {
@@ -208,6 +215,7 @@ void PdfText::layout(const QString& text, double width, bool alignRight, PdfText
             qtLayout(text, width, alignRight, block);
             return;
         }
+        block.Height = block.Lines * lineStep_ + lineHeight_;
         ++block.Lines;
         if (end < 0)
             return;

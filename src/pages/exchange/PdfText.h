@@ -12,7 +12,8 @@ class QPaintDevice;
 
 // A text laid out for a box: its glyphs, placed relative to the box's top left corner
 // (x from the left, y down to the baseline), in runs of one font; the lines it takes and the
-// width of its widest line. Clearing keeps the memory for the next text.
+// width of its widest line (without spaces at its end). Clearing keeps the memory for the next
+// text.
 struct PdfTextBlock {
     struct Run {
         int Font;
@@ -24,6 +25,7 @@ struct PdfTextBlock {
     std::vector<double> Advances; // as Qt lays the glyph out, before kerning
     int Lines = 0;
     double Width = 0;
+    double Height = 0; // from the top of the first line to the bottom of the last
 
     void clear();
 };
@@ -39,9 +41,6 @@ public:
     // line), aligned left or right within it.
     void layout(const QString& text, double width, bool alignRight, PdfTextBlock& block);
     double lineHeight() const { return lineHeight_; }
-    // The height of a text of so many lines, from the top of the first to the bottom of the last.
-    double height(int lines) const;
-    double ascent() const { return ascent_; }
 
 private:
     struct Char {
