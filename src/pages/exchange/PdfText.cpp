@@ -113,8 +113,9 @@ void PdfTextBlock::clear() {
     Height = 0;
 }
 
-bool PdfText::simpleLine(QStringView line, double y, double width, bool alignRight,
+bool PdfText::simpleLine(QStringView line, bool lastLine, double width, bool alignRight,
                          PdfTextBlock& block) {
+    double y = ascent_ + block.Lines * lineStep_;
     size_t begin = block.Glyphs.size();
     double x = 0, trailing = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -137,10 +138,11 @@ bool PdfText::simpleLine(QStringView line, double y, double width, bool alignRig
             return c.isLetterOrNumber() || c == '.' || c == ',';
         }))
         return false;
-    // Like Qt, a right-aligned line ends at its last character that is not a space.
+    // Like Qt, a right-aligned line that a line break ends is aligned by its last character
+    // that is not a space; the text's last line by its end.
     if (alignRight)
         for (size_t g = begin; g < block.Positions.size(); ++g)
-            block.Positions[g].rx() += width - (x - trailing);
+            block.Positions[g].rx() += width - (lastLine ? x : x - trailing);
     for (QChar ch : line) {
         Char& c = chars_[ch.unicode()];
         if (!c.used)
@@ -210,7 +212,7 @@ void PdfText::layout(const QString& text, double width, bool alignRight, PdfText
     for (;;) {
         qsizetype end = text.indexOf('\n', start);
         QStringView line = QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
-        if (!simpleLine(line, ascent_ + block.Lines * lineStep_, width, alignRight, block)) {
+        if (!simpleLine(line, end < 0, width, alignRight, block)) {
             block.clear();
             qtLayout(text, width, alignRight, block);
             return;

@@ -51,7 +51,7 @@ private:
     };
     const Char& plain(QChar c);
     bool kerning(QChar a, QChar b, double& kern);
-    bool simpleLine(QStringView line, double y, double width, bool alignRight,
+    bool simpleLine(QStringView line, bool lastLine, double width, bool alignRight,
                     PdfTextBlock& block);
     void qtLayout(const QString& text, double width, bool alignRight, PdfTextBlock& block);
 
