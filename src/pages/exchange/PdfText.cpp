@@ -206,8 +206,16 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight,
         pdf_.useGlyph(std::get<0>(glyph), std::get<1>(glyph), text);
 }
 
-void PdfText::layout(const QString& text, double width, bool alignRight, PdfTextBlock& block) {
+void PdfText::layout(const QString& original, double width, bool alignRight,
+                     PdfTextBlock& block) {
     block.clear();
+    // Qt's text drawing shows a tab as a space, and of a text with length variants (separated
+    // by U+009C) the first.
+    QString text = original;
+    if (qsizetype variants = text.indexOf(QChar(0x9c)); variants >= 0)
+        text.truncate(variants);
+    if (text.contains('\t'))
+        text.replace('\t', ' ');
     qsizetype start = 0;
     for (;;) {
         qsizetype end = text.indexOf('\n', start);

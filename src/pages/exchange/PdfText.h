@@ -38,7 +38,7 @@ public:
     PdfText(const QFont& font, QPaintDevice& device, PdfDocument& pdf);
 
     // The text in lines of at most `width` pixels (broken between words; "\n" starts a new
-    // line), aligned left or right within it.
+    // line, a tab is a space, U+009C ends the text), aligned left or right within it.
     void layout(const QString& text, double width, bool alignRight, PdfTextBlock& block);
     double lineHeight() const { return lineHeight_; }
 

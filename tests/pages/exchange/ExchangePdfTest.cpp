@@ -142,6 +142,9 @@ TEST(ExchangePdfTest, TextIsLaidOutLikeQt) {
         {"Cafe\u0301", 600, true},
         {"شاي أخضر", 600, true},
         {"שלום עולם", 600, false},
+        {"Tab\tgetrennt & mehr", 600, false},
+        {"Erste Fassung\u009cZweite", 600, false},
+        {"12\u00a0€ Donau\u00addampf\u200bschiff", 600, true},
     };
     if (fontFor(QFontDatabase::SimplifiedChinese))
         cases.push_back({"中文说明：这是一个很长的描述文字，需要换行显示。", 300, true});
