@@ -69,7 +69,8 @@ public:
     PageContent& number(double v, int decimals) {
         char buffer[32];
         char* end =
-            std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals).ptr;
+            std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals)
+                .ptr;
         while (end[-1] == '0')
             --end;
         if (end[-1] == '.')
@@ -182,8 +183,8 @@ private:
     void finishPage();
 
     const TExportRows& rows_;
-    QPageLayout layout_{QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                        QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter};
+    QPageLayout layout_{QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                        QPageLayout::Millimeter};
     QRect full_ = layout_.fullRectPoints();
     PdfDocument pdf_;
     QImage device_{1, 1, QImage::Format_ARGB32};
@@ -238,13 +239,12 @@ double TableWriter::layoutRow(const std::vector<TExportCell>& row, PdfText& shap
     // Like Qt's text drawing, a text larger than its box is cut at the box (inside the
     // padding); the others are drawn whole.
     for (size_t c = 0; c < widths_.size(); ++c)
-        cells[c].Clipped = cells[c].Block.Width > widths_[c] - 2 * kPadding ||
-                           cells[c].Block.Height > height;
+        cells[c].Clipped =
+            cells[c].Block.Width > widths_[c] - 2 * kPadding || cells[c].Block.Height > height;
     return height + 2 * kPadding;
 }
 
-void TableWriter::paintRow(const std::vector<Cell>& cells, double height, bool title,
-                           bool shaded) {
+void TableWriter::paintRow(const std::vector<Cell>& cells, double height, bool title, bool shaded) {
     if (title || shaded) {
         content_.color(title ? QColor(0x3a, 0x6e, 0xa5) : QColor(0xf0, 0xfb, 0xff), "rg\n");
         content_.rect(0, y_, page_.width(), height);
@@ -289,10 +289,9 @@ void TableWriter::finishPage() {
         content_ << 0.0 << bound << "m " << x << bound << "l\n";
     content_ << "S\n";
     PdfTextBlock label;
-    text_->layout(QString("%1 – Seite %2")
-                      .arg(QString::fromStdString(rows_.TableName))
-                      .arg(pageNumber_),
-                  page_.width(), true, label);
+    text_->layout(
+        QString("%1 – Seite %2").arg(QString::fromStdString(rows_.TableName)).arg(pageNumber_),
+        page_.width(), true, label);
     texts_ << "0 g\n";
     drawText(texts_, pdf_, label, QPointF(0, page_.height() - label.Height));
     pdf_.addPage(content_.Bytes + texts_.Bytes);

@@ -105,9 +105,9 @@ double PdfDocument::advance(int font, quint32 glyph) {
     Font& f = *fonts_[font];
     auto found = f.advances.find(glyph);
     if (found == f.advances.end())
-        found = f.advances
-                    .emplace(glyph, f.raw.advancesForGlyphIndexes(QList<quint32>{glyph})[0].x())
-                    .first;
+        found =
+            f.advances.emplace(glyph, f.raw.advancesForGlyphIndexes(QList<quint32>{glyph})[0].x())
+                .first;
     return found->second;
 }
 
@@ -137,10 +137,10 @@ void PdfDocument::writeFont(Font& font, int number) {
     for (int i = 0, n = number; i < 6; ++i, n /= 26)
         tag += char('A' + n % 26);
     QString style = font.raw.styleName();
-    QByteArray name = tag + "+" + pdfName(font.raw.familyName()) +
-                      (style.isEmpty() || style == "Book" || style == "Regular"
-                           ? QByteArray()
-                           : "-" + pdfName(style));
+    QByteArray name =
+        tag + "+" + pdfName(font.raw.familyName()) +
+        (style.isEmpty() || style == "Book" || style == "Regular" ? QByteArray()
+                                                                  : "-" + pdfName(style));
     int descendant = reserve(), descriptor = reserve(), file = reserve(), toUnicode = reserve();
     auto ref = [](int id) { return QByteArray::number(id) + " 0 R"; };
 
@@ -169,8 +169,8 @@ void PdfDocument::writeFont(Font& font, int number) {
           ref(descriptor) + " /CIDToGIDMap /Identity /W [" + widths + "] >>\nendobj\n");
 
     beginObject(descriptor);
-    write("<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" +
-          units(p.xMin) + " " + units(p.yMin) + " " + units(p.xMax) + " " + units(p.yMax) +
+    write("<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + units(p.xMin) +
+          " " + units(p.yMin) + " " + units(p.xMax) + " " + units(p.yMax) +
           "] /ItalicAngle 0 /Ascent " + units(p.ascent) + " /Descent " + units(p.descent) +
           " /CapHeight " + units(p.ascent) + " /StemV 80 /FontFile2 " + ref(file) +
           " >>\nendobj\n");
@@ -220,14 +220,14 @@ bool PdfDocument::finish(const QString& title, const QString& creator) {
     for (int id : pages_)
         kids += QByteArray::number(id) + " 0 R ";
     beginObject(pagesId_);
-    write("<< /Type /Pages /Count " + QByteArray::number(qulonglong(pages_.size())) +
-          " /Kids [" + kids + "] >>\nendobj\n");
+    write("<< /Type /Pages /Count " + QByteArray::number(qulonglong(pages_.size())) + " /Kids [" +
+          kids + "] >>\nendobj\n");
     beginObject(1);
     write("<< /Type /Catalog /Pages " + QByteArray::number(pagesId_) + " 0 R >>\nendobj\n");
     int info = reserve();
     beginObject(info);
-    write("<< /Title " + textString(title) + " /Creator " + textString(creator) +
-          " /Producer " + textString(creator) + " >>\nendobj\n");
+    write("<< /Title " + textString(title) + " /Creator " + textString(creator) + " /Producer " +
+          textString(creator) + " >>\nendobj\n");
 
     qint64 xref = position_;
     QByteArray table = "xref\n0 " + QByteArray::number(qulonglong(offsets_.size() + 1)) +

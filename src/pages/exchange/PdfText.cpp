@@ -5,9 +5,9 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
-#include <cmath>
 
 namespace {
 
@@ -15,8 +15,8 @@ namespace {
 // except for kerning: left-to-right letters, digits and punctuation of the scripts without
 // shaping.
 bool plainCharacter(QChar c) {
-    if (c.unicode() < 0x20 || c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format ||
-        c.category() == QChar::Other_Control)
+    if (c.unicode() < 0x20 || c.isSurrogate() || c.isMark() ||
+        c.category() == QChar::Other_Format || c.category() == QChar::Other_Control)
         return false;
     switch (c.script()) {
     case QChar::Script_Common:
@@ -51,17 +51,23 @@ PdfText::PdfText(const QFont& font, QPaintDevice& device, PdfDocument& pdf)
     leading_ = metrics.leading();
     // Qt's layout puts lines whole pixels apart.
     lineStep_ = std::ceil(lineHeight_) + leading_;
-    QTextLayout probe("0", font_, &device_);
-    probe.beginLayout();
-    probe.createLine();
-    probe.endLayout();
-    QList<QGlyphRun> runs = probe.glyphRuns();
+    QList<QGlyphRun> runs = shape("0");
     if (!runs.isEmpty()) {
         primary_ = runs[0].rawFont();
         primaryFont_ = pdf_.font(primary_);
         if (!pdf_.embeddable(primaryFont_))
             primaryFont_ = -1; // everything is drawn the general way then
     }
+}
+
+QList<QGlyphRun> PdfText::shape(const QString& text, double* advance) {
+    QTextLayout layout(text, font_, &device_);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (advance)
+        *advance = line.horizontalAdvance();
+    return layout.glyphRuns();
 }
 
 const PdfText::Char& PdfText::plain(QChar c) {
@@ -71,15 +77,12 @@ const PdfText::Char& PdfText::plain(QChar c) {
     info.state = -1;
     if (primaryFont_ < 0 || !plainCharacter(c))
         return info;
-    QTextLayout probe(QString(c), font_, &device_);
-    probe.beginLayout();
-    QTextLine line = probe.createLine();
-    probe.endLayout();
-    QList<QGlyphRun> runs = probe.glyphRuns();
+    double advance = 0;
+    QList<QGlyphRun> runs = shape(QString(c), &advance);
     if (runs.size() == 1 && runs[0].rawFont() == primary_ && runs[0].glyphIndexes().size() == 1) {
         info.state = 1;
         info.glyph = runs[0].glyphIndexes()[0];
-        info.advance = line.horizontalAdvance();
+        info.advance = advance;
     }
     return info;
 }
@@ -88,11 +91,7 @@ bool PdfText::kerning(QChar a, QChar b, double& kern) {
     quint32 key = quint32(a.unicode()) << 16 | b.unicode();
     auto found = kerning_.find(key);
     if (found == kerning_.end()) {
-        QTextLayout probe(QString(a) + b, font_, &device_);
-        probe.beginLayout();
-        probe.createLine();
-        probe.endLayout();
-        QList<QGlyphRun> runs = probe.glyphRuns();
+        QList<QGlyphRun> runs = shape(QString(a) + b);
         double value = std::nan("");
         if (runs.size() == 1 && runs[0].rawFont() == primary_ &&
             runs[0].glyphIndexes() == QList<quint32>{plain(a).glyph, plain(b).glyph})
@@ -155,8 +154,7 @@ bool PdfText::simpleLine(QStringView line, bool lastLine, double width, bool ali
     return true;
 }
 
-void PdfText::qtLayout(const QString& text, double width, bool alignRight,
-                       PdfTextBlock& block) {
+void PdfText::qtLayout(const QString& text, double width, bool alignRight, PdfTextBlock& block) {
     QString lines = text;
     lines.replace('\n', QChar::LineSeparator);
     QTextLayout layout(lines, font_, &device_);
@@ -206,8 +204,7 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight,
         pdf_.useGlyph(std::get<0>(glyph), std::get<1>(glyph), text);
 }
 
-void PdfText::layout(const QString& original, double width, bool alignRight,
-                     PdfTextBlock& block) {
+void PdfText::layout(const QString& original, double width, bool alignRight, PdfTextBlock& block) {
     block.clear();
     // Qt's text drawing shows a tab as a space, and of a text with length variants (separated
     // by U+009C) the first.
@@ -219,7 +216,8 @@ void PdfText::layout(const QString& original, double width, bool alignRight,
     qsizetype start = 0;
     for (;;) {
         qsizetype end = text.indexOf('\n', start);
-        QStringView line = QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
+        QStringView line =
+            QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
         if (!simpleLine(line, end < 0, width, alignRight, block)) {
             block.clear();
             qtLayout(text, width, alignRight, block);

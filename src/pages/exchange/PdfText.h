@@ -3,6 +3,7 @@
 #include "pages/exchange/PdfDocument.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPointF>
 #include <QString>
 #include <unordered_map>
@@ -49,6 +50,8 @@ private:
         quint32 glyph = 0;
         double advance = 0;
     };
+    // The glyphs of a text in one line, and its advance.
+    QList<QGlyphRun> shape(const QString& text, double* advance = nullptr);
     const Char& plain(QChar c);
     bool kerning(QChar a, QChar b, double& kern);
     bool simpleLine(QStringView line, bool lastLine, double width, bool alignRight,

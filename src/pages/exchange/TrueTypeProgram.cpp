@@ -150,7 +150,7 @@ QByteArray TrueTypeProgram::subset(std::set<quint32> glyphs) const {
     head[50] = 0;
     head[51] = 1; // long offsets in loca
 
-    std::map<QByteArray, QByteArray> tables = {{"head", head}, {"hhea", hhea_}, {"maxp", maxp_},
+    std::map<QByteArray, QByteArray> tables = {{"head", head},  {"hhea", hhea_}, {"maxp", maxp_},
                                                {"hmtx", hmtx_}, {"loca", loca},  {"glyf", glyf}};
     quint16 count = tables.size(), power = 1, log = 0;
     while (power * 2 <= count)

@@ -36,8 +36,8 @@ struct PdfFont {
 using Lines = std::map<long, std::pair<long, long>>;
 
 void addPiece(Lines& lines, double y, double from, double to) {
-    auto [at, added] = lines.try_emplace(std::lround(y * 100), std::lround(from * 100),
-                                         std::lround(to * 100));
+    auto [at, added] =
+        lines.try_emplace(std::lround(y * 100), std::lround(from * 100), std::lround(to * 100));
     if (!added) {
         at->second.first = std::min(at->second.first, std::lround(from * 100));
         at->second.second = std::max(at->second.second, std::lround(to * 100));
@@ -109,9 +109,9 @@ bool fontFor(QFontDatabase::WritingSystem system) {
 } // namespace
 
 // Lines where Qt's drawing puts them, from their first glyph to the end of their last (alignment,
-// spaces at the end of a line, line breaks, word wrap, fallback fonts, kerning), and the same text heights, which decide the
-// rows' heights and so the pages. The reference is what the export drew with Qt before: a text
-// that fits in one line drawn as it is, any other wrapped at words.
+// spaces at the end of a line, line breaks, word wrap, fallback fonts, kerning), and the same text
+// heights, which decide the rows' heights and so the pages. The reference is what the export drew
+// with Qt before: a text that fits in one line drawn as it is, any other wrapped at words.
 TEST(ExchangePdfTest, TextIsLaidOutLikeQt) {
     PdfFont f;
     QBuffer sink;
@@ -176,10 +176,8 @@ TEST(ExchangePdfTest, TextIsLaidOutLikeQt) {
 // complaint.
 TEST(ExchangePdfTest, EveryScriptReadsBack) {
     std::vector<std::vector<std::string>> records = {
-        {"Tee grün – Straße", "12,50 €"},
-        {"Ωμέγα τσάι", "Привет мир"},
-        {"office ﬁne", "Cafe\u0301 na\u0308ive"},
-        {"شاي أخضر", "תה ירוק"},
+        {"Tee grün – Straße", "12,50 €"},         {"Ωμέγα τσάι", "Привет мир"},
+        {"office ﬁne", "Cafe\u0301 na\u0308ive"}, {"شاي أخضر", "תה ירוק"},
         {"Q\U00017000", "R\U00017001"},
     };
     if (fontFor(QFontDatabase::SimplifiedChinese))
@@ -206,9 +204,9 @@ TEST(ExchangePdfTest, EveryScriptReadsBack) {
         EXPECT_EQ(fonts.substr(fonts.find("Identity-H", at) + 10, 12),
                   std::string("       yes y"))
             << fonts; // embedded, as a subset
-    EXPECT_EQ(run("pdftoppm -r 30 -png '" + pdf + "' '" + dir.filePath("page").toStdString() +
-                  "' 2>&1"),
-              "");
+    EXPECT_EQ(
+        run("pdftoppm -r 30 -png '" + pdf + "' '" + dir.filePath("page").toStdString() + "' 2>&1"),
+        "");
 }
 
 // A value longer than its column wraps between words; more than eight lines are cut at the
