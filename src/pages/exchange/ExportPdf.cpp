@@ -93,9 +93,30 @@ public:
         Bytes.append(hex, 4);
     }
     void restore() {
+        endText();
         *this << "Q\n";
         Font = -1;
     }
+    // Text objects: one for all the text between changes of the clip, each line started by
+    // its move from the previous one's start (in whole hundredths, so that no error adds up).
+    void moveTo(QPointF at) {
+        double x = std::round(at.x() * 100) / 100, y = std::round(at.y() * 100) / 100;
+        if (!InText)
+            *this << "BT 1 0 0 -1 0 0 Tm\n";
+        number(InText ? x - LineStart.x() : x, 2).number(InText ? LineStart.y() - y : -y, 2)
+            << "Td ";
+        InText = true;
+        LineStart = QPointF(x, y);
+    }
+    void endText() {
+        if (InText)
+            *this << "ET\n";
+        InText = false;
+    }
+
+private:
+    bool InText = false;
+    QPointF LineStart;
 };
 
 // Draws a run of glyphs of a font without TrueType outlines as shapes.
@@ -134,11 +155,11 @@ void drawText(PageContent& page, PdfDocument& pdf, const PdfTextBlock& block, QP
         if (run.End == run.Begin)
             continue;
         if (!pdf.embeddable(run.Font)) {
+            page.endText(); // shapes are drawn outside text objects
             drawOutlines(page, raw, block, run, origin);
             continue;
         }
         double size = raw.pixelSize();
-        page << "BT ";
         if (page.Font != run.Font) { // the font stays set until the graphics state is restored
             page << ("/F" + std::to_string(run.Font) + " ").c_str() << size << "Tf ";
             page.Font = run.Font;
@@ -147,8 +168,9 @@ void drawText(PageContent& page, PdfDocument& pdf, const PdfTextBlock& block, QP
             const QPointF& at = block.Positions[g];
             if (g == run.Begin || at.y() != block.Positions[g - 1].y()) {
                 if (g > run.Begin)
-                    page << "> ] TJ ";
-                page << "1 0 0 -1 " << origin.x() + at.x() << origin.y() + at.y() << "Tm [<";
+                    page << "> ] TJ\n";
+                page.moveTo(origin + at);
+                page << "[<";
             } else {
                 double expected = block.Positions[g - 1].x() + block.Advances[g - 1];
                 double shift = (at.x() - expected) * 1000 / size;
@@ -159,7 +181,7 @@ void drawText(PageContent& page, PdfDocument& pdf, const PdfTextBlock& block, QP
             }
             page.glyph(block.Glyphs[g]);
         }
-        page << "> ] TJ ET\n";
+        page << "> ] TJ\n";
     }
 }
 
@@ -256,6 +278,7 @@ void TableWriter::paintRow(const std::vector<Cell>& cells, double height, bool t
     double x = 0;
     for (size_t c = 0; c < widths_.size(); ++c) {
         if (cells[c].Clipped) {
+            texts_.endText();
             texts_ << "q ";
             texts_.rect(x + kPadding, y_ + kPadding, widths_[c] - 2 * kPadding,
                         height - 2 * kPadding);
@@ -294,6 +317,7 @@ void TableWriter::finishPage() {
         page_.width(), true, label);
     texts_ << "0 g\n";
     drawText(texts_, pdf_, label, QPointF(0, page_.height() - label.Height));
+    texts_.endText();
     pdf_.addPage(content_.Bytes + texts_.Bytes);
     content_ = PageContent();
     texts_ = PageContent();
