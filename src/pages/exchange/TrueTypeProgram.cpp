@@ -145,12 +145,19 @@ QByteArray TrueTypeProgram::subset(std::set<quint32> glyphs) const {
         }
     }
     put32(loca, glyf.size());
+    // Without hinting the limits of the hinting machine are none (one zone); a viewer that
+    // saw any would grid-fit the outlines without the instructions that keep thin strokes.
+    QByteArray maxp = maxp_;
+    if (maxp.size() >= 28) {
+        maxp.replace(14, 14, QByteArray(14, '\0'));
+        maxp[15] = 1;
+    }
     QByteArray head = head_;
     head.replace(8, 4, QByteArray(4, '\0')); // checkSumAdjustment, set below
     head[50] = 0;
     head[51] = 1; // long offsets in loca
 
-    std::map<QByteArray, QByteArray> tables = {{"head", head},  {"hhea", hhea_}, {"maxp", maxp_},
+    std::map<QByteArray, QByteArray> tables = {{"head", head},  {"hhea", hhea_}, {"maxp", maxp},
                                                {"hmtx", hmtx_}, {"loca", loca},  {"glyf", glyf}};
     quint16 count = tables.size(), power = 1, log = 0;
     while (power * 2 <= count)

@@ -233,7 +233,8 @@ TEST(ExchangePdfTest, LongValuesWrapAndAreCut) {
 }
 
 // A subset keeps the glyphs asked for and the parts of composite ones, leaves the others
-// empty, and carries no hinting.
+// empty, and carries no hinting (a viewer that hints, as Ghostscript does, would otherwise lose
+// thin strokes such as a hyphen at small sizes).
 TEST(ExchangePdfTest, FontSubsetKeepsCompositeParts) {
     PdfFont f;
     QTextLayout layout("Äx", f.font, &f.device);
@@ -260,6 +261,9 @@ TEST(ExchangePdfTest, FontSubsetKeepsCompositeParts) {
     QByteArray loca = table("loca"), glyf = table("glyf");
     EXPECT_TRUE(table("fpgm").isEmpty());
     EXPECT_TRUE(table("prep").isEmpty());
+    // No limits of the hinting machine either: one zone, nothing else.
+    EXPECT_EQ(u16(table("maxp"), 14), 1);
+    EXPECT_EQ(table("maxp").mid(16, 12), QByteArray(12, '\0'));
     auto glyph = [&](quint32 g) {
         quint32 from = qFromBigEndian<quint32>(loca.constData() + 4 * g);
         return glyf.mid(from, qFromBigEndian<quint32>(loca.constData() + 4 * g + 4) - from);
