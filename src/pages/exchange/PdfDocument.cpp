@@ -3,6 +3,7 @@
 
 #include "pages/exchange/TrueTypeProgram.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <optional>
 #include <unordered_map>
@@ -132,15 +133,20 @@ void PdfDocument::addPage(const std::string& content) {
 void PdfDocument::writeFont(Font& font, int number) {
     const TrueTypeProgram& p = font.program;
     auto units = [&](double v) { return num(v * 1000 / p.unitsPerEm()); };
-    // A subset is named with six capitals in front of the font's name.
-    QByteArray tag;
-    for (int i = 0, n = number; i < 6; ++i, n /= 26)
-        tag += char('A' + n % 26);
     QString style = font.raw.styleName();
-    QByteArray name =
-        tag + "+" + pdfName(font.raw.familyName()) +
-        (style.isEmpty() || style == "Book" || style == "Regular" ? QByteArray()
-                                                                  : "-" + pdfName(style));
+    QByteArray base = pdfName(font.raw.familyName()) +
+                      (style.isEmpty() || style == "Book" || style == "Regular"
+                           ? QByteArray()
+                           : "-" + pdfName(style));
+    // A subset is named with six capitals in front of the font's name, taken from its glyphs:
+    // another subset of the font, in another document, gets another name.
+    quint64 hash = qHash(base);
+    for (const auto& entry : font.glyphs)
+        hash = hash * 1000003 ^ entry.first;
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i, hash /= 26)
+        tag += char('A' + hash % 26);
+    QByteArray name = tag + "+" + base;
     int descendant = reserve(), descriptor = reserve(), file = reserve(), toUnicode = reserve();
     auto ref = [](int id) { return QByteArray::number(id) + " 0 R"; };
 

@@ -98,6 +98,8 @@ TrueTypeProgram::TrueTypeProgram(const QRawFont& raw) {
     hmtx_ = raw.fontTable("hmtx");
     loca_ = raw.fontTable("loca");
     glyf_ = raw.fontTable("glyf");
+    os2_ = raw.fontTable("OS/2");
+    name_ = raw.fontTable("name");
     if (head_.size() < 54 || hhea_.size() < 36 || maxp_.size() < 6 || glyf_.isEmpty())
         return;
     unitsPerEm_ = std::max<int>(u16(head_, 18), 16);
@@ -159,6 +161,11 @@ QByteArray TrueTypeProgram::subset(std::set<quint32> glyphs) const {
 
     std::map<QByteArray, QByteArray> tables = {{"head", head},  {"hhea", hhea_}, {"maxp", maxp},
                                                {"hmtx", hmtx_}, {"loca", loca},  {"glyf", glyf}};
+    // The font's names and its class and metrics for systems, which some readers look at.
+    if (!os2_.isEmpty())
+        tables["OS/2"] = os2_;
+    if (!name_.isEmpty())
+        tables["name"] = name_;
     quint16 count = tables.size(), power = 1, log = 0;
     while (power * 2 <= count)
         power *= 2, ++log;

@@ -22,7 +22,7 @@ public:
 private:
     quint32 glyphOffset(quint32 glyph) const;
 
-    QByteArray head_, hhea_, maxp_, hmtx_, loca_, glyf_;
+    QByteArray head_, hhea_, maxp_, hmtx_, loca_, glyf_, os2_, name_;
     bool valid_ = false;
     bool longLoca_ = false;
     int unitsPerEm_ = 1000;
