@@ -255,7 +255,7 @@ double TableWriter::layoutRow(const std::vector<TExportCell>& row, PdfText& shap
         if (c >= row.size() || row[c].Text.empty())
             continue;
         double inner = widths_[c] - 2 * kPadding;
-        shaper.layout(cellText(row[c]), inner, row[c].Numeric, cell.Block);
+        shaper.layout(cellText(row[c]), inner, row[c].Numeric, kMaxCellLines, cell.Block);
         height = std::max(height, std::min(cell.Block.Height, shaper.lineHeight() * kMaxCellLines));
     }
     // Like Qt's text drawing, a text larger than its box is cut at the box (inside the
@@ -314,7 +314,7 @@ void TableWriter::finishPage() {
     PdfTextBlock label;
     text_->layout(
         QString("%1 – Seite %2").arg(QString::fromStdString(rows_.TableName)).arg(pageNumber_),
-        page_.width(), true, label);
+        page_.width(), true, std::numeric_limits<int>::max(), label);
     texts_ << "0 g\n";
     drawText(texts_, pdf_, label, QPointF(0, page_.height() - label.Height));
     texts_.endText();

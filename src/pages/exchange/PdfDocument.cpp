@@ -134,10 +134,10 @@ void PdfDocument::writeFont(Font& font, int number) {
     const TrueTypeProgram& p = font.program;
     auto units = [&](double v) { return num(v * 1000 / p.unitsPerEm()); };
     QString style = font.raw.styleName();
-    QByteArray base = pdfName(font.raw.familyName()) +
-                      (style.isEmpty() || style == "Book" || style == "Regular"
-                           ? QByteArray()
-                           : "-" + pdfName(style));
+    QByteArray base =
+        pdfName(font.raw.familyName()) + (style.isEmpty() || style == "Book" || style == "Regular"
+                                              ? QByteArray()
+                                              : "-" + pdfName(style));
     // A subset is named with six capitals in front of the font's name, taken from its glyphs:
     // another subset of the font, in another document, gets another name.
     quint64 hash = qHash(base);

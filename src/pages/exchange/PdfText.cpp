@@ -154,7 +154,8 @@ bool PdfText::simpleLine(QStringView line, bool lastLine, double width, bool ali
     return true;
 }
 
-void PdfText::qtLayout(const QString& text, double width, bool alignRight, PdfTextBlock& block) {
+void PdfText::qtLayout(const QString& text, double width, bool alignRight, int maxLines,
+                       PdfTextBlock& block) {
     QString lines = text;
     lines.replace('\n', QChar::LineSeparator);
     QTextLayout layout(lines, font_, &device_);
@@ -174,37 +175,45 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight, PdfTe
         ++block.Lines;
     }
     layout.endLayout();
-    for (const QGlyphRun& glyphs : layout.glyphRuns()) {
-        int font = pdf_.font(glyphs.rawFont());
-        size_t begin = block.Glyphs.size();
-        for (quint32 glyph : glyphs.glyphIndexes()) {
-            block.Glyphs.push_back(glyph);
-            block.Advances.push_back(pdf_.advance(font, glyph));
+    int shown = std::min(layout.lineCount(), maxLines);
+    for (int l = 0; l < shown; ++l) {
+        for (const QGlyphRun& glyphs : layout.lineAt(l).glyphRuns()) {
+            int font = pdf_.font(glyphs.rawFont());
+            size_t begin = block.Glyphs.size();
+            for (quint32 glyph : glyphs.glyphIndexes()) {
+                block.Glyphs.push_back(glyph);
+                block.Advances.push_back(pdf_.advance(font, glyph));
+            }
+            QList<QPointF> positions = glyphs.positions();
+            block.Positions.insert(block.Positions.end(), positions.begin(), positions.end());
+            block.Runs.push_back({font, begin, block.Glyphs.size()});
         }
-        QList<QPointF> positions = glyphs.positions();
-        block.Positions.insert(block.Positions.end(), positions.begin(), positions.end());
-        block.Runs.push_back({font, begin, block.Glyphs.size()});
     }
     // The text each glyph stands for, for copying and searching: the characters that Qt
     // drew with it at its place (several for a ligature, a letter with its accents).
     std::map<std::tuple<int, quint32, qreal, qreal>, QString> texts;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        int length = lines[i].isHighSurrogate() && i + 1 < lines.size() ? 2 : 1;
-        for (const QGlyphRun& glyphs : layout.glyphRuns(int(i), length)) {
-            int font = pdf_.font(glyphs.rawFont());
-            QList<quint32> indexes = glyphs.glyphIndexes();
-            QList<QPointF> positions = glyphs.positions();
-            for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g)
-                texts[{font, indexes[g], positions[g].x(), positions[g].y()}] +=
-                    QStringView(lines).mid(i, length);
+    for (int l = 0; l < shown; ++l) {
+        QTextLine line = layout.lineAt(l);
+        int end = line.textStart() + line.textLength();
+        for (int i = line.textStart(); i < end; ++i) {
+            int length = lines[i].isHighSurrogate() && i + 1 < end ? 2 : 1;
+            for (const QGlyphRun& glyphs : line.glyphRuns(i, length)) {
+                int font = pdf_.font(glyphs.rawFont());
+                QList<quint32> indexes = glyphs.glyphIndexes();
+                QList<QPointF> positions = glyphs.positions();
+                for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g)
+                    texts[{font, indexes[g], positions[g].x(), positions[g].y()}] +=
+                        QStringView(lines).mid(i, length);
+            }
+            i += length - 1;
         }
-        i += length - 1;
     }
     for (const auto& [glyph, text] : texts)
         pdf_.useGlyph(std::get<0>(glyph), std::get<1>(glyph), text);
 }
 
-void PdfText::layout(const QString& original, double width, bool alignRight, PdfTextBlock& block) {
+void PdfText::layout(const QString& original, double width, bool alignRight, int maxLines,
+                     PdfTextBlock& block) {
     block.clear();
     // Qt's text drawing shows a tab as a space, and of a text with length variants (separated
     // by U+009C) the first.
@@ -216,11 +225,16 @@ void PdfText::layout(const QString& original, double width, bool alignRight, Pdf
     qsizetype start = 0;
     for (;;) {
         qsizetype end = text.indexOf('\n', start);
+        if (block.Lines == maxLines) { // the lines below are counted only
+            block.Lines += int(QStringView(text).mid(start).count('\n')) + 1;
+            block.Height = (block.Lines - 1) * lineStep_ + lineHeight_;
+            return;
+        }
         QStringView line =
             QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
         if (!simpleLine(line, end < 0, width, alignRight, block)) {
             block.clear();
-            qtLayout(text, width, alignRight, block);
+            qtLayout(text, width, alignRight, maxLines, block);
             return;
         }
         block.Height = block.Lines * lineStep_ + lineHeight_;

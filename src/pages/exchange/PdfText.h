@@ -39,8 +39,10 @@ public:
     PdfText(const QFont& font, QPaintDevice& device, PdfDocument& pdf);
 
     // The text in lines of at most `width` pixels (broken between words; "\n" starts a new
-    // line, a tab is a space, U+009C ends the text), aligned left or right within it.
-    void layout(const QString& text, double width, bool alignRight, PdfTextBlock& block);
+    // line, a tab is a space, U+009C ends the text), aligned left or right within it. Lines
+    // after the first `maxLines` are counted in the block's lines and height, not laid out.
+    void layout(const QString& text, double width, bool alignRight, int maxLines,
+                PdfTextBlock& block);
     double lineHeight() const { return lineHeight_; }
 
 private:
@@ -56,7 +58,8 @@ private:
     bool kerning(QChar a, QChar b, double& kern);
     bool simpleLine(QStringView line, bool lastLine, double width, bool alignRight,
                     PdfTextBlock& block);
-    void qtLayout(const QString& text, double width, bool alignRight, PdfTextBlock& block);
+    void qtLayout(const QString& text, double width, bool alignRight, int maxLines,
+                  PdfTextBlock& block);
 
     QFont font_;
     QPaintDevice& device_;

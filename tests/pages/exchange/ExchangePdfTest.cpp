@@ -150,7 +150,7 @@ TEST(ExchangePdfTest, TextIsLaidOutLikeQt) {
         cases.push_back({"中文说明：这是一个很长的描述文字，需要换行显示。", 300, true});
     PdfTextBlock block;
     for (const Case& c : cases) {
-        text.layout(c.text, c.width, c.right, block);
+        text.layout(c.text, c.width, c.right, 100, block);
         Lines ours;
         for (size_t g = 0; g < block.Glyphs.size(); ++g)
             addPiece(ours, block.Positions[g].y(), block.Positions[g].x(),
