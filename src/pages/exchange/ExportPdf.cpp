@@ -202,7 +202,8 @@ private:
                      std::vector<Cell>& cells);
     void paintRow(const std::vector<Cell>& cells, double height, bool title, bool shaded);
     void startPage();
-    void finishPage();
+    // False when the file refused a write.
+    bool finishPage();
 
     const TExportRows& rows_;
     QPageLayout layout_{QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
@@ -301,7 +302,7 @@ void TableWriter::startPage() {
         paintRow(titleCells_, layoutRow(rows_.Title, *titleText_, titleCells_), true, false);
 }
 
-void TableWriter::finishPage() {
+bool TableWriter::finishPage() {
     content_.color(QColor(0x99, 0xbb, 0xbb), "RG\n");
     double x = 0;
     for (size_t c = 0; c <= widths_.size() && !rowBounds_.empty(); ++c) {
@@ -318,10 +319,11 @@ void TableWriter::finishPage() {
     texts_ << "0 g\n";
     drawText(texts_, pdf_, label, QPointF(0, page_.height() - label.Height));
     texts_.endText();
-    pdf_.addPage(content_.Bytes + texts_.Bytes);
+    bool written = pdf_.addPage(content_.Bytes + texts_.Bytes);
     content_ = PageContent();
     texts_ = PageContent();
     rowBounds_.clear();
+    return written;
 }
 
 bool TableWriter::write() {
@@ -329,14 +331,14 @@ bool TableWriter::write() {
     for (size_t r = 0; r < rows_.Records.size(); ++r) {
         double height = layoutRow(rows_.Records[r], *text_, cells_);
         if (y_ + height > page_.height() - footer_ && y_ > 0) {
-            finishPage();
+            if (!finishPage())
+                return false; // the rest would not be written either
             ++pageNumber_;
             startPage();
         }
         paintRow(cells_, height, false, r % 2 == 0);
     }
-    finishPage();
-    return pdf_.finish(QString::fromStdString(rows_.TableName), "Zarvo Shop Aulen");
+    return finishPage() && pdf_.finish(QString::fromStdString(rows_.TableName), "Zarvo Shop Aulen");
 }
 
 } // namespace

@@ -120,7 +120,7 @@ bool PdfDocument::embeddable(int font) const {
     return fonts_[font]->program.valid();
 }
 
-void PdfDocument::addPage(const std::string& content) {
+bool PdfDocument::addPage(const std::string& content) {
     int contentId = reserve(), pageId = reserve();
     writeStream(contentId, QByteArray::fromRawData(content.data(), qsizetype(content.size())));
     beginObject(pageId);
@@ -128,6 +128,7 @@ void PdfDocument::addPage(const std::string& content) {
           QByteArray::number(resourcesId_) + " 0 R /MediaBox [0 0 " + num(width_) + " " +
           num(height_) + "] /Contents " + QByteArray::number(contentId) + " 0 R >>\nendobj\n");
     pages_.push_back(pageId);
+    return !failed_;
 }
 
 void PdfDocument::writeFont(Font& font, int number) {

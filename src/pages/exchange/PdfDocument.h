@@ -32,7 +32,8 @@ public:
     // A font without TrueType outlines cannot be embedded; its glyphs are drawn as outlines.
     bool embeddable(int font) const;
 
-    void addPage(const std::string& content);
+    // False when the device refused a write, here or earlier.
+    bool addPage(const std::string& content);
     // Writes fonts, page tree, information and cross-reference table. False when the device
     // refused a write, here or earlier.
     bool finish(const QString& title, const QString& creator);
