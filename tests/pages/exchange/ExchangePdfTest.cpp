@@ -1,6 +1,5 @@
 // The PDF export's text: laid out as Qt lays it out, read back with every character, cut where
 // Qt's drawing cuts it, and drawn with fonts whose glyphs are all there.
-#include "ExchangeFixture.h"
 #include "pages/exchange/PdfDocument.h"
 #include "pages/exchange/PdfText.h"
 #include "pages/exchange/TableExport.h"
@@ -10,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
