@@ -101,22 +101,22 @@ public:
     // its move from the previous one's start (in whole hundredths, so that no error adds up).
     void moveTo(QPointF at) {
         double x = std::round(at.x() * 100) / 100, y = std::round(at.y() * 100) / 100;
-        if (!InText)
+        if (!inText_)
             *this << "BT 1 0 0 -1 0 0 Tm\n";
-        number(InText ? x - LineStart.x() : x, 2).number(InText ? LineStart.y() - y : -y, 2)
+        number(inText_ ? x - lineStart_.x() : x, 2).number(inText_ ? lineStart_.y() - y : -y, 2)
             << "Td ";
-        InText = true;
-        LineStart = QPointF(x, y);
+        inText_ = true;
+        lineStart_ = QPointF(x, y);
     }
     void endText() {
-        if (InText)
+        if (inText_)
             *this << "ET\n";
-        InText = false;
+        inText_ = false;
     }
 
 private:
-    bool InText = false;
-    QPointF LineStart;
+    bool inText_ = false;
+    QPointF lineStart_;
 };
 
 // Draws a run of glyphs of a font without TrueType outlines as shapes.
