@@ -12,11 +12,13 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -286,4 +288,44 @@ TEST(ExchangePdfTest, FontSubsetKeepsCompositeParts) {
         at += 4 + (flags & 0x0001 ? 4 : 2) + (flags & 0x0008 ? 2 : 0) + (flags & 0x0040 ? 4 : 0) +
               (flags & 0x0080 ? 8 : 0);
     }
+}
+
+// A font of cubic outlines (CFF) is embedded with TrueType outlines made from its glyphs: the
+// "O" keeps its two contours and its box, and its points lie on or off its quadratic curves.
+TEST(ExchangePdfTest, CffFontBecomesTrueType) {
+    const char* file = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "no CFF font here";
+    QRawFont raw(QString(file), 33);
+    ASSERT_TRUE(raw.isValid());
+    ASSERT_TRUE(raw.fontTable("glyf").isEmpty());
+    quint32 o = raw.glyphIndexesForString("O").value(0);
+    TrueTypeProgram program(raw);
+    ASSERT_TRUE(program.valid());
+    QByteArray font = program.subset({o});
+
+    auto u16 = [](const QByteArray& t, qsizetype at) {
+        return qFromBigEndian<quint16>(t.constData() + at);
+    };
+    auto table = [&](const char* tag) {
+        for (int i = 0; i < u16(font, 4); ++i)
+            if (font.mid(12 + 16 * i, 4) == tag)
+                return font.mid(qFromBigEndian<quint32>(font.constData() + 20 + 16 * i),
+                                qFromBigEndian<quint32>(font.constData() + 24 + 16 * i));
+        return QByteArray();
+    };
+    QByteArray loca = table("loca"), glyf = table("glyf");
+    quint32 from = qFromBigEndian<quint32>(loca.constData() + 4 * o);
+    QByteArray glyph = glyf.mid(from, qFromBigEndian<quint32>(loca.constData() + 4 * o + 4) - from);
+    ASSERT_GE(glyph.size(), 12);
+    EXPECT_EQ(u16(glyph, 0), 2);
+    QRawFont units = raw;
+    units.setPixelSize(program.unitsPerEm());
+    QRectF box = units.pathForGlyph(o).boundingRect();
+    EXPECT_NEAR(qint16(u16(glyph, 2)), box.left(), 2);
+    EXPECT_NEAR(qint16(u16(glyph, 8)), -box.top(), 2);
+    quint16 points = u16(glyph, 12) + 1;
+    for (quint16 p = 0; p < points; ++p)
+        EXPECT_LE(quint8(glyph[14 + 2 + p]), 1); // on the curve or off it, nothing else
+    EXPECT_EQ(u16(table("maxp"), 6), points);
 }
