@@ -119,7 +119,7 @@ private:
     QPointF lineStart_;
 };
 
-// Draws a run of glyphs of a font without TrueType outlines as shapes.
+// Draws a run of glyphs of a font that is not embedded as shapes.
 void drawOutlines(PageContent& page, const QRawFont& raw, const PdfTextBlock& block,
                   const PdfTextBlock::Run& run, QPointF origin) {
     for (size_t g = run.Begin; g < run.End; ++g) {

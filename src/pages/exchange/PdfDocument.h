@@ -29,7 +29,8 @@ public:
     // gives it to readers as the glyph's width, so a text without kerning needs no positions.
     double advance(int font, quint32 glyph);
     const QRawFont& rawFont(int font) const;
-    // A font without TrueType outlines cannot be embedded; its glyphs are drawn as outlines.
+    // A font that gives no TrueType program (no head, hhea or maxp table) is not embedded; its
+    // glyphs are drawn as shapes.
     bool embeddable(int font) const;
 
     // False when the device refused a write, here or earlier.

@@ -108,6 +108,28 @@ bool fontFor(QFontDatabase::WritingSystem system) {
     return !QFontDatabase::families(system).isEmpty();
 }
 
+quint16 u16(const QByteArray& t, qsizetype at) {
+    return at + 2 <= t.size() ? qFromBigEndian<quint16>(t.constData() + at) : 0;
+}
+
+quint32 u32(const QByteArray& t, qsizetype at) {
+    return at + 4 <= t.size() ? qFromBigEndian<quint32>(t.constData() + at) : 0;
+}
+
+// A table of a font file.
+QByteArray fontTable(const QByteArray& font, const char* tag) {
+    for (int i = 0; i < u16(font, 4); ++i)
+        if (font.mid(12 + 16 * i, 4) == tag)
+            return font.mid(u32(font, 20 + 16 * i), u32(font, 24 + 16 * i));
+    return {};
+}
+
+// A glyph of a font file written with long offsets.
+QByteArray fontGlyph(const QByteArray& font, quint32 g) {
+    QByteArray loca = fontTable(font, "loca");
+    return fontTable(font, "glyf").mid(u32(loca, 4 * g), u32(loca, 4 * g + 4) - u32(loca, 4 * g));
+}
+
 } // namespace
 
 // Lines where Qt's drawing puts them, from their first glyph to the end of their last (alignment,
@@ -250,26 +272,13 @@ TEST(ExchangePdfTest, FontSubsetKeepsCompositeParts) {
     ASSERT_TRUE(program.valid());
     QByteArray file = program.subset({umlaut});
 
-    auto u16 = [&](const QByteArray& t, qsizetype at) {
-        return qFromBigEndian<quint16>(t.constData() + at);
-    };
-    auto table = [&](const char* tag) {
-        for (int i = 0; i < u16(file, 4); ++i)
-            if (file.mid(12 + 16 * i, 4) == tag)
-                return file.mid(qFromBigEndian<quint32>(file.constData() + 20 + 16 * i),
-                                qFromBigEndian<quint32>(file.constData() + 24 + 16 * i));
-        return QByteArray();
-    };
-    QByteArray loca = table("loca"), glyf = table("glyf");
+    auto table = [&](const char* tag) { return fontTable(file, tag); };
+    auto glyph = [&](quint32 g) { return fontGlyph(file, g); };
     EXPECT_TRUE(table("fpgm").isEmpty());
     EXPECT_TRUE(table("prep").isEmpty());
     // No limits of the hinting machine either: one zone, nothing else.
     EXPECT_EQ(u16(table("maxp"), 14), 1);
     EXPECT_EQ(table("maxp").mid(16, 12), QByteArray(12, '\0'));
-    auto glyph = [&](quint32 g) {
-        quint32 from = qFromBigEndian<quint32>(loca.constData() + 4 * g);
-        return glyf.mid(from, qFromBigEndian<quint32>(loca.constData() + 4 * g + 4) - from);
-    };
     ASSERT_GE(glyph(umlaut).size(), 10);
     EXPECT_TRUE(glyph(x).isEmpty());
     if (qint16(u16(glyph(umlaut), 0)) >= 0)
@@ -304,19 +313,7 @@ TEST(ExchangePdfTest, CffFontBecomesTrueType) {
     ASSERT_TRUE(program.valid());
     QByteArray font = program.subset({o});
 
-    auto u16 = [](const QByteArray& t, qsizetype at) {
-        return qFromBigEndian<quint16>(t.constData() + at);
-    };
-    auto table = [&](const char* tag) {
-        for (int i = 0; i < u16(font, 4); ++i)
-            if (font.mid(12 + 16 * i, 4) == tag)
-                return font.mid(qFromBigEndian<quint32>(font.constData() + 20 + 16 * i),
-                                qFromBigEndian<quint32>(font.constData() + 24 + 16 * i));
-        return QByteArray();
-    };
-    QByteArray loca = table("loca"), glyf = table("glyf");
-    quint32 from = qFromBigEndian<quint32>(loca.constData() + 4 * o);
-    QByteArray glyph = glyf.mid(from, qFromBigEndian<quint32>(loca.constData() + 4 * o + 4) - from);
+    QByteArray glyph = fontGlyph(font, o);
     ASSERT_GE(glyph.size(), 12);
     EXPECT_EQ(u16(glyph, 0), 2);
     QRawFont units = raw;
@@ -327,5 +324,5 @@ TEST(ExchangePdfTest, CffFontBecomesTrueType) {
     quint16 points = u16(glyph, 12) + 1;
     for (quint16 p = 0; p < points; ++p)
         EXPECT_LE(quint8(glyph[14 + 2 + p]), 1); // on the curve or off it, nothing else
-    EXPECT_EQ(u16(table("maxp"), 6), points);
+    EXPECT_EQ(u16(fontTable(font, "maxp"), 6), points);
 }
