@@ -1,5 +1,7 @@
 // Speed of the exchange: 50,000 articles exported in every format, and imported back in every
 // format that can be read, each into an emptied article table. Reports milliseconds per step.
+// Format names as arguments ("Text PDF") run only those formats, in the table's order;
+// ZV_BENCH_KEEP=1 keeps the exported files and names their folder.
 #include "BenchClock.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -55,12 +58,24 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
+    if (!qEnvironmentVariableIsEmpty("ZV_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("files in %s\n", qPrintable(dir.path()));
+    }
     ProgramDir = dir.path().toStdString() + "/";
     ProjectDir = ProgramDir + "projekt/";
     CreateProjectTables(ZV_DATA_SCHEMA_DIR, ProjectDir + "data");
     fill(ProjectDir + "data/");
     std::printf("%d articles\n%-8s %10s %10s\n", kItems, "format", "export ms", "import ms");
+    auto chosen = [&](const char* name) {
+        for (int a = 1; a < argc; ++a)
+            if (std::strcmp(argv[a], name) == 0)
+                return true;
+        return argc < 2;
+    };
     for (const Format& f : kFormats) {
+        if (!chosen(f.name))
+            continue;
         TExportActions ex;
         ex.FormCreate();
         ex.tables = 1;

@@ -1,15 +1,22 @@
 // The PDF export: the rows as a ruled table on landscape A4 pages, the title row repeated on
-// every page, painted with Qt's PDF writer.
+// every page. Text is laid out with Qt's fonts and written with the glyphs' fonts embedded.
+#include "exchange/PdfDocument.h"
+#include "exchange/PdfText.h"
 #include "exchange/TableExport.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QPainterPath>
 #include <QString>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -47,6 +54,293 @@ std::vector<double> columnWidths(const TExportRows& rows, const QFontMetricsF& m
     return widths;
 }
 
+// The operators of one page, in dots from the printable area's top left corner.
+class PageContent {
+public:
+    std::string Bytes;
+    int Font = -1; // the font set, -1 when not known
+
+    PageContent& operator<<(const char* text) {
+        Bytes += text;
+        return *this;
+    }
+    PageContent& operator<<(double v) { return number(v, 2); }
+    // A number with at most `decimals` places, and a space.
+    PageContent& number(double v, int decimals) {
+        char buffer[32];
+        char* end =
+            std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals)
+                .ptr;
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+        if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
+            buffer[0] = '0';
+            end = buffer + 1;
+        }
+        Bytes.append(buffer, end).push_back(' ');
+        return *this;
+    }
+    void color(const QColor& c, const char* op) {
+        number(c.redF(), 4).number(c.greenF(), 4).number(c.blueF(), 4) << op;
+    }
+    void rect(double x, double y, double w, double h) { *this << x << y << w << h << "re\n"; }
+    void glyph(quint32 g) {
+        static const char digits[] = "0123456789ABCDEF";
+        char hex[4] = {digits[g >> 12 & 15], digits[g >> 8 & 15], digits[g >> 4 & 15],
+                       digits[g & 15]};
+        Bytes.append(hex, 4);
+    }
+    void restore() {
+        endText();
+        *this << "Q\n";
+        Font = -1;
+    }
+    // Text objects: one for all the text between changes of the clip, each line started by
+    // its move from the previous one's start (in whole hundredths, so that no error adds up).
+    void moveTo(QPointF at) {
+        double x = std::round(at.x() * 100) / 100, y = std::round(at.y() * 100) / 100;
+        if (!inText_)
+            *this << "BT 1 0 0 -1 0 0 Tm\n";
+        number(inText_ ? x - lineStart_.x() : x, 2).number(inText_ ? lineStart_.y() - y : -y, 2)
+            << "Td ";
+        inText_ = true;
+        lineStart_ = QPointF(x, y);
+    }
+    void endText() {
+        if (inText_)
+            *this << "ET\n";
+        inText_ = false;
+    }
+
+private:
+    bool inText_ = false;
+    QPointF lineStart_;
+};
+
+// Draws a run of glyphs of a font that is not embedded as shapes.
+void drawOutlines(PageContent& page, const QRawFont& raw, const PdfTextBlock& block,
+                  const PdfTextBlock::Run& run, QPointF origin) {
+    for (size_t g = run.Begin; g < run.End; ++g) {
+        QPainterPath path = raw.pathForGlyph(block.Glyphs[g]);
+        path.translate(origin + block.Positions[g]);
+        for (int e = 0; e < path.elementCount(); ++e) {
+            QPainterPath::Element el = path.elementAt(e);
+            page << el.x << el.y;
+            if (el.isMoveTo()) {
+                page << "m\n";
+            } else if (el.isLineTo()) {
+                page << "l\n";
+            } else {
+                page << path.elementAt(e + 1).x << path.elementAt(e + 1).y
+                     << path.elementAt(e + 2).x << path.elementAt(e + 2).y << "c\n";
+                e += 2;
+            }
+        }
+        page << "f\n";
+    }
+}
+
+// Draws a text at `origin`, without the lines that begin below `bottom` (Qt leaves out lines
+// wholly outside their box, too). A viewer moves by each glyph's advance, which the document
+// gives as Qt's; only where the layout differs (kerning, a line's start) is the position
+// written.
+void drawText(PageContent& page, PdfDocument& pdf, const PdfTextBlock& block, QPointF origin,
+              double bottom = std::numeric_limits<double>::infinity()) {
+    for (PdfTextBlock::Run run : block.Runs) {
+        const QRawFont& raw = pdf.rawFont(run.Font);
+        while (run.End > run.Begin && block.Positions[run.End - 1].y() - raw.ascent() >= bottom)
+            --run.End;
+        if (run.End == run.Begin)
+            continue;
+        if (!pdf.embeddable(run.Font)) {
+            page.endText(); // shapes are drawn outside text objects
+            drawOutlines(page, raw, block, run, origin);
+            continue;
+        }
+        double size = raw.pixelSize();
+        if (page.Font != run.Font) { // the font stays set until the graphics state is restored
+            page << ("/F" + std::to_string(run.Font) + " ").c_str() << size << "Tf ";
+            page.Font = run.Font;
+        }
+        for (size_t g = run.Begin; g < run.End; ++g) {
+            const QPointF& at = block.Positions[g];
+            if (g == run.Begin || at.y() != block.Positions[g - 1].y()) {
+                if (g > run.Begin)
+                    page << "> ] TJ\n";
+                page.moveTo(origin + at);
+                page << "[<";
+            } else {
+                double expected = block.Positions[g - 1].x() + block.Advances[g - 1];
+                double shift = (at.x() - expected) * 1000 / size;
+                if (std::abs(shift) >= 0.05) {
+                    page << "> ";
+                    page.number(-shift, 2) << "<";
+                }
+            }
+            page.glyph(block.Glyphs[g]);
+        }
+        page << "> ] TJ\n";
+    }
+}
+
+// Writes the rows page by page: the fills of the shaded rows, the rules of the page's table,
+// then the texts and the footer.
+class TableWriter {
+public:
+    TableWriter(const TExportRows& rows, QIODevice& file);
+    // False when the file refused a write.
+    bool write();
+
+private:
+    struct Cell {
+        PdfTextBlock Block;
+        bool Clipped = false;
+    };
+    double layoutRow(const std::vector<TExportCell>& row, PdfText& shaper,
+                     std::vector<Cell>& cells);
+    void paintRow(const std::vector<Cell>& cells, double height, bool title, bool shaded);
+    void startPage();
+    // False when the file refused a write.
+    bool finishPage();
+
+    const TExportRows& rows_;
+    QPageLayout layout_{QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                        QPageLayout::Millimeter};
+    QRect full_ = layout_.fullRectPoints();
+    PdfDocument pdf_;
+    QImage device_{1, 1, QImage::Format_ARGB32};
+    QFont font_{"Sans Serif", 8};
+    std::unique_ptr<PdfText> text_, titleText_;
+    QRectF page_;
+    std::string pageStart_;
+    std::vector<double> widths_;
+    double footer_ = 0;
+    std::vector<Cell> cells_, titleCells_;
+    PageContent content_, texts_;
+    std::vector<double> rowBounds_; // of the page's rows, for the rules
+    int pageNumber_ = 1;
+    double y_ = 0;
+};
+
+TableWriter::TableWriter(const TExportRows& rows, QIODevice& file)
+    : rows_(rows), pdf_(file, full_.width(), full_.height()) {
+    // Text is measured as on a page of 300 dots per inch.
+    device_.setDotsPerMeterX(qRound(kResolution / 0.0254));
+    device_.setDotsPerMeterY(qRound(kResolution / 0.0254));
+    QFont bold = font_;
+    bold.setBold(true);
+    text_ = std::make_unique<PdfText>(font_, device_, pdf_);
+    titleText_ = std::make_unique<PdfText>(bold, device_, pdf_);
+    QFontMetricsF metrics(font_, &device_);
+    page_ = layout_.paintRectPixels(kResolution);
+    // Page coordinates: dots from the printable area's top left corner, y downwards.
+    PageContent start;
+    start << "0.24 0 0 -0.24 " << page_.left() * 72 / kResolution
+          << full_.height() - page_.top() * 72 / kResolution << "cm 1 w 2 J 2 j\n";
+    pageStart_ = start.Bytes;
+    page_.moveTo(0, 0);
+    widths_ = columnWidths(rows, metrics, page_.width());
+    footer_ = metrics.height() * 2;
+}
+
+double TableWriter::layoutRow(const std::vector<TExportCell>& row, PdfText& shaper,
+                              std::vector<Cell>& cells) {
+    cells.resize(widths_.size());
+    double height = shaper.lineHeight();
+    for (size_t c = 0; c < widths_.size(); ++c) {
+        Cell& cell = cells[c];
+        cell.Block.clear();
+        cell.Clipped = false;
+        if (c >= row.size() || row[c].Text.empty())
+            continue;
+        double inner = widths_[c] - 2 * kPadding;
+        shaper.layout(cellText(row[c]), inner, row[c].Numeric, kMaxCellLines, cell.Block);
+        height = std::max(height, std::min(cell.Block.Height, shaper.lineHeight() * kMaxCellLines));
+    }
+    // Like Qt's text drawing, a text larger than its box is cut at the box (inside the
+    // padding); the others are drawn whole.
+    for (size_t c = 0; c < widths_.size(); ++c)
+        cells[c].Clipped =
+            cells[c].Block.Width > widths_[c] - 2 * kPadding || cells[c].Block.Height > height;
+    return height + 2 * kPadding;
+}
+
+void TableWriter::paintRow(const std::vector<Cell>& cells, double height, bool title, bool shaded) {
+    if (title || shaded) {
+        content_.color(title ? QColor(0x3a, 0x6e, 0xa5) : QColor(0xf0, 0xfb, 0xff), "rg\n");
+        content_.rect(0, y_, page_.width(), height);
+        content_ << "f\n";
+    }
+    if (rowBounds_.empty())
+        rowBounds_.push_back(y_);
+    texts_ << (title ? "1 g\n" : "0 g\n");
+    double x = 0;
+    for (size_t c = 0; c < widths_.size(); ++c) {
+        if (cells[c].Clipped) {
+            texts_.endText();
+            texts_ << "q ";
+            texts_.rect(x + kPadding, y_ + kPadding, widths_[c] - 2 * kPadding,
+                        height - 2 * kPadding);
+            texts_ << "W n\n";
+        }
+        drawText(texts_, pdf_, cells[c].Block, QPointF(x + kPadding, y_ + kPadding),
+                 height - 2 * kPadding);
+        if (cells[c].Clipped)
+            texts_.restore();
+        x += widths_[c];
+    }
+    y_ += height;
+    rowBounds_.push_back(y_);
+}
+
+void TableWriter::startPage() {
+    y_ = 0;
+    content_ << pageStart_.c_str();
+    if (!rows_.Title.empty())
+        paintRow(titleCells_, layoutRow(rows_.Title, *titleText_, titleCells_), true, false);
+}
+
+bool TableWriter::finishPage() {
+    content_.color(QColor(0x99, 0xbb, 0xbb), "RG\n");
+    double x = 0;
+    for (size_t c = 0; c <= widths_.size() && !rowBounds_.empty(); ++c) {
+        content_ << x << rowBounds_.front() << "m " << x << rowBounds_.back() << "l\n";
+        x += c < widths_.size() ? widths_[c] : 0;
+    }
+    for (double bound : rowBounds_)
+        content_ << 0.0 << bound << "m " << x << bound << "l\n";
+    content_ << "S\n";
+    PdfTextBlock label;
+    text_->layout(
+        QString("%1 – Seite %2").arg(QString::fromStdString(rows_.TableName)).arg(pageNumber_),
+        page_.width(), true, std::numeric_limits<int>::max(), label);
+    texts_ << "0 g\n";
+    drawText(texts_, pdf_, label, QPointF(0, page_.height() - label.Height));
+    texts_.endText();
+    bool written = pdf_.addPage(content_.Bytes + texts_.Bytes);
+    content_ = PageContent();
+    texts_ = PageContent();
+    rowBounds_.clear();
+    return written;
+}
+
+bool TableWriter::write() {
+    startPage();
+    for (size_t r = 0; r < rows_.Records.size(); ++r) {
+        double height = layoutRow(rows_.Records[r], *text_, cells_);
+        if (y_ + height > page_.height() - footer_ && y_ > 0) {
+            if (!finishPage())
+                return false; // the rest would not be written either
+            ++pageNumber_;
+            startPage();
+        }
+        paintRow(cells_, height, false, r % 2 == 0);
+    }
+    return finishPage() && pdf_.finish(QString::fromStdString(rows_.TableName), "Zarvo Shop Aulen");
+}
+
 } // namespace
 
 namespace ExportWriters {
@@ -58,107 +352,11 @@ void Pdf(const TExportRows& rows, const std::string& path) {
         return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
     };
     {
-        // The writer is given the file, not its name: it would not say when the disk refused
-        // the document's last part, the file does.
         QFile file(QString::fromStdString(part));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw failed();
-        QPdfWriter writer(&file);
-        writer.setResolution(kResolution);
-        writer.setTitle(QString::fromStdString(rows.TableName));
-        writer.setCreator("Zarvo Shop Aulen");
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw failed();
-        QFont font("Sans Serif", 8);
-        painter.setFont(font);
-        QFontMetricsF metrics(font, &writer);
-        QRectF page = writer.pageLayout().paintRectPixels(kResolution);
-        page.moveTo(0, 0);
-        std::vector<double> widths = columnWidths(rows, metrics, page.width());
-        double footer = metrics.height() * 2;
-        double lineHeight = metrics.lineSpacing();
-        int pageNumber = 1;
-        double y = 0;
-
-        // Most cells hold one line that fits: only the others are laid out with wrapping.
-        auto fits = [&](const QString& text, size_t column) {
-            return !text.contains('\n') &&
-                   metrics.horizontalAdvance(text) <= widths[column] - 2 * kPadding;
-        };
-        auto rowHeight = [&](const std::vector<TExportCell>& cells) {
-            double height = lineHeight;
-            for (size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
-                if (cells[c].Text.empty() || fits(cellText(cells[c]), c))
-                    continue;
-                QRectF bound = metrics.boundingRect(QRectF(0, 0, widths[c] - 2 * kPadding, 1e6),
-                                                    Qt::TextWordWrap, cellText(cells[c]));
-                height = std::max(height, std::min(bound.height(), lineHeight * kMaxCellLines));
-            }
-            return height + 2 * kPadding;
-        };
-        auto paintRow = [&](const std::vector<TExportCell>& cells, double height, bool title,
-                            bool shaded) {
-            double x = 0;
-            QFont rowFont = font;
-            rowFont.setBold(title);
-            painter.setFont(rowFont);
-            for (size_t c = 0; c < widths.size(); ++c) {
-                QRectF box(x, y, widths[c], height);
-                if (title)
-                    painter.fillRect(box, QColor(0x3a, 0x6e, 0xa5));
-                else if (shaded)
-                    painter.fillRect(box, QColor(0xf0, 0xfb, 0xff));
-                painter.setPen(QColor(0x99, 0xbb, 0xbb));
-                painter.drawRect(box);
-                painter.setPen(title ? Qt::white : Qt::black);
-                if (c < cells.size() && !cells[c].Text.empty()) {
-                    QString text = cellText(cells[c]);
-                    QRectF inner = box.adjusted(kPadding, kPadding, -kPadding, -kPadding);
-                    int align = Qt::AlignTop | (cells[c].Numeric ? Qt::AlignRight : Qt::AlignLeft);
-                    if (fits(text, c)) {
-                        painter.drawText(inner, align, text);
-                    } else { // a text longer than the cell's lines is cut at its rule
-                        painter.save();
-                        painter.setClipRect(box);
-                        painter.drawText(inner, align | Qt::TextWordWrap, text);
-                        painter.restore();
-                    }
-                }
-                x += widths[c];
-            }
-            y += height;
-        };
-        auto paintFooter = [&] {
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, page.height() - footer, page.width(), footer),
-                             Qt::AlignRight | Qt::AlignBottom,
-                             QString("%1 – Seite %2")
-                                 .arg(QString::fromStdString(rows.TableName))
-                                 .arg(pageNumber));
-        };
-        auto startPage = [&] {
-            y = 0;
-            if (!rows.Title.empty())
-                paintRow(rows.Title, rowHeight(rows.Title), true, false);
-        };
-        startPage();
-        for (size_t r = 0; r < rows.Records.size(); ++r) {
-            double height = rowHeight(rows.Records[r]);
-            if (y + height > page.height() - footer && y > 0) {
-                paintFooter();
-                if (!writer.newPage())
-                    throw failed();
-                ++pageNumber;
-                startPage();
-            }
-            paintRow(rows.Records[r], height, false, r % 2 == 0);
-        }
-        paintFooter();
-        if (!painter.end() || file.error() != QFileDevice::NoError || !file.flush())
+        if (!TableWriter(rows, file).write() || file.error() != QFileDevice::NoError ||
+            !file.flush())
             throw failed();
         file.close();
         if (file.error() != QFileDevice::NoError)
