@@ -8,6 +8,7 @@
 #include <QString>
 #include <charconv>
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -24,18 +25,22 @@ template <class F> void eachRow(const TExportRows& rows, F write) {
         write(record, false);
 }
 
-// The Windows-1252 character RTF readers without Unicode show in place of one, as "\'xx".
-std::string fallback(char16_t c) {
+// The Windows-1252 character RTF readers without Unicode show in place of one, as "\'xx"
+// (each one worked out once).
+const std::string& fallback(char16_t c) {
+    thread_local std::unordered_map<char16_t, std::string> known;
+    auto [at, added] = known.try_emplace(c);
+    if (!added)
+        return at->second;
     std::string ansi = TextCodec::ToCp1252(QString(QChar(c)).toStdString());
     if (ansi.size() != 1 || static_cast<unsigned char>(ansi[0]) < 0x80)
-        return "?";
+        return at->second = "?";
     char hex[8];
     std::snprintf(hex, sizeof hex, "\\'%02x", static_cast<unsigned char>(ansi[0]));
-    return hex;
+    return at->second = hex;
 }
 
-std::string rtfText(const std::string& utf8) {
-    std::string out;
+void appendRtfText(std::string& out, const std::string& utf8) {
     QString text = QString::fromStdString(utf8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char16_t c = text[i].unicode();
@@ -44,17 +49,19 @@ std::string rtfText(const std::string& utf8) {
         if (c == '\n' || c == '\r')
             out += "\\line ";
         else if (c == '\\' || c == '{' || c == '}')
-            out += std::string("\\") + static_cast<char>(c);
+            out += '\\', out += static_cast<char>(c);
         else if (c == '\t')
             out += "\\tab ";
         else if (c < 0x20)
             continue;
         else if (c < 0x80)
             out += static_cast<char>(c);
-        else // each UTF-16 unit as a signed 16-bit number, then for readers without Unicode
-            out += "\\u" + std::to_string(static_cast<int16_t>(c)) + fallback(c);
+        else { // each UTF-16 unit as a signed 16-bit number, then for readers without Unicode
+            out += "\\u";
+            out += std::to_string(static_cast<int16_t>(c));
+            out += fallback(c);
+        }
     }
-    return out;
 }
 
 // A SYLK or DIF text on one line: SYLK writes a line break as the escape that LibreOffice reads
@@ -116,17 +123,24 @@ std::string Rtf(const TExportRows& rows) {
                       "{\\colortbl;\\red240\\green251\\blue255;}"
                       "\\paperw16838\\paperh11906\\landscape\\margl720\\margr720\\margt720"
                       "\\margb720\\f0\\fs16\n";
+    // Odd records in the light blue of the money style.
+    const std::string titleRow = "\\trowd\\trgaph60\\trhdr" + rowLayout("") + "\n";
+    const std::string oddRow = "\\trowd\\trgaph60" + rowLayout("\\clcbpat1") + "\n";
+    const std::string evenRow = "\\trowd\\trgaph60" + rowLayout("") + "\n";
     size_t record = 0;
     eachRow(rows, [&](const std::vector<TExportCell>& cells, bool title) {
-        // Odd records in the light blue of the money style.
-        std::string shade = !title && record++ % 2 == 0 ? "\\clcbpat1" : "";
-        out += "\\trowd\\trgaph60" + std::string(title ? "\\trhdr" : "") + rowLayout(shade) + "\n";
-        for (const TExportCell& cell : cells)
-            out += std::string("\\pard\\intbl") + (cell.Numeric ? "\\qr " : "\\ql ") +
-                   (title ? "{\\b " + rtfText(cell.Text) + "}" : rtfText(cell.Text)) + "\\cell\n";
+        out += title ? titleRow : record++ % 2 == 0 ? oddRow : evenRow;
+        for (const TExportCell& cell : cells) {
+            out += cell.Numeric ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ";
+            if (title)
+                out += "{\\b ";
+            appendRtfText(out, cell.Text);
+            out += title ? "}\\cell\n" : "\\cell\n";
+        }
         out += "\\row\n";
     });
-    return out + "\\pard\\par\n}\n";
+    out += "\\pard\\par\n}\n";
+    return out;
 }
 
 std::string Sylk(const TExportRows& rows, const TExportSettings& settings) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <locale.h>
 #include <stdexcept>
 #include <xlsxwriter.h>
@@ -241,9 +242,38 @@ std::vector<int> TextWidths(const TExportRows& rows,
 void Xlsx(const TExportRows& rows, const std::string& path) {
     TCNumbers numbers;
     std::string part = path + ".part";
-    lxw_workbook* book = workbook_new(part.c_str());
+    auto cannotWrite = [&] {
+        return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+    };
+    // Each row is written out when the next one begins, into temporary files beside the export,
+    // instead of the whole sheet being held until the close.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = folder.empty() ? nullptr : folder.data();
+    lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
     if (!book)
-        throw std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+        throw cannotWrite();
+    struct TDiscard {
+        lxw_workbook*& Book;
+        const std::string& Part;
+        ~TDiscard() {
+            if (Book) {
+                lxw_workbook_free(Book);
+                std::remove(Part.c_str());
+            }
+        }
+    } discard{book, part};
+    // A value the workbook cannot take is refused, never left out of the file.
+    auto check = [&](lxw_error result, size_t record, size_t column) {
+        if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+            throw std::runtime_error(
+                "Das Feld " + rows.FieldNames[column] + " des " + std::to_string(record) +
+                ". Datensatzes ist zu lang für eine Excel-Zelle (höchstens 32.767 Zeichen). "
+                "Bitte wählen Sie ein anderes Format oder lassen Sie die Spalte weg.");
+        if (result != LXW_NO_ERROR)
+            throw cannotWrite();
+    };
     std::string sheetName = rows.TableName.empty() ? "Tabelle1" : rows.TableName.substr(0, 31);
     lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
     lxw_format* title = workbook_add_format(book);
@@ -253,11 +283,14 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
     format_set_text_wrap(odd);
     lxw_format* even = workbook_add_format(book);
     format_set_text_wrap(even);
+    if (!sheet || !title || !odd || !even)
+        throw cannotWrite();
     lxw_row_t row = 0;
     if (!rows.Title.empty()) {
         for (size_t c = 0; c < rows.Title.size(); ++c)
-            worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c),
-                                   rows.Title[c].Text.c_str(), title);
+            check(worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c),
+                                         rows.Title[c].Text.c_str(), title),
+                  0, c);
         ++row;
     }
     for (size_t r = 0; r < rows.Records.size(); ++r, ++row) {
@@ -266,16 +299,19 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
             const TExportCell& cell = rows.Records[r][c];
             auto col = static_cast<lxw_col_t>(c);
             if (cell.Numeric)
-                worksheet_write_number(sheet, row, col, cell.Number, format);
+                check(worksheet_write_number(sheet, row, col, cell.Number, format), r + 1, c);
             else if (cell.Text.empty())
-                worksheet_write_blank(sheet, row, col, format);
+                check(worksheet_write_blank(sheet, row, col, format), r + 1, c);
             else // a line break inside a cell is a line feed alone in a workbook
-                worksheet_write_string(sheet, row, col, lineFeeds(cell.Text).c_str(), format);
+                check(worksheet_write_string(sheet, row, col, lineFeeds(cell.Text).c_str(), format),
+                      r + 1, c);
         }
     }
-    if (workbook_close(book) != LXW_NO_ERROR || std::rename(part.c_str(), path.c_str()) != 0) {
+    const lxw_error closed = workbook_close(book);
+    book = nullptr; // freed by the close, whatever its result
+    if (closed != LXW_NO_ERROR || std::rename(part.c_str(), path.c_str()) != 0) {
         std::remove(part.c_str());
-        throw std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+        throw cannotWrite();
     }
 }
 

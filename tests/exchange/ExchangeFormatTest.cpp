@@ -386,6 +386,28 @@ TEST_F(ExchangeTest, DbaseReadsBackInOtherPrograms) {
     }
 }
 
+// An Excel cell holds 32,767 characters: a longer text is refused naming field and record, and
+// no workbook is left behind (the library leaves such a cell out of the file without a word).
+TEST_F(ExchangeTest, XlsxRefusesATextLongerThanACell) {
+    FillItems();
+    project.exec("items.db",
+                 "UPDATE items SET Info = '" + std::string(40000, 'x') + "' WHERE Id = 2");
+    const std::string xlsx = ProjectDir + "lang.xlsx";
+    auto ex = Export(1, xlsx);
+    ex->smew.TableType = TExportFormat::Xlsx;
+    try {
+        ex->RunExport();
+        ADD_FAILURE() << "the workbook was written without the long text";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Das Feld Info des 2. Datensatzes ist zu lang für "
+                                             "eine Excel-Zelle (höchstens 32.767 Zeichen)"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(xlsx));
+    EXPECT_FALSE(std::filesystem::exists(xlsx + ".part"));
+}
+
 // A dBase table on a disk that takes all but its last record: the export fails and leaves no
 // file, rather than a table whose header counts a record that is not there. (shapelib writes the
 // last record when it closes the table and keeps a failure there to itself.)
