@@ -159,6 +159,12 @@ void TBuildForm::Button1Click() {
     };
     events.ProgressPosition = [this](int position) { PendingPosition = position; };
 
+    // Once the build call returns there is nothing left to cancel; where the page stays shown
+    // (a failed build, the upload's end, a cancel at the very end) the button says so.
+    struct TBuildOver {
+        QPushButton* Cancel;
+        ~TBuildOver() { Cancel->setEnabled(false); }
+    } over{JfSpeedButton1};
     TBuildEnd end;
     try {
         end = Builder->Build();

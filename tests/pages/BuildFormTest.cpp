@@ -162,6 +162,7 @@ TEST_F(BuildFormTest, TemplateErrorLeavesThePageWithItsLog) {
     EXPECT_EQ(LogLines(page), (QStringList{"Erstelle: index.htm", "Erstelle: pages/fehler.htm"}));
     EXPECT_EQ(page->JfLabel3->text(), "Shopseiten erstellen");
     EXPECT_EQ(page->JfSpeedButton1->text(), "Abbrechen");
+    EXPECT_FALSE(page->JfSpeedButton1->isEnabled()); // nothing left to cancel
     EXPECT_EQ(page->probarCaption->text(), "Status");
     EXPECT_EQ(page->LogCaption(),
               QString::fromStdString("Erstelle Shopseiten im Ordner: " + Preview()));
@@ -188,6 +189,7 @@ TEST_F(BuildFormTest, UploadAfterBuildHandsOverToTheUploadStep) {
     EXPECT_TRUE(Answers->Opened.empty());
     EXPECT_EQ(HauptForm->CurrentPageName(), "BuildForm");
     EXPECT_EQ(BuildForm->probar->value(), BuildForm->probar->maximum());
+    EXPECT_FALSE(BuildForm->JfSpeedButton1->isEnabled());
 }
 
 // "Abbrechen" on the builder page cancels the upload that follows "Hochladen", as the
