@@ -121,7 +121,16 @@ private:
             ++pos_;
     }
 
-    [[noreturn]] void fail() const { throw EDatabaseError("Filter not supported: " + text_); }
+    // The message quotes the filter's start: a template's filter can be of any length.
+    [[noreturn]] void fail() const {
+        constexpr size_t kQuoted = 200;
+        if (text_.size() <= kQuoted)
+            throw EDatabaseError("Filter not supported: " + text_);
+        size_t cut = kQuoted;
+        while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        throw EDatabaseError("Filter not supported: " + text_.substr(0, cut) + "…");
+    }
 
     const std::string& text_;
     size_t pos_ = 0;

@@ -588,6 +588,15 @@ TEST_F(TableEngineTest, FilterTextsOutsideTheFormsAreRefused) {
           "parent = 7)", "parent = ?", "parent = 1e3"}) {
         EXPECT_THROW(items->SetFilter(text), EDatabaseError) << text;
     }
+    // A filter of any length is quoted by its start only.
+    const std::string longFilter = "parent = 7 OR name = '" + std::string(1000000, 'x') + "";
+    try {
+        items->SetFilter(longFilter);
+        ADD_FAILURE() << "a filter without its closing quote was taken";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Filter not supported: " + longFilter.substr(0, 200) + "…");
+    }
     items->SetFilter("nofield = 3");
     EXPECT_THROW(items->SetFiltered(true), EDatabaseError);
     EXPECT_FALSE(items->Filtered());
