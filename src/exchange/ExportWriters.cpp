@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <locale.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -251,6 +253,20 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = folder.empty() ? nullptr : folder.data();
+    // The rows wait in a deleted temporary file that the workbook closes only when its close
+    // succeeds; otherwise it is closed here, after the workbook is freed, or its room stays
+    // taken until the program ends.
+    struct TSpill {
+        int Fd = -1;
+        struct stat Was {};
+        bool Closed = false;
+        ~TSpill() {
+            struct stat now {};
+            if (!Closed && Fd >= 0 && fstat(Fd, &now) == 0 && now.st_nlink == 0 &&
+                now.st_dev == Was.st_dev && now.st_ino == Was.st_ino)
+                ::close(Fd);
+        }
+    } spill;
     lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
     if (!book)
         throw cannotWrite();
@@ -283,6 +299,11 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
     format_set_text_wrap(odd);
     lxw_format* even = workbook_add_format(book);
     format_set_text_wrap(even);
+    if (sheet && sheet->optimize_tmpfile) {
+        spill.Fd = fileno(sheet->optimize_tmpfile);
+        if (fstat(spill.Fd, &spill.Was) != 0)
+            spill.Fd = -1;
+    }
     if (!sheet || !title || !odd || !even)
         throw cannotWrite();
     lxw_row_t row = 0;
@@ -309,6 +330,8 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
     }
     const lxw_error closed = workbook_close(book);
     book = nullptr; // freed by the close, whatever its result
+    if (closed == LXW_NO_ERROR)
+        spill.Closed = true;
     if (closed != LXW_NO_ERROR || std::rename(part.c_str(), path.c_str()) != 0) {
         std::remove(part.c_str());
         throw cannotWrite();
