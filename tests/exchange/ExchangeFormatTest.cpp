@@ -523,13 +523,12 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
     const struct {
         TExportFormat format;
         const char* extension;
-    } formats[] = {{TExportFormat::Text, "txt"},  {TExportFormat::Xlsx, "xlsx"},
-                   {TExportFormat::Html, "html"}, {TExportFormat::Xml, "xml"},
-                   {TExportFormat::Sql, "sql"},   {TExportFormat::Rtf, "rtf"},
-                   {TExportFormat::Sylk, "slk"},  {TExportFormat::Dif, "dif"},
-                   {TExportFormat::Ldif, "ldif"}, {TExportFormat::Pdf, "pdf"},
-                   {TExportFormat::Dbase, "dbf"}, {TExportFormat::Paradox, "db"},
-                   {TExportFormat::Spss, "sav"}};
+    } formats[] = {
+        {TExportFormat::Text, "txt"}, {TExportFormat::Xlsx, "xlsx"}, {TExportFormat::Html, "html"},
+        {TExportFormat::Xml, "xml"},  {TExportFormat::Sql, "sql"},   {TExportFormat::Rtf, "rtf"},
+        {TExportFormat::Sylk, "slk"}, {TExportFormat::Dif, "dif"},   {TExportFormat::Ldif, "ldif"},
+        {TExportFormat::Pdf, "pdf"},  {TExportFormat::Dbase, "dbf"}, {TExportFormat::Paradox, "db"},
+        {TExportFormat::Spss, "sav"}};
     auto run = [&](TExportFormat format, const fs::path& target) {
         auto ex = Export(1, target.string());
         ex->smew.TableType = format;
@@ -548,16 +547,19 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
             try {
                 EXPECT_TRUE(run(f.format, disk / name));
                 if (f.format == TExportFormat::Xlsx)
-                    EXPECT_EQ(std::system(("unzip -tq '" + (disk / name).string() +
-                                           "' > /dev/null 2>&1").c_str()), 0);
+                    EXPECT_EQ(
+                        std::system(("unzip -tq '" + (disk / name).string() + "' > /dev/null 2>&1")
+                                        .c_str()),
+                        0);
                 else if (f.format == TExportFormat::Pdf)
-                    EXPECT_EQ(std::system(("pdfinfo '" + (disk / name).string() +
-                                           "' > /dev/null 2>&1").c_str()), 0);
+                    EXPECT_EQ(
+                        std::system(
+                            ("pdfinfo '" + (disk / name).string() + "' > /dev/null 2>&1").c_str()),
+                        0);
                 else if (f.format == TExportFormat::Paradox) { // its header varies per write
                     const TImportSettings settings;
-                    EXPECT_TRUE(
-                        ImportReaders::ReadParadox((disk / name).string(), settings).Rows ==
-                        ImportReaders::ReadParadox((roomy / name).string(), settings).Rows);
+                    EXPECT_TRUE(ImportReaders::ReadParadox((disk / name).string(), settings).Rows ==
+                                ImportReaders::ReadParadox((roomy / name).string(), settings).Rows);
                 } else // compared without printing: the files are binary
                     EXPECT_TRUE(ReadBytes(disk / name) == whole);
             } catch (const std::runtime_error& e) {
