@@ -3,6 +3,7 @@
 #include "exchange/TableExport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,22 @@ std::string lineFeeds(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             out += text[i];
+    return out;
+}
+
+// A workbook's text with each "_" that begins what reads as an escape ("_xHHHH_", the UTF-16
+// unit HHHH) escaped itself as "_x005F_", so that a spreadsheet program shows the text as typed;
+// the workbook library escapes control characters only.
+std::string literalUnderscores(const std::string& text) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
+            hex(text[i + 2]) && hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5]))
+            out += "_x005F";
+        out += text[i];
+    }
     return out;
 }
 
@@ -324,7 +341,9 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
             else if (cell.Text.empty())
                 check(worksheet_write_blank(sheet, row, col, format), r + 1, c);
             else // a line break inside a cell is a line feed alone in a workbook
-                check(worksheet_write_string(sheet, row, col, lineFeeds(cell.Text).c_str(), format),
+                check(worksheet_write_string(sheet, row, col,
+                                             literalUnderscores(lineFeeds(cell.Text)).c_str(),
+                                             format),
                       r + 1, c);
         }
     }

@@ -421,6 +421,23 @@ TEST_F(ExchangeTest, XlsxRefusesATextLongerThanACell) {
     EXPECT_EQ(heldDeleted(), heldBefore);
 }
 
+// Texts that a workbook holds by its escapes (control characters, a lone carriage return, a
+// text that looks like such an escape) come back from an XLSX export as they were.
+TEST_F(ExchangeTest, XlsxTextsWithEscapesReadBackAsTheyWere) {
+    FillItems();
+    const std::string info = "Zeile\rnoch \x01 _x0041_ _x005F_ _x00e4_ 😀";
+    project.exec("items.db", "UPDATE items SET Info = " + Quoted(info) + " WHERE Id = 2");
+    const std::string xlsx = ProjectDir + "escapes.xlsx";
+    auto ex = Export(1, xlsx);
+    ex->smew.TableType = TExportFormat::Xlsx;
+    ex->smew.Columns = {"Id", "Info"};
+    ASSERT_TRUE(ex->RunExport());
+    TImportRows rows = ImportReaders::ReadXlsx(xlsx, TImportSettings{});
+    ASSERT_EQ(rows.Rows.size(), 2u);
+    ASSERT_EQ(rows.Rows[1].size(), 2u);
+    EXPECT_EQ(rows.Rows[1][1].value_or("(null)"), info);
+}
+
 // A dBase table on a disk that takes all but its last record: the export fails and leaves no
 // file, rather than a table whose header counts a record that is not there. (shapelib writes the
 // last record when it closes the table and keeps a failure there to itself.)
