@@ -46,6 +46,15 @@ protected:
                 "VALUES (2, 'Kanne', -1, 0, 19, 0, 0)");
     }
 
+    // 150 articles, numbered from 1, whose Info is the SQL expression `info` of their number i.
+    void FillManyItems(const std::string& info) {
+        project.exec("items.db",
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "150) INSERT INTO items (Id, Name, Parent, Info, Price_one) SELECT i, "
+                     "'Artikel ' || i, -1, " +
+                         info + ", i * 1.5 FROM n");
+    }
+
     std::unique_ptr<TExportActions> Export(int table, const std::string& file = {}) {
         auto ex = std::make_unique<TExportActions>();
         ex->FormCreate();
@@ -488,10 +497,7 @@ TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
 // a document poppler reads; never a cut document reported as written.
 TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
     namespace fs = std::filesystem;
-    project.exec("items.db",
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
-                 "INSERT INTO items (Id, Name, Parent, Info, Price_one) SELECT i, 'Artikel ' || "
-                 "i, -1, 'Info ' || i, i * 1.5 FROM n");
+    FillManyItems("'Info ' || i");
     fs::path disk = project.root() / "disk";
     fs::create_directory(disk);
     if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
@@ -526,10 +532,7 @@ TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
 // file as it was and nothing else behind, or writes the same file as on a roomy disk.
 TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
     namespace fs = std::filesystem;
-    project.exec("items.db",
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
-                 "INSERT INTO items (Id, Name, Parent, Info, Price_one) SELECT i, 'Artikel ' || "
-                 "i, -1, 'Info „' || i || '“ € 😀 ' || hex(randomblob(60)), i * 1.5 FROM n");
+    FillManyItems("'Info „' || i || '“ € 😀 ' || hex(randomblob(60))");
     fs::path disk = project.root() / "disk";
     SmallDisk small(disk);
     if (!small.Mounted())
