@@ -3,11 +3,14 @@
 #include "exchange/TableExport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <locale.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -60,6 +63,22 @@ std::string lineFeeds(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             out += text[i];
+    return out;
+}
+
+// A workbook's text with each "_" that begins what reads as an escape ("_xHHHH_", the UTF-16
+// unit HHHH) escaped itself as "_x005F_", so that a spreadsheet program shows the text as typed;
+// the workbook library escapes control characters only.
+std::string literalUnderscores(const std::string& text) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
+            hex(text[i + 2]) && hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5]))
+            out += "_x005F";
+        out += text[i];
+    }
     return out;
 }
 
@@ -251,6 +270,20 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = folder.empty() ? nullptr : folder.data();
+    // The rows wait in a deleted temporary file that the workbook closes only when its close
+    // succeeds; otherwise it is closed here, after the workbook is freed, or its room stays
+    // taken until the program ends.
+    struct TSpill {
+        int Fd = -1;
+        struct stat Was {};
+        bool Closed = false;
+        ~TSpill() {
+            struct stat now {};
+            if (!Closed && Fd >= 0 && fstat(Fd, &now) == 0 && now.st_nlink == 0 &&
+                now.st_dev == Was.st_dev && now.st_ino == Was.st_ino)
+                ::close(Fd);
+        }
+    } spill;
     lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
     if (!book)
         throw cannotWrite();
@@ -283,6 +316,11 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
     format_set_text_wrap(odd);
     lxw_format* even = workbook_add_format(book);
     format_set_text_wrap(even);
+    if (sheet && sheet->optimize_tmpfile) {
+        spill.Fd = fileno(sheet->optimize_tmpfile);
+        if (fstat(spill.Fd, &spill.Was) != 0)
+            spill.Fd = -1;
+    }
     if (!sheet || !title || !odd || !even)
         throw cannotWrite();
     lxw_row_t row = 0;
@@ -303,12 +341,16 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
             else if (cell.Text.empty())
                 check(worksheet_write_blank(sheet, row, col, format), r + 1, c);
             else // a line break inside a cell is a line feed alone in a workbook
-                check(worksheet_write_string(sheet, row, col, lineFeeds(cell.Text).c_str(), format),
+                check(worksheet_write_string(sheet, row, col,
+                                             literalUnderscores(lineFeeds(cell.Text)).c_str(),
+                                             format),
                       r + 1, c);
         }
     }
     const lxw_error closed = workbook_close(book);
     book = nullptr; // freed by the close, whatever its result
+    if (closed == LXW_NO_ERROR)
+        spill.Closed = true;
     if (closed != LXW_NO_ERROR || std::rename(part.c_str(), path.c_str()) != 0) {
         std::remove(part.c_str());
         throw cannotWrite();

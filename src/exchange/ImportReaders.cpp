@@ -117,10 +117,13 @@ TImportRows ReadXml(const std::string& bytes) {
                     rows.Rows.back()[i] = text;
         }
     }
+    // The parser's own error texts are English: the merchant is told the kind of fault.
     if (xml.hasError())
-        throw std::runtime_error(
-            "Die XML-Datei kann nicht gelesen werden: " + xml.errorString().toStdString() +
-            " (Zeile " + std::to_string(xml.lineNumber()) + ")");
+        throw std::runtime_error(std::string("Die XML-Datei kann nicht gelesen werden: ") +
+                                 (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                                      ? "sie endet, bevor ihr XML-Dokument zu Ende ist"
+                                      : "sie ist kein gültiges XML") +
+                                 " (Zeile " + std::to_string(xml.lineNumber()) + ").");
     return rows;
 }
 

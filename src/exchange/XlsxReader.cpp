@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <memory>
@@ -95,6 +96,25 @@ std::string firstSheetPart(TWorkbook& book) {
     throw book.broken();
 }
 
+// A workbook's text with its escapes resolved: "_xHHHH_" stands for the UTF-16 unit HHHH (a
+// control character such as a lone carriage return, or "_x005F_" for a "_" that would otherwise
+// begin such an escape).
+QString unescaped(const QString& text) {
+    auto hex = [](QChar c) { return std::isxdigit(static_cast<unsigned char>(c.toLatin1())) != 0; };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_' &&
+            hex(text[i + 2]) && hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5])) {
+            out += QChar(static_cast<char16_t>(text.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 6;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // The text of the element the reader stands on, of its <t> parts only (not phonetic runs).
 QString textParts(QXmlStreamReader& xml) {
     QString text;
@@ -113,7 +133,7 @@ QString textParts(QXmlStreamReader& xml) {
             --depth;
         }
     }
-    return text;
+    return unescaped(text);
 }
 
 std::vector<std::string> sharedStrings(TWorkbook& book) {

@@ -2,6 +2,7 @@
 #include "ExchangeFixture.h"
 #include "builder/Pictures.h"
 #include "exchange/DelimitedText.h"
+#include "exchange/TableImport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -43,6 +44,15 @@ protected:
                 ", NULL, 1, NULL, 'kurz', NULL, 0, 1, 'T-1', 0.25);"
                 "INSERT INTO items (Id, Name, Parent, Price_one, Tax, Input, Startpage) "
                 "VALUES (2, 'Kanne', -1, 0, 19, 0, 0)");
+    }
+
+    // 150 articles, numbered from 1, whose Info is the SQL expression `info` of their number i.
+    void FillManyItems(const std::string& info) {
+        project.exec("items.db",
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "150) INSERT INTO items (Id, Name, Parent, Info, Price_one) SELECT i, "
+                     "'Artikel ' || i, -1, " +
+                         info + ", i * 1.5 FROM n");
     }
 
     std::unique_ptr<TExportActions> Export(int table, const std::string& file = {}) {
@@ -393,6 +403,17 @@ TEST_F(ExchangeTest, XlsxRefusesATextLongerThanACell) {
     project.exec("items.db",
                  "UPDATE items SET Info = '" + std::string(40000, 'x') + "' WHERE Id = 2");
     const std::string xlsx = ProjectDir + "lang.xlsx";
+    // Deleted files this process still holds open: their room is not given back.
+    auto heldDeleted = [] {
+        int held = 0;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            held += !ec && target.ends_with(" (deleted)");
+        }
+        return held;
+    };
+    const int heldBefore = heldDeleted();
     auto ex = Export(1, xlsx);
     ex->smew.TableType = TExportFormat::Xlsx;
     try {
@@ -406,6 +427,24 @@ TEST_F(ExchangeTest, XlsxRefusesATextLongerThanACell) {
     }
     EXPECT_FALSE(std::filesystem::exists(xlsx));
     EXPECT_FALSE(std::filesystem::exists(xlsx + ".part"));
+    EXPECT_EQ(heldDeleted(), heldBefore);
+}
+
+// Texts that a workbook holds by its escapes (control characters, a lone carriage return, a
+// text that looks like such an escape) come back from an XLSX export as they were.
+TEST_F(ExchangeTest, XlsxTextsWithEscapesReadBackAsTheyWere) {
+    FillItems();
+    const std::string info = "Zeile\rnoch \x01 _x0041_ _x005F_ _x00e4_ 😀";
+    project.exec("items.db", "UPDATE items SET Info = " + Quoted(info) + " WHERE Id = 2");
+    const std::string xlsx = ProjectDir + "escapes.xlsx";
+    auto ex = Export(1, xlsx);
+    ex->smew.TableType = TExportFormat::Xlsx;
+    ex->smew.Columns = {"Id", "Info"};
+    ASSERT_TRUE(ex->RunExport());
+    TImportRows rows = ImportReaders::ReadXlsx(xlsx, TImportSettings{});
+    ASSERT_EQ(rows.Rows.size(), 2u);
+    ASSERT_EQ(rows.Rows[1].size(), 2u);
+    EXPECT_EQ(rows.Rows[1][1].value_or("(null)"), info);
 }
 
 // A dBase table on a disk that takes all but its last record: the export fails and leaves no
@@ -458,10 +497,7 @@ TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
 // a document poppler reads; never a cut document reported as written.
 TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
     namespace fs = std::filesystem;
-    project.exec("items.db",
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
-                 "INSERT INTO items (Id, Name, Parent, Info, Price_one) SELECT i, 'Artikel ' || "
-                 "i, -1, 'Info ' || i, i * 1.5 FROM n");
+    FillManyItems("'Info ' || i");
     fs::path disk = project.root() / "disk";
     fs::create_directory(disk);
     if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
@@ -490,6 +526,82 @@ TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
             fs::remove_all(entry.path());
     }
     EXPECT_GT(failures, 0); // the fullest disks cannot take the document
+}
+
+// Every file format on a disk with less and less room: the export either fails, leaves the old
+// file as it was and nothing else behind, or writes the same file as on a roomy disk.
+TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
+    namespace fs = std::filesystem;
+    FillManyItems("'Info „' || i || '“ € 😀 ' || hex(randomblob(60))");
+    fs::path disk = project.root() / "disk";
+    SmallDisk small(disk);
+    if (!small.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    const uintmax_t empty = fs::space(disk).available;
+    fs::path roomy = project.root() / "roomy";
+    fs::create_directory(roomy);
+    const struct {
+        TExportFormat format;
+        const char* extension;
+    } formats[] = {
+        {TExportFormat::Text, "txt"}, {TExportFormat::Xlsx, "xlsx"}, {TExportFormat::Html, "html"},
+        {TExportFormat::Xml, "xml"},  {TExportFormat::Sql, "sql"},   {TExportFormat::Rtf, "rtf"},
+        {TExportFormat::Sylk, "slk"}, {TExportFormat::Dif, "dif"},   {TExportFormat::Ldif, "ldif"},
+        {TExportFormat::Pdf, "pdf"},  {TExportFormat::Dbase, "dbf"}, {TExportFormat::Paradox, "db"},
+        {TExportFormat::Spss, "sav"}};
+    auto run = [&](TExportFormat format, const fs::path& target) {
+        auto ex = Export(1, target.string());
+        ex->smew.TableType = format;
+        ex->smew.Columns = {"Id", "Name", "Info", "Price_one"};
+        return ex->RunExport();
+    };
+    for (const auto& f : formats) {
+        const std::string name = std::string("artikel.") + f.extension;
+        ASSERT_TRUE(run(f.format, roomy / name)) << name;
+        const std::string whole = ReadBytes(roomy / name);
+        int failures = 0;
+        for (int pages = 0; pages < 16; ++pages) {
+            SCOPED_TRACE(name + " with " + std::to_string(pages) + " pages of 16 taken");
+            WriteBytes(disk / "filler", std::string(static_cast<size_t>(pages) * 4096, 'f'));
+            WriteBytes(disk / name, "ALT");
+            try {
+                EXPECT_TRUE(run(f.format, disk / name));
+                if (f.format == TExportFormat::Xlsx)
+                    EXPECT_EQ(
+                        std::system(("unzip -tq '" + (disk / name).string() + "' > /dev/null 2>&1")
+                                        .c_str()),
+                        0);
+                else if (f.format == TExportFormat::Pdf)
+                    EXPECT_EQ(
+                        std::system(
+                            ("pdfinfo '" + (disk / name).string() + "' > /dev/null 2>&1").c_str()),
+                        0);
+                else if (f.format == TExportFormat::Paradox) { // its header varies per write
+                    const TImportSettings settings;
+                    EXPECT_TRUE(ImportReaders::ReadParadox((disk / name).string(), settings).Rows ==
+                                ImportReaders::ReadParadox((roomy / name).string(), settings).Rows);
+                } else // compared without printing: the files are binary
+                    EXPECT_TRUE(ReadBytes(disk / name) == whole);
+            } catch (const std::runtime_error& e) {
+                ++failures;
+                EXPECT_NE(std::string(e.what()).find("kann nicht geschrieben werden"),
+                          std::string::npos)
+                    << e.what();
+                EXPECT_EQ(ReadBytes(disk / name), "ALT");
+            }
+            // Only the filler and the export (with its companion files) are left on the disk.
+            for (const auto& entry : fs::directory_iterator(disk)) {
+                const std::string left = entry.path().filename().string();
+                EXPECT_TRUE(left == "filler" || entry.path().stem() == "artikel") << left;
+                EXPECT_EQ(left.find(".part"), std::string::npos) << left;
+            }
+            for (const auto& entry : fs::directory_iterator(disk))
+                fs::remove_all(entry.path());
+            // No file the export still holds open keeps room taken.
+            EXPECT_EQ(fs::space(disk).available, empty);
+        }
+        EXPECT_GT(failures, 0) << name; // the fullest disks cannot take the file
+    }
 }
 
 // A PDF of many records: pages that poppler reads, every record on them, the title row on each

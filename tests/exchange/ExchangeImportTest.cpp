@@ -769,3 +769,28 @@ TEST_F(ImportTest, SettingsFileKeepsTheSettings) {
 }
 
 } // namespace
+
+// A file that is not the export's XML is refused in German, with the line where it goes wrong,
+// whatever the XML parser's own (English) words for it.
+TEST(ImportXml, ABrokenFileIsRefusedInGerman) {
+    const struct {
+        std::string bytes;
+        std::string said;
+    } cases[] = {
+        {"", "sie endet, bevor ihr XML-Dokument zu Ende ist (Zeile 1)"},
+        {"<table><record>\n<value field=\"Name\">Tee",
+         "sie endet, bevor ihr XML-Dokument zu Ende ist (Zeile 2)"},
+        {"<table>\n\n<value>&x;</value></table>", "sie ist kein gültiges XML (Zeile 3)"},
+        {"<a><b></a>", "sie ist kein gültiges XML (Zeile 1)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ImportReaders::ReadXml(c.bytes);
+            ADD_FAILURE() << c.bytes << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Die XML-Datei kann nicht gelesen werden: " + c.said + ".")
+                << c.bytes;
+        }
+    }
+}
