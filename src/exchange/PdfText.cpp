@@ -154,6 +154,27 @@ bool PdfText::simpleLine(QStringView line, bool lastLine, double width, bool ali
     return true;
 }
 
+// A cell shows at most eight lines of at most a quarter of the page, a few hundred characters
+// at the most; a paragraph (a description of a million characters without a break, say) is cut
+// far beyond that, so that laying it out stays quick and what the page shows stays the same.
+void PdfText::cutLongParagraphs(QString& text) {
+    constexpr qsizetype kMaxParagraph = 2000;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > kMaxParagraph) {
+            qsizetype cut = start + kMaxParagraph;
+            if (text[cut - 1].isHighSurrogate())
+                --cut; // not between the halves of a character
+            text.remove(cut, end - cut);
+            end = cut;
+        }
+        start = end + 1;
+    }
+}
+
 void PdfText::qtLayout(const QString& text, double width, bool alignRight, int maxLines,
                        PdfTextBlock& block) {
     QString lines = text;
@@ -222,6 +243,7 @@ void PdfText::layout(const QString& original, double width, bool alignRight, int
         text.truncate(variants);
     if (text.contains('\t'))
         text.replace('\t', ' ');
+    cutLongParagraphs(text);
     qsizetype start = 0;
     for (;;) {
         qsizetype end = text.indexOf('\n', start);

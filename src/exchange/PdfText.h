@@ -58,6 +58,7 @@ private:
     bool kerning(QChar a, QChar b, double& kern);
     bool simpleLine(QStringView line, bool lastLine, double width, bool alignRight,
                     PdfTextBlock& block);
+    static void cutLongParagraphs(QString& text);
     void qtLayout(const QString& text, double width, bool alignRight, int maxLines,
                   PdfTextBlock& block);
 

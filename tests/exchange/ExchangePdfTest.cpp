@@ -254,6 +254,14 @@ TEST(ExchangePdfTest, LongValuesWrapAndAreCut) {
         return at == std::string::npos ? -1.0 : std::stod(text.substr(at + 6));
     };
     EXPECT_GT(top("passt"), top("Ein"));
+
+    // A description of 300,000 characters without a break (with a character of a fallback
+    // font) is laid out quickly and shows its beginning.
+    const std::string endless = "Anfang " + std::string(300000, '(') + "\xF0\x9F\x98\x80";
+    ExportWriters::Pdf(rowsOf({{"kurz", endless, "y", "z", "w", "v"}}), pdf);
+    text = run("pdftotext '" + pdf + "' - 2>&1");
+    EXPECT_NE(text.find("Anfang"), std::string::npos) << text.substr(0, 300);
+    EXPECT_NE(text.find("((((((((((("), std::string::npos) << text.substr(0, 300);
 }
 
 // A subset keeps the glyphs asked for and the parts of composite ones, leaves the others
