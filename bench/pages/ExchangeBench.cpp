@@ -1,7 +1,8 @@
 // Speed of the exchange: 50,000 articles exported in every format, and imported back in every
 // format that can be read, each into an emptied article table. Reports milliseconds per step.
 // Format names as arguments ("Text PDF") run only those formats, in the table's order;
-// ZV_BENCH_KEEP=1 keeps the exported files and names their folder.
+// ZV_BENCH_KEEP=1 keeps the exported files and names their folder. Access, which is only read,
+// is written by the tests' own database writer from the same articles and imported ("Access").
 #include "BenchClock.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
@@ -11,7 +12,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -49,6 +52,26 @@ void fill(const std::string& dataDir) {
                "CASE WHEN i % 10 = 0 THEN i % 7 END, (i % 5000) / 10.0, 19, "
                "'Beschreibung von Artikel ' || i || char(13, 10) || 'zweite Zeile; \"zitiert\"', "
                "'A-' || i, (i % 300) / 100.0, i % 2 FROM n");
+}
+
+// The articles of fill() as a description for the tests' Access writer.
+void writeAccessDescription(const std::string& path) {
+    std::ofstream out(path);
+    out << "{\"tables\": [{\"name\": \"Artikel\", \"columns\": ["
+           "{\"name\": \"Id\", \"type\": \"long\"}, {\"name\": \"Name\", \"type\": \"text\"}, "
+           "{\"name\": \"Parent\", \"type\": \"long\"}, {\"name\": \"Group1\", \"type\": \"long\"}, "
+           "{\"name\": \"Price_one\", \"type\": \"double\"}, {\"name\": \"Tax\", \"type\": \"double\"}, "
+           "{\"name\": \"Info\", \"type\": \"memo\"}, {\"name\": \"Itemno\", \"type\": \"text\"}, "
+           "{\"name\": \"Weight\", \"type\": \"double\"}, {\"name\": \"Startpage\", \"type\": \"bool\"}], "
+           "\"rows\": [";
+    for (int i = 1; i <= kItems; ++i) {
+        out << (i > 1 ? ", " : "") << "[" << i << ", \"Artikel " << i << " grün\", " << i % 1000 + 1
+            << ", " << (i % 10 == 0 ? std::to_string(i % 7) : "null") << ", " << (i % 5000) / 10.0
+            << ", 19, \"Beschreibung von Artikel " << i
+            << "\\r\\nzweite Zeile; \\\"zitiert\\\"\", \"A-" << i << "\", " << (i % 300) / 100.0
+            << ", " << (i % 2 ? "true" : "false") << "]";
+    }
+    out << "]}]}\n";
 }
 
 } // namespace
@@ -108,5 +131,30 @@ int main(int argc, char** argv) {
         else
             std::printf("%-8s %10.0f %10.0f\n", f.name, exported, imported);
         std::fflush(stdout);
+    }
+    if (chosen("Access")) {
+        const std::string description = ProjectDir + "items.json", mdb = ProjectDir + "items.mdb";
+        writeAccessDescription(description);
+        const std::string write = "/usr/bin/python3 " + std::string(ZV_ACCESS_WRITER) + " '" + mdb +
+                                  "' '" + description + "'";
+        if (std::system(write.c_str()) != 0) {
+            std::printf("Access: the database could not be written\n");
+            return 1;
+        }
+        zvsql::Database(ProjectDir + "data/items.db", zvsql::OpenMode::ReadWrite)
+            .exec("DELETE FROM items");
+        TImportActions im;
+        im.FormCreate();
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.SourceFileName = mdb;
+        im.smiw.Format = TImportFormat::Access;
+        auto start = BenchClock::now();
+        TImportResult result = im.RunImport();
+        double imported = msSince(start);
+        im.FinishImport();
+        if (result.Stored != kItems)
+            std::printf("  Access: %d of %d articles imported\n", result.Stored, kItems);
+        std::printf("%-8s %10s %10.0f\n", "Access", "-", imported);
     }
 }
