@@ -54,6 +54,25 @@ void fill(const std::string& dataDir) {
                "'A-' || i, (i % 300) / 100.0, i % 2 FROM n");
 }
 
+// Imports the file into the emptied article table; milliseconds taken.
+double importItems(const std::string& file, TImportFormat format, const char* name) {
+    zvsql::Database(ProjectDir + "data/items.db", zvsql::OpenMode::ReadWrite)
+        .exec("DELETE FROM items");
+    TImportActions im;
+    im.FormCreate();
+    im.tables = 1;
+    im.PrepareImport();
+    im.smiw.SourceFileName = file;
+    im.smiw.Format = format;
+    auto start = BenchClock::now();
+    TImportResult result = im.RunImport();
+    double imported = msSince(start);
+    im.FinishImport();
+    if (result.Stored != kItems)
+        std::printf("  %s: %d of %d articles imported\n", name, result.Stored, kItems);
+    return imported;
+}
+
 // The articles of fill() as a description for the tests' Access writer.
 void writeAccessDescription(const std::string& path) {
     std::ofstream out(path);
@@ -109,23 +128,8 @@ int main(int argc, char** argv) {
         ex.RunExport();
         double exported = msSince(start);
         ex.FinishExport();
-        double imported = -1;
-        if (f.importFormat) {
-            zvsql::Database(ProjectDir + "data/items.db", zvsql::OpenMode::ReadWrite)
-                .exec("DELETE FROM items");
-            TImportActions im;
-            im.FormCreate();
-            im.tables = 1;
-            im.PrepareImport();
-            im.smiw.SourceFileName = ProjectDir + f.file;
-            im.smiw.Format = *f.importFormat;
-            start = BenchClock::now();
-            TImportResult result = im.RunImport();
-            imported = msSince(start);
-            im.FinishImport();
-            if (result.Stored != kItems)
-                std::printf("  %s: %d of %d articles imported\n", f.name, result.Stored, kItems);
-        }
+        double imported = f.importFormat ? importItems(ProjectDir + f.file, *f.importFormat, f.name)
+                                         : -1;
         if (imported < 0)
             std::printf("%-8s %10.0f %10s\n", f.name, exported, "-");
         else
@@ -141,20 +145,7 @@ int main(int argc, char** argv) {
             std::printf("Access: the database could not be written\n");
             return 1;
         }
-        zvsql::Database(ProjectDir + "data/items.db", zvsql::OpenMode::ReadWrite)
-            .exec("DELETE FROM items");
-        TImportActions im;
-        im.FormCreate();
-        im.tables = 1;
-        im.PrepareImport();
-        im.smiw.SourceFileName = mdb;
-        im.smiw.Format = TImportFormat::Access;
-        auto start = BenchClock::now();
-        TImportResult result = im.RunImport();
-        double imported = msSince(start);
-        im.FinishImport();
-        if (result.Stored != kItems)
-            std::printf("  Access: %d of %d articles imported\n", result.Stored, kItems);
-        std::printf("%-8s %10s %10.0f\n", "Access", "-", imported);
+        std::printf("%-8s %10s %10.0f\n", "Access", "-",
+                    importItems(mdb, TImportFormat::Access, "Access"));
     }
 }
