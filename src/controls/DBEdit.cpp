@@ -16,7 +16,7 @@ void TDBEdit::Bind(TDataSource* source, const QString& fieldName) {
     // A number left half-typed ("8.90" in German) is not in the record: the post is refused
     // rather than storing the last finished value.
     Link.ControlLink().OnUpdateData = [this] {
-        if (NumberUnfinished())
+        if (DecimalEntry::Unfinished(this))
             throw EDatabaseError(DecimalEntry::RefusalText().toStdString());
     };
 }
@@ -58,13 +58,9 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
         Reload(); // the whole value while it is edited
 }
 
-bool TDBEdit::NumberUnfinished() const {
-    return validator() && DecimalEntry::Unfinished(this);
-}
-
 void TDBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (NumberUnfinished())
+    if (DecimalEntry::Unfinished(this))
         return DecimalEntry::ShowRefusal(this); // the typed text stays for the user to finish
     Reload(); // the stored value in its display format
 }

@@ -37,8 +37,6 @@ protected:
 private:
     void Reload();
     void Store(const QString& text);
-    // A number mask holds a number that is typed only in part ("1.23", "1.").
-    bool NumberUnfinished() const;
 
     TFieldBinding Link;
     std::string Format;

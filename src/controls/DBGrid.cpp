@@ -64,7 +64,7 @@ public:
     // keep the editor open with the text and show the hint; Esc still reverts.
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* edit = qobject_cast<QLineEdit*>(object);
-        if (edit && edit->validator() && DecimalEntry::Unfinished(edit)) {
+        if (edit && DecimalEntry::Unfinished(edit)) {
             if (event->type() == QEvent::FocusOut) {
                 DecimalEntry::ShowRefusal(edit);
                 return QObject::eventFilter(object, event);
@@ -334,7 +334,7 @@ bool TDBGrid::LeaveEditedRow() {
 
 QLineEdit* TDBGrid::UnfinishedCellNumber() const {
     for (QLineEdit* edit : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
-        if (!edit->isHidden() && edit->validator() && DecimalEntry::Unfinished(edit))
+        if (!edit->isHidden() && DecimalEntry::Unfinished(edit))
             return edit;
     return nullptr;
 }

@@ -25,6 +25,8 @@ void Attach(QLineEdit* edit) {
 }
 
 bool Unfinished(const QLineEdit* edit) {
+    if (!edit->validator())
+        return false;
     const std::string text = edit->text().trimmed().toStdString();
     return text.find_first_of("0123456789") != std::string::npos &&
            CheckNumberEntry(text, NumberSeparators()) != TNumberEntry::Complete;

@@ -18,7 +18,8 @@ public:
 namespace DecimalEntry {
 // Puts the decimal validator on the edit and shows RefusalText beside it whenever a key is refused.
 void Attach(QLineEdit* edit);
-// True when the edit's text is a number that is not finished ("1.23", "1.").
+// True when the edit takes numbers (it has a validator) and its text is a number that is not
+// finished ("1.23", "1.").
 bool Unfinished(const QLineEdit* edit);
 // Shows RefusalText beside the edit.
 void ShowRefusal(QLineEdit* edit);
