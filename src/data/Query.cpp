@@ -119,3 +119,22 @@ const TValue& TQuery::FieldValue(const TField& field) const {
 void TQuery::SetFieldValue(TField& field, TValue) {
     throw EDatabaseError(Name() + ": Field '" + field.FieldName() + "' cannot be modified");
 }
+
+int CountRowsWithValues(const std::string& folder, const std::string& table,
+                        const std::string& field, const std::vector<std::int64_t>& values) {
+    std::string path = TableFile::Resolve(folder, table);
+    if (!std::filesystem::is_regular_file(path))
+        RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
+    zvsql::Database db(path, zvsql::OpenMode::ReadOnly);
+    const std::string sqlTable = TableSchema::FindTableName(db, TableFile::BaseName(table));
+    std::string list = "[";
+    for (std::int64_t value : values)
+        list += (list.size() > 1 ? "," : "") + std::to_string(value);
+    list += "]";
+    zvsql::Statement st(db, "SELECT COUNT(*) FROM " + zvsql::quoteIdent(sqlTable) + " WHERE " +
+                                zvsql::quoteIdent(field) +
+                                " IN (SELECT value FROM json_each(?))");
+    st.bind(1, TValue(list));
+    st.step();
+    return static_cast<int>(st.columnInt64(0));
+}
