@@ -132,8 +132,7 @@ int CountRowsWithValues(const std::string& folder, const std::string& table,
         list += (list.size() > 1 ? "," : "") + std::to_string(value);
     list += "]";
     zvsql::Statement st(db, "SELECT COUNT(*) FROM " + zvsql::quoteIdent(sqlTable) + " WHERE " +
-                                zvsql::quoteIdent(field) +
-                                " IN (SELECT value FROM json_each(?))");
+                                zvsql::quoteIdent(field) + " IN (SELECT value FROM json_each(?))");
     st.bind(1, TValue(list));
     st.step();
     return static_cast<int>(st.columnInt64(0));

@@ -72,7 +72,7 @@ std::string shown(const TValue* value) {
 } // namespace
 
 TRuleViolation ParseRuleViolation(const std::string& engineMessage,
-                   const std::function<bool(const std::string&)>& isColumn) {
+                                  const std::function<bool(const std::string&)>& isColumn) {
     static const std::string unique = "UNIQUE constraint failed: ";
     static const std::string primary = "PRIMARY KEY constraint failed: ";
     static const std::string notNull = "NOT NULL constraint failed: ";
@@ -81,16 +81,15 @@ TRuleViolation ParseRuleViolation(const std::string& engineMessage,
     if (startsWith(engineMessage, unique))
         return TRuleViolation{TKind::Unique, firstColumn(engineMessage.substr(unique.size())), {}};
     if (startsWith(engineMessage, primary))
-        return TRuleViolation{TKind::Unique, firstColumn(engineMessage.substr(primary.size())),
-                              {}};
+        return TRuleViolation{TKind::Unique, firstColumn(engineMessage.substr(primary.size())), {}};
     if (startsWith(engineMessage, notNull))
-        return TRuleViolation{TKind::Required, firstColumn(engineMessage.substr(notNull.size())),
-                              {}};
+        return TRuleViolation{
+            TKind::Required, firstColumn(engineMessage.substr(notNull.size())), {}};
     if (startsWith(engineMessage, check)) {
         std::string rule = engineMessage.substr(check.size());
         const std::string l = lower(rule);
-        const bool length = l.find("length(") != std::string::npos ||
-                            l.find("length (") != std::string::npos;
+        const bool length =
+            l.find("length(") != std::string::npos || l.find("length (") != std::string::npos;
         return TRuleViolation{length ? TKind::TooLong : TKind::Check, columnIn(rule, isColumn),
                               rule};
     }
@@ -115,7 +114,8 @@ std::string RuleViolationText(const TRuleViolation& violation, const std::string
     case TKind::TooLong:
         if (!field.empty())
             return "Der Wert „" + v + "“ ist für das Feld " + field + " " + where +
-                   " zu lang (Regel: " + violation.Rule + "). Der Datensatz wurde nicht "
+                   " zu lang (Regel: " + violation.Rule +
+                   "). Der Datensatz wurde nicht "
                    "gespeichert.";
         break;
     case TKind::Check:

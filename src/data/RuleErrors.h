@@ -19,7 +19,7 @@ struct TRuleViolation {
 // `isColumn` tells the table's column names, so that a check can be tied to the column it
 // names. A message of no known form is a trigger's own text (Refused).
 TRuleViolation ParseRuleViolation(const std::string& engineMessage,
-                                                 const std::function<bool(const std::string&)>& isColumn);
+                                  const std::function<bool(const std::string&)>& isColumn);
 
 // The German text shown for a refused record of table `table`: the rule, the field and the value
 // it was refused for (an empty value, a long text shortened, a picture as such).

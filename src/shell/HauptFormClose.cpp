@@ -114,9 +114,8 @@ bool THauptForm::FormCloseQuery() {
 // table that no longer opens, say) does not keep the program from ending: the tables are not
 // needed any more.
 bool THauptForm::RunDailyBackup() {
-    const std::string archive =
-        TBackup::DailyArchiveName(ProjectDir, Backup && Backup->Now ? Backup->Now()
-                                                                    : std::time(nullptr));
+    const std::string archive = TBackup::DailyArchiveName(
+        ProjectDir, Backup && Backup->Now ? Backup->Now() : std::time(nullptr));
     const auto before = WriteTime(archive);
     try {
         OnDailyBackup();

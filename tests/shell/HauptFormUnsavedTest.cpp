@@ -256,7 +256,8 @@ protected:
         TUnsavedTest::SetUp();
         const std::string data = ShellQuote(Folder.Path() + "projekt/data");
         Mounted = RunCommand("mount --bind " + data + " " + data + " 2>/dev/null").ExitCode == 0;
-        if (Mounted && RunCommand("mount -o remount,ro,bind " + data + " 2>/dev/null").ExitCode != 0)
+        if (Mounted &&
+            RunCommand("mount -o remount,ro,bind " + data + " 2>/dev/null").ExitCode != 0)
             Unmount();
     }
     void TearDown() override {
