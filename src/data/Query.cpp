@@ -48,11 +48,20 @@ void TQuery::Close() {
     pos_ = 0;
 }
 
-std::string TQuery::tableFile(const std::string& table) const {
-    std::string path = TableFile::Resolve(folder_, table);
+namespace {
+
+// The file of a table of the folder; raises the engine's error when there is none.
+std::string existingTableFile(const std::string& folder, const std::string& table) {
+    std::string path = TableFile::Resolve(folder, table);
     if (!std::filesystem::is_regular_file(path))
         RaiseEngineError(EngineCode::NoSuchTable, "Table: " + path);
     return path;
+}
+
+} // namespace
+
+std::string TQuery::tableFile(const std::string& table) const {
+    return existingTableFile(folder_, table);
 }
 
 void TQuery::bindValues(zvsql::Statement& st, const TLocalStatement& statement) {
@@ -118,4 +127,19 @@ const TValue& TQuery::FieldValue(const TField& field) const {
 
 void TQuery::SetFieldValue(TField& field, TValue) {
     throw EDatabaseError(Name() + ": Field '" + field.FieldName() + "' cannot be modified");
+}
+
+int CountRowsWithValues(const std::string& folder, const std::string& table,
+                        const std::string& field, const std::vector<std::int64_t>& values) {
+    zvsql::Database db(existingTableFile(folder, table), zvsql::OpenMode::ReadOnly);
+    const std::string sqlTable = TableSchema::FindTableName(db, TableFile::BaseName(table));
+    std::string list = "[";
+    for (std::int64_t value : values)
+        list += (list.size() > 1 ? "," : "") + std::to_string(value);
+    list += "]";
+    zvsql::Statement st(db, "SELECT COUNT(*) FROM " + zvsql::quoteIdent(sqlTable) + " WHERE " +
+                                zvsql::quoteIdent(field) + " IN (SELECT value FROM json_each(?))");
+    st.bind(1, TValue(list));
+    st.step();
+    return static_cast<int>(st.columnInt64(0));
 }

@@ -3,6 +3,7 @@
 #include "data/Component.h"
 #include "data/Field.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,3 +54,9 @@ private:
     std::vector<std::vector<TValue>> rows_;
     size_t pos_ = 0;
 };
+
+// The number of rows of the table file `table` in `folder` whose field `field` holds one of
+// `values`. The values are handed to the engine as one list, so that any number of them fits
+// into the statement (a term per value would exceed the engine's expression depth at 1,000).
+int CountRowsWithValues(const std::string& folder, const std::string& table,
+                        const std::string& field, const std::vector<std::int64_t>& values);

@@ -149,6 +149,7 @@ private:
     void moveTo(int pos);
     void beginInsert(bool append);
     std::int64_t writeRecord();
+    [[noreturn]] void raiseRuleViolation() const;
     void finishOpen();
     void notify(TDataEvent event);
     void protectFile() const;

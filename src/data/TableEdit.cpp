@@ -1,9 +1,11 @@
 #include "data/DbErrors.h"
+#include "data/RuleErrors.h"
 #include "data/Table.h"
 #include "data/TableEngine.h"
 #include "data/TableFile.h"
 
 #include <filesystem>
+#include <strings.h>
 
 void TTable::SetFieldValue(TField& field, TValue value) {
     if (field.Calculated()) {
@@ -109,13 +111,36 @@ std::int64_t TTable::writeRecord() {
         st.bind(n++, buffer_[f]);
     if (state_ == TDataSetState::dsEdit)
         st.bind(n, currentRowid());
-    st.step();
+    try {
+        st.step();
+    } catch (const EDBEngineError& refused) {
+        if (refused.ErrorCode() == EngineCode::KeyViol)
+            raiseRuleViolation();
+        throw;
+    }
     if (e.db.changes() == 0) // the record was deleted through another table object
         RaiseEngineError(EngineCode::RecordDeleted, "Table: " + e.db.path());
     if (!newRowid)
         rowid = state_ == TDataSetState::dsInsert ? e.db.lastInsertRowid() : currentRowid();
     transaction.commit();
     return rowid;
+}
+
+// Shows a record the table file's rules refused in German, naming the field and its value.
+void TTable::raiseRuleViolation() const {
+    const Engine& e = *engine_;
+    const auto violation =
+        ParseRuleViolation(LastEngineError().context[1], [&e](const std::string& name) {
+            for (const auto& column : e.columns)
+                if (strcasecmp(column.name.c_str(), name.c_str()) == 0)
+                    return true;
+            return false;
+        });
+    const TField* field = violation.Field.empty() ? nullptr : FindFieldIn(fields_, violation.Field);
+    const std::string name = field ? field->FieldName() : violation.Field;
+    throw EDBEngineError(EngineCode::KeyViol,
+                         RuleViolationText(violation, TableFile::BaseName(tableName_), name,
+                                           field ? &buffer_[field->Index()] : nullptr));
 }
 
 void TTable::Post() {

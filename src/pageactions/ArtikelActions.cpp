@@ -2,6 +2,7 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "data/Query.h"
 #include "data/Table.h"
 #include "grouptree/DBTreeModel.h"
 #include "grouptree/GroupOrder.h"
@@ -62,7 +63,7 @@ void TArtikelActions::FormCreate() {
 }
 
 std::string TArtikelActions::TreeDeleteQuestion(TTreeNode* node) const {
-    std::vector<int> ids;
+    std::vector<std::int64_t> ids;
     const std::function<void(TTreeNode*)> collect = [&](TTreeNode* n) {
         ids.push_back(n->Id());
         for (int i = 0; i < n->Count(); ++i)
@@ -70,16 +71,8 @@ std::string TArtikelActions::TreeDeleteQuestion(TTreeNode* node) const {
     };
     collect(node);
     // Counted in the file, past the article list's own filter.
-    std::string filter;
-    for (int id : ids)
-        filter += (filter.empty() ? "" : " OR ") + std::string("parent = ") + std::to_string(id);
-    TTable counted("counted");
-    counted.SetDatabaseName(items().DatabaseName());
-    counted.SetTableName(items().TableName());
-    counted.SetFilter(filter);
-    counted.SetFiltered(true);
-    counted.Open();
-    const int articles = counted.RecordCount();
+    const int articles =
+        CountRowsWithValues(items().DatabaseName(), items().TableName(), "Parent", ids);
     const size_t groups = ids.size();
     return "Die Gruppe „" + node->Text() + "“ wird " +
            (groups > 1 ? "mit ihren Untergruppen " : "") + "gelöscht: " + std::to_string(groups) +

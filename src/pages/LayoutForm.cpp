@@ -29,8 +29,8 @@ QLabel* Caption(QWidget* page, int labelId) {
 TLayoutForm::TLayoutForm(QWidget* host)
     : QWidget(host), JfLabel3(PageTitleBar(HauptForm->lang, 66, this)),
       layouts(new QListWidget(this)), previewpic(new QLabel(this)), lab1(new QLabel(previewpic)),
-      JfSpeedButton2(new QPushButton(this)), startbut(new QPushButton(this)),
-      Library(ProgramDir, ProjectDir) {
+      leftOut(new QLabel(this)), JfSpeedButton2(new QPushButton(this)),
+      startbut(new QPushButton(this)), Library(ProgramDir, ProjectDir) {
     layouts->setObjectName("layouts");
     previewpic->setObjectName("previewpic");
     previewpic->setAlignment(Qt::AlignCenter);
@@ -41,6 +41,9 @@ TLayoutForm::TLayoutForm(QWidget* host)
     BindCaption(lab1, HauptForm->lang, 184);
     lab1->setAlignment(Qt::AlignCenter);
     lab1->hide();
+    leftOut->setObjectName("leftOut");
+    leftOut->setWordWrap(true);
+    leftOut->hide();
     JfSpeedButton2->setObjectName("JfSpeedButton2");
     JfSpeedButton2->setText(LabelCaption(HauptForm->lang, 185));
     startbut->setObjectName("startbut");
@@ -50,6 +53,7 @@ TLayoutForm::TLayoutForm(QWidget* host)
     auto* listColumn = new QVBoxLayout;
     listColumn->addWidget(Caption(this, 182));
     listColumn->addWidget(layouts, 1);
+    listColumn->addWidget(leftOut);
     listColumn->addWidget(JfSpeedButton2);
     auto* previewColumn = new QVBoxLayout;
     previewColumn->addWidget(Caption(this, 183));
@@ -83,6 +87,8 @@ void TLayoutForm::startbutClick() {
     layouts->clear();
     for (const std::string& name : Library.Layouts())
         layouts->addItem(QString::fromStdString(name));
+    leftOut->setText(QString::fromStdString(Library.LeftOutNote()));
+    leftOut->setVisible(!Library.LeftOut.empty());
     if (layouts->count() > 0)
         layouts->setCurrentRow(0);
     layoutsClick();

@@ -22,6 +22,8 @@ public:
     QListWidget* layouts;
     QLabel* previewpic;
     QLabel* lab1;
+    // Below the list: which layout folders are not listed and why; hidden when all are.
+    QLabel* leftOut;
     QPushButton* JfSpeedButton2;
     QPushButton* startbut;
 

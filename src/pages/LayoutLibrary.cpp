@@ -67,7 +67,25 @@ std::vector<std::string> TLayoutLibrary::Layouts() {
         const int by = order.compare(QString::fromStdString(a), QString::fromStdString(b));
         return by != 0 ? by < 0 : a < b;
     });
+    LeftOut.clear();
+    const auto named = std::stable_partition(names.begin(), names.end(), [](const std::string& n) {
+        return n.find(';') == std::string::npos;
+    });
+    LeftOut.assign(named, names.end());
+    names.erase(named, names.end());
     return names;
+}
+
+std::string TLayoutLibrary::LeftOutNote() const {
+    if (LeftOut.empty())
+        return {};
+    std::string names;
+    for (const std::string& name : LeftOut)
+        names += (names.empty() ? "„" : ", „") + name + "“";
+    return (LeftOut.size() == 1 ? "Nicht aufgeführt ist der Ordner "
+                                : "Nicht aufgeführt sind die Ordner ") +
+           names + ": ein „;“ im Namen lässt sich nicht übernehmen. Benennen Sie " +
+           (LeftOut.size() == 1 ? "ihn" : "sie") + " in „" + ProgramDir + "templates/“ um.";
 }
 
 std::string TLayoutLibrary::PreviewFile(const std::string& layout) const {

@@ -15,8 +15,13 @@ public:
 
     // The names of the layout folders (one level of the library) in the order of the system's
     // language (German without one), without regard to case.
-    // A missing library gives none.
+    // A missing library gives none. A folder whose name holds ";" is left out: the file
+    // operation separates names at ";", so it could not be applied. It goes to `LeftOut`.
     std::vector<std::string> Layouts();
+    // The layout folders that the last Layouts() left out, in the same order.
+    std::vector<std::string> LeftOut;
+    // The line that says which folders were left out and why; "" when none was.
+    std::string LeftOutNote() const;
     // The layout's preview picture, the first of "preview.gif", "preview.jpg", "preview.jpeg"
     // and "preview.bmp" that the layout folder holds as a file; "" when it holds none.
     std::string PreviewFile(const std::string& layout) const;

@@ -92,8 +92,13 @@ void THauptForm::OpenProject(const std::string& fileName) {
     RecoverFolder(ProjectDir, "template");
     RemoveBackupLeftovers(ProjectDir, ProgramDir);
     DataModul->OpenAll();
-    MenuItem("JfMenuItem30")->setChecked(DataModul->optionsBackup->AsBoolean());
+    ShowBackupFlag();
     Panels->SetProjectDir(QString::fromStdString(ProjectDir));
+}
+
+void THauptForm::ShowBackupFlag() {
+    if (DataModul->options->Active())
+        MenuItem("JfMenuItem30")->setChecked(DataModul->optionsBackup->AsBoolean());
 }
 
 QString THauptForm::CurrentPageName() const {

@@ -54,6 +54,8 @@ public:
 
     // Opens the project whose file name is given (the file itself is never read).
     void OpenProject(const std::string& fileName);
+    // Ticks "Automatisches Backup" as `options.Backup` says (when the table is open).
+    void ShowBackupFlag();
 
     QWidget* CurrentPage() const { return Page; }
     QString CurrentPageName() const;
@@ -118,7 +120,8 @@ private:
     void FormCreate(const std::string& programDir);
     void CreateBackupComponent();
     bool FormCloseQuery();
-    bool PostReadBackupAndClose(bool& backup);
+    bool RunDailyBackup();
+    void ShowPageAgain(QWidget* hidden);
 
     // Hides the page, which runs its hide handler; a page that could not save is shown again with
     // the focus where it was: false.

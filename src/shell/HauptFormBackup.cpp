@@ -16,13 +16,18 @@
 namespace {
 
 // Asks `message`; on Yes shows the start page, posts the edits and shows the backup dialog
-// ("backup.zip" in the program folder). The chosen file, or empty.
-std::string ChooseBackupFile(THauptForm& form, int message, bool save) {
+// ("backup.zip" in the program folder). The chosen file, or empty. A restore replaces the
+// tables, so edits that cannot be saved do not stop it: the error is shown, `saved` is cleared
+// and the dialog still opens.
+std::string ChooseBackupFile(THauptForm& form, int message, bool save, bool& saved) {
     if (!Services().ShowMessage(TBoxKind::Confirmation, form.lang.MessageAt(message),
                                 save ? TDefaultButton::Yes : TDefaultButton::No))
         return {};
     form.JfMenuItem34Click();
-    DataModul->PostAll();
+    if (save)
+        DataModul->PostAll();
+    else
+        saved = RunShowingErrors([] { DataModul->PostAll(); });
     const TFileDialogOptions dialog{save ? "Speichern" : "Öffnen", ProgramDir, "backup.zip",
                                     "Backup ZIP|*.zip", "zip"};
     return save ? Services().SaveFileName(dialog) : Services().OpenFileName(dialog);
@@ -37,15 +42,31 @@ void THauptForm::CreateBackupComponent() {
 }
 
 void THauptForm::JfMenuItem28Click() {
-    const std::string fileName = ChooseBackupFile(*this, 27, true);
+    bool saved = true;
+    const std::string fileName = ChooseBackupFile(*this, 27, true, saved);
     if (!fileName.empty())
         Backup->CreateBackup(fileName);
 }
 
 void THauptForm::JfMenuItem29Click() {
-    const std::string fileName = ChooseBackupFile(*this, 28, false);
-    if (!fileName.empty())
+    bool saved = true;
+    const std::string fileName = ChooseBackupFile(*this, 28, false, saved);
+    if (fileName.empty())
+        return;
+    if (!saved || CurrentPageName() != "StartForm") {
+        // What could not be saved is dropped with the tables, and a page that kept its edits
+        // goes now: the archive replaces them.
+        DataModul->CloseAll();
+        JfMenuItem34Click();
+    }
+    // The restored options may hold another automatic-backup flag.
+    try {
         Backup->RestoreBackup(fileName);
+    } catch (...) {
+        ShowBackupFlag();
+        throw;
+    }
+    ShowBackupFlag();
 }
 
 // The tick mirrors `options.Backup`, which is stored at once.

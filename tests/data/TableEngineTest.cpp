@@ -250,6 +250,61 @@ TEST_F(TableEngineTest, FailingPostKeepsStateAndStoredRow) {
     EXPECT_EQ(groups->FieldByName("Name").AsString(), "G2");
 }
 
+// A record refused by a rule of the table file is reported in German with the field and the
+// value; the engine code stays that of a key violation.
+TEST_F(TableEngineTest, RefusedRecordsNameTheRuleFieldAndValue) {
+    project.exec("hidden.db", "DROP TABLE hidden; CREATE TABLE hidden (Id INTEGER UNIQUE, "
+                              "Hiddenname VARCHAR(50) NOT NULL, Hiddenvalue VARCHAR(50) "
+                              "CHECK (length(Hiddenvalue) <= 5), "
+                              "CHECK (Hiddenname <> 'verboten'))");
+    project.exec("hidden.db", "CREATE TRIGGER keine_sieben BEFORE INSERT ON hidden "
+                              "WHEN NEW.Id = 7 BEGIN SELECT RAISE(ABORT, 'Id 7 ist reserviert'); "
+                              "END");
+    project.exec("hidden.db", "INSERT INTO hidden VALUES (1, 'vorhanden', 'x')");
+    struct TCase {
+        int Id;
+        const char* Name; // nullptr: left empty
+        const char* Value;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {1, "doppelt", "x",
+         "Der Wert „1“ im Feld „Id“ ist in der Tabelle „hidden“ schon vergeben: jeder Wert darf "
+         "in diesem Feld nur einmal vorkommen. Der Datensatz wurde nicht gespeichert."},
+        {2, nullptr, "x",
+         "Das Feld „Hiddenname“ ist in der Tabelle „hidden“ ein Pflichtfeld und darf nicht leer "
+         "sein. Der Datensatz wurde nicht gespeichert."},
+        {3, "lang", "sechs6",
+         "Der Wert „sechs6“ ist für das Feld „Hiddenvalue“ in der Tabelle „hidden“ zu lang "
+         "(Regel: length(Hiddenvalue) <= 5). Der Datensatz wurde nicht gespeichert."},
+        {4, "verboten", "x",
+         "Der Wert „verboten“ im Feld „Hiddenname“ verletzt eine Regel der Tabelle „hidden“ "
+         "(Hiddenname <> 'verboten'). Der Datensatz wurde nicht gespeichert."},
+        {7, "sieben", "x",
+         "Die Tabelle „hidden“ hat den Datensatz abgelehnt: Id 7 ist reserviert. Der Datensatz "
+         "wurde nicht gespeichert."},
+    };
+    auto hidden = open("hidden");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        hidden->Append();
+        hidden->FieldByName("Id").SetAsInteger(c.Id);
+        if (c.Name)
+            hidden->FieldByName("Hiddenname").SetAsString(c.Name);
+        hidden->FieldByName("Hiddenvalue").SetAsString(c.Value);
+        try {
+            hidden->Post();
+            ADD_FAILURE() << "the record was stored";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), EngineCode::KeyViol);
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+        EXPECT_EQ(hidden->State(), TDataSetState::dsInsert) << "the typed record stays";
+        hidden->Cancel();
+    }
+    EXPECT_EQ(hidden->RecordCount(), 1);
+}
+
 TEST_F(TableEngineTest, EventsCanStopNewRecordPostAndDelete) {
     auto hidden = open("hidden");
     hidden->Append();

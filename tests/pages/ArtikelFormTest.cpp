@@ -350,3 +350,48 @@ TEST_F(TArtikelFormTest, ARefusedNewGroupIsShownAndTheCommandStillCleansUp) {
     DataModul->groups->Cancel();
     EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
 }
+
+namespace {
+
+// A catalogue whose group "Oben" has 1,000 groups below it, as one long chain (deep) or side by
+// side (wide), with articles at the top, in the middle and at the bottom; the group "Bleibt" and
+// its article stay, the article's second group inside the subtree is emptied.
+class TLargeSubtreeTest : public TArtikelFormTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void Fill() override {
+        const bool deep = GetParam();
+        Sql("groups", std::string("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 1001) "
+                                  "INSERT INTO groups (Id, Parent, Name, Level, Sindex) "
+                                  "SELECT 1, -1, 'Oben', 0, 0 UNION ALL SELECT 5000, -1, "
+                                  "'Bleibt', 0, 5000 UNION ALL SELECT i, ") +
+                          (deep ? "i - 1, 'G' || i, i - 1" : "1, 'G' || i, 1") +
+                          ", i - 1 FROM n");
+        Sql("items", "INSERT INTO items (Id, Name, Parent, Group1) VALUES "
+                     "(1, 'Oben', 1, NULL), (2, 'Mitte', 500, NULL), (3, 'Unten', 1001, NULL), "
+                     "(4, 'Bleibt', 5000, 700)");
+    }
+};
+
+} // namespace
+
+// Deleting "Oben" by the tree's Delete key asks with the count of its 1,001 groups and 3
+// articles, and "Ja" removes them all: the rest of the catalogue stays.
+TEST_P(TLargeSubtreeTest, DeletingAGroupWithAThousandBelowItWorks) {
+    TDBTreeView& tree = *Page->gview;
+    Answers->Shown.clear();
+    Answers->Answers = {true};
+    tree.setFocus();
+    tree.Select(NodeNamed(tree, "Oben"));
+    QTest::keyClick(&tree, Qt::Key_Delete);
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Text, "Die Gruppe „Oben“ wird mit ihren Untergruppen gelöscht: "
+                                      "1001 Gruppen und 3 Artikel. Wirklich löschen?");
+    EXPECT_TRUE(Shape(tree) == "Bleibt") << "the tree holds the rest of the catalogue only";
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) || ' ' || min(Name) FROM groups"), "1 Bleibt");
+    EXPECT_EQ(Stored("items", "SELECT group_concat(Name || ':' || ifnull(Group1, '-')) FROM items"),
+              "Bleibt:-");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TLargeSubtreeTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Deep" : "Wide"; });

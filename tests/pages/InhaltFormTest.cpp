@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -331,3 +332,34 @@ TEST_F(TInhaltPageTest, ContentIsOpenWhileThePageExistsAndPostedWhenItGoes) {
 }
 
 } // namespace
+
+// An Id typed over with one that another block has: posting shows in German which value of
+// which field is taken, and the typed Id stays for correcting.
+TEST_F(TInhaltPageTest, AnIdThatIsTakenIsNamedInGerman) {
+    HauptForm->resize(1280, 800);
+    QTest::qWait(50);
+    TDBGrid* grid = InhaltForm->JfDbGrid1;
+    ASSERT_TRUE(DataModul->content->Locate("Id", 7));
+    const QModelIndex id = grid->model()->index(grid->currentIndex().row(), 0);
+    grid->setFocus();
+    grid->setCurrentIndex(id);
+    grid->edit(id);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != grid);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_TRUE(line);
+    line->selectAll();
+    QTest::keyClicks(editor, "3");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    Answers->Shown.clear();
+    QTest::mouseClick(InhaltForm->JfDbNavigator1->findChild<QWidget*>("Post"), Qt::LeftButton);
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_EQ(Answers->Shown[0].Text,
+              "Der Wert „3“ im Feld „Id“ ist in der Tabelle „content“ schon vergeben: jeder Wert "
+              "darf in diesem Feld nur einmal vorkommen. Der Datensatz wurde nicht gespeichert.");
+    EXPECT_EQ(DataModul->content->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(DataModul->contentId->AsInteger(), 3);
+    DataModul->content->Cancel();
+    EXPECT_EQ(Blocks(), Original);
+}

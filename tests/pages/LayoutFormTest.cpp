@@ -232,3 +232,43 @@ TEST_F(TLayoutPageTest, AChangeCutOffBetweenItsTwoStepsIsFinishedAtTheNextStart)
 }
 
 } // namespace
+
+// A layout folder with ";" in its name cannot be applied (the file operation separates names at
+// ";"): it is not listed, and a line below the list names it and says why.
+TEST_F(TLayoutPageTest, FoldersWithASemicolonAreNamedBelowTheListInsteadOfListed) {
+    const std::string renameIn = " in „" + Library + "“ um.";
+    const struct {
+        TFolderTree Tree;
+        QStringList Listed;
+        std::string Note; // "" : the line is hidden
+    } cases[] = {
+        {{"Grün/index.htm=g"}, {"Grün"}, ""},
+        {{"Grün/index.htm=g", "Rot;Blau/index.htm=r"},
+         {"Grün"},
+         "Nicht aufgeführt ist der Ordner „Rot;Blau“: ein „;“ im Namen lässt sich nicht "
+         "übernehmen. Benennen Sie ihn" +
+             renameIn},
+        {{"Grün/index.htm=g", "Rot;Blau/index.htm=r", ";/index.htm=s"},
+         {"Grün"},
+         "Nicht aufgeführt sind die Ordner „;“, „Rot;Blau“: ein „;“ im Namen lässt sich nicht "
+         "übernehmen. Benennen Sie sie" +
+             renameIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Note);
+        fs::remove_all(Library);
+        MakeFolderTree(Library, c.Tree);
+        Choose("JfMenuItem34");
+        Open();
+        QStringList names;
+        for (int row = 0; row < LayoutForm->layouts->count(); ++row)
+            names << LayoutForm->layouts->item(row)->text();
+        EXPECT_EQ(names, c.Listed);
+        EXPECT_EQ(LayoutForm->leftOut->isVisibleTo(LayoutForm), !c.Note.empty());
+        EXPECT_EQ(LayoutForm->leftOut->text().toStdString(), c.Note);
+    }
+    // The listed layout is applied as before.
+    Answers->Answers = {true};
+    QTest::mouseClick(LayoutForm->JfSpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(ReadFolderTree(Templates), ReadFolderTree(Library + "Grün"));
+}

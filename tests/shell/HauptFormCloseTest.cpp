@@ -122,8 +122,9 @@ protected:
     bool Mounted = false;
 };
 
-// A company name typed while the disk is full: "Speichern" and the confirmed close show the
-// error, and the window stays with the typed name; once there is room, closing saves it.
+// A company name typed while the disk is full: "Speichern" shows the error, the confirmed close
+// shows it with the question whether to end without saving ("Nein" by default), and the window
+// stays with the typed name; once there is room, closing saves it.
 TEST_F(TFullDiskTest, UnsavedEditKeepsTheWindowOpen) {
     if (!Mounted)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
@@ -141,7 +142,9 @@ TEST_F(TFullDiskTest, UnsavedEditKeepsTheWindowOpen) {
     EXPECT_FALSE(HauptForm->close());
     EXPECT_TRUE(HauptForm->isVisible());
     ASSERT_EQ(Answers->Shown.size(), 3u);
-    EXPECT_EQ(Answers->Shown[2].Kind, TBoxKind::Error);
+    EXPECT_EQ(Answers->Shown[2].Kind, TBoxKind::Warning);
+    EXPECT_EQ(Answers->Shown[2].Default, TDefaultButton::No);
+    EXPECT_EQ(Answers->Shown[2].Text.rfind(Answers->Shown[0].Text, 0), 0u) << "names the error";
     EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
     EXPECT_EQ(edit->text(), "Volle Platte GmbH");
     EXPECT_EQ(DataModul->optionsCompany->AsString(), "Volle Platte GmbH");
