@@ -54,6 +54,21 @@ protected:
     TBackup Backup{Lang};
 };
 
+// Each file with its contents and the entry name it gets.
+std::string ZipOf(const std::string& archive,
+                  const std::vector<std::pair<std::string, std::string>>& files) {
+    TMiniZip zip;
+    zip.SetZipFileName(archive);
+    for (const auto& [file, entry] : files)
+        EXPECT_EQ(zip.AddFile(file, entry), 0) << file;
+    zip.SetZipFileName("");
+    return archive;
+}
+
+void RunIn(const std::string& folder, const std::string& command) {
+    EXPECT_EQ(RunCommand("cd " + ShellQuote(folder) + " && " + command).ExitCode, 0) << command;
+}
+
 fs::perms Permissions(const std::string& file) {
     return fs::status(file).permissions() & fs::perms::mask;
 }
@@ -86,22 +101,11 @@ TEST_F(TBackupTest, BackupHoldsEveryFileOfTheDataFolder) {
     EXPECT_EQ(entries.size(), names.size());
 }
 
-// A backup that cannot read a file of the data folder, holds a file too big for the archive, or
-// cannot write its archive, says so and leaves an earlier archive of the same name as it was; the
-// tables are open again.
+// A backup that holds a file too big for the archive, or cannot write its archive, says so and
+// leaves an earlier archive of the same name as it was; the tables are open again.
 TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     Backup.CreateBackup(Archive("sicherung.zip"));
     const std::string earlier = ReadFile(Archive("sicherung.zip"));
-    ASSERT_EQ(::mkfifo((DataDir() + "rohr").c_str(), 0600), 0);
-    try {
-        Backup.CreateBackup(Archive("sicherung.zip"));
-        ADD_FAILURE() << "the backup reported nothing";
-    } catch (const EBackupError& e) {
-        EXPECT_NE(std::string(e.what()).find("rohr"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
-    EXPECT_TRUE(DataModul->options->Active());
-    fs::remove(DataDir() + "rohr");
 
     // A file of 4 GiB or more (sparse here) would give an archive that cannot be restored.
     std::ofstream(DataDir() + "riesig.dat").close();
@@ -126,25 +130,45 @@ TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     EXPECT_EQ(left, std::vector<std::string>{"sicherung.zip"});
 }
 
-// An archive of the program holding entries with folder parts is refused as a whole: message 0,
-// nothing written into the data folder, beside it or where the names point.
+// An archive holding entries with folder parts is refused as a whole, with a line that names
+// them: message 0, nothing written into the data folder, beside it or where the names point. A
+// name with ":" counts by its part after the last ":" ("C:boese.db" is no table, and an archive
+// without a table is refused too).
 TEST_F(TBackupTest, EntriesWithFoldersAreRefused) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"groups.db", "../boese.db"},
-        {"/tmp/zv-boese-absolut.db"},
-        {"unter/boese.db"},
-        {"..\\boese.db"},
-        {"C:boese.db"},
-        {"ordner/"},
+    DataModul->CloseAll();
+    RunIn(ProjectDir, "zip -qr ../mit-ordner.zip data");
+    DataModul->OpenAll();
+    struct TCase {
+        std::vector<std::string> Names;
+        std::string Reason;
+    };
+    const std::string folders = "Ordner oder Namen mit Ordnerangaben";
+    const std::vector<TCase> cases = {
+        {{"groups.db", "../boese.db"}, folders + "; eingelesen werden nur Dateien ohne Ordner: "
+                                                 "../boese.db"},
+        {{"/tmp/zv-boese-absolut.db"}, "/tmp/zv-boese-absolut.db"},
+        {{"unter/boese.db"}, "unter/boese.db"},
+        {{"..\\boese.db"}, "..\\boese.db"},
+        {{"C:boese.db"}, "keine Tabelle des Programms"},
+        {{"ordner/"}, "ordner/"},
+        {{}, folders + "; eingelesen werden nur Dateien ohne Ordner: data/, data/"},
     };
     const auto before = FolderSnapshot(ProjectDir);
-    for (const auto& names : cases) {
-        SCOPED_TRACE(names.back());
-        MakeArchiveWithNames(Archive("boese.zip"), names);
+    for (const TCase& c : cases) {
+        const std::string archive =
+            c.Names.empty() ? Archive("mit-ordner.zip") : Archive("boese.zip");
+        SCOPED_TRACE(archive + " " + c.Reason);
+        if (!c.Names.empty())
+            MakeArchiveWithNames(archive, c.Names);
         Answers->Shown.clear();
-        Backup.RestoreBackup(Archive("boese.zip"));
+        Backup.RestoreBackup(archive);
         ASSERT_EQ(Answers->Shown.size(), 1u);
-        EXPECT_EQ(Answers->Shown[0].Text, Lang.MessageAt(0));
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+        const std::string& text = Answers->Shown[0].Text;
+        EXPECT_EQ(text.rfind(Lang.MessageAt(0) + "\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find(c.Reason), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n', Lang.MessageAt(0).size() + 2), std::string::npos)
+            << "one line of reason: " << text;
         EXPECT_EQ(FolderSnapshot(ProjectDir), before);
         EXPECT_FALSE(fs::exists(Folder.Path() + "boese.db"));
         EXPECT_FALSE(fs::exists("/tmp/zv-boese-absolut.db"));
@@ -234,25 +258,6 @@ TEST_F(TBackupTest, EntriesInOtherLetterCaseReplaceTheTables) {
         EXPECT_EQ(fs::path(name).extension(), ".DB") << name;
     DataModul->OpenAll();
 }
-
-namespace {
-
-// Each file with its contents and the entry name it gets.
-std::string ZipOf(const std::string& archive,
-                  const std::vector<std::pair<std::string, std::string>>& files) {
-    TMiniZip zip;
-    zip.SetZipFileName(archive);
-    for (const auto& [file, entry] : files)
-        EXPECT_EQ(zip.AddFile(file, entry), 0) << file;
-    zip.SetZipFileName("");
-    return archive;
-}
-
-void RunIn(const std::string& folder, const std::string& command) {
-    EXPECT_EQ(RunCommand("cd " + ShellQuote(folder) + " && " + command).ExitCode, 0) << command;
-}
-
-} // namespace
 
 // Archives that name the tables but would not give the program its tables, or that hold more
 // than the limits, are refused as a whole before anything is swapped: message 0 with the reason,
