@@ -465,7 +465,10 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
     if (!ReadZipDirectory(fileName, entries, MaxBackupEntries, &tooMany)) {
         if (tooMany)
             RefuseTooManyEntries();
-        throw EBackupError("Die Datei ist kein lesbares ZIP-Archiv:\r\n" + fileName);
+        std::error_code ec;
+        throw EBackupError((fs::exists(fileName, ec) ? "Die Datei ist kein lesbares ZIP-Archiv: "
+                                                     : "Die Datei gibt es nicht: ") +
+                           fileName);
     }
     std::vector<std::string> withFolders;
     std::map<std::uint64_t, std::string> storedNames;

@@ -141,8 +141,8 @@ TEST_F(TBackupCommandsTest, RestoreBringsBackTheStateOfTheBackup) {
     DataModul->OpenAll();
 }
 
-// Archives that cannot be restored completely change nothing: message 0, the data folder byte
-// for byte as it was, the tables open.
+// Archives that cannot be restored completely change nothing: message 0 with the reason, the
+// data folder byte for byte as it was, the tables open.
 TEST_F(TBackupCommandsTest, BadArchivesLeaveTheDataFolderUnchanged) {
     SetCompany("Anderer Stand");
     MakeBackup(Archive("gut.zip"));
@@ -171,7 +171,8 @@ TEST_F(TBackupCommandsTest, BadArchivesLeaveTheDataFolderUnchanged) {
         Restore(file);
         ASSERT_EQ(Answers->Shown.size(), 2u);
         EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Error);
-        EXPECT_EQ(Answers->Shown[1].Text, HauptForm->lang.MessageAt(0));
+        EXPECT_EQ(Answers->Shown[1].Text.rfind(HauptForm->lang.MessageAt(0) + "\r\n", 0), 0u)
+            << "message 0 and what is refused: " << Answers->Shown[1].Text;
         EXPECT_TRUE(TablesOpen());
         EXPECT_EQ(DataModul->optionsCompany->AsString(), "Aktuell");
         DataModul->CloseAll();
@@ -332,19 +333,27 @@ TEST_F(TDailyBackupTest, FailedDailyBackupLeavesTheTablesOpen) {
     EXPECT_TRUE(fs::exists(DailyArchive()));
 }
 
-// Replacing the day's archive fails (a file of the data folder cannot be read): the error is
-// shown, the earlier archive stays whole, and the program still ends.
+// A named pipe in the data folder is left out of the day's archive and named; the program ends.
+// Replacing the day's archive fails (a file too big for the archive): the error is shown, the
+// earlier archive stays whole, and the program still ends.
 TEST_F(TDailyBackupTest, FailedReplacementSaysSoAndKeepsTheDaysArchive) {
+    ASSERT_EQ(::mkfifo((Folder.DataDir() + "rohr").c_str(), 0600), 0);
     OpenWindow();
     Answers->Answers = {true};
     ASSERT_TRUE(HauptForm->close());
+    ASSERT_EQ(Answers->Shown.size(), 2u);
+    EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Information);
+    EXPECT_EQ(Answers->Shown[1].Text, "Nicht im Backup: rohr (keine gewöhnliche Datei)");
+    EXPECT_TRUE(UnzipTestPasses(DailyArchive()));
     const std::string first = ReadFile(DailyArchive());
-    ASSERT_EQ(::mkfifo((Folder.DataDir() + "rohr").c_str(), 0600), 0);
+
+    std::ofstream(Folder.DataDir() + "riesig.dat").close();
+    fs::resize_file(Folder.DataDir() + "riesig.dat", std::uintmax_t{4} << 30);
     OpenWindow();
     Answers->Answers = {true, true};
     EXPECT_TRUE(HauptForm->close());
     ASSERT_EQ(Answers->Shown.size(), 3u);
     EXPECT_EQ(Answers->Shown[2].Kind, TBoxKind::Error);
-    EXPECT_NE(Answers->Shown[2].Text.find("rohr"), std::string::npos);
+    EXPECT_NE(Answers->Shown[2].Text.find("riesig.dat"), std::string::npos);
     EXPECT_EQ(ReadFile(DailyArchive()), first);
 }
