@@ -6,6 +6,9 @@
 #include "data/Sqlite.h"
 #include "messages/MessageTable.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -180,6 +183,48 @@ TEST_F(TBackupCommandsTest, BadArchivesLeaveTheDataFolderUnchanged) {
         DataModul->OpenAll();
     }
     EXPECT_FALSE(fs::exists(Folder.Path() + "boese.db"));
+}
+
+// While a backup or a restore runs, the busy cursor shows, and a progress window names the file
+// at work; the user cannot close it, and the window's commands wait (a close request asks
+// nothing). Afterwards both are gone.
+TEST_F(TBackupCommandsTest, ProgressWhileBackupAndRestoreRun) {
+    WriteFile(Folder.DataDir() + "bilder.dat", 4 << 20, 21);
+    std::set<std::string> lines;
+    bool busy = true, held = true, staysOpen = true;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = HauptForm->findChild<QProgressDialog*>();
+        if (!dialog || dialog->labelText().isEmpty())
+            return;
+        const std::string line = dialog->labelText().toStdString();
+        lines.insert(line.substr(0, line.find(": ")));
+        if (line.find("bilder.dat") != std::string::npos)
+            lines.insert("bilder.dat");
+        const QCursor* cursor = QApplication::overrideCursor();
+        busy = busy && cursor && cursor->shape() == Qt::WaitCursor;
+        held = held && HauptForm->CommandsHeld();
+        dialog->show();
+        dialog->close();
+        staysOpen = staysOpen && dialog->isVisible();
+        HauptForm->close();
+    });
+    watch.start();
+    MakeBackup(Archive("backup.zip"));
+    Restore(Archive("backup.zip"));
+    watch.stop();
+    EXPECT_EQ(lines, (std::set<std::string>{"Sichere", "Prüfe", "Lese ein", "bilder.dat"}));
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(staysOpen);
+    for (const auto& shown : Answers->Shown)
+        EXPECT_NE(shown.Text, HauptForm->lang.MessageAt(19));
+    EXPECT_TRUE(HauptForm->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(HauptForm->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+    EXPECT_TRUE(UnzipTestPasses(Archive("backup.zip")));
 }
 
 // Yes to message 28 and a cancelled dialog: the start page, the edits posted, nothing read.
