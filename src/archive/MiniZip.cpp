@@ -363,12 +363,13 @@ int TMiniZip::CopyOutOfEntry(void* entry, std::FILE* file, const std::string& ta
     }
 }
 
-bool TMiniZip::ExtractAll(const std::string& dest) {
+std::int64_t TMiniZip::SourceEntries() {
     OpenSource();
-    if (!Source)
-        return false;
-    auto* source = static_cast<zip_t*>(Source);
-    const zip_int64_t count = zip_get_num_entries(source, 0);
+    return Source ? zip_get_num_entries(static_cast<zip_t*>(Source), 0) : -1;
+}
+
+bool TMiniZip::ExtractAll(const std::string& dest) {
+    const std::int64_t count = SourceEntries();
     if (count < 0)
         return false;
     const std::string folder = AddTrailingBackslash(dest);
@@ -379,8 +380,7 @@ bool TMiniZip::ExtractAll(const std::string& dest) {
 }
 
 int TMiniZip::ExtractEntry(std::uint64_t index, const std::string& dest) {
-    OpenSource();
-    const zip_int64_t count = Source ? zip_get_num_entries(static_cast<zip_t*>(Source), 0) : -1;
+    const std::int64_t count = SourceEntries();
     if (count < 0 || index >= static_cast<std::uint64_t>(count))
         return BadZipFile;
     Current = index;
@@ -389,13 +389,10 @@ int TMiniZip::ExtractEntry(std::uint64_t index, const std::string& dest) {
 
 bool TMiniZip::TestAll(std::string& failed) {
     failed.clear();
-    OpenSource();
-    if (!Source)
-        return false;
-    auto* source = static_cast<zip_t*>(Source);
-    const zip_int64_t count = zip_get_num_entries(source, 0);
+    const std::int64_t count = SourceEntries();
     if (count < 0)
         return false;
+    auto* source = static_cast<zip_t*>(Source);
     for (Current = 0; Current < static_cast<std::uint64_t>(count); ++Current) {
         const char* name = zip_get_name(source, Current, ZIP_FL_ENC_RAW);
         zip_file_t* entry = zip_fopen_index(source, Current, 0);

@@ -111,6 +111,8 @@ public:
 private:
     void OpenTarget();
     void OpenSource();
+    // Opens the source archive when needed; its number of entries, or -1 when it is not open.
+    std::int64_t SourceEntries();
     void CloseTarget();
     void CloseSource();
     void NoteTargetError();
