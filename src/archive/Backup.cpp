@@ -450,13 +450,14 @@ void TBackup::RestoreBackup(const std::string& fileName) {
         Ask(TBoxKind::Error, Lang.MessageAt(0) + (reason.empty() ? "" : "\r\n" + reason),
             TDefaultButton::Yes);
     else if (restored == TRestored::Yes && !leftOut.empty())
-        Ask(TBoxKind::Information, "Nicht eingelesen: " + JoinNames(leftOut), TDefaultButton::Yes);
+        Ask(TBoxKind::Information, JoinNames(leftOut, "\r\n"), TDefaultButton::Yes);
     DataModul->OpenAll();
 }
 
 // Extracts the tables of the archive beside the data folder, checks every entry and every table
 // and swaps the result in. No (or an exception, EBackupError with the reason for the user) and
-// Declined leave the data folder as it was. `leftOut` names the entries not restored.
+// Declined leave the data folder as it was. `leftOut` gets a line per kind of entry not
+// restored, naming them.
 TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
                                               std::vector<std::string>& leftOut) {
     RecoverDataFolder(ProjectDir);
@@ -487,6 +488,7 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
     // A later entry of the same name replaces an earlier one; only tables and their journals go
     // into the data folder.
     std::map<std::string, TZipEntryInfo> wanted;
+    std::vector<std::string> others;
     bool anyTable = false;
     for (const TZipEntryInfo& entry : entries) {
         const std::string lower = LowerAscii(entry.Name);
@@ -494,10 +496,13 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
             wanted[entry.Name] = entry;
             anyTable = anyTable || IsTableFile(lower);
         } else if (const std::string& stored = storedNames[entry.Index];
-                   std::find(leftOut.begin(), leftOut.end(), stored) == leftOut.end()) {
-            leftOut.push_back(stored);
+                   std::find(others.begin(), others.end(), stored) == others.end()) {
+            others.push_back(stored);
         }
     }
+    if (!others.empty())
+        leftOut.push_back("Nicht eingelesen, da keine Tabellen des Programms: " +
+                          JoinNames(others));
     if (!anyTable)
         throw EBackupError("Das Backup enthält keine Tabelle des Programms.");
     const std::string prepared = PreparedDataFolder(ProjectDir);
@@ -548,10 +553,9 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
                     JoinNames(names),
                 TDefaultButton::No))
             return TRestored::Declined;
-        for (const std::string& file : names) {
+        for (const std::string& file : names)
             fs::remove(prepared + file);
-            leftOut.push_back(file);
-        }
+        leftOut.push_back("Nicht eingelesen, da nicht lesbar: " + JoinNames(names));
     }
     SwapInPreparedDataFolder(ProjectDir);
     return TRestored::Yes;

@@ -553,7 +553,7 @@ TEST_F(TBackupTest, Zip64ArchivesRestore) {
     ASSERT_GT(fs::file_size(Archive("jenseits.zip")), std::uintmax_t{4} << 30);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {Archive("zip64.zip"), ""},
-        {Archive("jenseits.zip"), "Nicht eingelesen: polster.bin"},
+        {Archive("jenseits.zip"), "Nicht eingelesen, da keine Tabellen des Programms: polster.bin"},
     };
     for (const auto& [archive, message] : cases) {
         SCOPED_TRACE(archive);
@@ -639,7 +639,7 @@ TEST_F(TBackupTest, FilesTheRestoreWouldNotTakeAreLeftOutAndNamed) {
     Backup.RestoreBackup(Archive("sicherung.zip"));
     EXPECT_EQ(Answers->Shown.size(), 1u);
     for (const auto& shown : Answers->Shown)
-        EXPECT_EQ(shown.Text, "Nicht eingelesen: notiz.txt");
+        EXPECT_EQ(shown.Text, "Nicht eingelesen, da keine Tabellen des Programms: notiz.txt");
     DataModul->CloseAll();
     EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
     DataModul->OpenAll();
@@ -676,7 +676,8 @@ TEST_F(TBackupTest, OnlyTheTablesOfAnArchiveAreRestored) {
     Backup.RestoreBackup(Archive("gemischt.zip"));
     ASSERT_EQ(Answers->Shown.size(), 1u);
     EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
-    EXPECT_EQ(Answers->Shown[0].Text, "Nicht eingelesen: junk.bin, Notiz 10:30.txt");
+    EXPECT_EQ(Answers->Shown[0].Text, "Nicht eingelesen, da keine Tabellen des Programms: junk.bin, "
+              "Notiz 10:30.txt");
     DataModul->CloseAll();
     EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
     for (const char* name : {"junk.bin", "30.txt", "Notiz 10:30.txt"})
@@ -735,7 +736,7 @@ TEST_F(TBackupTest, DamagedTable) {
         if (!yes) {
             EXPECT_EQ(FolderSnapshot(ProjectDir), before);
         } else {
-            EXPECT_EQ(Answers->Shown[1].Text, "Nicht eingelesen: items.db");
+            EXPECT_EQ(Answers->Shown[1].Text, "Nicht eingelesen, da nicht lesbar: items.db");
             EXPECT_EQ(ReadFile(DataDir() + "items.db"), before.at("data/items.db"));
             EXPECT_EQ(ReadDataState(DataDir()).Company, "neu");
         }
