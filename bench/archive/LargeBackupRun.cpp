@@ -4,6 +4,8 @@
 // and the archive's name; ends with 0 when the restore brought back the tables' state.
 //
 //   zv_large_backup_run WORKDIR [GB]     (GB: the size of the two picture files together, 4.9)
+//   zv_large_backup_run WORKDIR table    (instead of the pictures, an article table of 4.5 GB,
+//                                         its pictures stored in it: one file past 4 GiB)
 #include "BenchClock.h"
 #include "archive/Backup.h"
 #include "data/DataModul.h"
@@ -72,7 +74,8 @@ public:
 int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
-    const double gigabytes = argc > 2 ? std::atof(argv[2]) : 4.9;
+    const bool bigTable = argc > 2 && std::string(argv[2]) == "table";
+    const double gigabytes = argc > 2 && !bigTable ? std::atof(argv[2]) : 4.9;
     const std::string work = fs::path(argv[1]).string() + "/";
     ProjectDir = work + "projekt/";
     const std::string dataDir = ProjectDir + "data/";
@@ -83,10 +86,18 @@ int main(int argc, char** argv) {
     const auto half = static_cast<std::uint64_t>(gigabytes * 1e9 / 2);
     auto clock = BenchClock::now();
     const auto seconds = [&clock] { return msSince(clock) / 1000; };
-    for (int i = 1; i <= 2; ++i)
+    for (int i = 1; i <= 2 && !bigTable; ++i)
         WriteRandomFile(dataDir + "bilder-" + std::to_string(i) + ".bin", half, i);
     for (const auto& table : fs::directory_iterator(work + "tabellen"))
         fs::copy_file(table.path(), dataDir + table.path().filename().string());
+    if (bigTable) {
+        zvsql::Database db(dataDir + "items.db", zvsql::OpenMode::ReadWrite);
+        for (int id = 1; id <= 45; ++id)
+            db.exec("INSERT INTO items (Id, Name, Image) VALUES (" + std::to_string(id) +
+                    ", 'Artikel', randomblob(100000000))");
+        std::printf("items.db: %llu bytes\n",
+                    static_cast<unsigned long long>(fs::file_size(dataDir + "items.db")));
+    }
     SetCompany(dataDir, "Stand des Backups");
     std::printf("data folder written: %.1f s\nlisting order:", seconds());
     for (const auto& entry : fs::directory_iterator(dataDir))
@@ -117,6 +128,14 @@ int main(int argc, char** argv) {
     backup.RestoreBackup(archive);
     data.CloseAll();
     const std::string company = Company(dataDir);
+    if (bigTable) {
+        zvsql::Database db(dataDir + "items.db", zvsql::OpenMode::ReadOnly);
+        zvsql::Statement sum(db, "SELECT count(*), sum(length(Image)) FROM items");
+        sum.step();
+        std::printf("items restored: %lld rows, %lld bytes of pictures\n",
+                    static_cast<long long>(sum.columnInt64(0)),
+                    static_cast<long long>(sum.columnInt64(1)));
+    }
     std::printf("restore: %.1f s, company \"%s\"\narchive: %s\n", seconds(), company.c_str(),
                 archive.c_str());
     DataModul = nullptr;

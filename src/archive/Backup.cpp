@@ -5,7 +5,6 @@
 #include "archive/ZipDirectory.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
-#include "data/TableFile.h"
 #include "messages/MessageTable.h"
 #include "platform/PlatformServices.h"
 
@@ -346,9 +345,8 @@ TBackupReport TBackup::WriteArchive(const std::string& fileName, bool keepSoundA
     std::map<std::string, std::string> byLowerName;
     for (const auto& entry : entries) {
         const std::string name = entry.path().filename().string();
-        if (IsTableFile(name))
-            byLowerName[LowerAscii(name)] =
-                fs::path(TableFile::Resolve(dataDir, name)).filename().string();
+        if (const std::string inUse = TableFileInUse(dataDir, name); !inUse.empty())
+            byLowerName[LowerAscii(name)] = inUse;
     }
     std::vector<fs::path> toAdd;
     std::uint64_t total = 0;
@@ -365,12 +363,6 @@ TBackupReport TBackup::WriteArchive(const std::string& fileName, bool keepSoundA
         } else if (!first && chosen->second != name) {
             report.LeftOut.push_back(name + " (gleicher Name wie " + chosen->second +
                                      " in anderer Schreibung)");
-        } else if (entry.file_size(ec) >= backupzip.Zip64Size && !ec) {
-            // The 4 GiB limit of a single file has not been shown to restore: such a file stops
-            // the backup rather than make an archive whose restore is untried.
-            throw EBackupError("Das Backup wurde nicht geschrieben. Diese Datei ist 4 GB groß "
-                               "oder größer und kann nicht gesichert werden:\r\n" +
-                               name);
         } else {
             toAdd.push_back(entry.path());
             total += entry.file_size(ec);

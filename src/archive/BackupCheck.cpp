@@ -111,6 +111,16 @@ bool IsTableFile(const std::string& name) {
     return TableFiles().count(LowerAscii(name)) > 0;
 }
 
+std::string TableFileInUse(const std::string& dataDir, const std::string& name) {
+    const auto files = TableFiles();
+    const auto table = files.find(LowerAscii(name));
+    return table == files.end()
+               ? std::string()
+               : fs::path(TableFile::Resolve(dataDir, table->second->TableName()))
+                     .filename()
+                     .string();
+}
+
 std::vector<std::string> DamagedTables(const std::string& dataDir) {
     std::vector<std::string> damaged;
     for (const auto& [key, table] : TableFiles()) {

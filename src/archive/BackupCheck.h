@@ -45,6 +45,10 @@ std::vector<std::string> DamagedTables(const std::string& dataDir);
 // True when `name` is the file of a table of the data module (without regard to case).
 bool IsTableFile(const std::string& name);
 
+// The name of the file in `dataDir` that the table of the data module whose file `name` names
+// (without regard to case) opens; empty when `name` names no table.
+std::string TableFileInUse(const std::string& dataDir, const std::string& name);
+
 // Lets SQLite roll back what a killed writer left in a journal beside a table of `dataDir`
 // (the tables must be closed), so that the table files are whole for a backup.
 void SettleTableJournals(const std::string& dataDir);

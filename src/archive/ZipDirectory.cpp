@@ -1,9 +1,7 @@
 #include "archive/ZipDirectory.h"
 
 #include <zip.h>
-#include <zlib.h>
 
-#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -60,24 +58,5 @@ bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entri
         entries.push_back({name, info.size, info.crc, IsPlainFile(archive.get(), index, name),
                            index});
     }
-    return true;
-}
-
-bool FileCrc32(const std::string& file, std::uint32_t& crc, std::uint64_t& size) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rbe"),
-                                                             std::fclose);
-    if (!in)
-        return false;
-    uLong sum = crc32(0L, Z_NULL, 0);
-    size = 0;
-    char buffer[65536];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(read));
-        size += read;
-    }
-    if (std::ferror(in.get()))
-        return false;
-    crc = static_cast<std::uint32_t>(sum);
     return true;
 }

@@ -22,5 +22,3 @@ struct TZipEntryInfo {
 bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entries,
                       std::uint64_t maxEntries = UINT64_MAX, bool* tooMany = nullptr);
 
-// The CRC-32 and size of a file's contents; false when the file cannot be read completely.
-bool FileCrc32(const std::string& file, std::uint32_t& crc, std::uint64_t& size);

@@ -101,24 +101,24 @@ TEST_F(TBackupTest, BackupHoldsEveryFileOfTheDataFolder) {
     EXPECT_EQ(entries.size(), names.size());
 }
 
-// A backup that holds a file too big for the archive, or cannot write its archive, says so and
-// leaves an earlier archive of the same name as it was; the tables are open again.
+// A backup that cannot put its archive in place (the project folder cannot take the note of its
+// temporary name), or cannot write its archive, says so and leaves an earlier archive of the
+// same name as it was; the tables are open again.
 TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     Backup.CreateBackup(Archive("sicherung.zip"));
     const std::string earlier = ReadFile(Archive("sicherung.zip"));
 
-    // A file of 4 GiB or more (sparse here) would give an archive that cannot be restored.
-    std::ofstream(DataDir() + "riesig.dat").close();
-    fs::resize_file(DataDir() + "riesig.dat", std::uintmax_t{4} << 30);
+    WriteFile(DataDir() + "neu.dat", 1000);
+    fs::create_directory(ProjectDir + ".zv-backup-partial.neu");
     try {
         Backup.CreateBackup(Archive("sicherung.zip"));
         ADD_FAILURE() << "the backup reported nothing";
     } catch (const EBackupError& e) {
-        EXPECT_NE(std::string(e.what()).find("4 GB"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("riesig.dat"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Das Backup konnte nicht geschrieben werden", 0), 0u)
+            << e.what();
     }
     EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
-    fs::remove(DataDir() + "riesig.dat");
+    fs::remove(ProjectDir + ".zv-backup-partial.neu");
 
     EXPECT_THROW(Backup.CreateBackup(Folder.Path() + "fehlt/sicherung.zip"), EBackupError);
     EXPECT_TRUE(DataModul->options->Active());
@@ -619,6 +619,7 @@ TEST_F(TBackupTest, FilesTheRestoreWouldNotTakeAreLeftOutAndNamed) {
     ASSERT_EQ(::mkfifo((DataDir() + "rohr").c_str(), 0600), 0);
     fs::create_symlink(Folder.Path() + "fehlt", DataDir() + "verweis");
     WriteFile(DataDir() + "FTP.DB", 100);
+    WriteFile(DataDir() + "Ftp.Db", 100);
     DataModul->OpenAll();
     const TBackupReport report = Backup.CreateBackup(Archive("sicherung.zip"));
     const std::set<std::string> leftOut(report.LeftOut.begin(), report.LeftOut.end());
@@ -628,6 +629,7 @@ TEST_F(TBackupTest, FilesTheRestoreWouldNotTakeAreLeftOutAndNamed) {
                            "rohr (keine gewöhnliche Datei)",
                            "verweis (keine gewöhnliche Datei)",
                            "FTP.DB (gleicher Name wie ftp.db in anderer Schreibung)",
+                           "Ftp.Db (gleicher Name wie ftp.db in anderer Schreibung)",
                        }));
     EXPECT_EQ(report.Text().rfind("Nicht im Backup: ", 0), 0u);
     EXPECT_EQ(report.Text().find('\n'), std::string::npos) << report.Text();

@@ -379,8 +379,8 @@ TEST_F(TDailyBackupTest, FailedDailyBackupLeavesTheTablesOpen) {
 }
 
 // A named pipe in the data folder is left out of the day's archive and named; the program ends.
-// Replacing the day's archive fails (a file too big for the archive): the error is shown, the
-// earlier archive stays whole, and the program still ends.
+// Replacing the day's archive fails (the project folder cannot take the note of its temporary
+// name): the error is shown, the earlier archive stays whole, and the program still ends.
 TEST_F(TDailyBackupTest, FailedReplacementSaysSoAndKeepsTheDaysArchive) {
     ASSERT_EQ(::mkfifo((Folder.DataDir() + "rohr").c_str(), 0600), 0);
     OpenWindow();
@@ -392,13 +392,13 @@ TEST_F(TDailyBackupTest, FailedReplacementSaysSoAndKeepsTheDaysArchive) {
     EXPECT_TRUE(UnzipTestPasses(DailyArchive()));
     const std::string first = ReadFile(DailyArchive());
 
-    std::ofstream(Folder.DataDir() + "riesig.dat").close();
-    fs::resize_file(Folder.DataDir() + "riesig.dat", std::uintmax_t{4} << 30);
+    fs::create_directory(Folder.Path() + "projekt/.zv-backup-partial.neu");
     OpenWindow();
+    WriteFile(Folder.DataDir() + "neu.dat", 1000);
     Answers->Answers = {true, true};
     EXPECT_TRUE(HauptForm->close());
     ASSERT_EQ(Answers->Shown.size(), 3u);
     EXPECT_EQ(Answers->Shown[2].Kind, TBoxKind::Error);
-    EXPECT_NE(Answers->Shown[2].Text.find("riesig.dat"), std::string::npos);
+    EXPECT_NE(Answers->Shown[2].Text.find("nicht geschrieben"), std::string::npos);
     EXPECT_EQ(ReadFile(DailyArchive()), first);
 }
