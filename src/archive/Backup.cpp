@@ -131,12 +131,16 @@ public:
             Fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
                         0600);
             if (Fd >= 0) {
+                // The archive library opens the file by a name: its entry under /proc.
                 Path = "/proc/self/fd/" + std::to_string(Fd);
-                return;
-            }
-            // Only a file system without unnamed files goes on to a named one.
-            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                if (::access(Path.c_str(), W_OK) == 0)
+                    return;
+                ::close(Fd);
+                Fd = -1;
+            } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                // Only a file system without unnamed files goes on to a named one.
                 throw EBackupError(CannotWrite(archive, errno));
+            }
         }
         Path = CreateNamed();
     }
