@@ -10,7 +10,7 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   libsqlite3-dev
-  zlib1g-dev libminizip-dev
+  zlib1g-dev libminizip-dev libzip-dev # minizip writes the backups, libzip reads them (zip64)
   libjpeg62-turbo-dev
   libcurl4-openssl-dev
   python3 python3-pyftpdlib

@@ -4,6 +4,7 @@
 #include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Sqlite.h"
+#include "data/TableEngine.h"
 #include "data/TableFile.h"
 
 #include <array>
@@ -24,16 +25,53 @@ std::map<std::string, TTable*> TableFiles() {
     return files;
 }
 
+std::string TextOf(const TValue& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    return text ? *text : std::string();
+}
+
+// Throws when the file holds a schema object that the program's own table files do not hold:
+// besides SQLite's own tables only one table (named as the file, when there is a choice) and
+// indexes of that table over its columns. No trigger, no view, no second table, no index over an
+// expression.
+void CheckSchemaObjects(zvsql::Database& db, const std::string& tableName) {
+    struct TObject {
+        std::string Type, Name, Owner;
+    };
+    std::vector<TObject> objects;
+    {
+        zvsql::Statement rows(db, "SELECT type, name, tbl_name FROM sqlite_master");
+        while (rows.step())
+            objects.push_back(
+                {TextOf(rows.column(0)), TextOf(rows.column(1)), TextOf(rows.column(2))});
+    }
+    const auto foreign = [](const TObject& object, const std::string& how = {}) {
+        return std::runtime_error("sie enthält, was die Tabellen des Programms nicht enthalten (" +
+                                  object.Type + " " + object.Name + how + ")");
+    };
+    std::string table;
+    for (const TObject& object : objects)
+        if (object.Type == "table" && object.Name.rfind("sqlite_", 0) != 0 &&
+            (table.empty() || LowerAscii(object.Name) == LowerAscii(tableName)))
+            table = object.Name;
+    for (const TObject& object : objects) {
+        if (object.Type == "table" && (object.Name == table || object.Name.rfind("sqlite_", 0) == 0))
+            continue;
+        if (object.Type != "index" || object.Owner != table)
+            throw foreign(object);
+        std::vector<std::string> columns;
+        if (!TableSchema::ReadIndexColumns(db, object.Name, columns))
+            throw foreign(object, " über einen Ausdruck");
+    }
+}
+
 // Opens the file read-only as `model`'s table, with `model`'s stored fields, and reads it whole.
 void OpenAsTable(const std::string& folder, const std::string& file, const TTable& model) {
     {
         zvsql::Database db(folder + file, zvsql::OpenMode::ReadOnly);
-        zvsql::Statement check(db, "PRAGMA quick_check");
-        const bool stepped = check.step();
-        const TValue result = stepped ? check.column(0) : TValue();
-        const auto* text = std::get_if<std::string>(&result);
-        if (!text || *text != "ok" || check.step())
+        if (!QuickCheckPasses(db))
             throw std::runtime_error("database disk image is malformed");
+        CheckSchemaObjects(db, TableFile::BaseName(model.TableName()));
     }
     TTable table(model.Name());
     table.SetDatabaseName(folder);
@@ -62,6 +100,45 @@ bool NamesSuperJournal(const fs::path& path) {
 }
 
 } // namespace
+
+bool QuickCheckPasses(zvsql::Database& db) {
+    zvsql::Statement check(db, "PRAGMA quick_check");
+    const bool stepped = check.step();
+    return stepped && TextOf(check.column(0)) == "ok" && !check.step();
+}
+
+bool IsTableFile(const std::string& name) {
+    return TableFiles().count(LowerAscii(name)) > 0;
+}
+
+std::string TableFileInUse(const std::string& dataDir, const std::string& name) {
+    const auto files = TableFiles();
+    const auto table = files.find(LowerAscii(name));
+    return table == files.end()
+               ? std::string()
+               : fs::path(TableFile::Resolve(dataDir, table->second->TableName()))
+                     .filename()
+                     .string();
+}
+
+std::vector<std::string> DamagedTables(const std::string& dataDir) {
+    std::vector<std::string> damaged;
+    for (const auto& [key, table] : TableFiles()) {
+        const std::string file = TableFile::Resolve(dataDir, table->TableName());
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec))
+            continue;
+        bool sound = false;
+        try {
+            zvsql::Database db(file, zvsql::OpenMode::ReadOnly);
+            sound = QuickCheckPasses(db);
+        } catch (const std::exception&) {
+        }
+        if (!sound)
+            damaged.push_back(fs::path(file).filename().string());
+    }
+    return damaged;
+}
 
 bool IsTableJournal(const std::string& name) {
     const std::string owner = JournalOwner(LowerAscii(name));
@@ -95,7 +172,7 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
     }
 }
 
-void CheckRestoredTables(const std::string& folder) {
+std::vector<std::pair<std::string, std::string>> CheckRestoredTables(const std::string& folder) {
     const std::string unsettled = "Das Journal einer Tabelle im Backup lässt sich nicht in die "
                                   "Tabelle zurückführen.";
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -115,6 +192,7 @@ void CheckRestoredTables(const std::string& folder) {
     std::map<std::string, std::string> extracted;
     for (const auto& entry : fs::directory_iterator(folder))
         extracted[LowerAscii(entry.path().filename().string())] = entry.path().filename().string();
+    std::vector<std::pair<std::string, std::string>> unreadable;
     for (const auto& [key, table] : TableFiles()) {
         const auto file = extracted.find(key);
         if (file == extracted.end())
@@ -122,10 +200,12 @@ void CheckRestoredTables(const std::string& folder) {
         try {
             OpenAsTable(folder, file->second, *table);
         } catch (const std::exception& e) {
-            throw EBackupError("Die Datei " + file->second + " im Backup ist keine lesbare "
-                               "Tabelle: " + e.what());
+            unreadable.emplace_back(file->second, "Die Datei " + file->second +
+                                                      " im Backup ist keine lesbare Tabelle: " +
+                                                      e.what());
         }
     }
+    return unreadable;
 }
 
 void SettleTableJournals(const std::string& dataDir) {

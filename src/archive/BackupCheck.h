@@ -4,7 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace zvsql {
+class Database;
+}
 
 // What a restore checks before it lets an archive replace the tables, and what a backup does to
 // the tables' journals. Refusals throw EBackupError with a text for the user.
@@ -26,8 +31,23 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries);
 // super-journal is refused, not rolled back (the rollback would delete the file it names). Then
 // refuses extracted files
 // that name a table of the data module (without regard to case) but do not open as that table
-// with its columns, or fail SQLite's check of the file.
-void CheckRestoredTables(const std::string& folder);
+// with its columns, fail SQLite's check of the file or hold a schema object that the program's
+// table files do not hold (a trigger, a view, another table, an index over an expression): each
+// such file with the line that says why, in the order of the data module's tables.
+std::vector<std::pair<std::string, std::string>> CheckRestoredTables(const std::string& folder);
+
+// True when SQLite's quick check of the open file finds nothing wrong.
+bool QuickCheckPasses(zvsql::Database& db);
+
+// The table files of the data folder that fail SQLite's quick check (or do not open).
+std::vector<std::string> DamagedTables(const std::string& dataDir);
+
+// True when `name` is the file of a table of the data module (without regard to case).
+bool IsTableFile(const std::string& name);
+
+// The name of the file in `dataDir` that the table of the data module whose file `name` names
+// (without regard to case) opens; empty when `name` names no table.
+std::string TableFileInUse(const std::string& dataDir, const std::string& name);
 
 // Lets SQLite roll back what a killed writer left in a journal beside a table of `dataDir`
 // (the tables must be closed), so that the table files are whole for a backup.

@@ -63,10 +63,16 @@ void SyncPath(const fs::path& path) {
     ::close(fd);
 }
 
+void RenameOrThrow(const fs::path& from, const fs::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        throw std::runtime_error("Cannot rename " + from.string() + " to " + to.string() + ".");
+}
+
 // Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
-// where the file system cannot link), folders copied. A file whose name the prepared folder
-// holds already, in any case of letters (the tables find their files regardless of case), is
-// replaced: the new file takes its permissions; its journals stay behind.
+// where the file system cannot link), links copied as links, never followed; sub-folders are
+// moved, not copied (RecoverFolder moves them back when the swap does not happen). A file whose
+// name the prepared folder holds already, in any case of letters (the tables find their files
+// regardless of case), is replaced: the new file takes its permissions; its journals stay behind.
 void CompletePreparedFolder(const TFolders& folders) {
     std::map<std::string, fs::path> prepared;
     for (const auto& entry : fs::directory_iterator(folders.Prepared))
@@ -84,32 +90,41 @@ void CompletePreparedFolder(const TFolders& folders) {
                 fs::permissions(replacing->second, status.permissions(), fs::perm_options::replace);
             continue;
         }
-        if (fs::is_regular_file(status)) {
+        if (fs::is_symlink(status)) {
+            fs::copy_symlink(entry.path(), target);
+        } else if (fs::is_regular_file(status)) {
             std::error_code ec;
             fs::create_hard_link(entry.path(), target, ec);
             if (ec)
                 fs::copy_file(entry.path(), target);
-        } else if (fs::is_symlink(status)) {
-            fs::copy_symlink(entry.path(), target);
         } else if (fs::is_directory(status)) {
-            fs::copy(entry.path(), target, fs::copy_options::recursive);
+            RenameOrThrow(entry.path(), target);
         }
     }
     fs::permissions(folders.Prepared, fs::status(folders.Data).permissions(),
                     fs::perm_options::replace);
 }
 
-// Writes every file and folder of the prepared folder to disk.
+// Writes the files of the prepared folder and the folder itself to disk; the sub-folders moved
+// into it are on disk as they were.
 void SyncPreparedFolder(const TFolders& folders) {
-    for (const auto& entry : fs::recursive_directory_iterator(folders.Prepared))
-        if ((entry.is_regular_file() || entry.is_directory()) && !entry.is_symlink())
+    for (const auto& entry : fs::directory_iterator(folders.Prepared))
+        if (fs::is_regular_file(entry.symlink_status()))
             SyncPath(entry.path());
     SyncPath(folders.Prepared);
+    SyncPath(folders.Data);
 }
 
-void RenameOrThrow(const fs::path& from, const fs::path& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw std::runtime_error("Cannot rename " + from.string() + " to " + to.string() + ".");
+// Moves back into the folder the sub-folders it lacks from a left-over folder of an unfinished
+// replacement: sub-folders are moved, not copied, into the prepared folder, and are nowhere else.
+void MoveBackSubFolders(const fs::path& from, const fs::path& data) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(from, ec)))
+        return;
+    for (const auto& entry : fs::directory_iterator(from, ec))
+        if (fs::is_directory(entry.symlink_status(ec)) &&
+            !Exists(data / entry.path().filename()))
+            std::rename(entry.path().c_str(), (data / entry.path().filename()).c_str());
 }
 
 // Puts the ready folder in the place of the data folder.
@@ -173,7 +188,11 @@ std::string PreparedFolder(const std::string& projectDir, const std::string& nam
     return TFolders(projectDir, name).Prepared.string() + "/";
 }
 
-void RecoverFolder(const std::string& projectDir, const std::string& name) {
+namespace {
+
+// `moveBack`: the replacement moved the folder's sub-folders into the prepared folder (the data
+// folder's restore does; the template folder's replacement brings its own).
+void Recover(const std::string& projectDir, const std::string& name, bool moveBack) {
     const TFolders folders(projectDir, name);
     if (!Exists(folders.Data)) {
         if (Exists(folders.Ready))
@@ -183,9 +202,18 @@ void RecoverFolder(const std::string& projectDir, const std::string& name) {
     }
     if (!Exists(folders.Data))
         return;
+    if (moveBack)
+        for (const fs::path& left : {folders.Prepared, folders.Ready, folders.Old})
+            MoveBackSubFolders(left, folders.Data);
     RemoveQuietly(folders.Prepared);
     RemoveQuietly(folders.Ready);
     RemoveQuietly(folders.Old);
+}
+
+} // namespace
+
+void RecoverFolder(const std::string& projectDir, const std::string& name) {
+    Recover(projectDir, name, false);
 }
 
 void SwapInPreparedFolder(const std::string& projectDir, const std::string& name) {
@@ -197,7 +225,7 @@ std::string PreparedDataFolder(const std::string& projectDir) {
 }
 
 void RecoverDataFolder(const std::string& projectDir) {
-    RecoverFolder(projectDir, "data");
+    Recover(projectDir, "data", true);
 }
 
 void SwapInPreparedDataFolder(const std::string& projectDir) {

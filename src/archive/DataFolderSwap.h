@@ -22,11 +22,12 @@ std::string JournalOwner(const std::string& name);
 std::string PreparedDataFolder(const std::string& projectDir);
 
 // Finishes or rolls back a replacement that a killed program left: a complete ".zv-data-ready" or
-// ".zv-data-old" takes the place of a missing "data"; left-over folders are removed. Errors are
-// ignored.
+// ".zv-data-old" takes the place of a missing "data"; sub-folders of the data folder that a
+// left-over folder holds are moved back; left-over folders are removed. Errors are ignored.
 void RecoverDataFolder(const std::string& projectDir);
 
-// Adds to the prepared folder every file of the data folder that it lacks (so such files stay),
+// Adds to the prepared folder every file of the data folder that it lacks (so such files stay;
+// links stay links, sub-folders are moved over),
 // gives replaced files the permissions of the files they replace, writes everything to disk and
 // swaps the prepared folder in for the data folder. The journals of replaced files are not carried
 // over. Throws std::runtime_error when that fails;

@@ -1,7 +1,7 @@
 #include "archive/MiniZip.h"
 
-#include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <ctime>
@@ -23,19 +23,6 @@ std::string FolderPart(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The parts of a DOS date (date in the high 16 bits, time in the low 16 bits).
-std::tm DosDateToTm(unsigned long dosDate) {
-    std::tm parts{};
-    parts.tm_year = static_cast<int>((dosDate >> 25) & 0x7f) + 80;
-    parts.tm_mon = static_cast<int>((dosDate >> 21) & 0x0f) - 1;
-    parts.tm_mday = static_cast<int>((dosDate >> 16) & 0x1f);
-    parts.tm_hour = static_cast<int>((dosDate >> 11) & 0x1f);
-    parts.tm_min = static_cast<int>((dosDate >> 5) & 0x3f);
-    parts.tm_sec = static_cast<int>(dosDate & 0x1f) * 2;
-    parts.tm_isdst = -1;
-    return parts;
 }
 
 // The file's last-write time in local time as entry information: the DOS date and the separate
@@ -67,24 +54,40 @@ bool FileEntryTime(const std::string& file, zip_fileinfo& info) {
     return true;
 }
 
-// Sets the file's last-write time to the entry's stored date, read as local time; keeps its
-// last-access time. A file that cannot be opened keeps its times.
-void SetEntryFileTime(const std::string& file, unsigned long dosDate) {
+// Sets the file's last-write time to the entry's stored date (read as local time, as `when`
+// holds it); keeps its last-access time. A file that cannot be opened keeps its times.
+void SetEntryFileTime(const std::string& file, std::time_t when) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return;
-    std::tm parts = DosDateToTm(dosDate);
     timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = std::mktime(&parts);
+    times[1].tv_sec = when;
     ::futimens(fd, times);
     ::close(fd);
 }
 
 // The stored date counted as if it were UTC: the events see the entry's own local time.
-TFileTime StoredFileTime(unsigned long dosDate) {
-    std::tm parts = DosDateToTm(dosDate);
+TFileTime StoredFileTime(std::time_t when) {
+    std::tm parts{};
+    localtime_r(&when, &parts);
     return static_cast<TFileTime>(timegm(&parts));
+}
+
+// The result minizip gives for a failure that libzip reports as `error`.
+int UnzipResult(const zip_error_t* error) {
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_CRC:
+        return TMiniZip::CrcError;
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return TMiniZip::DataError;
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return TMiniZip::ReadError;
+    default:
+        return TMiniZip::BadZipFile;
+    }
 }
 
 } // namespace
@@ -176,8 +179,9 @@ void TMiniZip::CloseTarget() {
 
 void TMiniZip::CloseSource() {
     if (Source)
-        unzClose(static_cast<unzFile>(Source));
+        zip_discard(static_cast<zip_t*>(Source));
     Source = nullptr;
+    Current = 0;
 }
 
 void TMiniZip::SetZipFileName(const std::string& name) {
@@ -205,8 +209,9 @@ void TMiniZip::OpenTarget() {
 }
 
 void TMiniZip::OpenSource() {
+    int error = 0;
     if (!Source && IsRegularFile(UnzipName))
-        Source = unzOpen64(UnzipName.c_str());
+        Source = zip_open(UnzipName.c_str(), ZIP_RDONLY, &error);
 }
 
 // Keeps the first failure's error number; minizip reports its own failures without one.
@@ -273,75 +278,81 @@ int TMiniZip::CopyIntoEntry(std::FILE* file, const std::string& fileName) {
 }
 
 int TMiniZip::ExtractCurrentFile(const std::string& dest) {
-    auto* source = static_cast<unzFile>(Source);
-    unz_file_info64 info{};
-    char name[256] = {};
-    int result =
-        unzGetCurrentFileInfo64(source, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
-    if (result != UNZ_OK)
-        return result;
+    auto* source = static_cast<zip_t*>(Source);
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (!source || zip_stat_index(source, Current, ZIP_FL_ENC_RAW, &info) != 0 || !info.name)
+        return BadZipFile;
     const bool toMemory = dest == MemoryTarget;
-    std::string entryName = name;
+    std::string entryName = info.name;
     if (UzWithoutPath) {
         const std::size_t last = entryName.find_last_of("/\\:");
         if (last != std::string::npos)
             entryName.erase(0, last + 1);
     }
-    result = unzOpenCurrentFile(source);
-    if (result != UNZ_OK)
-        return result;
+    zip_file_t* entry = zip_fopen_index(source, Current, 0);
+    if (!entry)
+        return UnzipResult(zip_get_error(source));
     const std::string target = dest + entryName;
     if (!toMemory && !MakeDirectoryChain(FolderPart(target))) {
-        unzCloseCurrentFile(source);
+        zip_fclose(entry);
         return 0;
     }
     bool canOverwrite = UzOverwrite;
     if (OnUnzipFile)
-        OnUnzipFile(*this, StoredFileTime(info.dosDate),
-                    static_cast<std::int64_t>(info.uncompressed_size),
-                    static_cast<std::int64_t>(info.compressed_size), target, canOverwrite);
+        OnUnzipFile(*this, StoredFileTime(info.mtime), static_cast<std::int64_t>(info.size),
+                    static_cast<std::int64_t>(info.comp_size), target, canOverwrite);
     std::FILE* file = nullptr;
     if (!toMemory) {
         if (!canOverwrite && ::access(target.c_str(), F_OK) == 0) {
-            unzCloseCurrentFile(source);
+            zip_fclose(entry);
             return 1;
         }
         file = std::fopen(target.c_str(), "wbe");
         if (!file) {
-            unzCloseCurrentFile(source);
+            zip_fclose(entry);
             return 0;
         }
     }
     bool complete = false;
-    const int copied = CopyOutOfEntry(file, target, complete);
+    const int copied = CopyOutOfEntry(entry, file, target, complete);
+    zip_fclose(entry);
     if (file) {
         // A write that the close could not flush is a short write.
-        if (std::fclose(file) != 0 && complete) {
-            unzCloseCurrentFile(source);
+        if (std::fclose(file) != 0 && copied == 0)
             return -1;
-        }
         if (complete)
-            SetEntryFileTime(target, info.dosDate);
+            SetEntryFileTime(target, info.mtime);
     }
-    result = unzCloseCurrentFile(source);
-    return copied != 0 ? copied : result;
+    return copied;
 }
 
-// Copies the open entry into the file (or `MemoryStream` when there is no file); `complete`
-// tells whether the entry was read to its end.
-int TMiniZip::CopyOutOfEntry(std::FILE* file, const std::string& target, bool& complete) {
-    auto* source = static_cast<unzFile>(Source);
+// Copies the open entry into the file (or `MemoryStream` when there is no file, or nowhere);
+// `complete` tells whether the entry's data were read to their end, before the CRC-32 check
+// that follows the last read. Returns 0 when the data passed that check.
+int TMiniZip::CopyOutOfEntry(void* entry, std::FILE* file, const std::string& target,
+                             bool& complete) {
+    auto* data = static_cast<zip_file_t*>(entry);
+    zip_stat_t info;
+    zip_stat_init(&info);
+    const bool sized = zip_stat_index(static_cast<zip_t*>(Source), Current, 0, &info) == 0 &&
+                       (info.valid & ZIP_STAT_SIZE);
+    std::uint64_t done = 0;
     for (;;) {
-        const int read =
-            unzReadCurrentFile(source, Buffer.data(), static_cast<unsigned>(Buffer.size()));
+        const zip_int64_t got = zip_fread(data, Buffer.data(), Buffer.size());
+        const int read = got < 0 ? UnzipResult(zip_file_get_error(data)) : static_cast<int>(got);
         if (OnProgress)
             OnProgress(*this, 1, target, read);
-        if (read < 0)
+        if (read < 0) {
+            // The data were read whole when only the check at their end failed.
+            complete = sized && done == info.size;
             return read;
+        }
         if (read == 0) {
             complete = true;
             return 0;
         }
+        done += static_cast<std::uint64_t>(read);
         if (!file) {
             if (MemoryStream)
                 MemoryStream->append(Buffer.data(), static_cast<std::size_t>(read));
@@ -352,22 +363,50 @@ int TMiniZip::CopyOutOfEntry(std::FILE* file, const std::string& target, bool& c
     }
 }
 
-bool TMiniZip::ExtractAll(const std::string& dest) {
+std::int64_t TMiniZip::SourceEntries() {
     OpenSource();
-    unz_global_info64 global{};
-    if (!Source || unzGetGlobalInfo64(static_cast<unzFile>(Source), &global) != UNZ_OK)
+    return Source ? zip_get_num_entries(static_cast<zip_t*>(Source), 0) : -1;
+}
+
+bool TMiniZip::ExtractAll(const std::string& dest) {
+    const std::int64_t count = SourceEntries();
+    if (count < 0)
         return false;
     const std::string folder = AddTrailingBackslash(dest);
-    auto* source = static_cast<unzFile>(Source);
-    if (global.number_entry == 0)
-        return true;
-    if (unzGoToFirstFile(source) != UNZ_OK)
-        return false;
-    for (ZPOS64_T entry = 0; entry < global.number_entry; ++entry) {
+    for (Current = 0; Current < static_cast<std::uint64_t>(count); ++Current)
         if (ExtractCurrentFile(folder) != 0)
             break;
-        if (entry + 1 < global.number_entry && unzGoToNextFile(source) != UNZ_OK)
+    return true;
+}
+
+int TMiniZip::ExtractEntry(std::uint64_t index, const std::string& dest) {
+    const std::int64_t count = SourceEntries();
+    if (count < 0 || index >= static_cast<std::uint64_t>(count))
+        return BadZipFile;
+    Current = index;
+    return ExtractCurrentFile(dest);
+}
+
+bool TMiniZip::TestAll(std::string& failed) {
+    failed.clear();
+    const std::int64_t count = SourceEntries();
+    if (count < 0)
+        return false;
+    auto* source = static_cast<zip_t*>(Source);
+    for (Current = 0; Current < static_cast<std::uint64_t>(count); ++Current) {
+        const char* name = zip_get_name(source, Current, ZIP_FL_ENC_RAW);
+        zip_file_t* entry = zip_fopen_index(source, Current, 0);
+        bool complete = false;
+        // Nothing read here goes to the memory target.
+        std::unique_ptr<std::string> memory = std::move(MemoryStream);
+        const int result = entry ? CopyOutOfEntry(entry, nullptr, name ? name : "", complete) : -1;
+        MemoryStream = std::move(memory);
+        if (entry)
+            zip_fclose(entry);
+        if (result != 0) {
+            failed = name ? name : "?";
             return false;
+        }
     }
     return true;
 }

@@ -30,8 +30,9 @@ using TFileTime = std::int64_t;
 // added, 3 a chunk of a file was read for adding.
 using PrgsType = int;
 
-// Writes a zip archive file by file (deflate at level 9, bare entry names as given) and extracts
-// all entries of a zip archive into a folder. The target archive is created by the first
+// Writes a zip archive file by file (deflate at level 9, bare entry names as given; minizip) and
+// extracts all entries of a zip archive into a folder (libzip, which reads zip64 sizes and offsets
+// past 4 GiB that the system's minizip misreads). The target archive is created by the first
 // `AddFile` after `ZipFileName` was set and finished when the name changes; the source archive
 // is opened by the first `ExtractAll` after `UnzipFileName` was set.
 class TMiniZip {
@@ -82,6 +83,20 @@ public:
     // Extracts every entry, stopping at the first that does not give 0; false only when the
     // archive cannot be opened, its directory cannot be read or the next entry cannot be reached.
     bool ExtractAll(const std::string& dest);
+    // Makes entry `index` (in archive order) the current entry and extracts it as
+    // ExtractCurrentFile does; opens the source archive first. -103 when there is no such entry.
+    int ExtractEntry(std::uint64_t index, const std::string& dest);
+    // Reads every entry's data through the same code that extracts it, writing nothing, and
+    // checks its CRC-32; false when the archive cannot be opened or an entry fails (`failed` then
+    // names it, empty when the archive itself failed).
+    bool TestAll(std::string& failed);
+
+    // The results minizip gives for the failures of reading: a broken archive, a CRC mismatch,
+    // damaged compressed data and a failed read of the archive file.
+    static constexpr int BadZipFile = -103;
+    static constexpr int CrcError = -105;
+    static constexpr int DataError = -3;
+    static constexpr int ReadError = -1;
 
     // The system's error number of the first failed write to the target archive (a full disk,
     // say), also of the write that finishes it; 0 when none failed since it was created.
@@ -96,16 +111,20 @@ public:
 private:
     void OpenTarget();
     void OpenSource();
+    // Opens the source archive when needed; its number of entries, or -1 when it is not open.
+    std::int64_t SourceEntries();
     void CloseTarget();
     void CloseSource();
     void NoteTargetError();
     int CopyIntoEntry(std::FILE* file, const std::string& fileName);
-    int CopyOutOfEntry(std::FILE* file, const std::string& target, bool& complete);
+    int CopyOutOfEntry(void* entry, std::FILE* file, const std::string& target, bool& complete);
 
     std::string ZipName;
     std::string UnzipName;
     void* Target = nullptr;
+    // The open source archive (a libzip handle) and the index of its current entry.
     void* Source = nullptr;
+    std::uint64_t Current = 0;
     std::vector<char> Buffer;
     int TargetError = 0;
 };

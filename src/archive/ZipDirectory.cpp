@@ -1,24 +1,28 @@
 #include "archive/ZipDirectory.h"
 
-#include <minizip/unzip.h>
-#include <zlib.h>
+#include <zip.h>
 
-#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
 namespace {
 
 // The attributes an archiver stored: Unix file types in the high 16 bits (made on a Unix host),
-// the DOS folder attribute in the low byte.
-bool IsPlainFile(const unz_file_info64& info) {
-    constexpr unsigned long DosFolder = 0x10;
-    constexpr int UnixHost = 3;
-    if (info.external_fa & DosFolder)
+// the DOS folder attribute in the low byte. A name ending in "/" is a folder whatever its
+// attributes.
+bool IsPlainFile(zip_t* archive, zip_uint64_t index, const std::string& name) {
+    constexpr zip_uint32_t DosFolder = 0x10;
+    if (!name.empty() && name.back() == '/')
         return false;
-    if (static_cast<int>(info.version >> 8) != UnixHost)
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    if (attributes & DosFolder)
+        return false;
+    if (system != ZIP_OPSYS_UNIX)
         return true;
-    const unsigned long type = (info.external_fa >> 16) & S_IFMT;
+    const zip_uint32_t type = (attributes >> 16) & S_IFMT;
     return type == 0 || type == S_IFREG;
 }
 
@@ -32,49 +36,27 @@ bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entri
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    const std::unique_ptr<void, int (*)(unzFile)> archive(unzOpen64(file.c_str()), unzClose);
-    unz_global_info64 global{};
-    if (!archive || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK)
+    int error = 0;
+    const std::unique_ptr<zip_t, void (*)(zip_t*)> archive(
+        zip_open(file.c_str(), ZIP_RDONLY, &error), zip_discard);
+    if (!archive)
         return false;
-    if (global.number_entry > maxEntries) {
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0)
+        return false;
+    if (static_cast<std::uint64_t>(count) > maxEntries) {
         if (tooMany)
             *tooMany = true;
         return false;
     }
-    if (global.number_entry == 0)
-        return true;
-    if (unzGoToFirstFile(archive.get()) != UNZ_OK)
-        return false;
-    for (ZPOS64_T index = 0; index < global.number_entry; ++index) {
-        unz_file_info64 info{};
-        char name[1024] = {};
-        if (unzGetCurrentFileInfo64(archive.get(), &info, name, sizeof name - 1, nullptr, 0,
-                                    nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof name)
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        zip_stat_t info;
+        zip_stat_init(&info);
+        if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &info) != 0 || !info.name)
             return false;
-        entries.push_back({name, info.uncompressed_size, static_cast<std::uint32_t>(info.crc),
-                           IsPlainFile(info)});
-        if (index + 1 < global.number_entry && unzGoToNextFile(archive.get()) != UNZ_OK)
-            return false;
+        const std::string name = info.name;
+        entries.push_back({name, info.size, info.crc, IsPlainFile(archive.get(), index, name),
+                           index});
     }
-    return true;
-}
-
-bool FileCrc32(const std::string& file, std::uint32_t& crc, std::uint64_t& size) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rbe"),
-                                                             std::fclose);
-    if (!in)
-        return false;
-    uLong sum = crc32(0L, Z_NULL, 0);
-    size = 0;
-    char buffer[65536];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(read));
-        size += read;
-    }
-    if (std::ferror(in.get()))
-        return false;
-    crc = static_cast<std::uint32_t>(sum);
     return true;
 }

@@ -4,20 +4,21 @@
 #include <string>
 #include <vector>
 
-// One entry of a zip archive's directory: its stored name, uncompressed size and CRC-32, and
-// whether its stored attributes make it a plain file (not a link, folder or device).
+// One entry of a zip archive's directory: its stored name, uncompressed size and CRC-32, whether
+// its stored attributes make it a plain file (not a link, folder or device), and its place in
+// archive order.
 struct TZipEntryInfo {
     std::string Name;
     std::uint64_t Size = 0;
     std::uint32_t Crc = 0;
     bool PlainFile = true;
+    std::uint64_t Index = 0;
 };
 
-// Reads the directory of the zip archive `file` in archive order; false when the file cannot be
+// Reads the directory of the zip archive `file` in archive order (with libzip, as the
+// extraction does); false when the file cannot be
 // opened as a zip archive, an entry of its directory cannot be read, or it holds more than
 // `maxEntries` entries (`tooMany` is then set).
 bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entries,
                       std::uint64_t maxEntries = UINT64_MAX, bool* tooMany = nullptr);
 
-// The CRC-32 and size of a file's contents; false when the file cannot be read completely.
-bool FileCrc32(const std::string& file, std::uint32_t& crc, std::uint64_t& size);

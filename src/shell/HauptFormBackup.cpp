@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 
 // The commands of the menu "Datenbanken": backups, restore, reindexing and emptying the
 // catalogue. Each first replaces the current page by the start page, so that no page holds a
@@ -33,19 +36,108 @@ std::string ChooseBackupFile(THauptForm& form, int message, bool save, bool& sav
     return save ? Services().SaveFileName(dialog) : Services().OpenFileName(dialog);
 }
 
+// A progress window that the user cannot close: the tables are closed until the command ends.
+class TFixedProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void reject() override {}
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// For as long as a backup or restore runs: the busy cursor, a progress window with the file being
+// written or read, the window's commands held; the window repaints as the work goes on.
+class TBackupProgress {
+public:
+    TBackupProgress(QWidget* window, TBackup& backup, int& hold)
+        : Backup(backup), Hold(hold),
+          Dialog(QString(), QString(), 0, 1000, window,
+                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+        ++Hold;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Dialog.setWindowTitle(QApplication::applicationName());
+        Dialog.setCancelButton(nullptr);
+        Dialog.setWindowModality(Qt::WindowModal);
+        Dialog.setMinimumDuration(300);
+        Dialog.setMinimumWidth(420);
+        Dialog.setAutoClose(false);
+        Dialog.setAutoReset(false);
+        Backup.OnProgress = [this](const std::string& line, std::uint64_t done,
+                                   std::uint64_t total) { Show(line, done, total); };
+        // A question or a message of the restore gets the normal cursor and no progress window.
+        Backup.OnWorking = [this](bool working) {
+            if (working) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            } else {
+                Dialog.hide();
+                QApplication::restoreOverrideCursor();
+            }
+        };
+        Since.start();
+    }
+    ~TBackupProgress() {
+        Backup.OnProgress = nullptr;
+        Backup.OnWorking = nullptr;
+        Dialog.hide();
+        QApplication::restoreOverrideCursor();
+        --Hold;
+    }
+    TBackupProgress(const TBackupProgress&) = delete;
+    TBackupProgress& operator=(const TBackupProgress&) = delete;
+
+private:
+    // A new file is shown at once, the bar at most every 50 ms, which keeps the many small
+    // chunks from costing time.
+    void Show(const std::string& line, std::uint64_t done, std::uint64_t total) {
+        const QString text = QString::fromStdString(line);
+        if (text == Dialog.labelText() && Since.elapsed() < 50)
+            return;
+        Since.restart();
+        Dialog.setLabelText(text);
+        Dialog.setValue(total ? static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total)
+                              : 0);
+        QCoreApplication::processEvents();
+    }
+
+    TBackup& Backup;
+    int& Hold;
+    TFixedProgressDialog Dialog;
+    QElapsedTimer Since;
+};
+
+// Shows what a backup left out or found damaged, in an information box.
+void ShowBackupReport(const TBackupReport& report) {
+    if (const std::string text = report.Text(); !text.empty())
+        Services().ShowMessage(TBoxKind::Information, text);
+}
+
 } // namespace
 
 void THauptForm::CreateBackupComponent() {
     Backup = std::make_shared<TBackup>(lang);
-    OnDailyBackup = [this] { Backup->DailyBackup(); };
+    OnDailyBackup = [this] {
+        TBackupReport report;
+        {
+            TBackupProgress progress(this, *Backup, HoldCount);
+            report = Backup->DailyBackup();
+        }
+        ShowBackupReport(report);
+    };
     PackErrorBeep = [] { QApplication::beep(); };
 }
 
 void THauptForm::JfMenuItem28Click() {
     bool saved = true;
     const std::string fileName = ChooseBackupFile(*this, 27, true, saved);
-    if (!fileName.empty())
-        Backup->CreateBackup(fileName);
+    if (fileName.empty())
+        return;
+    TBackupReport report;
+    {
+        TBackupProgress progress(this, *Backup, HoldCount);
+        report = Backup->CreateBackup(fileName);
+    }
+    ShowBackupReport(report);
 }
 
 void THauptForm::JfMenuItem29Click() {
@@ -61,6 +153,7 @@ void THauptForm::JfMenuItem29Click() {
     }
     // The restored options may hold another automatic-backup flag.
     try {
+        TBackupProgress progress(this, *Backup, HoldCount);
         Backup->RestoreBackup(fileName);
     } catch (...) {
         ShowBackupFlag();

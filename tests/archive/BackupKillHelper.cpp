@@ -1,7 +1,9 @@
 // Runs one backup or restore of a project the way the program does, and reports its progress on
 // standard output, one line per chunk, so that a test can kill it at a chosen moment.
 //
-//   backup_kill_helper PROJECTDIR backup|restore ARCHIVE
+//   backup_kill_helper PROJECTDIR backup|restore ARCHIVE [named]
+//
+// "named" writes the backup under a temporary name, as on a file system without unnamed files.
 
 #include "archive/Backup.h"
 #include "archive/DataFolderSwap.h"
@@ -13,7 +15,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 4)
+    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "named"))
         return 2;
     ProjectDir = argv[1];
     const std::string command = argv[2];
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     data.OpenAll();
     TJfPkgStrings lang;
     TBackup backup(lang);
+    backup.UnnamedArchive = argc == 4;
     backup.backupzip.OnProgress = [](TMiniZip&, PrgsType, const std::string&, std::int64_t) {
         std::fputs("chunk\n", stdout);
         std::fflush(stdout);

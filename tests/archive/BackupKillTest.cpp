@@ -28,7 +28,8 @@ constexpr int NewItems = 3000;
 // The helper process running one backup or restore; it reports one line per chunk.
 class THelper {
 public:
-    THelper(const std::string& projectDir, const char* command, const std::string& archive) {
+    THelper(const std::string& projectDir, const char* command, const std::string& archive,
+            bool named = false) {
         int fds[2];
         if (::pipe(fds) != 0)
             throw std::runtime_error("pipe");
@@ -38,6 +39,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         const std::string exe = BACKUP_KILL_HELPER;
         std::vector<std::string> args = {exe, projectDir, command, archive};
+        if (named)
+            args.push_back("named");
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -218,31 +221,38 @@ std::vector<std::string> FilesNamedWith(const std::string& folder, const std::st
 } // namespace
 
 // A backup killed half-way leaves the tables as they were and no archive under its name; an
-// earlier archive of that name stays whole. Its temporary archive, in the daily backup folder
-// and in the program folder, is gone after the next start; other files there stay.
+// earlier archive of that name stays whole. Its archive has no name until it is complete, so
+// nothing of it is left, wherever it was written; where the file system needs a name, the
+// temporary archive is gone after the next start. Other files there stay.
 TEST_F(TBackupKillTest, KilledBackupLeavesTablesAndEarlierArchive) {
     ResetToOld();
     fs::create_directories(ProjectDir + "backup/2004/3");
+    fs::create_directories(Folder.Path() + "stick");
     WriteFile(Folder.Path() + "backup.zip.1", 10);
-    for (const std::string& archive :
-         {ProjectDir + "backup/2004/3/2004_3_7.zip", Folder.Path() + "backup.zip"}) {
-        SCOPED_TRACE(archive);
-        const std::string folder = fs::path(archive).parent_path().string();
-        const int total = CompleteRun(ProjectDir, "backup", archive).Chunks;
-        ASSERT_GT(total, 100);
-        const std::string earlier = ReadFile(archive);
-        for (int percent : {10, 50, 95}) {
-            THelper helper(ProjectDir, "backup", archive);
-            std::string line;
-            for (int lines = 0; lines < total * percent / 100 && helper.ReadLine(line);)
-                lines += line == "chunk";
-            helper.Kill();
-            EXPECT_EQ(FilesNamedWith(folder, ".zv-partial-").size(), 1u) << percent;
-            EXPECT_TRUE(StartAgain().Is("alt", OldItems)) << percent;
-            EXPECT_TRUE(FilesNamedWith(folder, ".zv-partial-").empty()) << percent;
-            EXPECT_EQ(ReadFile(archive), earlier) << percent;
+    for (const bool named : {false, true}) {
+        for (const std::string& archive :
+             {ProjectDir + "backup/2004/3/2004_3_7.zip", Folder.Path() + "backup.zip",
+              Folder.Path() + "stick/sicherung.zip"}) {
+            SCOPED_TRACE(archive + (named ? " named" : " unnamed"));
+            const std::string folder = fs::path(archive).parent_path().string();
+            const int total = CompleteRun(ProjectDir, "backup", archive).Chunks;
+            ASSERT_GT(total, 100);
+            const std::string earlier = ReadFile(archive);
+            for (int percent : {10, 50, 95}) {
+                THelper helper(ProjectDir, "backup", archive, named);
+                std::string line;
+                for (int lines = 0; lines < total * percent / 100 && helper.ReadLine(line);)
+                    lines += line == "chunk";
+                helper.Kill();
+                EXPECT_EQ(FilesNamedWith(folder, ".zv-partial-").size(), named ? 1u : 0u)
+                    << percent;
+                EXPECT_TRUE(StartAgain().Is("alt", OldItems)) << percent;
+                EXPECT_TRUE(FilesNamedWith(folder, ".zv-partial-").empty()) << percent;
+                EXPECT_EQ(ReadFile(archive), earlier) << percent;
+            }
+            EXPECT_TRUE(UnzipTestPasses(archive));
         }
-        EXPECT_TRUE(UnzipTestPasses(archive));
     }
     EXPECT_TRUE(fs::exists(Folder.Path() + "backup.zip.1"));
+    EXPECT_FALSE(fs::exists(ProjectDir + ".zv-backup-partial"));
 }

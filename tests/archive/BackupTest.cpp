@@ -54,6 +54,21 @@ protected:
     TBackup Backup{Lang};
 };
 
+// Each file with its contents and the entry name it gets.
+std::string ZipOf(const std::string& archive,
+                  const std::vector<std::pair<std::string, std::string>>& files) {
+    TMiniZip zip;
+    zip.SetZipFileName(archive);
+    for (const auto& [file, entry] : files)
+        EXPECT_EQ(zip.AddFile(file, entry), 0) << file;
+    zip.SetZipFileName("");
+    return archive;
+}
+
+void RunIn(const std::string& folder, const std::string& command) {
+    EXPECT_EQ(RunCommand("cd " + ShellQuote(folder) + " && " + command).ExitCode, 0) << command;
+}
+
 fs::perms Permissions(const std::string& file) {
     return fs::status(file).permissions() & fs::perms::mask;
 }
@@ -86,35 +101,24 @@ TEST_F(TBackupTest, BackupHoldsEveryFileOfTheDataFolder) {
     EXPECT_EQ(entries.size(), names.size());
 }
 
-// A backup that cannot read a file of the data folder, holds a file too big for the archive, or
-// cannot write its archive, says so and leaves an earlier archive of the same name as it was; the
-// tables are open again.
+// A backup that cannot put its archive in place (the project folder cannot take the note of its
+// temporary name), or cannot write its archive, says so and leaves an earlier archive of the
+// same name as it was; the tables are open again.
 TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     Backup.CreateBackup(Archive("sicherung.zip"));
     const std::string earlier = ReadFile(Archive("sicherung.zip"));
-    ASSERT_EQ(::mkfifo((DataDir() + "rohr").c_str(), 0600), 0);
-    try {
-        Backup.CreateBackup(Archive("sicherung.zip"));
-        ADD_FAILURE() << "the backup reported nothing";
-    } catch (const EBackupError& e) {
-        EXPECT_NE(std::string(e.what()).find("rohr"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
-    EXPECT_TRUE(DataModul->options->Active());
-    fs::remove(DataDir() + "rohr");
 
-    // A file of 4 GiB or more (sparse here) would give an archive that cannot be restored.
-    std::ofstream(DataDir() + "riesig.dat").close();
-    fs::resize_file(DataDir() + "riesig.dat", std::uintmax_t{4} << 30);
+    WriteFile(DataDir() + "neu.dat", 1000);
+    fs::create_directory(ProjectDir + ".zv-backup-partial.neu");
     try {
         Backup.CreateBackup(Archive("sicherung.zip"));
         ADD_FAILURE() << "the backup reported nothing";
     } catch (const EBackupError& e) {
-        EXPECT_NE(std::string(e.what()).find("4 GB"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("riesig.dat"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Das Backup konnte nicht geschrieben werden", 0), 0u)
+            << e.what();
     }
     EXPECT_EQ(ReadFile(Archive("sicherung.zip")), earlier);
-    fs::remove(DataDir() + "riesig.dat");
+    fs::remove(ProjectDir + ".zv-backup-partial.neu");
 
     EXPECT_THROW(Backup.CreateBackup(Folder.Path() + "fehlt/sicherung.zip"), EBackupError);
     EXPECT_TRUE(DataModul->options->Active());
@@ -126,25 +130,45 @@ TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     EXPECT_EQ(left, std::vector<std::string>{"sicherung.zip"});
 }
 
-// An archive of the program holding entries with folder parts is refused as a whole: message 0,
-// nothing written into the data folder, beside it or where the names point.
+// An archive holding entries with folder parts is refused as a whole, with a line that names
+// them: message 0, nothing written into the data folder, beside it or where the names point. A
+// name with ":" counts by its part after the last ":" ("C:boese.db" is no table, and an archive
+// without a table is refused too).
 TEST_F(TBackupTest, EntriesWithFoldersAreRefused) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"groups.db", "../boese.db"},
-        {"/tmp/zv-boese-absolut.db"},
-        {"unter/boese.db"},
-        {"..\\boese.db"},
-        {"C:boese.db"},
-        {"ordner/"},
+    DataModul->CloseAll();
+    RunIn(ProjectDir, "zip -qr ../mit-ordner.zip data");
+    DataModul->OpenAll();
+    struct TCase {
+        std::vector<std::string> Names;
+        std::string Reason;
+    };
+    const std::string folders = "Ordner oder Namen mit Ordnerangaben";
+    const std::vector<TCase> cases = {
+        {{"groups.db", "../boese.db"}, folders + "; eingelesen werden nur Dateien ohne Ordner: "
+                                                 "../boese.db"},
+        {{"/tmp/zv-boese-absolut.db"}, "/tmp/zv-boese-absolut.db"},
+        {{"unter/boese.db"}, "unter/boese.db"},
+        {{"..\\boese.db"}, "..\\boese.db"},
+        {{"C:boese.db"}, "keine Tabelle des Programms"},
+        {{"ordner/"}, "ordner/"},
+        {{}, folders + "; eingelesen werden nur Dateien ohne Ordner: data/, data/"},
     };
     const auto before = FolderSnapshot(ProjectDir);
-    for (const auto& names : cases) {
-        SCOPED_TRACE(names.back());
-        MakeArchiveWithNames(Archive("boese.zip"), names);
+    for (const TCase& c : cases) {
+        const std::string archive =
+            c.Names.empty() ? Archive("mit-ordner.zip") : Archive("boese.zip");
+        SCOPED_TRACE(archive + " " + c.Reason);
+        if (!c.Names.empty())
+            MakeArchiveWithNames(archive, c.Names);
         Answers->Shown.clear();
-        Backup.RestoreBackup(Archive("boese.zip"));
+        Backup.RestoreBackup(archive);
         ASSERT_EQ(Answers->Shown.size(), 1u);
-        EXPECT_EQ(Answers->Shown[0].Text, Lang.MessageAt(0));
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+        const std::string& text = Answers->Shown[0].Text;
+        EXPECT_EQ(text.rfind(Lang.MessageAt(0) + "\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find(c.Reason), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n', Lang.MessageAt(0).size() + 2), std::string::npos)
+            << "one line of reason: " << text;
         EXPECT_EQ(FolderSnapshot(ProjectDir), before);
         EXPECT_FALSE(fs::exists(Folder.Path() + "boese.db"));
         EXPECT_FALSE(fs::exists("/tmp/zv-boese-absolut.db"));
@@ -234,25 +258,6 @@ TEST_F(TBackupTest, EntriesInOtherLetterCaseReplaceTheTables) {
         EXPECT_EQ(fs::path(name).extension(), ".DB") << name;
     DataModul->OpenAll();
 }
-
-namespace {
-
-// Each file with its contents and the entry name it gets.
-std::string ZipOf(const std::string& archive,
-                  const std::vector<std::pair<std::string, std::string>>& files) {
-    TMiniZip zip;
-    zip.SetZipFileName(archive);
-    for (const auto& [file, entry] : files)
-        EXPECT_EQ(zip.AddFile(file, entry), 0) << file;
-    zip.SetZipFileName("");
-    return archive;
-}
-
-void RunIn(const std::string& folder, const std::string& command) {
-    EXPECT_EQ(RunCommand("cd " + ShellQuote(folder) + " && " + command).ExitCode, 0) << command;
-}
-
-} // namespace
 
 // Archives that name the tables but would not give the program its tables, or that hold more
 // than the limits, are refused as a whole before anything is swapped: message 0 with the reason,
@@ -501,4 +506,324 @@ TEST_F(TBackupTest, BackupOntoAFullDiskSaysSo) {
     }
     EXPECT_TRUE(fs::is_empty(disk));
     EXPECT_TRUE(DataModul->options->Active());
+}
+
+namespace {
+
+// The tables of the project with the state "neu" in a folder beside it; the data folder keeps the
+// state "alt". The tables must be closed.
+std::string NewStateBeside(const TProgramFolder& folder, const std::string& name = "neu") {
+    const std::string newState = folder.Path() + name + "/";
+    fs::create_directories(newState);
+    fs::copy(folder.DataDir(), newState);
+    WriteDataState(newState, "neu", 4);
+    WriteDataState(folder.DataDir(), "alt", 6);
+    return newState;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path().string());
+    return files;
+}
+
+// Overwrites the head of the table file's last page with bytes that are no page of SQLite.
+void DamageLastPage(const std::string& file) {
+    std::fstream table(file, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char size[2] = {};
+    table.seekg(16);
+    table.read(reinterpret_cast<char*>(size), 2);
+    const std::size_t pageSize = size[0] == 0 && size[1] == 1 ? 65536 : (size[0] << 8 | size[1]);
+    table.seekp(static_cast<std::streamoff>(fs::file_size(file) - pageSize));
+    const std::string junk(64, '\xa5');
+    table.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+} // namespace
+
+// Archives with zip64 records restore: one made by the zip program with zip64 sizes everywhere,
+// and one whose table entries begin past 4 GiB (after an entry of 4 GiB of zeros, sparse on
+// disk). The entry that is no table is named and not written into the data folder.
+TEST_F(TBackupTest, Zip64ArchivesRestore) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    RunIn(newState, "zip -q -fz -9 ../zip64.zip *");
+    MakeArchivePaddedPast4GiB(Archive("jenseits.zip"), FilesIn(newState));
+    ASSERT_GT(fs::file_size(Archive("jenseits.zip")), std::uintmax_t{4} << 30);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Archive("zip64.zip"), ""},
+        {Archive("jenseits.zip"), "Nicht eingelesen, da keine Tabellen des Programms: polster.bin"},
+    };
+    for (const auto& [archive, message] : cases) {
+        SCOPED_TRACE(archive);
+        WriteDataState(DataDir(), "alt", 6);
+        DataModul->OpenAll();
+        Answers->Shown.clear();
+        Backup.RestoreBackup(archive);
+        if (message.empty()) {
+            EXPECT_TRUE(Answers->Shown.empty());
+        } else {
+            ASSERT_EQ(Answers->Shown.size(), 1u);
+            EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
+            EXPECT_EQ(Answers->Shown[0].Text, message);
+        }
+        DataModul->CloseAll();
+        EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
+        EXPECT_FALSE(fs::exists(DataDir() + "polster.bin"));
+    }
+    DataModul->OpenAll();
+}
+
+// Bytes of the archive damaged on their way to disk (here between writing and checking): the
+// backup reads every entry back through the restore's own code, fails, and leaves neither the
+// archive nor its temporary file.
+TEST_F(TBackupTest, BackupThatDoesNotReadBackFails) {
+    WriteFile(DataDir() + "bilder.dat", 600 << 10, 11);
+    Backup.UnnamedArchive = false;
+    bool damaged = false;
+    Backup.OnProgress = [&](const std::string& line, std::uint64_t, std::uint64_t) {
+        if (damaged || line.rfind("Prüfe: ", 0) != 0)
+            return;
+        damaged = true;
+        for (const auto& entry : fs::directory_iterator(Folder.Path())) {
+            if (entry.path().string().find(".zv-partial-") == std::string::npos)
+                continue;
+            std::fstream file(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(entry.file_size() / 2));
+            file.write("\xff\x00\xff\x00\xff\x00\xff\x00", 8);
+        }
+    };
+    try {
+        Backup.CreateBackup(Archive("sicherung.zip"));
+        ADD_FAILURE() << "the backup reported nothing";
+    } catch (const EBackupError& e) {
+        EXPECT_NE(std::string(e.what()).find("zurücklesen"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(damaged);
+    for (const auto& entry : fs::directory_iterator(Folder.Path()))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    EXPECT_FALSE(fs::exists(ProjectDir + ".zv-backup-partial"));
+    EXPECT_TRUE(DataModul->options->Active());
+}
+
+// Files that a restore would not take back as they are stay out of the archive and are named in
+// one line: names with ":" or "\", a named pipe, a dangling link, a second name of a table in
+// other letters. The archive restores without a word.
+TEST_F(TBackupTest, FilesTheRestoreWouldNotTakeAreLeftOutAndNamed) {
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "neu", 4);
+    WriteFile(DataDir() + "Notiz 10:30.txt", 100);
+    WriteFile(DataDir() + "alt\\neu.txt", 100);
+    WriteFile(DataDir() + "notiz.txt", 100);
+    ASSERT_EQ(::mkfifo((DataDir() + "rohr").c_str(), 0600), 0);
+    fs::create_symlink(Folder.Path() + "fehlt", DataDir() + "verweis");
+    WriteFile(DataDir() + "FTP.DB", 100);
+    WriteFile(DataDir() + "Ftp.Db", 100);
+    DataModul->OpenAll();
+    const TBackupReport report = Backup.CreateBackup(Archive("sicherung.zip"));
+    const std::set<std::string> leftOut(report.LeftOut.begin(), report.LeftOut.end());
+    EXPECT_EQ(leftOut, (std::set<std::string>{
+                           "Notiz 10:30.txt (Name mit \":\" oder \"\\\")",
+                           "alt\\neu.txt (Name mit \":\" oder \"\\\")",
+                           "rohr (keine gewöhnliche Datei)",
+                           "verweis (keine gewöhnliche Datei)",
+                           "FTP.DB (gleicher Name wie ftp.db in anderer Schreibung)",
+                           "Ftp.Db (gleicher Name wie ftp.db in anderer Schreibung)",
+                       }));
+    EXPECT_EQ(report.Text().rfind("Nicht im Backup: ", 0), 0u);
+    EXPECT_EQ(report.Text().find('\n'), std::string::npos) << report.Text();
+    EXPECT_TRUE(UnzipTestPasses(Archive("sicherung.zip")));
+
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "alt", 6);
+    DataModul->OpenAll();
+    Backup.RestoreBackup(Archive("sicherung.zip"));
+    EXPECT_EQ(Answers->Shown.size(), 1u);
+    for (const auto& shown : Answers->Shown)
+        EXPECT_EQ(shown.Text, "Nicht eingelesen, da keine Tabellen des Programms: notiz.txt");
+    DataModul->CloseAll();
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
+    DataModul->OpenAll();
+}
+
+// What a restore takes of an archive: only the tables of the data module. An archive without
+// one is refused; the other entries (a name with ":" counts by its last part) are named and never
+// reach the data folder.
+TEST_F(TBackupTest, OnlyTheTablesOfAnArchiveAreRestored) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    WriteFile(Folder.Path() + "junk.bin", 3 << 20, 12);
+    WriteFile(Folder.Path() + "notiz.txt", 100, 13);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& file : FilesIn(newState))
+        files.emplace_back(file, fs::path(file).filename().string());
+    files.emplace_back(Folder.Path() + "junk.bin", "junk.bin");
+    files.emplace_back(Folder.Path() + "notiz.txt", "Notiz 10:30.txt");
+    files.emplace_back(newState + "items.db", "D:items.db");
+    ZipOf(Archive("gemischt.zip"), files);
+    ZipOf(Archive("muell.zip"), {{Folder.Path() + "junk.bin", "junk.bin"}});
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+
+    Backup.RestoreBackup(Archive("muell.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Text,
+              Lang.MessageAt(0) + "\r\nDas Backup enthält keine Tabelle des Programms.");
+    DataModul->CloseAll();
+    EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+    DataModul->OpenAll();
+
+    Answers->Shown.clear();
+    Backup.RestoreBackup(Archive("gemischt.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
+    EXPECT_EQ(Answers->Shown[0].Text, "Nicht eingelesen, da keine Tabellen des Programms: junk.bin, "
+              "Notiz 10:30.txt");
+    DataModul->CloseAll();
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
+    for (const char* name : {"junk.bin", "30.txt", "Notiz 10:30.txt"})
+        EXPECT_FALSE(fs::exists(DataDir() + name)) << name;
+    DataModul->OpenAll();
+}
+
+// A damaged table: a backup names it; the daily backup keeps the day's sound archive rather than
+// replace it and says so; the restore of an archive holding it offers the sound tables, No
+// changes nothing, Yes restores them and leaves the damaged table's file as it was.
+TEST_F(TBackupTest, DamagedTable) {
+    DataModul->CloseAll();
+    WriteDataState(DataDir(), "neu", 200, 1000);
+    DataModul->OpenAll();
+    Backup.Now = [] { return std::time_t{1078653600}; };
+    const std::string daily = TBackup::DailyArchiveName(ProjectDir, Backup.Now());
+    EXPECT_EQ(Backup.DailyBackup().Text(), "");
+    const std::string sound = ReadFile(daily);
+    DataModul->CloseAll();
+    fs::copy_file(DataDir() + "items.db", Folder.Path() + "items.heil");
+    DamageLastPage(DataDir() + "items.db");
+    DataModul->OpenAll();
+
+    const TBackupReport menu = Backup.CreateBackup(Archive("beschaedigt.zip"));
+    EXPECT_EQ(menu.Damaged, std::vector<std::string>{"items.db"});
+    EXPECT_NE(menu.Text().find("items.db"), std::string::npos);
+    EXPECT_TRUE(UnzipTestPasses(Archive("beschaedigt.zip")));
+
+    Answers->Answers = {true};
+    const TBackupReport kept = Backup.DailyBackup();
+    EXPECT_EQ(Answers->Shown.back().Text, Lang.MessageAt(17));
+    EXPECT_EQ(kept.KeptArchive, daily);
+    EXPECT_NE(kept.Text().find("nicht ersetzt"), std::string::npos) << kept.Text();
+    EXPECT_EQ(ReadFile(daily), sound);
+
+    DataModul->CloseAll();
+    fs::copy_file(Folder.Path() + "items.heil", DataDir() + "items.db",
+                  fs::copy_options::overwrite_existing);
+    WriteDataState(DataDir(), "alt", 6);
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Ja" : "Nein");
+        Answers->Shown.clear();
+        Answers->Answers = {yes};
+        Backup.RestoreBackup(Archive("beschaedigt.zip"));
+        ASSERT_EQ(Answers->Shown.size(), yes ? 2u : 1u);
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Confirmation);
+        EXPECT_EQ(Answers->Shown[0].Default, TDefaultButton::No);
+        EXPECT_EQ(Answers->Shown[0].Text.rfind("Die Datei items.db im Backup ist keine lesbare "
+                                               "Tabelle",
+                                               0),
+                  0u)
+            << Answers->Shown[0].Text;
+        DataModul->CloseAll();
+        if (!yes) {
+            EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        } else {
+            EXPECT_EQ(Answers->Shown[1].Text, "Nicht eingelesen, da nicht lesbar: items.db");
+            EXPECT_EQ(ReadFile(DataDir() + "items.db"), before.at("data/items.db"));
+            EXPECT_EQ(ReadDataState(DataDir()).Company, "neu");
+        }
+        DataModul->OpenAll();
+    }
+}
+
+// A table file holding what the program's own tables never hold is not restored: the restore
+// names it and what it holds, and without the user's Yes changes nothing.
+TEST_F(TBackupTest, TablesWithForeignSchemaObjectsAreNotRestored) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    const auto before = FolderSnapshot(ProjectDir);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"zv_t", "CREATE TRIGGER zv_t AFTER UPDATE ON items BEGIN DELETE FROM items; END"},
+        {"zv_v", "CREATE VIEW zv_v AS SELECT * FROM items"},
+        {"zv_x", "CREATE TABLE zv_x (a)"},
+        {"zv_i", "CREATE INDEX zv_i ON items (lower(Name))"},
+    };
+    for (const auto& [object, sql] : cases) {
+        SCOPED_TRACE(object);
+        const std::string state = Folder.Path() + object + "/";
+        fs::copy(newState, state);
+        {
+            zvsql::Database db(state + "items.db", zvsql::OpenMode::ReadWrite);
+            db.exec(sql);
+        }
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& file : FilesIn(state))
+            files.emplace_back(file, fs::path(file).filename().string());
+        ZipOf(Archive(object + ".zip"), files);
+        DataModul->OpenAll();
+        Answers->Shown.clear();
+        Backup.RestoreBackup(Archive(object + ".zip"));
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Confirmation);
+        const std::string& text = Answers->Shown[0].Text;
+        EXPECT_NE(text.find("items.db"), std::string::npos) << text;
+        EXPECT_NE(text.find(object), std::string::npos) << text;
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+    }
+    DataModul->OpenAll();
+}
+
+// Sub-folders of the data folder stay where they are through a restore: a link to a folder
+// elsewhere stays that link (nothing of its target is copied), a link loop does no harm, the
+// sub-folder is the same folder afterwards. A restore cut off after the sub-folders were moved
+// gets them back at the next start.
+TEST_F(TBackupTest, SubFoldersAndLinksOfTheDataFolderStay) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& file : FilesIn(newState))
+        files.emplace_back(file, fs::path(file).filename().string());
+    ZipOf(Archive("neu.zip"), files);
+    const std::string elsewhere = Folder.Path() + "woanders/";
+    fs::create_directories(elsewhere);
+    WriteFile(elsewhere + "gross.bin", 100000, 14);
+    fs::create_directories(DataDir() + "sub");
+    WriteFile(DataDir() + "sub/eigen.txt", 50, 15);
+    fs::create_directory_symlink(elsewhere, DataDir() + "sub/link");
+    fs::create_directory_symlink("..", DataDir() + "sub/up");
+    struct stat folder {};
+    ASSERT_EQ(::stat((DataDir() + "sub").c_str(), &folder), 0);
+    DataModul->OpenAll();
+
+    Backup.RestoreBackup(Archive("neu.zip"));
+    EXPECT_TRUE(Answers->Shown.empty());
+    DataModul->CloseAll();
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
+    EXPECT_TRUE(fs::is_symlink(DataDir() + "sub/link"));
+    EXPECT_EQ(fs::read_symlink(DataDir() + "sub/link"), fs::path(elsewhere));
+    EXPECT_EQ(fs::read_symlink(DataDir() + "sub/up"), fs::path(".."));
+    struct stat after {};
+    ASSERT_EQ(::stat((DataDir() + "sub").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, folder.st_ino) << "moved, not copied";
+    EXPECT_EQ(FilesIn(elsewhere).size(), 1u);
+
+    // Cut off after the move: the prepared folder holds the sub-folder, the data folder not.
+    fs::create_directories(ProjectDir + ".zv-data-restore");
+    fs::rename(DataDir() + "sub", ProjectDir + ".zv-data-restore/sub");
+    RecoverDataFolder(ProjectDir);
+    EXPECT_TRUE(fs::exists(DataDir() + "sub/eigen.txt"));
+    EXPECT_TRUE(fs::is_symlink(DataDir() + "sub/up"));
+    EXPECT_FALSE(fs::exists(ProjectDir + ".zv-data-restore"));
+    DataModul->OpenAll();
 }

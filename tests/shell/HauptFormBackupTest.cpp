@@ -6,6 +6,9 @@
 #include "data/Sqlite.h"
 #include "messages/MessageTable.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -141,8 +144,8 @@ TEST_F(TBackupCommandsTest, RestoreBringsBackTheStateOfTheBackup) {
     DataModul->OpenAll();
 }
 
-// Archives that cannot be restored completely change nothing: message 0, the data folder byte
-// for byte as it was, the tables open.
+// Archives that cannot be restored completely change nothing: message 0 with the reason, the
+// data folder byte for byte as it was, the tables open.
 TEST_F(TBackupCommandsTest, BadArchivesLeaveTheDataFolderUnchanged) {
     SetCompany("Anderer Stand");
     MakeBackup(Archive("gut.zip"));
@@ -171,7 +174,8 @@ TEST_F(TBackupCommandsTest, BadArchivesLeaveTheDataFolderUnchanged) {
         Restore(file);
         ASSERT_EQ(Answers->Shown.size(), 2u);
         EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Error);
-        EXPECT_EQ(Answers->Shown[1].Text, HauptForm->lang.MessageAt(0));
+        EXPECT_EQ(Answers->Shown[1].Text.rfind(HauptForm->lang.MessageAt(0) + "\r\n", 0), 0u)
+            << "message 0 and what is refused: " << Answers->Shown[1].Text;
         EXPECT_TRUE(TablesOpen());
         EXPECT_EQ(DataModul->optionsCompany->AsString(), "Aktuell");
         DataModul->CloseAll();
@@ -179,6 +183,48 @@ TEST_F(TBackupCommandsTest, BadArchivesLeaveTheDataFolderUnchanged) {
         DataModul->OpenAll();
     }
     EXPECT_FALSE(fs::exists(Folder.Path() + "boese.db"));
+}
+
+// While a backup or a restore runs, the busy cursor shows, and a progress window names the file
+// at work; the user cannot close it, and the window's commands wait (a close request asks
+// nothing). Afterwards both are gone.
+TEST_F(TBackupCommandsTest, ProgressWhileBackupAndRestoreRun) {
+    WriteFile(Folder.DataDir() + "bilder.dat", 4 << 20, 21);
+    std::set<std::string> lines;
+    bool busy = true, held = true, staysOpen = true;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = HauptForm->findChild<QProgressDialog*>();
+        if (!dialog || dialog->labelText().isEmpty())
+            return;
+        const std::string line = dialog->labelText().toStdString();
+        lines.insert(line.substr(0, line.find(": ")));
+        if (line.find("bilder.dat") != std::string::npos)
+            lines.insert("bilder.dat");
+        const QCursor* cursor = QApplication::overrideCursor();
+        busy = busy && cursor && cursor->shape() == Qt::WaitCursor;
+        held = held && HauptForm->CommandsHeld();
+        dialog->show();
+        dialog->close();
+        staysOpen = staysOpen && dialog->isVisible();
+        HauptForm->close();
+    });
+    watch.start();
+    MakeBackup(Archive("backup.zip"));
+    Restore(Archive("backup.zip"));
+    watch.stop();
+    EXPECT_EQ(lines, (std::set<std::string>{"Sichere", "Prüfe", "Lese ein", "bilder.dat"}));
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(staysOpen);
+    for (const auto& shown : Answers->Shown)
+        EXPECT_NE(shown.Text, HauptForm->lang.MessageAt(19));
+    EXPECT_TRUE(HauptForm->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(HauptForm->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_FALSE(HauptForm->CommandsHeld());
+    EXPECT_TRUE(UnzipTestPasses(Archive("backup.zip")));
 }
 
 // Yes to message 28 and a cancelled dialog: the start page, the edits posted, nothing read.
@@ -332,19 +378,27 @@ TEST_F(TDailyBackupTest, FailedDailyBackupLeavesTheTablesOpen) {
     EXPECT_TRUE(fs::exists(DailyArchive()));
 }
 
-// Replacing the day's archive fails (a file of the data folder cannot be read): the error is
-// shown, the earlier archive stays whole, and the program still ends.
+// A named pipe in the data folder is left out of the day's archive and named; the program ends.
+// Replacing the day's archive fails (the project folder cannot take the note of its temporary
+// name): the error is shown, the earlier archive stays whole, and the program still ends.
 TEST_F(TDailyBackupTest, FailedReplacementSaysSoAndKeepsTheDaysArchive) {
+    ASSERT_EQ(::mkfifo((Folder.DataDir() + "rohr").c_str(), 0600), 0);
     OpenWindow();
     Answers->Answers = {true};
     ASSERT_TRUE(HauptForm->close());
+    ASSERT_EQ(Answers->Shown.size(), 2u);
+    EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Information);
+    EXPECT_EQ(Answers->Shown[1].Text, "Nicht im Backup: rohr (keine gewöhnliche Datei)");
+    EXPECT_TRUE(UnzipTestPasses(DailyArchive()));
     const std::string first = ReadFile(DailyArchive());
-    ASSERT_EQ(::mkfifo((Folder.DataDir() + "rohr").c_str(), 0600), 0);
+
+    fs::create_directory(Folder.Path() + "projekt/.zv-backup-partial.neu");
     OpenWindow();
+    WriteFile(Folder.DataDir() + "neu.dat", 1000);
     Answers->Answers = {true, true};
     EXPECT_TRUE(HauptForm->close());
     ASSERT_EQ(Answers->Shown.size(), 3u);
     EXPECT_EQ(Answers->Shown[2].Kind, TBoxKind::Error);
-    EXPECT_NE(Answers->Shown[2].Text.find("rohr"), std::string::npos);
+    EXPECT_NE(Answers->Shown[2].Text.find("nicht geschrieben"), std::string::npos);
     EXPECT_EQ(ReadFile(DailyArchive()), first);
 }

@@ -76,6 +76,13 @@ void MakeArchiveWithManyEntries(const std::string& archive, int count) {
                std::to_string(count));
 }
 
+void MakeArchivePaddedPast4GiB(const std::string& archive, const std::vector<std::string>& files) {
+    std::string command = Python() + " " + ShellQuote(ZipTool) + " padded " + ShellQuote(archive);
+    for (const std::string& file : files)
+        command += " " + ShellQuote(file);
+    RunCommand(command);
+}
+
 bool UnzipTestPasses(const std::string& archive) {
     return RunCommand("unzip -tq " + ShellQuote(archive) + " >/dev/null 2>&1").ExitCode == 0;
 }

@@ -37,6 +37,10 @@ void MakeArchiveWithNames(const std::string& archive, const std::vector<std::str
 // Writes an archive of `count` small entries with names that no table has.
 void MakeArchiveWithManyEntries(const std::string& archive, int count);
 
+// Writes an archive whose first entry holds 4 GiB and 1 MiB of zeros (sparse in the archive
+// file), followed by the files under their bare names, whose entries thus begin past 4 GiB.
+void MakeArchivePaddedPast4GiB(const std::string& archive, const std::vector<std::string>& files);
+
 // True when `unzip -t` finds the archive sound.
 bool UnzipTestPasses(const std::string& archive);
 

@@ -6,7 +6,11 @@ list ARCHIVE    one line per entry: name, method, flag bits, local date as y m d
 badcrc ARCHIVE  changes the stored CRC-32 of the last entry (local header and directory)
 make ARCHIVE NAME...  writes an archive whose entries have exactly these names
 many ARCHIVE COUNT    writes an archive of COUNT small entries
+padded ARCHIVE FILE...  writes an archive whose first entry "polster.bin" holds 4 GiB and 1 MiB
+                of zeros (stored; the archive file is sparse there), so that the entries of the
+                files after it begin past 4 GiB (zip64 offsets)
 """
+import os
 import struct
 import sys
 import zipfile
@@ -46,5 +50,37 @@ def many(path, count):
             archive.writestr("datei%06d.txt" % index, b"x")
 
 
+class SparseWriter:
+    """A file whose chunks of zeros are skipped over instead of written."""
+
+    def __init__(self, path):
+        self.file = open(path, "wb")
+
+    def write(self, data):
+        if data and data.count(0) == len(data):
+            self.file.seek(len(data), 1)
+        else:
+            self.file.write(data)
+        return len(data)
+
+    def __getattr__(self, name):
+        return getattr(self.file, name)
+
+
+def padded(path, *files):
+    out = SparseWriter(path)
+    chunk = bytes(1 << 20)
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        info = zipfile.ZipInfo("polster.bin")
+        info.compress_type = zipfile.ZIP_STORED
+        with archive.open(info, "w", force_zip64=True) as entry:
+            for _ in range(4097):
+                entry.write(chunk)
+        for name in files:
+            archive.write(name, os.path.basename(name))
+    out.file.close()
+
+
 if __name__ == "__main__":
-    {"list": list_archive, "badcrc": bad_crc, "make": make, "many": many}[sys.argv[1]](*sys.argv[2:])
+    {"list": list_archive, "badcrc": bad_crc, "make": make, "many": many,
+     "padded": padded}[sys.argv[1]](*sys.argv[2:])
