@@ -1,5 +1,6 @@
 // The template vocabulary: the special macros and the field macros, rendered by field class.
 #include "builder/BuildState.h"
+#include "builder/OutputFile.h"
 #include "builder/PageText.h"
 #include "builder/Pictures.h"
 #include "builder/ShopBuilder.h"
@@ -307,9 +308,15 @@ std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,
         file = OutDir + "images/" + answer;
     }
     if (!PictureFiles.count(file)) {
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec) && !WritePictureFile(picture, file))
+        // A file left by an earlier build is kept when it holds what would be written, and
+        // replaced when the picture has changed since.
+        std::string bytes;
+        if (!PictureFileBytes(picture, bytes))
             return {};
+        if (!HoldsBytes(file, bytes)) {
+            Spend(static_cast<long long>(bytes.size()), file);
+            WriteOutputFile(file, bytes);
+        }
         PictureFiles.insert(file);
     }
     return answer;

@@ -2,11 +2,12 @@
 
 #include "builder/BuilderTables.h"
 #include "builder/Ftw.h"
+#include "builder/OutputFile.h"
 #include "template_engine/ml_gen.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -78,6 +79,10 @@ private:
     void RunTemplate(const std::string& rel);
     void OpenAllTables();
     void RenameStartPage();
+    // Counts `bytes` more of output (written to `file`) against the output limit; ends the build
+    // with a message when the output would pass it.
+    void Spend(long long bytes, const std::string& file);
+    void MeasureOutputLimit();
     void Step(int by = 1);
     void ProcessMessages();
     int MaxItems() const;
@@ -134,7 +139,7 @@ private:
     TFtw ftw;
     // Template-folder paths that "getallfiles" passed over for being too long for the system.
     std::vector<std::string> TooLong;
-    std::FILE* OutFile = nullptr;
+    std::unique_ptr<TOutputFile> OutFile;
     std::string PageText; // text of the page under way not yet written to OutFile
     static constexpr std::size_t kPageTextBlock = 1 << 16;
     std::string OutPath;
@@ -150,6 +155,12 @@ private:
     int Position = 0;
     long long Pages = 0;
     long long Bytes = 0;
+    // What the build may write into the output folder: most of the space free when it begins
+    // (-1: unknown, no limit), and what it has written so far.
+    long long OutputLimit = -1;
+    long long OutputUsed = 0;
+    long long FreeAtStart = 0;
+    long long BlockSize = 4096;
 };
 
 // A build without a window, for tests, benchmarks and tools: sets ProjectDir, OutDir and

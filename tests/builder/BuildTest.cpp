@@ -2,6 +2,7 @@
 #include "BuildProject.h"
 
 #include "builder/BuildState.h"
+#include "builder/Pictures.h"
 #include "template_engine/engine_error.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -247,6 +249,47 @@ TEST_F(BuildTest, LinksOutOfTheTemplateFolderAreNotPublished) {
     EXPECT_EQ(P.Read("b.txt"), Lines({"a"}));
 }
 
+// A build that does not clear the folder replaces a link that stands where it writes a page, a
+// copied file or a picture by the file itself; the merchant's file the link led to stays as it
+// was. Hard links alike: the other name keeps its text.
+TEST_F(BuildTest, LinksInTheOutputFolderAreReplacedNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    P.SetBlob("options", "Logo_small", 0, StorePicture("TGIFImage", GifFile(9, 9)));
+    P.Template("style.css", "body{}\n");
+    P.Template("pages/info.htm", "info <macro name=optionsLogo_small/>\n");
+    P.Template("images/logo.bin", "LOGO");
+    fs::create_directories(P.Out() + "pages");
+    fs::create_directories(P.Out() + "images");
+    const std::string mine = P.Root() + "mine/";
+    fs::create_directories(mine);
+    const char* targets[] = {"style.css", "pages/info.htm", "images/logo.bin",
+                             "images/optionsLogo_small.gif"};
+    for (const char* rel : targets) {
+        const std::string own = mine + fs::path(rel).filename().string();
+        std::ofstream(own) << "merchant's own";
+        fs::create_symlink(own, P.Out() + rel);
+    }
+    std::ofstream(mine + "hard.txt") << "merchant's own";
+    P.Template("hard.txt", "new\n");
+    fs::create_hard_link(mine + "hard.txt", P.Out() + "hard.txt");
+
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    for (const char* rel : targets) {
+        SCOPED_TRACE(rel);
+        EXPECT_FALSE(fs::is_symlink(P.Out() + rel));
+        EXPECT_TRUE(fs::is_regular_file(P.Out() + rel));
+        std::ifstream own(mine + fs::path(rel).filename().string());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "merchant's own");
+    }
+    EXPECT_EQ(P.Read("style.css"), Lines({"body{}"}));
+    EXPECT_EQ(P.Read("pages/info.htm"), Lines({"info optionsLogo_small.gif"}));
+    EXPECT_EQ(P.Read("images/logo.bin"), "LOGO");
+    EXPECT_EQ(P.Read("images/optionsLogo_small.gif"), GifFile(9, 9));
+    EXPECT_EQ(P.Read("hard.txt"), Lines({"new"}));
+    std::ifstream hard(mine + "hard.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hard), {}), "merchant's own");
+}
+
 TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
     P.Option("Startname = 'shop.htm'");
     P.Template("index.htm", "ok\n");
@@ -294,9 +337,10 @@ TEST_F(BuildTest, CancelEndsTheBuildAtTheNextTest) {
 
 // A small tmpfs mounted over a folder for the length of a test (mounting needs root).
 struct TSmallDisk {
-    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
+    explicit TSmallDisk(const std::string& folder, const std::string& size = "64k")
+        : Folder(folder) {
         std::filesystem::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
             Error = std::strerror(errno);
     }
     ~TSmallDisk() {
@@ -311,16 +355,17 @@ struct TFullDiskCase {
     const char* Name;
     const char* File;  // the file that no longer fits
     std::size_t Size;  // its size in bytes
-    std::size_t Taken; // bytes of the disk already in use by another file
+    std::size_t Taken; // bytes of the disk taken by another program while the build runs
 };
 
 // A page or copied file that does not fit on the disk ends the build with that file named: no
-// start-page rename follows, whether the text went out in blocks or only with the closing.
+// start-page rename follows, whether the text went out in blocks or only with the closing. The
+// disk fills up while the build runs, so the space measured at its start does not warn.
 TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
     const TFullDiskCase cases[] = {
-        {"page larger than the disk", "page.htm", 200000, 0},
-        {"page written only when it closes", "style.css", 30000, 48 * 1024},
-        {"copied file", "picture.bin", 30000, 48 * 1024},
+        {"page written in blocks", "page.htm", 200000, 100 * 1024},
+        {"page written only when it closes", "style.css", 30000, 240 * 1024},
+        {"copied file", "picture.bin", 30000, 240 * 1024},
     };
     for (const TFullDiskCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -328,18 +373,81 @@ TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
         p.Option("Startname = 'shop.htm'");
         p.Template("index.htm", "start\n");
         p.Template(c.File, std::string(c.Size, 'x'));
-        TSmallDisk disk(p.Out());
+        TSmallDisk disk(p.Out(), "256k");
         if (!disk.Error.empty())
             GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
-        std::ofstream(p.Out() + "taken") << std::string(c.Taken, 't');
+        TBuildEvents events;
+        events.FileStarted = [&](const std::string& rel) {
+            if (rel == c.File)
+                std::ofstream(p.Out() + "taken") << std::string(c.Taken, 't');
+        };
         try {
-            p.Build({}, false);
+            p.Build(events, false);
             ADD_FAILURE() << "the build went on";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),
                       "Cannot write file \"" + p.Out() + c.File + "\". " + std::strerror(ENOSPC));
         }
         EXPECT_TRUE(p.Exists("index.htm")) << "no start-page rename";
+        EXPECT_FALSE(p.Exists("shop.htm"));
+    }
+}
+
+// Fills a table with records 1 to n (Id only).
+void FillRecords(const TBuildProject& p, const std::string& file, const std::string& table, int n) {
+    p.Sql(file, "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+                    std::to_string(n) + ") INSERT INTO " + table + " (Id) SELECT i FROM k");
+}
+
+// A build whose output would take most of the output folder's free space ends with a message
+// naming the folder and the file, and leaves space free: text of nested loops, one page per
+// article inside two table loops (each page takes at least a block), a copied file.
+TEST(OutputLimit, EndsTheBuildBeforeTheDiskIsFull) {
+    const struct {
+        const char* Name;
+        const char* File;
+        std::string Text;
+    } cases[] = {
+        {"nested loops writing text", "index.htm",
+         "<repeat name=hidden><repeat name=shipping>" + std::string(1000, 'x') +
+             "</repeat name=shipping></repeat name=hidden>\n"},
+        {"article pages inside two table loops", "items.htm",
+         "<repeat name=hidden><repeat name=shipping><repeat name=singleitems>"
+         "<macro name=itemsName/></repeat name=singleitems></repeat name=shipping>"
+         "</repeat name=hidden>\n"},
+        {"copied file", "big.bin", std::string(950 * 1024, 'b')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBuildProject p;
+        p.Option("Startname = 'shop.htm'");
+        p.AddGroup(1, -1, "Tische", 1);
+        for (int id = 1; id <= 3; ++id)
+            p.AddItem(id, "Tisch" + std::to_string(id), 1);
+        FillRecords(p, "hidden.db", "hidden", 20);
+        FillRecords(p, "shipping.db", "shipping", 100);
+        p.Template("index.htm", "start\n");
+        p.Template(c.File, c.Text);
+        TSmallDisk disk(p.Out(), "1m");
+        if (!disk.Error.empty())
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+        try {
+            p.Build({}, false);
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Die Shopseiten brauchen mehr Platz, als im Ordner " +
+                                        p.Out() + " frei ist (",
+                                    0),
+                      0u)
+                << message;
+            EXPECT_NE(message.find(" Die Erstellung wurde bei der Datei " + p.Out()),
+                      std::string::npos)
+                << message;
+        }
+        struct statvfs free {};
+        ASSERT_EQ(::statvfs(p.Out().c_str(), &free), 0);
+        EXPECT_GT(free.f_bavail * free.f_frsize, 64u * 1024) << "the disk keeps space";
         EXPECT_FALSE(p.Exists("shop.htm"));
     }
 }
