@@ -233,7 +233,7 @@ TBuildEnd TShopBuilder::Build() {
     MeasureOutputLimit();
     if (Events.LogCleared)
         Events.LogCleared();
-    NoteTooLong();
+    NoteSkipped();
     ProgressTotal += static_cast<int>(ListBox1.size()) - 3;
     if (Events.ProgressMaximum)
         Events.ProgressMaximum(ProgressTotal);
@@ -253,9 +253,11 @@ TBuildEnd TShopBuilder::Build() {
     return TBuildEnd::Finished;
 }
 
-void TShopBuilder::NoteTooLong() {
+void TShopBuilder::NoteSkipped() {
     if (!Events.Note)
         return;
+    for (const std::string& line : Skipped)
+        Events.Note(line);
     const std::size_t from = (ProjectDir + "template/").size();
     for (const std::string& path : TooLong) {
         std::string rel = path.substr(std::min(from, path.size()));

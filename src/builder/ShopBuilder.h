@@ -6,6 +6,7 @@
 #include "template_engine/ml_gen.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,7 +74,7 @@ private:
     // Driver (ShopBuilder.cpp).
     void ComputeProgressTotal();
     void PrepareOutputFolder();
-    void NoteTooLong();
+    void NoteSkipped();
     bool BuildEntry(const std::string& rel);
     bool RunGroups(const std::string& rel);
     void RunTemplate(const std::string& rel);
@@ -90,8 +91,12 @@ private:
     void FilterItemsByGroup(const std::string& id, const char* separator);
 
     // Preparation (BuilderPrepare.cpp).
+    enum class TTemplateEntry { File, Folder, LinkedFolder, LinkOut, BrokenLink, LinkLoop, Other };
     bool ftwProcessFile(const std::string& path, const TSearchRec& info);
     void Walk(const char* mode, const std::string& start);
+    TTemplateEntry ClassifyTemplateEntry(const std::string& path, const std::string& full) const;
+    void WalkLinkedFolder(const std::string& full);
+    static std::string SkipNote(TTemplateEntry kind);
 
     // Page files (BuilderPages.cpp).
     void mlreportPageBegin(int pageNumb);
@@ -139,6 +144,11 @@ private:
     TFtw ftw;
     // Template-folder paths that "getallfiles" passed over for being too long for the system.
     std::vector<std::string> TooLong;
+    // Log lines of the template-folder entries that the build passes over (neither a regular
+    // file nor a folder, or a link it does not follow), in walk order.
+    std::vector<std::string> Skipped;
+    std::filesystem::path TemplateRoot;       // the template folder, canonical, during a walk
+    std::vector<std::filesystem::path> LinkChain; // folders entered through links, outermost first
     std::unique_ptr<TOutputFile> OutFile;
     std::string PageText; // text of the page under way not yet written to OutFile
     static constexpr std::size_t kPageTextBlock = 1 << 16;

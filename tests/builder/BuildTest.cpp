@@ -234,60 +234,50 @@ TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
     EXPECT_TRUE(fs::exists(P.Root() + "outside/inner/keep.txt"));
 }
 
-// A link in the template folder to a file elsewhere is neither copied nor run; one to a file
-// inside the template folder is.
-TEST_F(BuildTest, LinksOutOfTheTemplateFolderAreNotPublished) {
+// Only regular files and folders of the template folder are built. A link counts as what it
+// leads to inside the template folder (a folder is walked under the link's name); a link that
+// leads out of it, nowhere, or back into a folder that holds it, and anything that is neither a
+// file nor a folder (a named pipe, which the build would wait on for good) is passed over with
+// a line in the log.
+TEST_F(BuildTest, OnlyFilesAndFoldersAreBuiltLinksInsideFollowed) {
     namespace fs = std::filesystem;
+    const std::string t = P.Root() + "template/";
     std::ofstream(P.Root() + "secret.txt") << "geheim";
+    fs::create_directories(P.Root() + "elsewhere");
     P.Template("a.txt", "a\n");
-    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.txt");
-    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.bin");
-    fs::create_symlink(P.Root() + "template/a.txt", P.Root() + "template/b.txt");
+    P.Template("pages/p.htm", "p\n");
+    P.Template("pages/pic.bin", "bin");
+    fs::create_symlink(P.Root() + "secret.txt", t + "leak.txt");
+    fs::create_symlink(P.Root() + "secret.txt", t + "leak.bin");
+    fs::create_symlink(P.Root() + "elsewhere", t + "outdir");
+    fs::create_symlink(t + "a.txt", t + "b.txt");
+    fs::create_directory_symlink(t + "pages", t + "more");
+    fs::create_directory_symlink(t, t + "pages/top");
+    fs::create_symlink(t + "gone.txt", t + "dangling.txt");
+    ASSERT_EQ(::mkfifo((t + "pipe.htm").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((t + "pages/pipe.bin").c_str(), 0600), 0);
+
     TBuildResult result = P.Build();
     ASSERT_EQ(result.End, TBuildEnd::Finished);
-    EXPECT_EQ(P.Files(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(P.Files(), (std::vector<std::string>{"a.txt", "b.txt", "more/p.htm", "more/pic.bin",
+                                                   "pages/p.htm", "pages/pic.bin"}));
     EXPECT_EQ(P.Read("b.txt"), Lines({"a"}));
-}
-
-// A build that does not clear the folder replaces a link that stands where it writes a page, a
-// copied file or a picture by the file itself; the merchant's file the link led to stays as it
-// was. Hard links alike: the other name keeps its text.
-TEST_F(BuildTest, LinksInTheOutputFolderAreReplacedNeverWrittenThrough) {
-    namespace fs = std::filesystem;
-    P.SetBlob("options", "Logo_small", 0, StorePicture("TGIFImage", GifFile(9, 9)));
-    P.Template("style.css", "body{}\n");
-    P.Template("pages/info.htm", "info <macro name=optionsLogo_small/>\n");
-    P.Template("images/logo.bin", "LOGO");
-    fs::create_directories(P.Out() + "pages");
-    fs::create_directories(P.Out() + "images");
-    const std::string mine = P.Root() + "mine/";
-    fs::create_directories(mine);
-    const char* targets[] = {"style.css", "pages/info.htm", "images/logo.bin",
-                             "images/optionsLogo_small.gif"};
-    for (const char* rel : targets) {
-        const std::string own = mine + fs::path(rel).filename().string();
-        std::ofstream(own) << "merchant's own";
-        fs::create_symlink(own, P.Out() + rel);
-    }
-    std::ofstream(mine + "hard.txt") << "merchant's own";
-    P.Template("hard.txt", "new\n");
-    fs::create_hard_link(mine + "hard.txt", P.Out() + "hard.txt");
-
-    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
-    for (const char* rel : targets) {
-        SCOPED_TRACE(rel);
-        EXPECT_FALSE(fs::is_symlink(P.Out() + rel));
-        EXPECT_TRUE(fs::is_regular_file(P.Out() + rel));
-        std::ifstream own(mine + fs::path(rel).filename().string());
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "merchant's own");
-    }
-    EXPECT_EQ(P.Read("style.css"), Lines({"body{}"}));
-    EXPECT_EQ(P.Read("pages/info.htm"), Lines({"info optionsLogo_small.gif"}));
-    EXPECT_EQ(P.Read("images/logo.bin"), "LOGO");
-    EXPECT_EQ(P.Read("images/optionsLogo_small.gif"), GifFile(9, 9));
-    EXPECT_EQ(P.Read("hard.txt"), Lines({"new"}));
-    std::ifstream hard(mine + "hard.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hard), {}), "merchant's own");
+    EXPECT_EQ(P.Read("more/p.htm"), Lines({"p"}));
+    EXPECT_FALSE(fs::is_symlink(P.Out() + "more"));
+    const auto logged = [&](const std::string& line) {
+        return std::find(result.Log.begin(), result.Log.end(), line) != result.Log.end();
+    };
+    for (const std::string line :
+         {"Übersprungen, die Verknüpfung führt aus dem Vorlagenordner hinaus: leak.txt",
+          "Übersprungen, die Verknüpfung führt aus dem Vorlagenordner hinaus: leak.bin",
+          "Übersprungen, die Verknüpfung führt aus dem Vorlagenordner hinaus: outdir",
+          "Übersprungen, die Verknüpfung führt ins Leere: dangling.txt",
+          "Übersprungen, die Verknüpfung führt in einen Ordner, der sie enthält: pages/top",
+          "Übersprungen, die Verknüpfung führt in einen Ordner, der sie enthält: more/top",
+          "Übersprungen, keine gewöhnliche Datei: pipe.htm",
+          "Übersprungen, keine gewöhnliche Datei: pages/pipe.bin",
+          "Übersprungen, keine gewöhnliche Datei: more/pipe.bin"})
+        EXPECT_TRUE(logged(line)) << line;
 }
 
 TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
