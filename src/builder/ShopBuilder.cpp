@@ -230,6 +230,7 @@ void TShopBuilder::FormCreate() {
 TBuildEnd TShopBuilder::Build() {
     ComputeProgressTotal();
     PrepareOutputFolder();
+    CheckStartName();
     MeasureOutputLimit();
     if (Events.LogCleared)
         Events.LogCleared();
@@ -341,8 +342,9 @@ bool TShopBuilder::RunGroups(const std::string& rel) {
     const int count = T.groups->RecordCount();
     T.groups->First();
     for (int i = 0; i < count; ++i) {
-        if (!groupsName.AsString().empty()) {
-            const std::string gid = groupsId.AsString();
+        // A group without Id holds no articles: no article names it.
+        const std::string gid = groupsId.AsString();
+        if (!groupsName.AsString().empty() && !gid.empty()) {
             FilterItemsByGroup(gid, "=");
             T.items->First();
             const int n = T.items->RecordCount();
@@ -387,7 +389,7 @@ void TShopBuilder::OpenAllTables() {
     }
 }
 
-void TShopBuilder::RenameStartPage() {
+std::string TShopBuilder::BuiltStartPage() const {
     // The layout's start page is its top-level "index.htm", whatever case the layout writes.
     std::string built = "index.htm";
     if (std::find(ListBox1.begin(), ListBox1.end(), built) == ListBox1.end()) {
@@ -396,6 +398,32 @@ void TShopBuilder::RenameStartPage() {
         if (other != ListBox1.end())
             built = *other;
     }
+    return built;
+}
+
+void TShopBuilder::CheckStartName() const {
+    const std::string name = optionsStartname.AsString();
+    const std::string built = BuiltStartPage();
+    if (name.empty() || name == built || !IsBareFileName(name))
+        return;
+    const auto refuse = [&](const std::string& what) {
+        throw std::runtime_error("Die Startseite " + built + " kann nicht " + name +
+                                 " heißen: so heißt schon " + what +
+                                 " des Shops, die Startseite würde sie ersetzen. Bitte geben Sie "
+                                 "der Startseite einen anderen Namen.");
+    };
+    for (const std::string& rel : ListBox1) {
+        if (rel == name)
+            refuse("die Datei " + rel);
+        if (rel.compare(0, name.size() + 1, name + "/") == 0)
+            refuse("der Ordner " + name);
+    }
+    if (name == "groups" && fs::is_directory(OutDir + "groups"))
+        refuse("der Ordner groups");
+}
+
+void TShopBuilder::RenameStartPage() {
+    const std::string built = BuiltStartPage();
     std::string name = optionsStartname.AsString();
     if (!name.empty() && !IsBareFileName(name)) {
         if (Events.Note)

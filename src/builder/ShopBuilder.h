@@ -80,6 +80,10 @@ private:
     void RunTemplate(const std::string& rel);
     void OpenAllTables();
     void RenameStartPage();
+    // The start page as the layout writes it ("index.htm"), and the refusal of a configured
+    // start-page name that another file or folder of the shop bears.
+    std::string BuiltStartPage() const;
+    void CheckStartName() const;
     // Counts `bytes` more of output (written to `file`) against the output limit; ends the build
     // with a message when the output would pass it.
     void Spend(long long bytes, const std::string& file);

@@ -280,6 +280,68 @@ TEST_F(BuildTest, OnlyFilesAndFoldersAreBuiltLinksInsideFollowed) {
         EXPECT_TRUE(logged(line)) << line;
 }
 
+// A start-page name that another file or folder of the shop bears is refused, naming both,
+// before any page is written: the start page would replace the shop's own file.
+TEST_F(BuildTest, StartPageNameOfAnotherBuiltFileIsRefused) {
+    P.Template("index.htm", "Start\n");
+    P.Template("shop.js", "var shop;\n");
+    P.Template("logo.gif", "GIF");
+    P.Template("pages/info.htm", "info\n");
+    P.Template("itemsna.htm", "<macro name=groupsName/>\n");
+    const struct {
+        const char* Name;
+        const char* What;
+    } cases[] = {{"shop.js", "die Datei shop.js"},
+                 {"logo.gif", "die Datei logo.gif"},
+                 {"pages", "der Ordner pages"},
+                 {"groups", "der Ordner groups"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        P.Option(std::string("Startname = '") + c.Name + "'");
+        try {
+            P.Build();
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Die Startseite index.htm kann nicht ") + c.Name +
+                          " heißen: so heißt schon " + c.What +
+                          " des Shops, die Startseite würde sie ersetzen. Bitte geben Sie der "
+                          "Startseite einen anderen Namen.");
+        }
+        EXPECT_FALSE(P.Exists("shop.js")) << "nothing is built";
+    }
+    P.Option("Startname = 'shop.htm'");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read("shop.htm"), Lines({"Start"}));
+    EXPECT_EQ(P.Read("shop.js"), Lines({"var shop;"}));
+}
+
+// A group with a name but no Id is a group without articles in the group runs too: no folder,
+// no lists, and the other groups are built.
+TEST_F(BuildTest, GroupWithoutIdGetsNoListsAndEndsNoBuild) {
+    P.Sql("groups.db", "INSERT INTO groups (Id, Parent, Name, Sindex) VALUES (NULL, -1, 'Ohne', 0)");
+    P.Template("itemsna.htm", "<macro name=groupsName/>\n");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Files(),
+              (std::vector<std::string>{"groups/g_1/itemsna1.htm", "groups/g_4/itemsna1.htm"}));
+}
+
+// A template larger than 64 MB (here a sparse file of 1 GB) is refused with its name before
+// its text is read.
+TEST_F(BuildTest, TemplateLargerThanTheLimitIsRefusedByName) {
+    P.Template("index.htm", "Start\n");
+    P.Template("pages/big.htm", "");
+    std::filesystem::resize_file(P.Root() + "template/pages/big.htm", 1LL << 30);
+    try {
+        P.Build();
+        FAIL() << "the build went on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Die Vorlage pages/big.htm ist zu groß (1024,0 MB); eine Vorlage "
+                               "darf höchstens 64 MB groß sein.");
+    }
+    EXPECT_FALSE(P.Exists("pages/big.htm"));
+}
+
 TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
     P.Option("Startname = 'shop.htm'");
     P.Template("index.htm", "ok\n");
