@@ -231,10 +231,11 @@ TBuildEnd TShopBuilder::Build() {
     ComputeProgressTotal();
     PrepareOutputFolder();
     CheckStartName();
+    ChooseLayoutEncoding();
     MeasureOutputLimit();
     if (Events.LogCleared)
         Events.LogCleared();
-    NoteSkipped();
+    NotePreparation();
     ProgressTotal += static_cast<int>(ListBox1.size()) - 3;
     if (Events.ProgressMaximum)
         Events.ProgressMaximum(ProgressTotal);
@@ -254,11 +255,13 @@ TBuildEnd TShopBuilder::Build() {
     return TBuildEnd::Finished;
 }
 
-void TShopBuilder::NoteSkipped() {
+void TShopBuilder::NotePreparation() {
     if (!Events.Note)
         return;
     for (const std::string& line : Skipped)
         Events.Note(line);
+    if (!CharsetNote.empty())
+        Events.Note(CharsetNote);
     const std::size_t from = (ProjectDir + "template/").size();
     for (const std::string& path : TooLong) {
         std::string rel = path.substr(std::min(from, path.size()));
@@ -371,12 +374,33 @@ bool TShopBuilder::RunGroups(const std::string& rel) {
     return true;
 }
 
-void TShopBuilder::RunTemplate(const std::string& rel) {
-    {
+void TShopBuilder::ChooseLayoutEncoding() {
+    CharsetNote.clear();
+    std::string declaredBy; // the first template that declares a charset we know
+    int declared = -1;
+    bool allUtf8 = true;
+    for (const std::string& rel : ListBox1) {
+        if (!IsTemplateFile(rel))
+            continue;
         const std::string bytes = ReadTemplateFile(ProjectDir + "template/" + rel, rel);
-        Utf8Template = IsUtf8Template(bytes);
-        mlreport.Template().SetText(bytes);
+        const std::string charset = DeclaredCharset(bytes);
+        const int utf8 = CharsetIsUtf8(charset);
+        if (utf8 >= 0 && declared < 0) {
+            declared = utf8;
+            declaredBy = charset + " (" + rel + ")";
+        } else if (utf8 >= 0 && utf8 != declared && CharsetNote.empty()) {
+            CharsetNote = "Die Vorlagen geben zwei Zeichensätze an: " + declaredBy + " und " +
+                          charset + " (" + rel + "). Alle Seiten erhalten die Werte in " +
+                          (declared == 1 ? "UTF-8." : "Windows-1252.");
+        }
+        if (allUtf8 && !IsValidUtf8(bytes))
+            allUtf8 = false;
     }
+    Utf8Template = declared >= 0 ? declared == 1 : allUtf8;
+}
+
+void TShopBuilder::RunTemplate(const std::string& rel) {
+    mlreport.Template().SetText(ReadTemplateFile(ProjectDir + "template/" + rel, rel));
     ProcessMessages();
     mlreport.Execute();
 }

@@ -74,7 +74,7 @@ private:
     // Driver (ShopBuilder.cpp).
     void ComputeProgressTotal();
     void PrepareOutputFolder();
-    void NoteSkipped();
+    void NotePreparation();
     bool BuildEntry(const std::string& rel);
     bool RunGroups(const std::string& rel);
     void RunTemplate(const std::string& rel);
@@ -88,6 +88,10 @@ private:
     // with a message when the output would pass it.
     void Spend(long long bytes, const std::string& file);
     void MeasureOutputLimit();
+    // One encoding for the values of every page of the layout: the charset its templates
+    // declare (the first that declares one, with a log line when another declares a different
+    // one), else UTF-8 when all of them are valid UTF-8, else Windows-1252.
+    void ChooseLayoutEncoding();
     void Step(int by = 1);
     void ProcessMessages();
     int MaxItems() const;
@@ -158,7 +162,8 @@ private:
     static constexpr std::size_t kPageTextBlock = 1 << 16;
     std::string OutPath;
     bool OutFailed = false; // a write of the page under way has failed and was reported
-    bool Utf8Template = true;
+    bool Utf8Template = true; // values go into the pages in UTF-8, else in Windows-1252
+    std::string CharsetNote;  // the log line of a layout that declares two charsets
     std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
     // Texts of float values by display format and value bits, for this build.
     std::unordered_map<std::string, std::unordered_map<std::uint64_t, std::string>> FloatTexts;
