@@ -130,6 +130,30 @@ TEST_F(BuildTest, GroupLoopInsideAnArticleTemplateKeepsTheRunsGroup) {
 
 // The start page template sees the start-page articles by name; a later ordinary template
 // sees every article in the order last set.
+// Lists by name and by number, the start page and a loop over the articles follow the order a
+// German reader expects, not the order of the bytes.
+TEST(GermanOrder, ListsAndIndexesSortAsAGermanReaderExpects) {
+    TBuildProject p;
+    p.AddGroup(1, -1, "Obst", 1);
+    const char* names[] = {"Birne", "Zucker", "apfel", "Äpfel", "Öl"};
+    for (int i = 0; i < 5; ++i)
+        p.AddItem(10 + i, names[i], 1);
+    p.Sql("items.db", "UPDATE items SET Startpage = 1, Itemno = CASE Id WHEN 10 THEN 'b-2' "
+                      "WHEN 11 THEN 'ä-3' WHEN 12 THEN 'A-1' WHEN 13 THEN 'a-4' ELSE 'Z-0' END");
+    p.Option("Maxitems = 10");
+    p.Template("itemsna.htm", "<repeat name=multiitems><macro name=itemsName/>,"
+                              "</repeat name=multiitems>\n");
+    p.Template("itemsno.htm", "<repeat name=multiitems><macro name=itemsItemno/>,"
+                              "</repeat name=multiitems>\n");
+    p.Template("pages/main.htm", "<repeat name=items><macro name=itemsName/>,</repeat name=items>\n");
+    p.Template("zliste.htm", "<repeat name=items><macro name=itemsName/>,</repeat name=items>\n");
+    ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Read("groups/g_1/itemsna1.htm"), Lines({"apfel,Äpfel,Birne,Öl,Zucker,"}));
+    EXPECT_EQ(p.Read("groups/g_1/itemsno1.htm"), Lines({"A-1,ä-3,a-4,b-2,Z-0,"}));
+    EXPECT_EQ(p.Read("pages/main.htm"), Lines({"apfel,Äpfel,Birne,Öl,Zucker,"}));
+    EXPECT_EQ(p.Read("zliste.htm"), Lines({"apfel,Äpfel,Birne,Öl,Zucker,"}));
+}
+
 TEST_F(BuildTest, StartPageArticlesAndOrdinaryTemplates) {
     P.Sql("items.db", "UPDATE items SET Startpage = 1 WHERE Id IN (10, 11)");
     const std::string loop = "<repeat name=items><macro name=itemsId/>,</repeat name=items>\n";
