@@ -77,7 +77,8 @@ TShopBuilder::TTemplateEntry TShopBuilder::ClassifyTemplateEntry(const std::stri
 
 // Walks the folder a link leads to under the link's own name, as if it stood there.
 void TShopBuilder::WalkLinkedFolder(const std::string& full) {
-    LinkChain.push_back(fs::canonical(full));
+    std::error_code ec;
+    LinkChain.push_back(fs::canonical(full, ec));
     struct TPop {
         std::vector<fs::path>& Chain;
         ~TPop() { Chain.pop_back(); }
@@ -89,10 +90,6 @@ void TShopBuilder::WalkLinkedFolder(const std::string& full) {
     inner.StartPath = full;
     inner.Execute();
 }
-
-namespace {
-
-} // namespace
 
 bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& info) {
     if (info.Name == "." || info.Name == "..")
