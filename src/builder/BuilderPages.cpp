@@ -33,10 +33,17 @@ void TShopBuilder::mlreportWriteString(std::string_view value) {
     ProcessMessages();
     if (CancelBuild || !OutFile)
         return;
-    // The pieces of a page are gathered and written in large blocks, as a file buffer would.
+    // The pieces of a page are gathered and written in large blocks, as a file buffer would; a
+    // piece as large as a block goes out as it is, without a copy.
     Spend(static_cast<long long>(value.size()), OutPath);
-    PageText.append(value);
     Bytes += static_cast<long long>(value.size());
+    if (value.size() >= kPageTextBlock) {
+        WritePageText();
+        if (!OutFile->Write(value))
+            FailOutFile(errno);
+        return;
+    }
+    PageText.append(value);
     if (PageText.size() >= kPageTextBlock)
         WritePageText();
 }

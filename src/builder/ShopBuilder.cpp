@@ -400,7 +400,7 @@ void TShopBuilder::ChooseLayoutEncoding() {
 }
 
 void TShopBuilder::RunTemplate(const std::string& rel) {
-    mlreport.Template().SetText(ReadTemplateFile(ProjectDir + "template/" + rel, rel));
+    mlreport.Template().SetTextFrom(ReadTemplateFile(ProjectDir + "template/" + rel, rel));
     ProcessMessages();
     mlreport.Execute();
 }
