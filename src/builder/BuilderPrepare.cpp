@@ -41,6 +41,27 @@ bool Within(const fs::path& path, const fs::path& folder) {
     return stop == folder.end();
 }
 
+// Creates `folder` below `outDir` with any missing parents, failures ignored. A link that stands
+// where the build needs a folder is replaced by a folder of its own, so that no page is written
+// through it into a folder elsewhere.
+void CreateOutputFolder(const std::string& outDir, const std::string& folder) {
+    std::error_code ignored;
+    if (folder.compare(0, outDir.size(), outDir) == 0) {
+        std::string path = outDir.substr(0, outDir.size() - 1);
+        std::size_t from = outDir.size();
+        while (from <= folder.size()) {
+            std::size_t slash = folder.find('/', from);
+            if (slash == std::string::npos)
+                slash = folder.size();
+            path += "/" + folder.substr(from, slash - from);
+            if (fs::is_symlink(path, ignored))
+                fs::remove(path, ignored);
+            from = slash + 1;
+        }
+    }
+    fs::create_directories(folder, ignored);
+}
+
 } // namespace
 
 // What an entry of the template folder is to the build. Only regular files are read and only
@@ -168,10 +189,8 @@ void TShopBuilder::Button5Click() {
 
 void TShopBuilder::Button6Click() {
     ListBox1 = DepthOrder(ListBox1);
-    for (const std::string& folder : ListBox1) {
-        std::error_code ignored;
-        fs::create_directories(folder, ignored);
-    }
+    for (const std::string& folder : ListBox1)
+        CreateOutputFolder(OutDir, folder);
 }
 
 void TShopBuilder::Button7Click() {
@@ -188,9 +207,8 @@ void TShopBuilder::Button8Click() {
     for (int i = 0; i < count; ++i) {
         if (!groupsName.AsString().empty() && GroupArticles(groupsId) > 0) {
             const std::string folder = OutDir + "groups/g_" + groupsId.AsString();
-            std::error_code ignored;
-            fs::create_directories(folder, ignored);
-            fs::create_directories(folder + "/images", ignored);
+            CreateOutputFolder(OutDir, folder);
+            CreateOutputFolder(OutDir, folder + "/images");
         }
         T.groups->Next();
     }

@@ -305,6 +305,75 @@ TEST_F(BuildTest, OnlyFilesAndFoldersAreBuiltLinksInsideFollowed) {
 }
 
 // A start-page name that another file or folder of the shop bears is refused, naming both,
+// A build that does not clear the folder replaces a link that stands where it writes a page, a
+// copied file or a picture by the file itself; the merchant's file the link led to stays as it
+// was. Hard links alike: the other name keeps its text.
+TEST_F(BuildTest, LinksInTheOutputFolderAreReplacedNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    P.SetBlob("options", "Logo_small", 0, StorePicture("TGIFImage", GifFile(9, 9)));
+    P.Template("style.css", "body{}\n");
+    P.Template("pages/info.htm", "info <macro name=optionsLogo_small/>\n");
+    P.Template("images/logo.bin", "LOGO");
+    fs::create_directories(P.Out() + "pages");
+    fs::create_directories(P.Out() + "images");
+    const std::string mine = P.Root() + "mine/";
+    fs::create_directories(mine);
+    const char* targets[] = {"style.css", "pages/info.htm", "images/logo.bin",
+                             "images/optionsLogo_small.gif"};
+    for (const char* rel : targets) {
+        const std::string own = mine + fs::path(rel).filename().string();
+        std::ofstream(own) << "merchant's own";
+        fs::create_symlink(own, P.Out() + rel);
+    }
+    std::ofstream(mine + "hard.txt") << "merchant's own";
+    P.Template("hard.txt", "new\n");
+    fs::create_hard_link(mine + "hard.txt", P.Out() + "hard.txt");
+
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    for (const char* rel : targets) {
+        SCOPED_TRACE(rel);
+        EXPECT_FALSE(fs::is_symlink(P.Out() + rel));
+        EXPECT_TRUE(fs::is_regular_file(P.Out() + rel));
+        std::ifstream own(mine + fs::path(rel).filename().string());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "merchant's own");
+    }
+    EXPECT_EQ(P.Read("style.css"), Lines({"body{}"}));
+    EXPECT_EQ(P.Read("pages/info.htm"), Lines({"info optionsLogo_small.gif"}));
+    EXPECT_EQ(P.Read("images/logo.bin"), "LOGO");
+    EXPECT_EQ(P.Read("images/optionsLogo_small.gif"), GifFile(9, 9));
+    EXPECT_EQ(P.Read("hard.txt"), Lines({"new"}));
+    std::ifstream hard(mine + "hard.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hard), {}), "merchant's own");
+}
+
+// A link that stands where the build needs a folder (a template folder's mirror, a group folder
+// or its pictures) is replaced by a folder: nothing is written into the folder it led to.
+TEST_F(BuildTest, FolderLinksInTheOutputFolderAreReplacedByFolders) {
+    namespace fs = std::filesystem;
+    P.SetBlob("items", "Thumb", 10, StorePicture("TGIFImage", GifFile(9, 9)));
+    P.Template("pages/info.htm", "info\n");
+    P.Template("items.htm", "<repeat name=singleitems><macro name=itemsThumb/>"
+                            "</repeat name=singleitems>\n");
+    const std::string mine = P.Root() + "mine/";
+    for (const char* rel : {"pages", "groups/g_4", "groups/g_1/images"}) {
+        const std::string own = mine + fs::path(rel).filename().string();
+        fs::create_directories(own);
+        std::ofstream(own + "/keep.txt") << "merchant's own";
+        fs::create_directories(fs::path(P.Out() + rel).parent_path());
+        fs::create_directory_symlink(own, P.Out() + rel);
+    }
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    for (const char* rel : {"pages", "groups/g_4", "groups/g_1/images"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_FALSE(fs::is_symlink(P.Out() + rel));
+        const std::string own = mine + fs::path(rel).filename().string();
+        EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 1);
+    }
+    EXPECT_EQ(P.Read("pages/info.htm"), Lines({"info"}));
+    EXPECT_EQ(P.Read("groups/g_1/images/tpic_10.gif"), GifFile(9, 9));
+    EXPECT_TRUE(P.Exists("groups/g_4/items12.htm"));
+}
+
 // before any page is written: the start page would replace the shop's own file.
 TEST_F(BuildTest, StartPageNameOfAnotherBuiltFileIsRefused) {
     P.Template("index.htm", "Start\n");
