@@ -129,7 +129,8 @@ bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& inf
         // Names are taken as they are: on this system blanks at either end belong to the name.
         const std::string rel = From(full, (ProjectDir + "template/").size());
         const TTemplateEntry kind = ClassifyTemplateEntry(path, full);
-        const bool isFolder = kind == TTemplateEntry::Folder || kind == TTemplateEntry::LinkedFolder;
+        const bool isFolder =
+            kind == TTemplateEntry::Folder || kind == TTemplateEntry::LinkedFolder;
         if (!listing && isFolder)
             ListBox1.push_back(OutDir.substr(0, OutDir.size() - 1) +
                                From(path, ProjectDir.size() + 8) + "/" + info.Name);

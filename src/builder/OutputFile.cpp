@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,8 +27,8 @@ TOutputFile::TOutputFile(std::string path) : path_(std::move(path)) {
     const std::string folder = Folder(path_);
     // A short name of its own, so that a long file name still has room for it.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = folder + ".zv" + std::to_string(::getpid()) + "-" + std::to_string(serial++) +
-                ".tmp";
+        temp_ =
+            folder + ".zv" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0 || errno != EEXIST)
             break;

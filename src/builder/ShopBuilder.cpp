@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -116,7 +116,8 @@ bool ReadAll(int fd, std::string& bytes, long long size, long long limit) {
         if (at == bytes.size()) {
             if (static_cast<long long>(at) > limit)
                 return true;
-            bytes.resize(std::min<std::size_t>(at + (1 << 16), static_cast<std::size_t>(limit + 1)));
+            bytes.resize(
+                std::min<std::size_t>(at + (1 << 16), static_cast<std::size_t>(limit + 1)));
         }
         const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
         if (n < 0 && errno == EINTR)

@@ -155,13 +155,13 @@ private:
     // Log lines of the template-folder entries that the build passes over (neither a regular
     // file nor a folder, or a link it does not follow), in walk order.
     std::vector<std::string> Skipped;
-    std::filesystem::path TemplateRoot;       // the template folder, canonical, during a walk
+    std::filesystem::path TemplateRoot;           // the template folder, canonical, during a walk
     std::vector<std::filesystem::path> LinkChain; // folders entered through links, outermost first
     std::unique_ptr<TOutputFile> OutFile;
     std::string PageText; // text of the page under way not yet written to OutFile
     static constexpr std::size_t kPageTextBlock = 1 << 16;
     std::string OutPath;
-    bool OutFailed = false; // a write of the page under way has failed and was reported
+    bool OutFailed = false;   // a write of the page under way has failed and was reported
     bool Utf8Template = true; // values go into the pages in UTF-8, else in Windows-1252
     std::string CharsetNote;  // the log line of a layout that declares two charsets
     std::unordered_map<long long, int> ArticleCount; // by group Id, for this build

@@ -50,10 +50,10 @@ std::uint32_t Lower(std::uint32_t cp) {
 // the letters folded here.
 const char* Base(std::uint32_t cp) {
     static const char* const kLatin1[64] = {
-        "a", "a", "a", "a", "a",  "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o",  "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
-        "a", "a", "a", "a", "a",  "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-        "d", "n", "o", "o", "o",  "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+        "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
     if (cp >= 0xC0 && cp <= 0xFF)
         return kLatin1[cp - 0xC0];
     struct TRange {
@@ -61,9 +61,9 @@ const char* Base(std::uint32_t cp) {
         const char* Base;
     };
     static const TRange kExtendedA[] = {
-        {0x105, "a"}, {0x10D, "c"},  {0x111, "d"}, {0x11B, "e"}, {0x123, "g"},  {0x127, "h"},
-        {0x131, "i"}, {0x133, "ij"}, {0x135, "j"}, {0x138, "k"}, {0x142, "l"},  {0x14B, "n"},
-        {0x151, "o"}, {0x153, "oe"}, {0x159, "r"}, {0x161, "s"}, {0x167, "t"},  {0x173, "u"},
+        {0x105, "a"}, {0x10D, "c"},  {0x111, "d"}, {0x11B, "e"}, {0x123, "g"}, {0x127, "h"},
+        {0x131, "i"}, {0x133, "ij"}, {0x135, "j"}, {0x138, "k"}, {0x142, "l"}, {0x14B, "n"},
+        {0x151, "o"}, {0x153, "oe"}, {0x159, "r"}, {0x161, "s"}, {0x167, "t"}, {0x173, "u"},
         {0x175, "w"}, {0x178, "y"},  {0x17E, "z"}, {0x17F, "s"}};
     if (cp >= 0x100 && cp <= 0x17F)
         for (const TRange& r : kExtendedA)
@@ -94,8 +94,9 @@ int Sign(int v) {
 }
 
 int CollateGerman(void*, int lengthA, const void* a, int lengthB, const void* b) {
-    return CompareGerman(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)),
-                         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
+    return CompareGerman(
+        std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)),
+        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
 }
 
 } // namespace

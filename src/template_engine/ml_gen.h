@@ -258,8 +258,8 @@ private:
     std::string TemplateText; // Template's text as of TemplateTextVersion, for the next run
     std::uint64_t TemplateTextVersion = 0;
     TagReader Reader;
-    TagWord ReadWord;         // the tag word read last, when not cached
-    TagCache Cache;           // the tags of loop bodies, read and parsed once per run
+    TagWord ReadWord; // the tag word read last, when not cached
+    TagCache Cache;   // the tags of loop bodies, read and parsed once per run
     TagCache::Entry* CurrentEntry = nullptr; // the cache entry of the tag being handled
     const TStringParameters* CurrentParams = &TagParams;
     std::string MacroText;      // the host's answer to the macro being handled

@@ -145,7 +145,8 @@ TEST(GermanOrder, ListsAndIndexesSortAsAGermanReaderExpects) {
                               "</repeat name=multiitems>\n");
     p.Template("itemsno.htm", "<repeat name=multiitems><macro name=itemsItemno/>,"
                               "</repeat name=multiitems>\n");
-    p.Template("pages/main.htm", "<repeat name=items><macro name=itemsName/>,</repeat name=items>\n");
+    p.Template("pages/main.htm",
+               "<repeat name=items><macro name=itemsName/>,</repeat name=items>\n");
     p.Template("zliste.htm", "<repeat name=items><macro name=itemsName/>,</repeat name=items>\n");
     ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
     EXPECT_EQ(p.Read("groups/g_1/itemsna1.htm"), Lines({"apfel,Äpfel,Birne,Öl,Zucker,"}));
@@ -304,7 +305,6 @@ TEST_F(BuildTest, OnlyFilesAndFoldersAreBuiltLinksInsideFollowed) {
         EXPECT_TRUE(logged(line)) << line;
 }
 
-// A start-page name that another file or folder of the shop bears is refused, naming both,
 // A build that does not clear the folder replaces a link that stands where it writes a page, a
 // copied file or a picture by the file itself; the merchant's file the link led to stays as it
 // was. Hard links alike: the other name keeps its text.
@@ -374,6 +374,7 @@ TEST_F(BuildTest, FolderLinksInTheOutputFolderAreReplacedByFolders) {
     EXPECT_TRUE(P.Exists("groups/g_4/items12.htm"));
 }
 
+// A start-page name that another file or folder of the shop bears is refused, naming both,
 // before any page is written: the start page would replace the shop's own file.
 TEST_F(BuildTest, StartPageNameOfAnotherBuiltFileIsRefused) {
     P.Template("index.htm", "Start\n");
@@ -412,7 +413,8 @@ TEST_F(BuildTest, StartPageNameOfAnotherBuiltFileIsRefused) {
 // A group with a name but no Id is a group without articles in the group runs too: no folder,
 // no lists, and the other groups are built.
 TEST_F(BuildTest, GroupWithoutIdGetsNoListsAndEndsNoBuild) {
-    P.Sql("groups.db", "INSERT INTO groups (Id, Parent, Name, Sindex) VALUES (NULL, -1, 'Ohne', 0)");
+    P.Sql("groups.db",
+          "INSERT INTO groups (Id, Parent, Name, Sindex) VALUES (NULL, -1, 'Ohne', 0)");
     P.Template("itemsna.htm", "<macro name=groupsName/>\n");
     ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
     EXPECT_EQ(P.Files(),
@@ -581,8 +583,8 @@ TEST(OutputLimit, EndsTheBuildBeforeTheDiskIsFull) {
             ADD_FAILURE() << "the build went on";
         } catch (const std::runtime_error& e) {
             const std::string message = e.what();
-            EXPECT_EQ(message.rfind("Die Shopseiten brauchen mehr Platz, als im Ordner " +
-                                        p.Out() + " frei ist (",
+            EXPECT_EQ(message.rfind("Die Shopseiten brauchen mehr Platz, als im Ordner " + p.Out() +
+                                        " frei ist (",
                                     0),
                       0u)
                 << message;

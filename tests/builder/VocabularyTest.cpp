@@ -123,8 +123,8 @@ const TCase kCases[] = {
      "<macro name=optionsTax/>", "100000000000000000000"},
     {"float without format, many digits", "options.db|UPDATE options SET Tax = -1234.5678",
      "<macro name=optionsTax/>", "-1234.5678"},
-    {"float without format, rounded to 15 digits",
-     "options.db|UPDATE options SET Tax = 0.1 + 0.2", "<macro name=optionsTax/>", "0.3"},
+    {"float without format, rounded to 15 digits", "options.db|UPDATE options SET Tax = 0.1 + 0.2",
+     "<macro name=optionsTax/>", "0.3"},
     {"float without format, 17 digits", "options.db|UPDATE options SET Tax = 123456789.12345678",
      "<macro name=optionsTax/>", "123456789.123457"},
     {"float without format, large with 17 digits",
@@ -231,22 +231,35 @@ TEST(PageEncoding, OneEncodingForTheWholeLayout) {
     const std::string utf8 = "M\xC3\xBCller\xC2\xB4s";
     const struct {
         const char* Name;
-        std::vector<std::pair<std::string, std::string>> Files; // template, its text before the value
+        std::vector<std::pair<std::string, std::string>>
+            Files; // template, its text before the value
         const std::string& Value;
         std::string Note; // the log line of two declared charsets, or empty
     } cases[] = {
-        {"Windows-1252 bytes", {{"a.htm", "K\xE4se"}, {"shop.js", "var"}, {"z.php", "<?"}}, latin, ""},
+        {"Windows-1252 bytes",
+         {{"a.htm", "K\xE4se"}, {"shop.js", "var"}, {"z.php", "<?"}},
+         latin,
+         ""},
         {"UTF-8 bytes", {{"a.htm", "K\xC3\xA4se"}, {"shop.js", "var"}}, utf8, ""},
         {"ASCII only", {{"a.htm", "<html>"}, {"shop.js", "var"}}, utf8, ""},
-        {"declared in one page", {{"a.htm", "<meta charset=\"iso-8859-1\">"}, {"b.htm", "<p>"}},
-         latin, ""},
+        {"declared in one page",
+         {{"a.htm", "<meta charset=\"iso-8859-1\">"}, {"b.htm", "<p>"}},
+         latin,
+         ""},
         {"declared by http-equiv",
-         {{"a.htm", "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">"},
+         {{"a.htm",
+           "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">"},
           {"shop.js", "var"}},
-         latin, ""},
-        {"XML declaration", {{"a.xml", "<?xml version=\"1.0\" encoding='ISO-8859-1'?>"}}, latin, ""},
-        {"declaration before bytes", {{"a.htm", "<meta charset=utf-8>K\xE4se"}, {"b.js", "var"}},
-         utf8, ""},
+         latin,
+         ""},
+        {"XML declaration",
+         {{"a.xml", "<?xml version=\"1.0\" encoding='ISO-8859-1'?>"}},
+         latin,
+         ""},
+        {"declaration before bytes",
+         {{"a.htm", "<meta charset=utf-8>K\xE4se"}, {"b.js", "var"}},
+         utf8,
+         ""},
         {"unknown charset goes by bytes", {{"a.htm", "<meta charset=\"koi8-r\">"}}, utf8, ""},
         {"two charsets",
          {{"a.htm", "<meta charset=utf-8>"}, {"b.htm", "<meta charset=\"iso-8859-1\">"}},

@@ -25,8 +25,9 @@ TEST(GermanOrder, SortsAsAGermanReaderExpects) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<std::string> shuffled(c.Sorted.rbegin(), c.Sorted.rend());
-        std::sort(shuffled.begin(), shuffled.end(),
-                  [](const std::string& a, const std::string& b) { return CompareGerman(a, b) < 0; });
+        std::sort(shuffled.begin(), shuffled.end(), [](const std::string& a, const std::string& b) {
+            return CompareGerman(a, b) < 0;
+        });
         EXPECT_EQ(shuffled, c.Sorted);
         for (const std::string& s : c.Sorted)
             EXPECT_EQ(CompareGerman(s, s), 0) << s;

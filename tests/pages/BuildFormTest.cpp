@@ -151,9 +151,12 @@ TEST_F(BuildFormTest, CancelDuringTheArticlePagesShowsMessageTwelveBeforeTheBarE
 // per article inside two table loops: "Abbrechen", pressed by a timer while the build runs,
 // ends the build with message 12 and the start page.
 TEST_F(BuildFormTest, CancelEndsLoopsThatWouldRunForAges) {
-    const char* tables[][2] = {{"shipping", "shipping"},     {"dispatcham", "dispatchamount"},
-                               {"dispatchwe", "dispatchweight"}, {"dispatchpr", "dispatchprice"},
-                               {"hidden", "hidden"},         {"content", "content"},
+    const char* tables[][2] = {{"shipping", "shipping"},
+                               {"dispatcham", "dispatchamount"},
+                               {"dispatchwe", "dispatchweight"},
+                               {"dispatchpr", "dispatchprice"},
+                               {"hidden", "hidden"},
+                               {"content", "content"},
                                {"attributs", "attributs"}};
     for (const auto& table : tables) {
         zvsql::Database db(Folder.DataDir() + table[1] + ".db", zvsql::OpenMode::ReadWrite);
