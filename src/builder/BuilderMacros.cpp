@@ -1,5 +1,6 @@
 // The template vocabulary: the special macros and the field macros, rendered by field class.
 #include "builder/BuildState.h"
+#include "builder/OutputFile.h"
 #include "builder/PageText.h"
 #include "builder/Pictures.h"
 #include "builder/ShopBuilder.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -38,19 +40,46 @@ int IntOr(const std::string& text, int fallback) {
     return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
+// The value rounded to 15 significant digits, written in fixed notation without trailing zeros:
+// 0.3 for 0.1 + 0.2, 0.00001 (never 1e-05), 123456789012346000000 for 1.2345678901234567e20.
+std::string FixedOf15Digits(double value) {
+    char sci[40];
+    const auto end =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    const std::string_view text(sci, static_cast<std::size_t>(end - sci));
+    const std::size_t e = text.find('e');
+    if (e == std::string_view::npos)
+        return std::string(text); // inf or nan
+    std::string out;
+    std::size_t i = 0;
+    if (text[0] == '-') {
+        out += '-';
+        i = 1;
+    }
+    std::string digits;
+    for (std::size_t k = i; k < e; ++k)
+        if (text[k] != '.')
+            digits += text[k];
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    if (digits == "0")
+        return "0";
+    if (exponent < 0)
+        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole)
+        return out + digits + std::string(whole - digits.size(), '0');
+    return out + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
 // Decimal text of a float as the page shows it: always with a full stop. Without a display
-// format the value is written in fixed notation, as few digits as read back to the same value
-// (0.00001, never 1e-05).
+// format the value is rounded to 15 significant digits, as the general number format does.
 std::string FloatText(const TField& field) {
     if (field.IsNull())
         return "0.00";
-    if (field.DisplayFormat.empty()) {
-        char fixed[400]; // the longest fixed form of a double (-5e-324) has 328 characters
-        const auto end =
-            std::to_chars(fixed, fixed + sizeof fixed, field.AsFloat(), std::chars_format::fixed)
-                .ptr;
-        return std::string(fixed, end);
-    }
+    if (field.DisplayFormat.empty())
+        return FixedOf15Digits(field.AsFloat());
     std::string text = FormatFloat(field.DisplayFormat, field.AsFloat());
     if (text.empty())
         return "0.00";
@@ -307,9 +336,15 @@ std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,
         file = OutDir + "images/" + answer;
     }
     if (!PictureFiles.count(file)) {
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec) && !WritePictureFile(picture, file))
+        // A file left by an earlier build is kept when it holds what would be written, and
+        // replaced when the picture has changed since.
+        std::string bytes;
+        if (!PictureFileBytes(picture, bytes))
             return {};
+        if (!HoldsBytes(file, bytes)) {
+            Spend(static_cast<long long>(bytes.size()), file);
+            WriteOutputFile(file, bytes);
+        }
         PictureFiles.insert(file);
     }
     return answer;

@@ -22,10 +22,9 @@ void TShopBuilder::mlreportPageBegin(int pageNumb) {
     ProcessMessages();
     CloseOutFile();
     OutFailed = false;
-    OutFile = std::fopen(name.c_str(), "wb");
-    if (!OutFile)
-        throw std::runtime_error("Cannot create file \"" + name + "\". " + std::strerror(errno));
-    std::setvbuf(OutFile, nullptr, _IONBF, 0);
+    // Each file takes at least one block of the disk, however little it holds.
+    Spend(BlockSize, name);
+    OutFile = std::make_unique<TOutputFile>(name);
     OutPath = name;
     ++Pages;
 }
@@ -34,16 +33,23 @@ void TShopBuilder::mlreportWriteString(std::string_view value) {
     ProcessMessages();
     if (CancelBuild || !OutFile)
         return;
-    // The pieces of a page are gathered and written in large blocks, as a file buffer would.
-    PageText.append(value);
+    // The pieces of a page are gathered and written in large blocks, as a file buffer would; a
+    // piece as large as a block goes out as it is, without a copy.
+    Spend(static_cast<long long>(value.size()), OutPath);
     Bytes += static_cast<long long>(value.size());
+    if (value.size() >= kPageTextBlock) {
+        WritePageText();
+        if (!OutFile->Write(value))
+            FailOutFile(errno);
+        return;
+    }
+    PageText.append(value);
     if (PageText.size() >= kPageTextBlock)
         WritePageText();
 }
 
 void TShopBuilder::WritePageText() {
-    const bool written =
-        std::fwrite(PageText.data(), 1, PageText.size(), OutFile) == PageText.size();
+    const bool written = OutFile->Write(PageText);
     const int error = errno;
     PageText.clear();
     if (!written)
@@ -58,23 +64,24 @@ void TShopBuilder::mlreportPageEnd(int) {
 void TShopBuilder::CloseOutFile() {
     if (!OutFile)
         return;
-    std::FILE* file = std::exchange(OutFile, nullptr);
-    if (OutFailed) { // the page's write failure is already on its way out
-        std::fclose(file);
+    std::unique_ptr<TOutputFile> file = std::move(OutFile);
+    if (OutFailed) { // the page's failure is already on its way out; the page is dropped
         PageText.clear();
         return;
     }
     // What is left of the page goes out with the closing; a page that could not be written
     // whole ends the build, so that no truncated page is shown or published.
-    bool written = std::fwrite(PageText.data(), 1, PageText.size(), file) == PageText.size();
-    int error = errno;
+    const bool written = file->Write(PageText);
+    const int error = errno;
     PageText.clear();
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
     if (!written)
         FailOutFile(error);
+    try {
+        file->Commit();
+    } catch (...) {
+        OutFailed = true;
+        throw;
+    }
 }
 
 void TShopBuilder::FailOutFile(int error) {
@@ -85,8 +92,6 @@ void TShopBuilder::FailOutFile(int error) {
 }
 
 void TShopBuilder::DropOutFile() noexcept {
-    if (OutFile)
-        std::fclose(OutFile);
-    OutFile = nullptr;
+    OutFile.reset();
     PageText.clear();
 }

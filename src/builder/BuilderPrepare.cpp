@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,21 +35,82 @@ std::vector<std::string> DepthOrder(std::vector<std::string> paths) {
     return paths;
 }
 
-// True for a symbolic link whose target lies outside `folder`: such a file is never read into
-// the shop, so a layout cannot publish a file from elsewhere on the machine.
-bool LinksOutOf(const std::string& path, const std::string& folder) {
-    std::error_code ec;
-    if (!fs::is_symlink(path, ec))
-        return false;
-    const fs::path target = fs::weakly_canonical(path, ec);
-    const fs::path base = fs::weakly_canonical(folder, ec);
-    if (ec)
-        return true;
-    const auto [stop, rest] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-    return stop != base.end();
+// Whether `path` is `folder` or lies below it (both canonical).
+bool Within(const fs::path& path, const fs::path& folder) {
+    const auto [stop, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return stop == folder.end();
+}
+
+// Creates `folder` below `outDir` with any missing parents, failures ignored. A link that stands
+// where the build needs a folder is replaced by a folder of its own, so that no page is written
+// through it into a folder elsewhere.
+void CreateOutputFolder(const std::string& outDir, const std::string& folder) {
+    std::error_code ignored;
+    if (folder.compare(0, outDir.size(), outDir) == 0) {
+        std::string path = outDir.substr(0, outDir.size() - 1);
+        std::size_t from = outDir.size();
+        while (from <= folder.size()) {
+            std::size_t slash = folder.find('/', from);
+            if (slash == std::string::npos)
+                slash = folder.size();
+            path += "/" + folder.substr(from, slash - from);
+            if (fs::is_symlink(path, ignored))
+                fs::remove(path, ignored);
+            from = slash + 1;
+        }
+    }
+    fs::create_directories(folder, ignored);
 }
 
 } // namespace
+
+// What an entry of the template folder is to the build. Only regular files are read and only
+// folders entered: a pipe or a device could keep the build waiting for good. A link counts as
+// what it leads to when that lies inside the template folder; a link to a folder is followed
+// unless it leads back into a folder the walk is already in.
+TShopBuilder::TTemplateEntry TShopBuilder::ClassifyTemplateEntry(const std::string& path,
+                                                                 const std::string& full) const {
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) != 0)
+        return TTemplateEntry::Other;
+    if (S_ISDIR(st.st_mode))
+        return TTemplateEntry::Folder;
+    if (S_ISREG(st.st_mode))
+        return TTemplateEntry::File;
+    if (!S_ISLNK(st.st_mode))
+        return TTemplateEntry::Other;
+    std::error_code ec;
+    const fs::path target = fs::canonical(full, ec);
+    if (ec || ::stat(full.c_str(), &st) != 0)
+        return TTemplateEntry::BrokenLink;
+    if (!Within(target, TemplateRoot))
+        return TTemplateEntry::LinkOut;
+    if (S_ISREG(st.st_mode))
+        return TTemplateEntry::File;
+    if (!S_ISDIR(st.st_mode))
+        return TTemplateEntry::Other;
+    const fs::path container = fs::canonical(path, ec);
+    if (ec || Within(container, target) ||
+        std::find(LinkChain.begin(), LinkChain.end(), target) != LinkChain.end())
+        return TTemplateEntry::LinkLoop;
+    return TTemplateEntry::LinkedFolder;
+}
+
+// Walks the folder a link leads to under the link's own name, as if it stood there.
+void TShopBuilder::WalkLinkedFolder(const std::string& full) {
+    std::error_code ec;
+    LinkChain.push_back(fs::canonical(full, ec));
+    struct TPop {
+        std::vector<fs::path>& Chain;
+        ~TPop() { Chain.pop_back(); }
+    } pop{LinkChain};
+    TFtw inner;
+    inner.OnProcessFile = ftw.OnProcessFile;
+    inner.OnTooLong = ftw.OnTooLong;
+    inner.Filter = ftw.Filter;
+    inner.StartPath = full;
+    inner.Execute();
+}
 
 bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& info) {
     if (info.Name == "." || info.Name == "..")
@@ -62,20 +124,44 @@ bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& inf
     } else if (BuildWalkMode == "DeleteDir") {
         if (folder)
             ListBox1.push_back(full);
-    } else if (BuildWalkMode == "CreateDir") {
-        if (folder)
+    } else if (BuildWalkMode == "CreateDir" || BuildWalkMode == "GetAllFiles") {
+        const bool listing = BuildWalkMode == "GetAllFiles";
+        // Names are taken as they are: on this system blanks at either end belong to the name.
+        const std::string rel = From(full, (ProjectDir + "template/").size());
+        const TTemplateEntry kind = ClassifyTemplateEntry(path, full);
+        const bool isFolder =
+            kind == TTemplateEntry::Folder || kind == TTemplateEntry::LinkedFolder;
+        if (!listing && isFolder)
             ListBox1.push_back(OutDir.substr(0, OutDir.size() - 1) +
                                From(path, ProjectDir.size() + 8) + "/" + info.Name);
-    } else if (BuildWalkMode == "GetAllFiles") {
-        // Names are taken as they are: on this system blanks at either end belong to the name.
-        if (!folder && !LinksOutOf(full, ProjectDir + "template"))
-            ListBox1.push_back(From(full, (ProjectDir + "template/").size()));
+        if (listing && kind == TTemplateEntry::File)
+            ListBox1.push_back(rel);
+        if (kind == TTemplateEntry::LinkedFolder)
+            WalkLinkedFolder(full);
+        if (listing && !isFolder && kind != TTemplateEntry::File)
+            Skipped.push_back(SkipNote(kind) + rel);
     }
     return true;
 }
 
+std::string TShopBuilder::SkipNote(TTemplateEntry kind) {
+    switch (kind) {
+    case TTemplateEntry::LinkOut:
+        return "Übersprungen, die Verknüpfung führt aus dem Vorlagenordner hinaus: ";
+    case TTemplateEntry::BrokenLink:
+        return "Übersprungen, die Verknüpfung führt ins Leere: ";
+    case TTemplateEntry::LinkLoop:
+        return "Übersprungen, die Verknüpfung führt in einen Ordner, der sie enthält: ";
+    default:
+        return "Übersprungen, keine gewöhnliche Datei: ";
+    }
+}
+
 void TShopBuilder::Walk(const char* mode, const std::string& start) {
     ListBox1.clear();
+    std::error_code ec;
+    TemplateRoot = fs::canonical(ProjectDir + "template", ec);
+    LinkChain.clear();
     BuildWalkMode = mode;
     ftw.StartPath = start;
     ftw.Execute();
@@ -104,14 +190,13 @@ void TShopBuilder::Button5Click() {
 
 void TShopBuilder::Button6Click() {
     ListBox1 = DepthOrder(ListBox1);
-    for (const std::string& folder : ListBox1) {
-        std::error_code ignored;
-        fs::create_directories(folder, ignored);
-    }
+    for (const std::string& folder : ListBox1)
+        CreateOutputFolder(OutDir, folder);
 }
 
 void TShopBuilder::Button7Click() {
     TooLong.clear();
+    Skipped.clear();
     ftw.OnTooLong = [this](const std::string& path) { TooLong.push_back(path); };
     Walk("GetAllFiles", ProjectDir + "template/");
     ftw.OnTooLong = nullptr;
@@ -123,9 +208,8 @@ void TShopBuilder::Button8Click() {
     for (int i = 0; i < count; ++i) {
         if (!groupsName.AsString().empty() && GroupArticles(groupsId) > 0) {
             const std::string folder = OutDir + "groups/g_" + groupsId.AsString();
-            std::error_code ignored;
-            fs::create_directories(folder, ignored);
-            fs::create_directories(folder + "/images", ignored);
+            CreateOutputFolder(OutDir, folder);
+            CreateOutputFolder(OutDir, folder + "/images");
         }
         T.groups->Next();
     }

@@ -109,8 +109,11 @@ TBuilderTables::TBuilderTables() {
     content = add("content", "content", {{"Id"}, {"Name"}, {"Text"}});
     attributs = add("attributs", "attributs", {{"Id"}, {"Text"}, {"Thumb"}});
     hidden = add("hidden", "hidden", {{"Id"}, {"Hiddenname"}, {"Hiddenvalue"}});
-    for (TTable* table : order_)
+    for (TTable* table : order_) {
         table->SetReadOnly(table != groups);
+        // Lists by name or number read as a German reader expects them.
+        table->SetGermanOrder(true);
+    }
 }
 
 TTable* TBuilderTables::AddTable(const char* name, const char* file) {

@@ -81,7 +81,8 @@ std::string AttributeValue(std::string_view tag, std::string_view name) {
     return {};
 }
 
-// The charset a template declares, lower case, or "" when it declares none.
+} // namespace
+
 std::string DeclaredCharset(std::string_view bytes) {
     std::size_t start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) <= ' ')
@@ -104,22 +105,19 @@ std::string DeclaredCharset(std::string_view bytes) {
     return {};
 }
 
-} // namespace
-
-bool IsUtf8Template(std::string_view bytes) {
+int CharsetIsUtf8(const std::string& charset) {
     static constexpr std::array<std::string_view, 3> kUtf8 = {"utf-8", "utf8", "unicode-1-1-utf-8"};
     static constexpr std::array<std::string_view, 13> kLatin = {
         "windows-1252",   "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
         "iso_8859-1",     "latin1", "l1",       "us-ascii",   "ascii",
         "ansi_x3.4-1968", "cp819",  "ibm819"};
-    const std::string declared = DeclaredCharset(bytes);
     for (std::string_view name : kUtf8)
-        if (declared == name)
-            return true;
+        if (charset == name)
+            return 1;
     for (std::string_view name : kLatin)
-        if (declared == name)
-            return false;
-    return IsValidUtf8(bytes);
+        if (charset == name)
+            return 0;
+    return -1;
 }
 
 bool IsValidUtf8(std::string_view text) {

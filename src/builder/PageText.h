@@ -3,16 +3,19 @@
 #include <string>
 #include <string_view>
 
-// Text rules of the page files. Values in the tables are UTF-8; a template that declares UTF-8,
-// or declares no charset and is valid UTF-8, gets them as they are; any other template is a
-// Windows-1252 template and gets them converted, so every page stays in its template's encoding.
+// Text rules of the page files. Values in the tables are UTF-8; a shop's pages get them in one
+// encoding, chosen once per build for the whole layout (TShopBuilder): UTF-8, or Windows-1252
+// with the values converted.
 
 bool IsValidUtf8(std::string_view text);
 
-// True when values go into pages of this template in UTF-8: the charset the template declares
-// (an XML declaration's encoding, or a meta tag's charset) where it declares UTF-8 or one of
-// the Latin-1 family, else whether its bytes are valid UTF-8.
-bool IsUtf8Template(std::string_view bytes);
+// The charset a template declares (an XML declaration's encoding, or a meta tag's charset), in
+// lower case; empty when it declares none.
+std::string DeclaredCharset(std::string_view bytes);
+
+// Whether a declared charset is UTF-8 (1), one of the Latin-1 family that Windows-1252 covers
+// (0), or another or none (-1).
+int CharsetIsUtf8(const std::string& charset);
 
 // UTF-8 to Windows-1252; a character the code page lacks becomes "?", a byte that is not part
 // of a valid UTF-8 sequence is kept as it is.

@@ -156,16 +156,6 @@ std::string EncodeProgressiveJpeg(const QImage& source) {
     return out;
 }
 
-void WriteFile(const std::string& path, std::string_view data) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file)
-        throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
-    bool ok = std::fwrite(data.data(), 1, data.size(), file.get()) == data.size();
-    ok = std::fclose(file.release()) == 0 && ok;
-    if (!ok)
-        throw std::runtime_error("Cannot write file \"" + path + "\".");
-}
-
 } // namespace
 
 TStoredPicture ReadStoredPicture(std::string_view stored) {
@@ -242,9 +232,9 @@ void FitPicture(int width, int height, int maxWidth, int maxHeight, int& outWidt
     outHeight = static_cast<int>(std::nearbyint(h / r));
 }
 
-bool WritePictureFile(const TStoredPicture& picture, const std::string& path) {
+bool PictureFileBytes(const TStoredPicture& picture, std::string& bytes) {
     if (picture.Kind == TPictureKind::Jpeg || picture.Kind == TPictureKind::Gif) {
-        WriteFile(path, picture.Data);
+        bytes.assign(picture.Data);
         return true;
     }
     if (picture.Kind != TPictureKind::Bitmap)
@@ -253,6 +243,6 @@ bool WritePictureFile(const TStoredPicture& picture, const std::string& path) {
     if (!image.loadFromData(reinterpret_cast<const uchar*>(picture.Data.data()),
                             static_cast<int>(picture.Data.size()), "BMP"))
         return false;
-    WriteFile(path, EncodeProgressiveJpeg(image));
+    bytes = EncodeProgressiveJpeg(image);
     return true;
 }

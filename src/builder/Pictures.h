@@ -34,7 +34,6 @@ std::string PictureExtension(TPictureKind kind);
 // 1 means no limit in that direction.
 void FitPicture(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight);
 
-// Writes the picture to `path`: JPEG and GIF as stored, a bitmap as progressive JPEG of
-// quality 75. Returns false, writing nothing, for a bitmap whose pixels cannot be decoded.
-// Throws std::runtime_error when the file cannot be created or written.
-bool WritePictureFile(const TStoredPicture& picture, const std::string& path);
+// The bytes of the picture's file: JPEG and GIF as stored, a bitmap as progressive JPEG of
+// quality 75. Returns false for a bitmap whose pixels cannot be decoded.
+bool PictureFileBytes(const TStoredPicture& picture, std::string& bytes);

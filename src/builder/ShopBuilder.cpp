@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -74,42 +76,100 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-std::string ReadTemplateFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot open file \"" + path + "\".");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("Cannot read file \"" + path + "\".");
-    return bytes.str();
+// Templates above this size are refused: their text is held in memory while they run.
+constexpr long long kTemplateLimit = 64LL << 20;
+
+std::string Megabytes(long long bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1 << 20));
+    std::string out = text;
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
 }
 
-// Copies a file byte for byte, replacing the target. Every read, write and close is checked: a
-// file the shop would get only in part (a full disk) ends the build with the target named.
-void CopyFile(const std::string& from, const std::string& to) {
-    using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-    TFile in(std::fopen(from.c_str(), "rb"), &std::fclose);
-    if (!in)
-        throw std::runtime_error("Cannot open file \"" + from + "\". " + std::strerror(errno));
-    TFile out(std::fopen(to.c_str(), "wb"), &std::fclose);
-    if (!out)
-        throw std::runtime_error("Cannot create file \"" + to + "\". " + std::strerror(errno));
-    const auto fail = [&](const std::string& path) {
-        throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(errno));
+// An open file descriptor, closed on every way out.
+struct TFd {
+    int Fd;
+    ~TFd() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+// Opens a template-folder file for reading: only a regular file is read (never a pipe or a
+// device, which could keep the build waiting for good). Returns its size.
+long long OpenSourceFile(const std::string& path, TFd& file) {
+    file.Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.Fd < 0)
+        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw std::runtime_error("Cannot read file \"" + path + "\".");
+    return static_cast<long long>(st.st_size);
+}
+
+// Reads `size` bytes and whatever the file has grown by; false when a read fails.
+bool ReadAll(int fd, std::string& bytes, long long size, long long limit) {
+    bytes.resize(static_cast<std::size_t>(std::min(size, limit + 1)));
+    std::size_t at = 0;
+    for (;;) {
+        if (at == bytes.size()) {
+            if (static_cast<long long>(at) > limit)
+                return true;
+            bytes.resize(
+                std::min<std::size_t>(at + (1 << 16), static_cast<std::size_t>(limit + 1)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        at += static_cast<std::size_t>(n);
+    }
+    bytes.resize(at);
+    return true;
+}
+
+// The bytes of a template, read once into one string. A template larger than the limit is
+// refused with its name (relative to the template folder).
+std::string ReadTemplateFile(const std::string& path, const std::string& rel) {
+    TFd file{-1};
+    const long long size = OpenSourceFile(path, file);
+    const auto tooLarge = [&](long long bytes) {
+        return std::runtime_error("Die Vorlage " + rel + " ist zu groß (" + Megabytes(bytes) +
+                                  " MB); eine Vorlage darf höchstens " +
+                                  std::to_string(kTemplateLimit >> 20) + " MB groß sein.");
     };
+    if (size > kTemplateLimit)
+        throw tooLarge(size);
+    std::string bytes;
+    if (!ReadAll(file.Fd, bytes, size, kTemplateLimit))
+        throw std::runtime_error("Cannot read file \"" + path + "\".");
+    if (static_cast<long long>(bytes.size()) > kTemplateLimit)
+        throw tooLarge(static_cast<long long>(bytes.size()));
+    return bytes;
+}
+
+// Copies a file byte for byte, replacing what stands at the target (a link included, which is
+// replaced, never written through). Every read and write is checked: a file the shop would get
+// only in part (a full disk) ends the build with the target named.
+void CopyFile(int from, const std::string& fromPath, const std::string& to) {
+    TOutputFile out(to);
     std::vector<char> block(1 << 16);
     for (;;) {
-        const std::size_t n = std::fread(block.data(), 1, block.size(), in.get());
-        if (n > 0 && std::fwrite(block.data(), 1, n, out.get()) != n)
-            fail(to);
-        if (n < block.size())
+        const ssize_t n = ::read(from, block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw std::runtime_error("Cannot read file \"" + fromPath + "\".");
+        if (n == 0)
             break;
+        if (!out.Write(std::string_view(block.data(), static_cast<std::size_t>(n))))
+            throw std::runtime_error("Cannot write file \"" + to + "\". " + std::strerror(errno));
     }
-    if (std::ferror(in.get()))
-        throw std::runtime_error("Cannot read file \"" + from + "\".");
-    if (std::fclose(out.release()) != 0)
-        fail(to);
+    out.Commit();
 }
 
 } // namespace
@@ -134,6 +194,13 @@ TShopBuilder::TShopBuilder()
     mlreport.OnPageBegin = [this](Sender, int page) { mlreportPageBegin(page); };
     mlreport.OnPageEnd = [this](Sender, int page) { mlreportPageEnd(page); };
     mlreport.OnWriteString = [this](Sender, std::string_view text) { mlreportWriteString(text); };
+    // The engine calls in at every step, also inside loops that write nothing, so that the
+    // window stays answerable and a cancel ends the template's run at once.
+    mlreport.OnProcessMessages = [this](Sender engine) {
+        ProcessMessages();
+        if (CancelBuild)
+            engine.Abort();
+    };
     mlreport.OnMacroFound = [this](Sender, const std::string& name,
                                    const zv::te::TStringParameters& params, std::string& result,
                                    bool&) { mlreportMacroFound(name, params, result); };
@@ -164,9 +231,12 @@ void TShopBuilder::FormCreate() {
 TBuildEnd TShopBuilder::Build() {
     ComputeProgressTotal();
     PrepareOutputFolder();
+    CheckStartName();
+    ChooseLayoutEncoding();
+    MeasureOutputLimit();
     if (Events.LogCleared)
         Events.LogCleared();
-    NoteTooLong();
+    NotePreparation();
     ProgressTotal += static_cast<int>(ListBox1.size()) - 3;
     if (Events.ProgressMaximum)
         Events.ProgressMaximum(ProgressTotal);
@@ -186,9 +256,13 @@ TBuildEnd TShopBuilder::Build() {
     return TBuildEnd::Finished;
 }
 
-void TShopBuilder::NoteTooLong() {
+void TShopBuilder::NotePreparation() {
     if (!Events.Note)
         return;
+    for (const std::string& line : Skipped)
+        Events.Note(line);
+    if (!CharsetNote.empty())
+        Events.Note(CharsetNote);
     const std::size_t from = (ProjectDir + "template/").size();
     for (const std::string& path : TooLong) {
         std::string rel = path.substr(std::min(from, path.size()));
@@ -236,7 +310,10 @@ bool TShopBuilder::BuildEntry(const std::string& rel) {
         Events.FileStarted(rel);
     if (!IsTemplateFile(rel)) {
         ProcessMessages();
-        CopyFile(ProjectDir + "template/" + rel, OutDir + rel);
+        const std::string from = ProjectDir + "template/" + rel;
+        TFd source{-1};
+        Spend(std::max(OpenSourceFile(from, source), BlockSize), OutDir + rel);
+        CopyFile(source.Fd, from, OutDir + rel);
         Step();
         return true;
     }
@@ -269,8 +346,9 @@ bool TShopBuilder::RunGroups(const std::string& rel) {
     const int count = T.groups->RecordCount();
     T.groups->First();
     for (int i = 0; i < count; ++i) {
-        if (!groupsName.AsString().empty()) {
-            const std::string gid = groupsId.AsString();
+        // A group without Id holds no articles: no article names it.
+        const std::string gid = groupsId.AsString();
+        if (!groupsName.AsString().empty() && !gid.empty()) {
             FilterItemsByGroup(gid, "=");
             T.items->First();
             const int n = T.items->RecordCount();
@@ -297,10 +375,33 @@ bool TShopBuilder::RunGroups(const std::string& rel) {
     return true;
 }
 
+void TShopBuilder::ChooseLayoutEncoding() {
+    CharsetNote.clear();
+    std::string declaredBy; // the first template that declares a charset we know
+    int declared = -1;
+    bool allUtf8 = true;
+    for (const std::string& rel : ListBox1) {
+        if (!IsTemplateFile(rel))
+            continue;
+        const std::string bytes = ReadTemplateFile(ProjectDir + "template/" + rel, rel);
+        const std::string charset = DeclaredCharset(bytes);
+        const int utf8 = CharsetIsUtf8(charset);
+        if (utf8 >= 0 && declared < 0) {
+            declared = utf8;
+            declaredBy = charset + " (" + rel + ")";
+        } else if (utf8 >= 0 && utf8 != declared && CharsetNote.empty()) {
+            CharsetNote = "Die Vorlagen geben zwei Zeichensätze an: " + declaredBy + " und " +
+                          charset + " (" + rel + "). Alle Seiten erhalten die Werte in " +
+                          (declared == 1 ? "UTF-8." : "Windows-1252.");
+        }
+        if (allUtf8 && !IsValidUtf8(bytes))
+            allUtf8 = false;
+    }
+    Utf8Template = declared >= 0 ? declared == 1 : allUtf8;
+}
+
 void TShopBuilder::RunTemplate(const std::string& rel) {
-    const std::string bytes = ReadTemplateFile(ProjectDir + "template/" + rel);
-    Utf8Template = IsUtf8Template(bytes);
-    mlreport.Template().SetText(bytes);
+    mlreport.Template().SetTextFrom(ReadTemplateFile(ProjectDir + "template/" + rel, rel));
     ProcessMessages();
     mlreport.Execute();
 }
@@ -313,7 +414,7 @@ void TShopBuilder::OpenAllTables() {
     }
 }
 
-void TShopBuilder::RenameStartPage() {
+std::string TShopBuilder::BuiltStartPage() const {
     // The layout's start page is its top-level "index.htm", whatever case the layout writes.
     std::string built = "index.htm";
     if (std::find(ListBox1.begin(), ListBox1.end(), built) == ListBox1.end()) {
@@ -322,6 +423,32 @@ void TShopBuilder::RenameStartPage() {
         if (other != ListBox1.end())
             built = *other;
     }
+    return built;
+}
+
+void TShopBuilder::CheckStartName() const {
+    const std::string name = optionsStartname.AsString();
+    const std::string built = BuiltStartPage();
+    if (name.empty() || name == built || !IsBareFileName(name))
+        return;
+    const auto refuse = [&](const std::string& what) {
+        throw std::runtime_error("Die Startseite " + built + " kann nicht " + name +
+                                 " heißen: so heißt schon " + what +
+                                 " des Shops, die Startseite würde sie ersetzen. Bitte geben Sie "
+                                 "der Startseite einen anderen Namen.");
+    };
+    for (const std::string& rel : ListBox1) {
+        if (rel == name)
+            refuse("die Datei " + rel);
+        if (rel.compare(0, name.size() + 1, name + "/") == 0)
+            refuse("der Ordner " + name);
+    }
+    if (name == "groups" && fs::is_directory(OutDir + "groups"))
+        refuse("der Ordner groups");
+}
+
+void TShopBuilder::RenameStartPage() {
+    const std::string built = BuiltStartPage();
     std::string name = optionsStartname.AsString();
     if (!name.empty() && !IsBareFileName(name)) {
         if (Events.Note)
@@ -336,6 +463,30 @@ void TShopBuilder::RenameStartPage() {
         return;
     std::error_code ignored; // no start page: nothing is moved
     fs::rename(OutDir + built, OutDir + name, ignored);
+}
+
+void TShopBuilder::MeasureOutputLimit() {
+    OutputUsed = 0;
+    OutputLimit = -1;
+    struct statvfs disk {};
+    if (::statvfs(OutDir.c_str(), &disk) != 0)
+        return;
+    FreeAtStart = static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize);
+    BlockSize = std::max<long long>(1, static_cast<long long>(disk.f_bsize));
+    // A tenth of the free space stays free: a shop that outgrows its disk (loops that never
+    // end, for instance) is stopped before the disk is full.
+    OutputLimit = FreeAtStart - FreeAtStart / 10;
+}
+
+void TShopBuilder::Spend(long long bytes, const std::string& file) {
+    OutputUsed += bytes;
+    if (OutputLimit < 0 || OutputUsed <= OutputLimit)
+        return;
+    if (OutFile)
+        OutFailed = true; // the page under way is dropped, not left in part
+    throw std::runtime_error("Die Shopseiten brauchen mehr Platz, als im Ordner " + OutDir +
+                             " frei ist (" + Megabytes(FreeAtStart) +
+                             " MB). Die Erstellung wurde bei der Datei " + file + " beendet.");
 }
 
 void TShopBuilder::Step(int by) {

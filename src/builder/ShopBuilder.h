@@ -2,11 +2,13 @@
 
 #include "builder/BuilderTables.h"
 #include "builder/Ftw.h"
+#include "builder/OutputFile.h"
 #include "template_engine/ml_gen.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -72,12 +74,24 @@ private:
     // Driver (ShopBuilder.cpp).
     void ComputeProgressTotal();
     void PrepareOutputFolder();
-    void NoteTooLong();
+    void NotePreparation();
     bool BuildEntry(const std::string& rel);
     bool RunGroups(const std::string& rel);
     void RunTemplate(const std::string& rel);
     void OpenAllTables();
     void RenameStartPage();
+    // The start page as the layout writes it ("index.htm"), and the refusal of a configured
+    // start-page name that another file or folder of the shop bears.
+    std::string BuiltStartPage() const;
+    void CheckStartName() const;
+    // Counts `bytes` more of output (written to `file`) against the output limit; ends the build
+    // with a message when the output would pass it.
+    void Spend(long long bytes, const std::string& file);
+    void MeasureOutputLimit();
+    // One encoding for the values of every page of the layout: the charset its templates
+    // declare (the first that declares one, with a log line when another declares a different
+    // one), else UTF-8 when all of them are valid UTF-8, else Windows-1252.
+    void ChooseLayoutEncoding();
     void Step(int by = 1);
     void ProcessMessages();
     int MaxItems() const;
@@ -85,8 +99,12 @@ private:
     void FilterItemsByGroup(const std::string& id, const char* separator);
 
     // Preparation (BuilderPrepare.cpp).
+    enum class TTemplateEntry { File, Folder, LinkedFolder, LinkOut, BrokenLink, LinkLoop, Other };
     bool ftwProcessFile(const std::string& path, const TSearchRec& info);
     void Walk(const char* mode, const std::string& start);
+    TTemplateEntry ClassifyTemplateEntry(const std::string& path, const std::string& full) const;
+    void WalkLinkedFolder(const std::string& full);
+    static std::string SkipNote(TTemplateEntry kind);
 
     // Page files (BuilderPages.cpp).
     void mlreportPageBegin(int pageNumb);
@@ -134,12 +152,18 @@ private:
     TFtw ftw;
     // Template-folder paths that "getallfiles" passed over for being too long for the system.
     std::vector<std::string> TooLong;
-    std::FILE* OutFile = nullptr;
+    // Log lines of the template-folder entries that the build passes over (neither a regular
+    // file nor a folder, or a link it does not follow), in walk order.
+    std::vector<std::string> Skipped;
+    std::filesystem::path TemplateRoot;           // the template folder, canonical, during a walk
+    std::vector<std::filesystem::path> LinkChain; // folders entered through links, outermost first
+    std::unique_ptr<TOutputFile> OutFile;
     std::string PageText; // text of the page under way not yet written to OutFile
     static constexpr std::size_t kPageTextBlock = 1 << 16;
     std::string OutPath;
-    bool OutFailed = false; // a write of the page under way has failed and was reported
-    bool Utf8Template = true;
+    bool OutFailed = false;   // a write of the page under way has failed and was reported
+    bool Utf8Template = true; // values go into the pages in UTF-8, else in Windows-1252
+    std::string CharsetNote;  // the log line of a layout that declares two charsets
     std::unordered_map<long long, int> ArticleCount; // by group Id, for this build
     // Texts of float values by display format and value bits, for this build.
     std::unordered_map<std::string, std::unordered_map<std::uint64_t, std::string>> FloatTexts;
@@ -150,6 +174,12 @@ private:
     int Position = 0;
     long long Pages = 0;
     long long Bytes = 0;
+    // What the build may write into the output folder: most of the space free when it begins
+    // (-1: unknown, no limit), and what it has written so far.
+    long long OutputLimit = -1;
+    long long OutputUsed = 0;
+    long long FreeAtStart = 0;
+    long long BlockSize = 4096;
 };
 
 // A build without a window, for tests, benchmarks and tools: sets ProjectDir, OutDir and

@@ -1,5 +1,7 @@
 #include "data/Sqlite.h"
 
+#include "data/GermanOrder.h"
+
 #include "data/DbErrors.h"
 
 #include <sqlite3.h>
@@ -84,6 +86,7 @@ Database::Database(const std::string& path, OpenMode mode) : path_(path) {
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, 1000);
+    RegisterGermanCollation(db_);
 }
 
 Database::~Database() {

@@ -57,6 +57,9 @@ public:
     // Reading order and filter.
     const std::string& IndexName() const { return indexName_; }
     void SetIndexName(const std::string& name);
+    // Text keys of the index in the order a German reader expects (CompareGerman), instead of
+    // byte order. Set before the table opens.
+    void SetGermanOrder(bool on) { germanOrder_ = on; }
     const std::string& Filter() const { return filterText_; }
     void SetFilter(const std::string& text);
     bool Filtered() const { return filtered_; }
@@ -155,12 +158,15 @@ private:
     void protectFile() const;
     std::string columnFor(const std::string& fieldName) const;
     std::string orderClause() const;
+    // A key column as the reading order compares it.
+    std::string orderedColumn(const std::string& column) const;
 
     std::string folder_;
     std::string tableName_;
     bool readOnly_ = false;
     bool ownerOnly_ = false;
     std::string indexName_;
+    bool germanOrder_ = false;
     std::string filterText_;
     TFilterExpr filterExpr_;
     bool filtered_ = false;

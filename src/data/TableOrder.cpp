@@ -1,4 +1,5 @@
 #include "data/DbErrors.h"
+#include "data/GermanOrder.h"
 #include "data/Table.h"
 #include "data/TableEngine.h"
 
@@ -12,8 +13,14 @@ std::string TTable::orderClause() const {
         throw EDatabaseError(Name() + ": Index '" + indexName_ + "' not found");
     std::string order;
     for (const std::string& col : it->second)
-        order += zvsql::quoteIdent(col) + ", ";
+        order += orderedColumn(col) + ", ";
     return " ORDER BY " + order + "rowid";
+}
+
+std::string TTable::orderedColumn(const std::string& column) const {
+    // The collation orders text only; numbers keep their order.
+    return zvsql::quoteIdent(column) +
+           (germanOrder_ ? std::string(" COLLATE ") + kGermanCollation : std::string());
 }
 
 std::string TTable::whereClause(std::vector<std::int64_t>& values) const {

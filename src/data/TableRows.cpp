@@ -76,7 +76,7 @@ std::optional<std::int64_t> TTable::nextInReadOrder(std::int64_t rowid) const {
         } else if (IsEmptyValue(key[level])) {
             where += zvsql::quoteIdent(keys[level]) + " IS NOT NULL"; // empty keys come first
         } else {
-            where += zvsql::quoteIdent(keys[level]) + " > ?";
+            where += orderedColumn(keys[level]) + " > ?";
             bound.push_back(&key[level]);
         }
         zvsql::Statement& st =

@@ -22,15 +22,22 @@ struct DeclarationState {
 
 namespace {
 
-// Clears the busy flag and the scanned text on every way out of the pass.
+// Clears the busy flag on every way out of the pass and hands the scanned text on to the runs
+// of this template version, so that a run does not join the lines again.
 class PassGuard {
 public:
-    PassGuard(bool& executing, std::string& workText) : executing_(executing), text_(workText) {
+    PassGuard(bool& executing, std::string& workText, std::string& kept, std::uint64_t& keptVersion,
+              std::uint64_t version)
+        : executing_(executing), text_(workText), kept_(kept), keptVersion_(keptVersion),
+          version_(version) {
         executing_ = true;
     }
     ~PassGuard() {
         executing_ = false;
+        kept_.swap(text_);
+        keptVersion_ = version_;
         text_.clear();
+        text_.shrink_to_fit();
     }
     PassGuard(const PassGuard&) = delete;
     PassGuard& operator=(const PassGuard&) = delete;
@@ -38,6 +45,9 @@ public:
 private:
     bool& executing_;
     std::string& text_;
+    std::string& kept_;
+    std::uint64_t& keptVersion_;
+    std::uint64_t version_;
 };
 
 } // namespace
@@ -49,7 +59,7 @@ void TBaseElMLGen::TemplateChanged() {
 }
 
 void TBaseElMLGen::ParseDeclarations() {
-    PassGuard guard(FExecuting, WorkText);
+    PassGuard guard(FExecuting, WorkText, TemplateText, TemplateTextVersion, FTemplate.Version());
     FTemplateParams.Clear();
     FTranslationTables.Clear();
     FCodeLines.Clear();

@@ -13,6 +13,7 @@ void TBaseElMLGen::Execute() {
     FExecuting = true;
     try {
         Position = 0;
+        AbortRequested = false;
         Saved.Clear();
         Resuming = false;
         Modes = RunModes{};
@@ -23,7 +24,7 @@ void TBaseElMLGen::Execute() {
             TemplateText = FTemplate.Text();
             TemplateTextVersion = FTemplate.Version();
         }
-        WorkText = TemplateText;
+        WorkText.swap(TemplateText); // handed back when the run ends
         RunPrefix = FTagPrefix;
         Cache.Clear();
         RunPages();
@@ -43,6 +44,8 @@ void TBaseElMLGen::EndRun() {
     Resuming = false;
     NewPageRequested = false;
     FExecuting = false;
+    AbortRequested = false;
+    TemplateText.swap(WorkText);
     WorkText.clear();
     DoAfterExecute();
 }
@@ -50,16 +53,19 @@ void TBaseElMLGen::EndRun() {
 void TBaseElMLGen::RunPages() {
     do {
         DoProcessMessages();
+        if (AbortRequested)
+            return;
         StartPage();
         try {
             ScanPage();
-            CheckPageEnd();
+            if (!AbortRequested)
+                CheckPageEnd();
         } catch (...) {
             DoPageEnd(FPageNumber);
             throw;
         }
         DoPageEnd(FPageNumber);
-    } while (NewPageRequested);
+    } while (NewPageRequested && !AbortRequested);
 }
 
 void TBaseElMLGen::StartPage() {
@@ -96,6 +102,8 @@ void TBaseElMLGen::ScanPage() {
     TagCache::Entry* last = nullptr; // the entry of the "<" handled last, if it has one
     while (Position <= len) {
         DoProcessMessages();
+        if (AbortRequested)
+            break;
         const Pos from = Position;
         TagCache::Entry* entry = nullptr;
         Pos start = 0;

@@ -74,6 +74,15 @@ public:
     /// allowed." when one is pending on this page or the page still restores saved loops.
     void NewPage();
 
+    /// Ends the run under way at the engine's next step (the next tag, loop jump or page): the
+    /// page under way ends with OnPageEnd without its end checks, no further page begins, and
+    /// Execute returns normally. May be called from any event, OnProcessMessages included,
+    /// which the engine raises at every step; outside a run it does nothing.
+    void Abort() {
+        if (FExecuting)
+            AbortRequested = true;
+    }
+
     /// Always throws EngineError "TBaseElMLGen.Assign: Can not assign unknown object.".
     void Assign(const TBaseElMLGen& source);
 
@@ -232,6 +241,7 @@ private:
     SavedLoops Saved;
     std::string SkippedLoopName;
     bool NewPageRequested = false;
+    bool AbortRequested = false;
     int FPageNumber = 0;
     TStringParameters FTemplateParams;
     std::string WorkText;
@@ -248,8 +258,8 @@ private:
     std::string TemplateText; // Template's text as of TemplateTextVersion, for the next run
     std::uint64_t TemplateTextVersion = 0;
     TagReader Reader;
-    TagWord ReadWord;         // the tag word read last, when not cached
-    TagCache Cache;           // the tags of loop bodies, read and parsed once per run
+    TagWord ReadWord; // the tag word read last, when not cached
+    TagCache Cache;   // the tags of loop bodies, read and parsed once per run
     TagCache::Entry* CurrentEntry = nullptr; // the cache entry of the tag being handled
     const TStringParameters* CurrentParams = &TagParams;
     std::string MacroText;      // the host's answer to the macro being handled

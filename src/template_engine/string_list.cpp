@@ -96,6 +96,12 @@ void TStringList::SetText(std::string_view text) {
     Assign(SplitLines(text));
 }
 
+void TStringList::SetTextFrom(std::string&& text) {
+    std::vector<std::string> lines = SplitLines(text);
+    std::string().swap(text);
+    Assign(std::move(lines));
+}
+
 int TStringList::IndexOf(std::string_view s) const {
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (SameTextAscii(lines_[i], s))

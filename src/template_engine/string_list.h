@@ -39,6 +39,9 @@ public:
     /// Splits `text` at CR LF, CR and LF into lines (one change); a final line break adds no
     /// empty line. Every other byte is kept as it is.
     void SetText(std::string_view text);
+    /// As above; the text's memory is given back before the change is reported, so that a large
+    /// template is not held three times while the declarations pass runs.
+    void SetTextFrom(std::string&& text);
 
     /// Counts the modifications: differs whenever the lines may differ (also inside an update
     /// bracket, before OnChange is reported).

@@ -2,6 +2,7 @@
 #include "BuildProject.h"
 
 #include "builder/BuildState.h"
+#include "builder/Pictures.h"
 #include "template_engine/engine_error.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +130,31 @@ TEST_F(BuildTest, GroupLoopInsideAnArticleTemplateKeepsTheRunsGroup) {
 
 // The start page template sees the start-page articles by name; a later ordinary template
 // sees every article in the order last set.
+// Lists by name and by number, the start page and a loop over the articles follow the order a
+// German reader expects, not the order of the bytes.
+TEST(GermanOrder, ListsAndIndexesSortAsAGermanReaderExpects) {
+    TBuildProject p;
+    p.AddGroup(1, -1, "Obst", 1);
+    const char* names[] = {"Birne", "Zucker", "apfel", "Äpfel", "Öl"};
+    for (int i = 0; i < 5; ++i)
+        p.AddItem(10 + i, names[i], 1);
+    p.Sql("items.db", "UPDATE items SET Startpage = 1, Itemno = CASE Id WHEN 10 THEN 'b-2' "
+                      "WHEN 11 THEN 'ä-3' WHEN 12 THEN 'A-1' WHEN 13 THEN 'a-4' ELSE 'Z-0' END");
+    p.Option("Maxitems = 10");
+    p.Template("itemsna.htm", "<repeat name=multiitems><macro name=itemsName/>,"
+                              "</repeat name=multiitems>\n");
+    p.Template("itemsno.htm", "<repeat name=multiitems><macro name=itemsItemno/>,"
+                              "</repeat name=multiitems>\n");
+    p.Template("pages/main.htm",
+               "<repeat name=items><macro name=itemsName/>,</repeat name=items>\n");
+    p.Template("zliste.htm", "<repeat name=items><macro name=itemsName/>,</repeat name=items>\n");
+    ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Read("groups/g_1/itemsna1.htm"), Lines({"apfel,Äpfel,Birne,Öl,Zucker,"}));
+    EXPECT_EQ(p.Read("groups/g_1/itemsno1.htm"), Lines({"A-1,ä-3,a-4,b-2,Z-0,"}));
+    EXPECT_EQ(p.Read("pages/main.htm"), Lines({"apfel,Äpfel,Birne,Öl,Zucker,"}));
+    EXPECT_EQ(p.Read("zliste.htm"), Lines({"apfel,Äpfel,Birne,Öl,Zucker,"}));
+}
+
 TEST_F(BuildTest, StartPageArticlesAndOrdinaryTemplates) {
     P.Sql("items.db", "UPDATE items SET Startpage = 1 WHERE Id IN (10, 11)");
     const std::string loop = "<repeat name=items><macro name=itemsId/>,</repeat name=items>\n";
@@ -232,19 +259,182 @@ TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
     EXPECT_TRUE(fs::exists(P.Root() + "outside/inner/keep.txt"));
 }
 
-// A link in the template folder to a file elsewhere is neither copied nor run; one to a file
-// inside the template folder is.
-TEST_F(BuildTest, LinksOutOfTheTemplateFolderAreNotPublished) {
+// Only regular files and folders of the template folder are built. A link counts as what it
+// leads to inside the template folder (a folder is walked under the link's name); a link that
+// leads out of it, nowhere, or back into a folder that holds it, and anything that is neither a
+// file nor a folder (a named pipe, which the build would wait on for good) is passed over with
+// a line in the log.
+TEST_F(BuildTest, OnlyFilesAndFoldersAreBuiltLinksInsideFollowed) {
     namespace fs = std::filesystem;
+    const std::string t = P.Root() + "template/";
     std::ofstream(P.Root() + "secret.txt") << "geheim";
+    fs::create_directories(P.Root() + "elsewhere");
     P.Template("a.txt", "a\n");
-    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.txt");
-    fs::create_symlink(P.Root() + "secret.txt", P.Root() + "template/leak.bin");
-    fs::create_symlink(P.Root() + "template/a.txt", P.Root() + "template/b.txt");
+    P.Template("pages/p.htm", "p\n");
+    P.Template("pages/pic.bin", "bin");
+    fs::create_symlink(P.Root() + "secret.txt", t + "leak.txt");
+    fs::create_symlink(P.Root() + "secret.txt", t + "leak.bin");
+    fs::create_symlink(P.Root() + "elsewhere", t + "outdir");
+    fs::create_symlink(t + "a.txt", t + "b.txt");
+    fs::create_directory_symlink(t + "pages", t + "more");
+    fs::create_directory_symlink(t, t + "pages/top");
+    fs::create_symlink(t + "gone.txt", t + "dangling.txt");
+    ASSERT_EQ(::mkfifo((t + "pipe.htm").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((t + "pages/pipe.bin").c_str(), 0600), 0);
+
     TBuildResult result = P.Build();
     ASSERT_EQ(result.End, TBuildEnd::Finished);
-    EXPECT_EQ(P.Files(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(P.Files(), (std::vector<std::string>{"a.txt", "b.txt", "more/p.htm", "more/pic.bin",
+                                                   "pages/p.htm", "pages/pic.bin"}));
     EXPECT_EQ(P.Read("b.txt"), Lines({"a"}));
+    EXPECT_EQ(P.Read("more/p.htm"), Lines({"p"}));
+    EXPECT_FALSE(fs::is_symlink(P.Out() + "more"));
+    const auto logged = [&](const std::string& line) {
+        return std::find(result.Log.begin(), result.Log.end(), line) != result.Log.end();
+    };
+    for (const std::string line :
+         {"Übersprungen, die Verknüpfung führt aus dem Vorlagenordner hinaus: leak.txt",
+          "Übersprungen, die Verknüpfung führt aus dem Vorlagenordner hinaus: leak.bin",
+          "Übersprungen, die Verknüpfung führt aus dem Vorlagenordner hinaus: outdir",
+          "Übersprungen, die Verknüpfung führt ins Leere: dangling.txt",
+          "Übersprungen, die Verknüpfung führt in einen Ordner, der sie enthält: pages/top",
+          "Übersprungen, die Verknüpfung führt in einen Ordner, der sie enthält: more/top",
+          "Übersprungen, keine gewöhnliche Datei: pipe.htm",
+          "Übersprungen, keine gewöhnliche Datei: pages/pipe.bin",
+          "Übersprungen, keine gewöhnliche Datei: more/pipe.bin"})
+        EXPECT_TRUE(logged(line)) << line;
+}
+
+// A build that does not clear the folder replaces a link that stands where it writes a page, a
+// copied file or a picture by the file itself; the merchant's file the link led to stays as it
+// was. Hard links alike: the other name keeps its text.
+TEST_F(BuildTest, LinksInTheOutputFolderAreReplacedNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    P.SetBlob("options", "Logo_small", 0, StorePicture("TGIFImage", GifFile(9, 9)));
+    P.Template("style.css", "body{}\n");
+    P.Template("pages/info.htm", "info <macro name=optionsLogo_small/>\n");
+    P.Template("images/logo.bin", "LOGO");
+    fs::create_directories(P.Out() + "pages");
+    fs::create_directories(P.Out() + "images");
+    const std::string mine = P.Root() + "mine/";
+    fs::create_directories(mine);
+    const char* targets[] = {"style.css", "pages/info.htm", "images/logo.bin",
+                             "images/optionsLogo_small.gif"};
+    for (const char* rel : targets) {
+        const std::string own = mine + fs::path(rel).filename().string();
+        std::ofstream(own) << "merchant's own";
+        fs::create_symlink(own, P.Out() + rel);
+    }
+    std::ofstream(mine + "hard.txt") << "merchant's own";
+    P.Template("hard.txt", "new\n");
+    fs::create_hard_link(mine + "hard.txt", P.Out() + "hard.txt");
+
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    for (const char* rel : targets) {
+        SCOPED_TRACE(rel);
+        EXPECT_FALSE(fs::is_symlink(P.Out() + rel));
+        EXPECT_TRUE(fs::is_regular_file(P.Out() + rel));
+        std::ifstream own(mine + fs::path(rel).filename().string());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "merchant's own");
+    }
+    EXPECT_EQ(P.Read("style.css"), Lines({"body{}"}));
+    EXPECT_EQ(P.Read("pages/info.htm"), Lines({"info optionsLogo_small.gif"}));
+    EXPECT_EQ(P.Read("images/logo.bin"), "LOGO");
+    EXPECT_EQ(P.Read("images/optionsLogo_small.gif"), GifFile(9, 9));
+    EXPECT_EQ(P.Read("hard.txt"), Lines({"new"}));
+    std::ifstream hard(mine + "hard.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hard), {}), "merchant's own");
+}
+
+// A link that stands where the build needs a folder (a template folder's mirror, a group folder
+// or its pictures) is replaced by a folder: nothing is written into the folder it led to.
+TEST_F(BuildTest, FolderLinksInTheOutputFolderAreReplacedByFolders) {
+    namespace fs = std::filesystem;
+    P.SetBlob("items", "Thumb", 10, StorePicture("TGIFImage", GifFile(9, 9)));
+    P.Template("pages/info.htm", "info\n");
+    P.Template("items.htm", "<repeat name=singleitems><macro name=itemsThumb/>"
+                            "</repeat name=singleitems>\n");
+    const std::string mine = P.Root() + "mine/";
+    for (const char* rel : {"pages", "groups/g_4", "groups/g_1/images"}) {
+        const std::string own = mine + fs::path(rel).filename().string();
+        fs::create_directories(own);
+        std::ofstream(own + "/keep.txt") << "merchant's own";
+        fs::create_directories(fs::path(P.Out() + rel).parent_path());
+        fs::create_directory_symlink(own, P.Out() + rel);
+    }
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    for (const char* rel : {"pages", "groups/g_4", "groups/g_1/images"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_FALSE(fs::is_symlink(P.Out() + rel));
+        const std::string own = mine + fs::path(rel).filename().string();
+        EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 1);
+    }
+    EXPECT_EQ(P.Read("pages/info.htm"), Lines({"info"}));
+    EXPECT_EQ(P.Read("groups/g_1/images/tpic_10.gif"), GifFile(9, 9));
+    EXPECT_TRUE(P.Exists("groups/g_4/items12.htm"));
+}
+
+// A start-page name that another file or folder of the shop bears is refused, naming both,
+// before any page is written: the start page would replace the shop's own file.
+TEST_F(BuildTest, StartPageNameOfAnotherBuiltFileIsRefused) {
+    P.Template("index.htm", "Start\n");
+    P.Template("shop.js", "var shop;\n");
+    P.Template("logo.gif", "GIF");
+    P.Template("pages/info.htm", "info\n");
+    P.Template("itemsna.htm", "<macro name=groupsName/>\n");
+    const struct {
+        const char* Name;
+        const char* What;
+    } cases[] = {{"shop.js", "die Datei shop.js"},
+                 {"logo.gif", "die Datei logo.gif"},
+                 {"pages", "der Ordner pages"},
+                 {"groups", "der Ordner groups"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        P.Option(std::string("Startname = '") + c.Name + "'");
+        try {
+            P.Build();
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Die Startseite index.htm kann nicht ") + c.Name +
+                          " heißen: so heißt schon " + c.What +
+                          " des Shops, die Startseite würde sie ersetzen. Bitte geben Sie der "
+                          "Startseite einen anderen Namen.");
+        }
+        EXPECT_FALSE(P.Exists("shop.js")) << "nothing is built";
+    }
+    P.Option("Startname = 'shop.htm'");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Read("shop.htm"), Lines({"Start"}));
+    EXPECT_EQ(P.Read("shop.js"), Lines({"var shop;"}));
+}
+
+// A group with a name but no Id is a group without articles in the group runs too: no folder,
+// no lists, and the other groups are built.
+TEST_F(BuildTest, GroupWithoutIdGetsNoListsAndEndsNoBuild) {
+    P.Sql("groups.db",
+          "INSERT INTO groups (Id, Parent, Name, Sindex) VALUES (NULL, -1, 'Ohne', 0)");
+    P.Template("itemsna.htm", "<macro name=groupsName/>\n");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_EQ(P.Files(),
+              (std::vector<std::string>{"groups/g_1/itemsna1.htm", "groups/g_4/itemsna1.htm"}));
+}
+
+// A template larger than 64 MB (here a sparse file of 1 GB) is refused with its name before
+// its text is read.
+TEST_F(BuildTest, TemplateLargerThanTheLimitIsRefusedByName) {
+    P.Template("index.htm", "Start\n");
+    P.Template("pages/big.htm", "");
+    std::filesystem::resize_file(P.Root() + "template/pages/big.htm", 1LL << 30);
+    try {
+        P.Build();
+        FAIL() << "the build went on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Die Vorlage pages/big.htm ist zu groß (1024,0 MB); eine Vorlage "
+                               "darf höchstens 64 MB groß sein.");
+    }
+    EXPECT_FALSE(P.Exists("pages/big.htm"));
 }
 
 TEST_F(BuildTest, TemplateErrorEndsTheBuildWithItsMessage) {
@@ -294,9 +484,10 @@ TEST_F(BuildTest, CancelEndsTheBuildAtTheNextTest) {
 
 // A small tmpfs mounted over a folder for the length of a test (mounting needs root).
 struct TSmallDisk {
-    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
+    explicit TSmallDisk(const std::string& folder, const std::string& size = "64k")
+        : Folder(folder) {
         std::filesystem::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
             Error = std::strerror(errno);
     }
     ~TSmallDisk() {
@@ -311,16 +502,17 @@ struct TFullDiskCase {
     const char* Name;
     const char* File;  // the file that no longer fits
     std::size_t Size;  // its size in bytes
-    std::size_t Taken; // bytes of the disk already in use by another file
+    std::size_t Taken; // bytes of the disk taken by another program while the build runs
 };
 
 // A page or copied file that does not fit on the disk ends the build with that file named: no
-// start-page rename follows, whether the text went out in blocks or only with the closing.
+// start-page rename follows, whether the text went out in blocks or only with the closing. The
+// disk fills up while the build runs, so the space measured at its start does not warn.
 TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
     const TFullDiskCase cases[] = {
-        {"page larger than the disk", "page.htm", 200000, 0},
-        {"page written only when it closes", "style.css", 30000, 48 * 1024},
-        {"copied file", "picture.bin", 30000, 48 * 1024},
+        {"page written in blocks", "page.htm", 200000, 100 * 1024},
+        {"page written only when it closes", "style.css", 30000, 240 * 1024},
+        {"copied file", "picture.bin", 30000, 240 * 1024},
     };
     for (const TFullDiskCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -328,18 +520,81 @@ TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
         p.Option("Startname = 'shop.htm'");
         p.Template("index.htm", "start\n");
         p.Template(c.File, std::string(c.Size, 'x'));
-        TSmallDisk disk(p.Out());
+        TSmallDisk disk(p.Out(), "256k");
         if (!disk.Error.empty())
             GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
-        std::ofstream(p.Out() + "taken") << std::string(c.Taken, 't');
+        TBuildEvents events;
+        events.FileStarted = [&](const std::string& rel) {
+            if (rel == c.File)
+                std::ofstream(p.Out() + "taken") << std::string(c.Taken, 't');
+        };
         try {
-            p.Build({}, false);
+            p.Build(events, false);
             ADD_FAILURE() << "the build went on";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),
                       "Cannot write file \"" + p.Out() + c.File + "\". " + std::strerror(ENOSPC));
         }
         EXPECT_TRUE(p.Exists("index.htm")) << "no start-page rename";
+        EXPECT_FALSE(p.Exists("shop.htm"));
+    }
+}
+
+// Fills a table with records 1 to n (Id only).
+void FillRecords(const TBuildProject& p, const std::string& file, const std::string& table, int n) {
+    p.Sql(file, "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+                    std::to_string(n) + ") INSERT INTO " + table + " (Id) SELECT i FROM k");
+}
+
+// A build whose output would take most of the output folder's free space ends with a message
+// naming the folder and the file, and leaves space free: text of nested loops, one page per
+// article inside two table loops (each page takes at least a block), a copied file.
+TEST(OutputLimit, EndsTheBuildBeforeTheDiskIsFull) {
+    const struct {
+        const char* Name;
+        const char* File;
+        std::string Text;
+    } cases[] = {
+        {"nested loops writing text", "index.htm",
+         "<repeat name=hidden><repeat name=shipping>" + std::string(1000, 'x') +
+             "</repeat name=shipping></repeat name=hidden>\n"},
+        {"article pages inside two table loops", "items.htm",
+         "<repeat name=hidden><repeat name=shipping><repeat name=singleitems>"
+         "<macro name=itemsName/></repeat name=singleitems></repeat name=shipping>"
+         "</repeat name=hidden>\n"},
+        {"copied file", "big.bin", std::string(950 * 1024, 'b')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBuildProject p;
+        p.Option("Startname = 'shop.htm'");
+        p.AddGroup(1, -1, "Tische", 1);
+        for (int id = 1; id <= 3; ++id)
+            p.AddItem(id, "Tisch" + std::to_string(id), 1);
+        FillRecords(p, "hidden.db", "hidden", 20);
+        FillRecords(p, "shipping.db", "shipping", 100);
+        p.Template("index.htm", "start\n");
+        p.Template(c.File, c.Text);
+        TSmallDisk disk(p.Out(), "1m");
+        if (!disk.Error.empty())
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+        try {
+            p.Build({}, false);
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Die Shopseiten brauchen mehr Platz, als im Ordner " + p.Out() +
+                                        " frei ist (",
+                                    0),
+                      0u)
+                << message;
+            EXPECT_NE(message.find(" Die Erstellung wurde bei der Datei " + p.Out()),
+                      std::string::npos)
+                << message;
+        }
+        struct statvfs free {};
+        ASSERT_EQ(::statvfs(p.Out().c_str(), &free), 0);
+        EXPECT_GT(free.f_bavail * free.f_frsize, 64u * 1024) << "the disk keeps space";
         EXPECT_FALSE(p.Exists("shop.htm"));
     }
 }

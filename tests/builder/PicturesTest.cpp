@@ -6,6 +6,7 @@
 #include <QImage>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -102,18 +103,35 @@ TEST_F(PictureBuild, ArticlePicturesGoIntoTheGroupFolder) {
     EXPECT_EQ(P.Read("images/att_4.gif"), GifFile(16, 16));
 }
 
-TEST_F(PictureBuild, LogoNamedAsWrittenAndExistingFilesKept) {
+TEST_F(PictureBuild, LogoNamedAsWrittenAndExistingFilesKeptOnlyWhenTheSame) {
     P.Template("index.htm", "<macro name=optionsLogo_small/> <macro name=optionslogo_small/> "
                             "[<macro name=optionsLogo_big/>]\n");
+    P.Template("items.htm", "<repeat name=singleitems><macro name=itemsImage/>"
+                            "</repeat name=singleitems>\n");
     ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
     EXPECT_EQ(P.Read("index.htm"), Lines({"optionsLogo_small.gif optionslogo_small.gif []"}));
     EXPECT_EQ(P.Read("images/optionsLogo_small.gif"), GifFile(90, 30));
     EXPECT_TRUE(P.Exists("images/optionslogo_small.gif"));
 
-    // A build that does not clear the folder leaves a picture of an earlier build as it is.
-    std::ofstream(P.Out() + "images/optionsLogo_small.gif", std::ios::binary) << "older";
+    // A build that does not clear the folder keeps a picture file that holds what it would
+    // write (the file itself, not a copy), and replaces one whose picture has changed since: of
+    // another size, or of the same size with other bytes.
+    namespace fs = std::filesystem;
+    const auto inode = [&](const std::string& rel) {
+        struct stat st {};
+        ::stat((P.Out() + rel).c_str(), &st);
+        return st.st_ino;
+    };
+    const auto kept = inode("groups/g_1/images/ipic_17.jpg");
+    const std::string changedLogo = GifFile(91, 30);
+    P.SetBlob("options", "Logo_small", 0, StorePicture("TGIFImage", changedLogo));
+    std::string sameSize = GifFile(90, 30);
+    sameSize[sameSize.size() - 2] ^= 1;
+    std::ofstream(P.Out() + "images/optionslogo_small.gif", std::ios::binary) << sameSize;
     ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
-    EXPECT_EQ(P.Read("images/optionsLogo_small.gif"), "older");
+    EXPECT_EQ(P.Read("images/optionsLogo_small.gif"), changedLogo);
+    EXPECT_EQ(P.Read("images/optionslogo_small.gif"), changedLogo);
+    EXPECT_EQ(inode("groups/g_1/images/ipic_17.jpg"), kept);
 }
 
 TEST_F(PictureBuild, PictureOfAnotherKindOrDamagedAnswersNothing) {

@@ -4,6 +4,7 @@
 #include "builder/BuildState.h"
 #include "template_engine/engine_error.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,13 @@ const TCase kCases[] = {
      "<macro name=optionsTax/>", "100000000000000000000"},
     {"float without format, many digits", "options.db|UPDATE options SET Tax = -1234.5678",
      "<macro name=optionsTax/>", "-1234.5678"},
+    {"float without format, rounded to 15 digits", "options.db|UPDATE options SET Tax = 0.1 + 0.2",
+     "<macro name=optionsTax/>", "0.3"},
+    {"float without format, 17 digits", "options.db|UPDATE options SET Tax = 123456789.12345678",
+     "<macro name=optionsTax/>", "123456789.123457"},
+    {"float without format, large with 17 digits",
+     "options.db|UPDATE options SET Tax = 1.2345678901234567e20", "<macro name=optionsTax/>",
+     "123456789012346000000"},
     {"empty boolean", "", "<macro name=itemsStartpage/>", "false"},
     {"empty integer", "", "<macro name=itemsGroup1/>", "0"},
     {"small integer renders nothing", "", "[<macro name=optionsLinktarget/>]", "[]"},
@@ -215,34 +223,64 @@ std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Macros, VocabularyTest, ::testing::ValuesIn(kCases), CaseName);
 
-// A template gets its values in the charset it declares, or by its bytes where it declares
-// none: Windows-1252 with the accent as byte 0xB4, or UTF-8 with U+00B4.
-TEST(PageEncoding, ValuesFollowTheTemplatesEncoding) {
+// A layout's pages get their values in one encoding, decided for the whole layout: the charset
+// its templates declare, else their bytes. Windows-1252 has the accent as byte 0xB4, UTF-8 has
+// U+00B4; pure-ASCII files (a script, a page) follow their siblings.
+TEST(PageEncoding, OneEncodingForTheWholeLayout) {
     const std::string latin = "M\xFCller\xB4s";
     const std::string utf8 = "M\xC3\xBCller\xC2\xB4s";
     const struct {
-        const char* Head;
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>>
+            Files; // template, its text before the value
         const std::string& Value;
+        std::string Note; // the log line of two declared charsets, or empty
     } cases[] = {
-        {"K\xE4se", latin},
-        {"K\xC3\xA4se", utf8},
-        {"<html>", utf8},
-        {"<meta charset=\"iso-8859-1\">", latin},
-        {"<META http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">", latin},
-        {"<?xml version=\"1.0\" encoding='ISO-8859-1'?>", latin},
-        {"<meta charset=utf-8>K\xE4se", utf8},
-        {"<meta charset=\"koi8-r\">", utf8},
+        {"Windows-1252 bytes",
+         {{"a.htm", "K\xE4se"}, {"shop.js", "var"}, {"z.php", "<?"}},
+         latin,
+         ""},
+        {"UTF-8 bytes", {{"a.htm", "K\xC3\xA4se"}, {"shop.js", "var"}}, utf8, ""},
+        {"ASCII only", {{"a.htm", "<html>"}, {"shop.js", "var"}}, utf8, ""},
+        {"declared in one page",
+         {{"a.htm", "<meta charset=\"iso-8859-1\">"}, {"b.htm", "<p>"}},
+         latin,
+         ""},
+        {"declared by http-equiv",
+         {{"a.htm",
+           "<META http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">"},
+          {"shop.js", "var"}},
+         latin,
+         ""},
+        {"XML declaration",
+         {{"a.xml", "<?xml version=\"1.0\" encoding='ISO-8859-1'?>"}},
+         latin,
+         ""},
+        {"declaration before bytes",
+         {{"a.htm", "<meta charset=utf-8>K\xE4se"}, {"b.js", "var"}},
+         utf8,
+         ""},
+        {"unknown charset goes by bytes", {{"a.htm", "<meta charset=\"koi8-r\">"}}, utf8, ""},
+        {"two charsets",
+         {{"a.htm", "<meta charset=utf-8>"}, {"b.htm", "<meta charset=\"iso-8859-1\">"}},
+         utf8,
+         "Die Vorlagen geben zwei Zeichensätze an: utf-8 (a.htm) und iso-8859-1 (b.htm). Alle "
+         "Seiten erhalten die Werte in UTF-8."},
     };
-    TBuildProject p;
-    p.Option("Company = 'Müller''s'");
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        p.Template("t" + std::to_string(i) + ".htm",
-                   std::string(cases[i].Head) + " <macro name=optionsCompany/>\n");
-    ASSERT_EQ(p.Build().End, TBuildEnd::Finished);
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(p.Read("t" + std::to_string(i) + ".htm"),
-                  std::string(cases[i].Head) + " " + cases[i].Value + "\r\n")
-            << cases[i].Head;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBuildProject p;
+        p.Option("Company = 'Müller''s'");
+        for (const auto& [rel, head] : c.Files)
+            p.Template(rel, head + " <macro name=optionsCompany/>\n");
+        const TBuildResult result = p.Build();
+        ASSERT_EQ(result.End, TBuildEnd::Finished);
+        for (const auto& [rel, head] : c.Files)
+            EXPECT_EQ(p.Read(rel), head + " " + c.Value + "\r\n") << rel;
+        const bool noted =
+            std::find(result.Log.begin(), result.Log.end(), c.Note) != result.Log.end();
+        EXPECT_EQ(noted, !c.Note.empty()) << c.Note;
+    }
 }
 
 // Numbers on pages keep their full stop where the system writes a decimal comma.

@@ -147,6 +147,61 @@ TEST_F(BuildFormTest, CancelDuringTheArticlePagesShowsMessageTwelveBeforeTheBarE
     EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
 }
 
+// Loops that would run for ages, whether their body writes nothing, writes text, or begins a page
+// per article inside two table loops: "Abbrechen", pressed by a timer while the build runs,
+// ends the build with message 12 and the start page.
+TEST_F(BuildFormTest, CancelEndsLoopsThatWouldRunForAges) {
+    const char* tables[][2] = {{"shipping", "shipping"},
+                               {"dispatcham", "dispatchamount"},
+                               {"dispatchwe", "dispatchweight"},
+                               {"dispatchpr", "dispatchprice"},
+                               {"hidden", "hidden"},
+                               {"content", "content"},
+                               {"attributs", "attributs"}};
+    for (const auto& table : tables) {
+        zvsql::Database db(Folder.DataDir() + table[1] + ".db", zvsql::OpenMode::ReadWrite);
+        db.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 1100) INSERT INTO ") +
+                table[1] + " (Id) SELECT i FROM n");
+    }
+    GroupWithArticles(10);
+    const auto nested = [&](int depth, const std::string& body) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += std::string("<repeat name=") + tables[i][0] + ">";
+        text += body;
+        for (int i = depth; i-- > 0;)
+            text += std::string("</repeat name=") + tables[i][0] + ">";
+        return text + "\n";
+    };
+    const struct {
+        const char* Name;
+        const char* File;
+        std::string Text;
+    } cases[] = {
+        {"seven loops with an empty body", "index.htm", nested(7, "")},
+        {"five loops writing text", "index.htm", nested(5, "x")},
+        {"article pages inside two table loops", "items.htm",
+         nested(2, "<repeat name=singleitems><macro name=itemsName/></repeat name=singleitems>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Folder.Path() + "projekt/template");
+        Template(c.File, c.Text);
+        Template("zz.htm", "later\n"); // the cancel is noticed at this next entry
+        Answers->Shown.clear();
+        QTimer::singleShot(300, HauptForm, [] {
+            ASSERT_TRUE(BuildForm);
+            BuildForm->JfSpeedButton1->click();
+        });
+        Choose("JfMenuItem13");
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Abbruch durch Benutzer."});
+        EXPECT_TRUE(Answers->Opened.empty());
+        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+        EXPECT_FALSE(fs::exists(Preview() + "zz.htm"));
+    }
+}
+
 // A template error is shown with its exact text; the page stays with its log, no browser.
 TEST_F(BuildFormTest, TemplateErrorLeavesThePageWithItsLog) {
     Template("index.htm", "Start\n");

@@ -273,5 +273,60 @@ TEST_F(EngineTest, TemplateErrorNamesItsEngine) {
     }
 }
 
+// Abort ends a run that would never end by itself, whether its loops write nothing or request
+// a page break on every page: the page under way ends without its end checks, Execute returns,
+// and the next run starts afresh.
+TEST_F(EngineTest, AbortEndsEndlessLoopsAndPageBreaks) {
+    const struct {
+        const char* Name;
+        const char* Text;
+        bool BreakEveryPage;
+    } cases[] = {
+        {"seven nested loops with empty body",
+         "<repeat name=a><repeat name=b><repeat name=c><repeat name=d><repeat name=e>"
+         "<repeat name=f><repeat name=g></repeat name=g></repeat name=f></repeat name=e>"
+         "</repeat name=d></repeat name=c></repeat name=b></repeat name=a>\n",
+         false},
+        {"loop writing text", "<repeat name=a>x</repeat name=a>\n", false},
+        {"page break on every page", "H<repeat name=a>x</repeat name=a>\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        pages.clear();
+        gen.Template().SetText(c.Text);
+        const bool breaks = c.BreakEveryPage;
+        gen.OnLoopIteration = [breaks](TBaseElMLGen& g, int numb, const std::string&,
+                                       const TStringParameters&, bool& done) {
+            done = false;
+            if (breaks && g.LoopPageCounter(numb) == 1)
+                g.NewPage();
+        };
+        long long steps = 0;
+        gen.OnProcessMessages = [&](TBaseElMLGen& g) {
+            if (++steps == 100000)
+                g.Abort();
+        };
+        int ended = 0;
+        gen.OnPageEnd = [&](TBaseElMLGen&, int) { ++ended; };
+        EXPECT_EQ("", RunError());
+        EXPECT_EQ(ended, static_cast<int>(pages.size()));
+        EXPECT_FALSE(gen.Executing());
+        EXPECT_EQ(steps, 100000) << "no step after the abort";
+
+        gen.OnProcessMessages = nullptr;
+        gen.OnLoopIteration = nullptr;
+        pages.clear();
+        gen.Execute();
+        EXPECT_EQ(1u, pages.size()) << "the next run is whole";
+    }
+}
+
+TEST_F(EngineTest, AbortOutsideARunHasNoEffect) {
+    gen.Abort();
+    gen.Template().SetText("A<repeat name=L>B</repeat>\n");
+    gen.Execute();
+    EXPECT_EQ((std::vector<std::string>{"AB\r\n"}), pages);
+}
+
 } // namespace
 } // namespace zv::te

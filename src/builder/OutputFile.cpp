@@ -1,0 +1,102 @@
+#include "builder/OutputFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Folder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+    throw std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+}
+
+} // namespace
+
+TOutputFile::TOutputFile(std::string path) : path_(std::move(path)) {
+    static std::atomic<unsigned> serial{0};
+    const std::string folder = Folder(path_);
+    // A short name of its own, so that a long file name still has room for it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ =
+            folder + ".zv" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0 || errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0)
+        Fail("Cannot create file", path_, errno);
+}
+
+TOutputFile::~TOutputFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+bool TOutputFile::Write(std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd_, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void TOutputFile::Commit() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        Fail("Cannot write file", path_, errno);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0)
+        Fail("Cannot create file", path_, errno);
+    temp_.clear();
+}
+
+void WriteOutputFile(const std::string& path, std::string_view data) {
+    TOutputFile file(path);
+    if (!file.Write(data))
+        Fail("Cannot write file", path, errno);
+    file.Commit();
+}
+
+bool HoldsBytes(const std::string& path, std::string_view bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) != bytes.size())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<char> block(1 << 16);
+    std::size_t at = 0;
+    bool same = true;
+    while (same) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        same = at + got <= bytes.size() && std::memcmp(block.data(), bytes.data() + at, got) == 0;
+        at += got;
+    }
+    ::close(fd);
+    return same;
+}

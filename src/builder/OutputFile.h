@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A file of the shop, written under a temporary name beside its place and renamed onto it when
+// complete. Whatever stands at the name before (an earlier page, or a link to a file elsewhere)
+// is replaced, never written through, and stays whole until the new file is.
+class TOutputFile {
+public:
+    // Creates the temporary file. Throws std::runtime_error "Cannot create file "<path>". ..."
+    explicit TOutputFile(std::string path);
+    // Removes the temporary file unless Commit succeeded.
+    ~TOutputFile();
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Appends bytes; false (errno set) when they could not all be written.
+    bool Write(std::string_view data);
+    // Closes the file and puts it in place. Throws std::runtime_error "Cannot write file
+    // "<path>". ..." with the system's reason.
+    void Commit();
+
+private:
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+// Writes `data` as the file `path` through a TOutputFile.
+void WriteOutputFile(const std::string& path, std::string_view data);
+
+// True when `path` is a regular file (not a link) holding exactly `bytes`.
+bool HoldsBytes(const std::string& path, std::string_view bytes);
