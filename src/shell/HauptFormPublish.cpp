@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "pagekit/LangBinding.h"
 #include "platform/PlatformServices.h"
+#include "fileops/Trash.h"
 #include "publish/PublishFolders.h"
 
 #include <QDir>
@@ -20,6 +21,19 @@ constexpr int MessageBuildAndUpload = 20;
 
 } // namespace
 
+// Why the chosen folder is not used, shown with the verb of what would have been done to it;
+// true when it is refused.
+bool THauptForm::PublishFolderRefused(const std::string& folder, const std::string& verb) {
+    const std::string reason =
+        PublishFolderRefusal(folder, ProgramDir, ProjectDir, QDir::homePath().toStdString());
+    if (reason.empty())
+        return false;
+    Services().ShowMessage(TBoxKind::Error, "Der Ordner " + folder + " wird nicht " + verb + ": " +
+                                                reason +
+                                                ".\r\nBitte wählen sie einen anderen Ordner.");
+    return true;
+}
+
 void THauptForm::JfMenuItem14Click() {
     ClearOutputFolder = 1;
     const std::string chosen =
@@ -32,29 +46,23 @@ void THauptForm::JfMenuItem14Click() {
         "Möchten sie zuvor alle Dateien im Ordner " + folder +
             " löschen?\r\nAnsonsten werden vorhandene gleichnamige Dateien überschrieben.",
         TDefaultButton::No);
-    if (clear &&
-        FolderMustNotBeEmptied(folder, ProgramDir, ProjectDir, QDir::homePath().toStdString())) {
-        Services().ShowMessage(
-            TBoxKind::Error,
-            "Der Ordner " + folder +
-                " wird nicht geleert: er ist oder enthält den Projektordner, den Programmordner "
-                "oder ihren persönlichen Ordner, oder er gehört zu den Daten des Projekts.\r\n"
-                "Bitte wählen sie einen anderen Ordner, oder lassen sie die Dateien stehen.");
+    if (PublishFolderRefused(folder, clear ? "geleert" : "beschrieben"))
         return;
-    }
-    if (!clear && FolderHoldsTemplates(folder, ProjectDir)) {
-        Services().ShowMessage(
-            TBoxKind::Error,
-            "Der Ordner " + folder +
-                " wird nicht beschrieben: er gehört zu den Vorlagen des Projekts, die die "
-                "Shopseiten überschreiben würden.\r\nBitte wählen sie einen anderen Ordner.");
+    // The merchant's files go to the trash, where a mistake can be undone. Where no trash can be
+    // had, the build deletes them for good, and only after the merchant has agreed to that.
+    const std::string trash = clear ? TrashFolderFor(folder) : std::string();
+    if (clear && trash.empty() && FolderHasEntries(folder) &&
+        !Services().ShowMessage(TBoxKind::Confirmation,
+                                "Für den Ordner " + folder +
+                                    " gibt es keinen Papierkorb: seine Dateien werden "
+                                    "endgültig gelöscht und lassen sich nicht "
+                                    "wiederherstellen.\r\nMöchten sie sie trotzdem löschen?",
+                                TDefaultButton::No))
         return;
-    }
     ClearOutputFolder = clear ? 1 : 0;
     DataModul->PostAll();
-    // The merchant's files go to the trash, where a mistake can be undone; what the trash does
-    // not take the build deletes. A trash inside the folder itself is never emptied with it.
-    if (clear && !MoveContentsToTrash(folder))
+    // A trash inside the folder itself is never emptied with it.
+    if (!trash.empty() && !MoveContentsToTrash(folder, trash))
         ClearOutputFolder = 0;
     StartBuild(folder);
 }
@@ -84,6 +92,9 @@ void THauptForm::JfMenuItem15Click() {
         Services().ChooseFolder(LabelCaption(lang, LabelUploadFolder).toStdString(), uploadFolder);
     if (chosen.empty())
         return;
-    UploadDir = WithSlash(chosen);
+    const std::string folder = WithSlash(chosen);
+    if (PublishFolderRefused(folder, "hochgeladen"))
+        return;
+    UploadDir = folder;
     Button3Click();
 }

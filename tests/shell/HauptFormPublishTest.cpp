@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -83,37 +84,47 @@ TEST_F(TPublishTest, SaveInCancelledAtTheFolderDialogPostsNothingAndKeepsThePage
 }
 
 TEST_F(TPublishTest, SaveInEmptiesTheChosenFolderIntoTheTrashOnlyWhenAskedTo) {
-    // A home and a trash of the test's own, on the disk of the chosen folder.
+    // A home of the test's own, on the disk of the chosen folder.
     const std::string home = Outside.path().toStdString() + "/home";
-    const std::string trash = home + "/.local/share/Trash/";
     fs::create_directories(home + "/.local/share");
     WriteFile(home + "/kein-ordner", "");
     const std::string elsewhere = Outside.path().toStdString() + "/woanders";
     WriteFile(elsewhere + "/kunden.txt", "Kundenliste");
+    const std::string forGood = "Für den Ordner " + Target +
+                                "/ gibt es keinen Papierkorb: seine Dateien werden endgültig "
+                                "gelöscht und lassen sich nicht wiederherstellen.\r\nMöchten sie "
+                                "sie trotzdem löschen?";
     struct TCase {
         const char* Name;
         bool Clear;
         std::string DataHome; // where the desktop keeps its trash
+        std::optional<bool> ForGood; // the answer to the question before deleting for good
         bool Trashed;
+        bool Built;
     } cases[] = {
-        {"Nein", false, home + "/.local/share", false},
-        {"Ja", true, home + "/.local/share", true},
-        {"Ja without a trash", true, home + "/kein-ordner/share", false},
+        {"Nein", false, home + "/.local/share", {}, false, true},
+        {"Ja", true, home + "/.local/share", {}, true, true},
+        {"Ja, no data folder yet", true, Outside.path().toStdString() + "/neu/.local/share", {},
+         true, true},
+        {"Ja without a trash, then Ja", true, home + "/kein-ordner/share", true, false, true},
+        {"Ja without a trash, then Nein", true, home + "/kein-ordner/share", false, false, false},
     };
     const QByteArray realHome = qgetenv("HOME");
     const QByteArray realDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("HOME", QByteArray::fromStdString(home));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        fs::remove_all(trash);
+        const std::string trash = c.DataHome + "/Trash/";
+        std::error_code noTrash;
+        fs::remove_all(trash, noTrash);
+        fs::remove_all(Target);
         WriteFile(Target + "/alt.htm", "von früher");
         WriteFile(Target + "/alt/alt.htm", "von früher");
         WriteFile(Target + "/.versteckt", "privat");
         // A link to a folder elsewhere goes as a link; what it points to stays.
-        if (!fs::is_symlink(Target + "/verweis"))
-            fs::create_directory_symlink(elsewhere, Target + "/verweis");
+        fs::create_directory_symlink(elsewhere, Target + "/verweis");
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(c.DataHome));
-        // Nothing may land in the working folder when there is no trash.
+        // Nothing may land in the working folder.
         QTemporaryDir working;
         const QString realWorking = QDir::currentPath();
         QDir::setCurrent(working.path());
@@ -121,30 +132,40 @@ TEST_F(TPublishTest, SaveInEmptiesTheChosenFolderIntoTheTrashOnlyWhenAskedTo) {
         Answers->Opened.clear();
         Answers->Folders.push_back(Target);
         Answers->Answers.push_back(c.Clear);
+        if (c.ForGood)
+            Answers->Answers.push_back(*c.ForGood);
         Choose("JfMenuItem14");
         QDir::setCurrent(realWorking);
 
         EXPECT_TRUE(
             QDir(working.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-        EXPECT_EQ(Texts(), std::vector<std::string>{ClearQuestion(Target + "/")});
-        EXPECT_EQ(Answers->Shown[0].Default, TDefaultButton::No);
-        EXPECT_TRUE(EditPosted());
-        EXPECT_EQ(ClearOutputFolder, c.Clear ? 1 : 0);
-        EXPECT_EQ(OutDir, Target + "/");
-        EXPECT_EQ(UploadAfterBuild, 0);
-        EXPECT_EQ(ReadFile(Target + "/index.htm"), "<html>Shop</html>\r\n");
-        EXPECT_EQ(ReadFile(Target + "/bilder/logo.gif"), "GIF89a");
+        std::vector<std::string> questions = {ClearQuestion(Target + "/")};
+        if (c.ForGood)
+            questions.push_back(forGood);
+        EXPECT_EQ(Texts(), questions);
+        for (const auto& shown : Answers->Shown)
+            EXPECT_EQ(shown.Default, TDefaultButton::No);
+        EXPECT_EQ(EditPosted(), c.Built);
+        const bool emptied = c.Clear && c.Built;
+        if (c.Built) {
+            EXPECT_EQ(ClearOutputFolder, c.Clear ? 1 : 0);
+            EXPECT_EQ(OutDir, Target + "/");
+            EXPECT_EQ(UploadAfterBuild, 0);
+            EXPECT_EQ(ReadFile(Target + "/index.htm"), "<html>Shop</html>\r\n");
+            EXPECT_EQ(ReadFile(Target + "/bilder/logo.gif"), "GIF89a");
+        }
         for (const char* old : {"alt.htm", "alt", ".versteckt", "verweis"}) {
-            EXPECT_EQ(fs::exists(fs::symlink_status(Target + "/" + old)), !c.Clear) << old;
+            EXPECT_EQ(fs::exists(fs::symlink_status(Target + "/" + old)), !emptied) << old;
             EXPECT_EQ(fs::exists(fs::symlink_status(trash + "files/" + old)), c.Trashed) << old;
             EXPECT_EQ(fs::exists(trash + "info/" + old + ".trashinfo"), c.Trashed) << old;
         }
         if (c.Trashed)
             EXPECT_EQ(ReadFile(trash + "files/alt/alt.htm"), "von früher");
         EXPECT_EQ(ReadFile(elsewhere + "/kunden.txt"), "Kundenliste");
-        ASSERT_EQ(Answers->Opened.size(), 1u);
-        EXPECT_NE(Answers->Opened[0].find("Ziel/index.htm"), std::string::npos);
-        EXPECT_EQ(HauptForm->CurrentPageName(), "StartForm");
+        EXPECT_EQ(Answers->Opened.size(), c.Built ? 1u : 0u);
+        if (c.Built)
+            EXPECT_NE(Answers->Opened[0].find("Ziel/index.htm"), std::string::npos);
+        EXPECT_EQ(HauptForm->CurrentPageName(), c.Built ? "StartForm" : "FirmenForm");
         Choose("JfMenuItem18");
         PendingEdit();
     }

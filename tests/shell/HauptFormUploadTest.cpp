@@ -74,12 +74,22 @@ TEST_F(TUploadWindowTest, SendsTheUploadFolderAndReportsCompletion) {
     EXPECT_FALSE(HauptForm->CommandsHeld());
 }
 
-TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
+TEST_F(TUploadWindowTest, FailedConnectionOrLoginIsSaidAsSuchAndNeverAsMessage4) {
+    const std::string refused =
+        "Der FTP-Server 127.0.0.1 hat die Anmeldung abgelehnt: der Benutzername oder das "
+        "Passwort ist falsch.\r\nBitte prüfen sie die Angaben unter \"Firmendaten und FTP\".";
     struct TCase {
         const char* Name;
         bool ClosedPort;
         const char* Password;
-    } cases[] = {{"wrong password", false, "falsch!"}, {"closed port", true, "geheim"}};
+        std::vector<std::string> Messages; // before the summary
+    } cases[] = {
+        {"wrong password", false, "falsch!", {refused}},
+        {"closed port",
+         true,
+         "geheim",
+         {"Cannot connect to FTP server 127.0.0.1", "Konnte leider keine Verbindung herstellen."}},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Answers->Shown.clear();
@@ -87,12 +97,13 @@ TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
         SetFtp(c.ClosedPort ? ClosedPort() : server.Port(), c.Password);
         HauptForm->Button3Click();
 
-        const std::vector<std::string> texts = Texts();
-        ASSERT_EQ(texts.size(), 3u);
-        EXPECT_EQ(texts[0], "Cannot connect to FTP server 127.0.0.1");
-        EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
-        EXPECT_TRUE(texts[2].starts_with(Summary)) << texts[2];
-        EXPECT_TRUE(Contains(texts[2], "(5 von 5 Dateien)")) << texts[2];
+        std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), c.Messages.size() + 1);
+        const std::string summary = texts.back();
+        texts.pop_back();
+        EXPECT_EQ(texts, c.Messages);
+        EXPECT_TRUE(summary.starts_with(Summary)) << summary;
+        EXPECT_TRUE(Contains(summary, "(5 von 5 Dateien)")) << summary;
         EXPECT_TRUE(ReadTree(server.Home()).empty());
         ExpectNoPasswordShown(c.Password);
         EXPECT_FALSE(HauptForm->CommandsHeld());
