@@ -220,10 +220,17 @@ TEST_F(TPublishTest, OnlyQuestionsWhoseJaDestroysDataDefaultToNein) {
 
 TEST_F(TPublishTest, SaveInNeverWritesThePagesOverTheTemplates) {
     fs::create_directory_symlink(Project + "template", Outside.path().toStdString() + "/vorlagen");
+    const std::string layout = Folder.Path() + "templates/Standard/";
+    WriteFile(layout + "items.htm", "<html>Artikel</html>");
+    WriteFile(layout + "pages/main.htm", "<html>Start</html>");
+    WriteFile(Folder.Path() + "help/zarvoshop2.hlp", "<html>Hilfe</html>");
     const auto templates = ReadTree(Project + "template");
+    const auto library = ReadTree(Folder.Path() + "templates");
+    const auto help = ReadTree(Folder.Path() + "help");
     for (const std::string& folder :
          {Project + "template", Project + "template/bilder/", Project + "data/../template",
-          Outside.path().toStdString() + "/vorlagen"}) {
+          Outside.path().toStdString() + "/vorlagen", layout, layout + "pages",
+          Folder.Path() + "templates", Folder.Path() + "help"}) {
         SCOPED_TRACE(folder);
         Answers->Shown.clear();
         Answers->Folders.push_back(folder);
@@ -239,6 +246,8 @@ TEST_F(TPublishTest, SaveInNeverWritesThePagesOverTheTemplates) {
         EXPECT_FALSE(EditPosted());
     }
     EXPECT_EQ(ReadTree(Project + "template"), templates);
+    EXPECT_EQ(ReadTree(Folder.Path() + "templates"), library);
+    EXPECT_EQ(ReadTree(Folder.Path() + "help"), help);
     EXPECT_TRUE(Answers->Opened.empty());
 }
 
@@ -249,8 +258,12 @@ TEST_F(TPublishTest, SaveInRefusesToEmptyWhatTheProgramLivesOn) {
     WriteFile(home + "/brief.txt", "Lieber Kunde");
     qputenv("HOME", QByteArray::fromStdString(home));
     const std::string program = Folder.Path();
-    for (const std::string& folder : {program, Project, Project + "data", Project + "template",
-                                      home, Outside.path().toStdString() + "/home"}) {
+    WriteFile(program + "templates/Standard/itemsna.htm", "<html>Liste</html>");
+    WriteFile(program + "help/zarvoshop2.hlp", "<html>Hilfe</html>");
+    for (const std::string& folder :
+         {program, Project, Project + "data", Project + "template", Project + "backup",
+          program + "templates/Standard", program + "templates", program + "help", home,
+          Outside.path().toStdString() + "/home"}) {
         SCOPED_TRACE(folder);
         Answers->Shown.clear();
         Answers->Folders.push_back(folder);
@@ -267,6 +280,8 @@ TEST_F(TPublishTest, SaveInRefusesToEmptyWhatTheProgramLivesOn) {
     EXPECT_EQ(ReadFile(home + "/brief.txt"), "Lieber Kunde");
     EXPECT_TRUE(fs::exists(Project + "data/options.db"));
     EXPECT_TRUE(fs::exists(Project + "template/index.htm"));
+    EXPECT_EQ(ReadFile(program + "templates/Standard/itemsna.htm"), "<html>Liste</html>");
+    EXPECT_EQ(ReadFile(program + "help/zarvoshop2.hlp"), "<html>Hilfe</html>");
     EXPECT_TRUE(Answers->Opened.empty());
 }
 
@@ -349,4 +364,46 @@ TEST_F(TPublishTest, UploadAnsweredNoSendsTheChosenFolderWithoutBuilding) {
     Choose("JfMenuItem15");
     EXPECT_EQ(server.Commands(), commands);
     EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+}
+
+TEST_F(TPublishTest, UploadAnsweredNoRefusesWhatThePublicMustNotSee) {
+    TFtpServer server;
+    SetFtp("127.0.0.1", server.Port());
+    WriteFile(Project + "backup/2026/12/sicherung.zip", "PK");
+    WriteFile(Folder.Path() + "templates/Standard/items.htm", "<html>Artikel</html>");
+    const QByteArray realHome = qgetenv("HOME");
+    const std::string home = Outside.path().toStdString() + "/home/anna";
+    WriteFile(home + "/brief.txt", "Lieber Kunde");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    struct TCase {
+        std::string Folder;
+        const char* Reason;
+    } cases[] = {
+        {"/", "er ist das oberste Verzeichnis des Systems"},
+        {Folder.Path(), "er ist oder enthält den Programmordner"},
+        {Project, "er ist oder enthält den Projektordner"},
+        {Project + "data", "er gehört zu den Tabellen des Projekts"},
+        {Project + "backup/2026", "er gehört zu den Sicherungen des Projekts"},
+        {Project + "template", "er gehört zu den Vorlagen des Projekts"},
+        {Folder.Path() + "templates/Standard", "er gehört zur Layout-Bibliothek des Programms"},
+        {home, "er ist oder enthält ihren persönlichen Ordner"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        Answers->Shown.clear();
+        Answers->Answers.push_back(false);
+        Answers->Folders.push_back(c.Folder);
+        Choose("JfMenuItem15");
+        const std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(Answers->Shown[1].Kind, TBoxKind::Error);
+        EXPECT_TRUE(texts[1].starts_with("Der Ordner " + WithSlash(c.Folder) +
+                                         " wird nicht hochgeladen: " + c.Reason))
+            << texts[1];
+        EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+    }
+    qputenv("HOME", realHome);
+    EXPECT_EQ(server.Commands(), "") << "nothing reached the server";
+    for (const auto& entry : fs::recursive_directory_iterator(Folder.Path()))
+        EXPECT_NE(entry.path().filename(), "log.txt") << "no marker: " << entry.path();
 }

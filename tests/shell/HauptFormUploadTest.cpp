@@ -291,3 +291,39 @@ TEST_F(TUploadWindowTest, CompanyPageRefusesALineBreakInAnFtpSettingAndKeepsIt) 
         EXPECT_EQ(c.Field->AsString(), before);
     }
 }
+
+TEST_F(TUploadWindowTest, LinkLeadingOutOfTheFolderIsNamedAndNotSent) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    const std::string outside = Folder.Path() + "projekt/outside.txt";
+    WriteFile(outside, "Kundenliste");
+    std::filesystem::create_symlink("../outside.txt", UploadDir + "link.txt");
+    std::filesystem::create_symlink("../index.htm", UploadDir + "bilder/start.htm");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], Summary +
+                            "\r\nNicht gesendet, weil sie auf etwas außerhalb des Ordners "
+                            "verweisen (1 Verweise):\r\nlink.txt");
+    const std::map<std::string, std::string> arrived = ReadTree(server.Home() + "shop");
+    EXPECT_EQ(arrived.count("link.txt"), 0u);
+    EXPECT_EQ(arrived.at("bilder/start.htm"), "<html>Start</html>");
+    for (const auto& [name, contents] : arrived)
+        EXPECT_EQ(contents.find("Kundenliste"), std::string::npos) << name;
+}
+
+TEST_F(TUploadWindowTest, FileTheServerCutShortIsNamedAndNeverCompleted) {
+    TFtpServer server(Truncating(4096, true));
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_EQ(texts[0], Summary +
+                            "\r\nAuf dem Server kamen nicht alle Bytes an (1 Dateien):\r\n"
+                            "bilder/groß #2.jpg\r\nNicht übertragen (1 von 5 Dateien):\r\n"
+                            "bilder/groß #2.jpg");
+    EXPECT_EQ(ReadTree(server.Home() + "shop").at("index.htm"), "<html>Start</html>");
+}
