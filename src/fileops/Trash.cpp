@@ -1,5 +1,7 @@
 #include "fileops/Trash.h"
 
+#include <QByteArray>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -81,31 +83,14 @@ fs::path TopOf(fs::path folder, dev_t device) {
     return folder;
 }
 
-std::string PercentEncoded(const std::string& path) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '.' ||
-                           c == '_' || c == '~';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += Hex[c >> 4];
-            encoded += Hex[c & 15];
-        }
-    }
-    return encoded;
-}
-
 std::string InfoText(const fs::path& original) {
     const std::time_t now = std::time(nullptr);
     std::tm local {};
     ::localtime_r(&now, &local);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    return "[Trash Info]\nPath=" + PercentEncoded(original.string()) + "\nDeletionDate=" + date +
+    return "[Trash Info]\nPath=" +
+           QByteArray::fromStdString(original.string()).toPercentEncoding("/").toStdString() + "\nDeletionDate=" + date +
            "\n";
 }
 

@@ -295,7 +295,11 @@ std::int64_t TFtpSession::RemoteSize(CURLU* url, const std::string& targetDir,
     return code == CURLE_OK ? ListedSize(Curl->Listing, name) : -1;
 }
 
-TFtpSession::~TFtpSession() = default;
+TFtpSession::~TFtpSession() {
+    // The handle closes its connection through OnClose, which reads the state beside it: the
+    // handle goes first.
+    Curl->Easy.reset();
+}
 
 TSendOutcome TFtpSession::Send(const TFtpUpload& upload, const TProgress& progress) {
     if (ProxyRefused || HasControlCharacter(upload.Host) || HasControlCharacter(upload.User) ||

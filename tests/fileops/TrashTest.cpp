@@ -1,4 +1,5 @@
 #include "fileops/Trash.h"
+#include "SmallDisk.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -154,14 +155,10 @@ TEST_F(TTrashTest, EntriesMoveWithAnInfoFileUnderNamesNotYetTaken) {
 
 TEST_F(TTrashTest, AnotherDiskKeepsItsOwnTrashInItsTopFolder) {
     const std::string stick = Root + "/stick";
-    fs::create_directories(stick);
     fs::create_directories(Home + "/.local/share");
-    if (::mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "a disk cannot be mounted here: " << std::strerror(errno);
-    struct TUnmount {
-        std::string Path;
-        ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
-    } unmount{stick};
+    const TSmallDisk disk(stick);
+    if (!disk.Error.empty())
+        GTEST_SKIP() << "a disk cannot be mounted here: " << disk.Error;
     TEnvironment home("HOME", Home);
     TEnvironment data("XDG_DATA_HOME", std::nullopt);
     const std::string uid = std::to_string(::getuid());

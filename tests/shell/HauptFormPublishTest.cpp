@@ -1,4 +1,5 @@
 #include "PublishFixture.h"
+#include "SmallDisk.h"
 #include "builder/BuildState.h"
 #include "data/Globals.h"
 #include "ftp/FtpServer.h"
@@ -180,13 +181,9 @@ TEST_F(TPublishTest, SaveInNeverEmptiesATrashThatLiesInTheChosenFolder) {
     // The top folder of another disk, as a USB stick: the desktop keeps the trash for its files
     // on that disk, in its top folder.
     const std::string stick = Outside.path().toStdString() + "/stick";
-    fs::create_directories(stick);
-    if (::mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "a disk cannot be mounted here: " << std::strerror(errno);
-    struct TUnmount {
-        std::string Path;
-        ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
-    } unmount{stick};
+    const TSmallDisk disk(stick);
+    if (!disk.Error.empty())
+        GTEST_SKIP() << "a disk cannot be mounted here: " << disk.Error;
     WriteFile(stick + "/steuer.pdf", "Steuerdaten");
     Answers->Folders.push_back(stick);
     Answers->Answers.push_back(true);
