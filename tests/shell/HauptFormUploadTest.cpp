@@ -8,12 +8,15 @@
 #include "transfer/WebCopy.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
+#include <set>
 #include <utility>
 
 namespace {
@@ -326,4 +329,53 @@ TEST_F(TUploadWindowTest, FileTheServerCutShortIsNamedAndNeverCompleted) {
                             "bilder/groß #2.jpg\r\nNicht übertragen (1 von 5 Dateien):\r\n"
                             "bilder/groß #2.jpg");
     EXPECT_EQ(ReadTree(server.Home() + "shop").at("index.htm"), "<html>Start</html>");
+}
+
+TEST_F(TUploadWindowTest, ProgressDialogKeepsRateAndTimeCurrentWhileTheServerIsSlow) {
+    TFtpServer server(Throttled(512 * 1024));
+    SetFtp(server.Port(), "geheim", "");
+    WriteFile(UploadDir + "bilder/groß #2.jpg", std::string(2 * 1024 * 1024, 'j'));
+    struct TSample {
+        qint64 Ms;
+        QString FilesLeft;
+        int Bar;
+        QString Rate;
+        QString TimeLeft;
+    };
+    std::vector<TSample> samples;
+    QElapsedTimer clock;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TWebCopyDialog* dialog = HauptForm->WebCopy1Dialog;
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!clock.isValid())
+            clock.start();
+        auto text = [dialog](const char* name) {
+            return dialog->findChild<QLabel*>(name)->text();
+        };
+        samples.push_back({clock.elapsed(), text("FilesLeft"),
+                           dialog->findChild<QProgressBar*>("Bar")->value(), text("Rate"),
+                           text("TimeLeft")});
+    });
+    poll.start();
+    HauptForm->Button3Click();
+    poll.stop();
+
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Der Vorgang wurde abgeschlossen."});
+    // While the large file goes, a second after the start: rate and remaining time are shown
+    // and move on; the bar reaches 100 % only when every file is confirmed.
+    std::set<QString> rates;
+    for (const TSample& s : samples) {
+        if (s.FilesLeft == "0")
+            continue;
+        EXPECT_LT(s.Bar, 100) << s.Ms;
+        if (s.Ms < 1000)
+            continue;
+        EXPECT_NE(s.Rate, "-") << s.Ms;
+        EXPECT_NE(s.TimeLeft, "-") << s.Ms;
+        rates.insert(s.Rate);
+    }
+    EXPECT_GE(rates.size(), 2u);
 }
