@@ -79,7 +79,8 @@ bool FolderHasEntries(const std::string& folder) {
     return fs::directory_iterator(Resolved(folder), error) != fs::directory_iterator();
 }
 
-bool MoveContentsToTrash(const std::string& folder, const std::string& trash) {
+bool MoveContentsToTrash(const std::string& folder, const std::string& trash,
+                         std::vector<std::string>& left) {
     const fs::path target = Resolved(folder);
     const fs::path trashPath = Resolved(trash);
     std::vector<fs::path> entries;
@@ -87,8 +88,9 @@ bool MoveContentsToTrash(const std::string& folder, const std::string& trash) {
     for (fs::directory_iterator entry(target, error), end; !error && entry != end;
          entry.increment(error))
         entries.push_back(entry->path());
+    left.clear();
     for (const fs::path& entry : entries)
-        if (!SameOrInside(trashPath, entry))
-            MoveToTrash(entry.string(), trash);
+        if (!SameOrInside(trashPath, entry) && !MoveToTrash(entry.string(), trash))
+            left.push_back(entry.string());
     return !SameOrInside(trashPath, target);
 }

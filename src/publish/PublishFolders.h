@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // `folder` with a "/" at its end.
 std::string WithSlash(std::string folder);
@@ -20,6 +21,8 @@ bool FolderHasEntries(const std::string& folder);
 
 // Moves every entry of `folder` (hidden ones too) into the trash `trash` (fileops/Trash.h), so
 // that emptying the folder before a build can be undone; the trash itself, where it lies in
-// `folder`, stays. An entry the trash does not take stays where it is. Returns false when the
-// trash lies inside `folder`: emptying the folder would then delete it for good.
-bool MoveContentsToTrash(const std::string& folder, const std::string& trash);
+// `folder`, stays. An entry the trash does not take (another disk mounted there, for one) stays
+// where it is and is named in `left`. Returns false when the trash lies inside `folder`:
+// emptying the folder would then delete it for good.
+bool MoveContentsToTrash(const std::string& folder, const std::string& trash,
+                         std::vector<std::string>& left);

@@ -132,6 +132,7 @@ private:
     // Shows why `folder` may not be published into and returns true when it may not; `verb`
     // says what was to be done to it ("geleert", "beschrieben", "hochgeladen").
     bool PublishFolderRefused(const std::string& folder, const std::string& verb);
+    bool AgreesToDeleteForGood(const std::string& why);
     void ClickChildButton(QWidget* page, const char* buttonName);
     void FormShow();
     void CreateUploadParts();

@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <filesystem>
+#include <vector>
+
 // "Speichern in ..." and "Hochladen": the publishing commands that choose their folder.
 
 namespace {
@@ -18,6 +21,17 @@ constexpr int LabelUploadFolder = 230;
 constexpr int MessageNoServer = 5;
 constexpr int MessageNoPort = 6;
 constexpr int MessageBuildAndUpload = 20;
+
+// The bare names of `paths`, separated by commas; the first few only.
+std::string NameList(const std::vector<std::string>& paths) {
+    constexpr std::size_t Shown = 5;
+    std::string names;
+    for (std::size_t i = 0; i < paths.size() && i < Shown; ++i)
+        names += (i ? ", \"" : "\"") + std::filesystem::path(paths[i]).filename().string() + "\"";
+    if (paths.size() > Shown)
+        names += " und " + std::to_string(paths.size() - Shown) + " weitere";
+    return names;
+}
 
 } // namespace
 
@@ -48,23 +62,37 @@ void THauptForm::JfMenuItem14Click() {
         TDefaultButton::No);
     if (PublishFolderRefused(folder, clear ? "geleert" : "beschrieben"))
         return;
-    // The merchant's files go to the trash, where a mistake can be undone. Where no trash can be
-    // had, the build deletes them for good, and only after the merchant has agreed to that.
+    // The merchant's files go to the trash, where a mistake can be undone. What no trash takes
+    // the build deletes for good, and only after the merchant has agreed to that.
     const std::string trash = clear ? TrashFolderFor(folder) : std::string();
     if (clear && trash.empty() && FolderHasEntries(folder) &&
-        !Services().ShowMessage(TBoxKind::Confirmation,
-                                "Für den Ordner " + folder +
-                                    " gibt es keinen Papierkorb: seine Dateien werden "
-                                    "endgültig gelöscht und lassen sich nicht "
-                                    "wiederherstellen.\r\nMöchten sie sie trotzdem löschen?",
-                                TDefaultButton::No))
+        !AgreesToDeleteForGood("Für den Ordner " + folder +
+                               " gibt es keinen Papierkorb: seine Dateien werden endgültig "
+                               "gelöscht und lassen sich nicht wiederherstellen."))
         return;
     ClearOutputFolder = clear ? 1 : 0;
     DataModul->PostAll();
-    // A trash inside the folder itself is never emptied with it.
-    if (!trash.empty() && !MoveContentsToTrash(folder, trash))
-        ClearOutputFolder = 0;
+    if (!trash.empty()) {
+        std::vector<std::string> left;
+        // A trash inside the folder itself is never emptied with it.
+        if (!MoveContentsToTrash(folder, trash, left))
+            ClearOutputFolder = 0;
+        if (ClearOutputFolder == 1 && !left.empty() &&
+            !AgreesToDeleteForGood("Nicht alles im Ordner " + folder +
+                                   " ließ sich in den Papierkorb verschieben: " +
+                                   NameList(left) +
+                                   (left.size() == 1 ? " würde endgültig gelöscht und ließe"
+                                                     : " würden endgültig gelöscht und ließen") +
+                                   " sich nicht wiederherstellen."))
+            return;
+    }
     StartBuild(folder);
+}
+
+// Asks whether files may be deleted for good, after `why`; "Nein" is the default.
+bool THauptForm::AgreesToDeleteForGood(const std::string& why) {
+    return Services().ShowMessage(TBoxKind::Confirmation,
+                                  why + "\r\nMöchten sie sie trotzdem löschen?", TDefaultButton::No);
 }
 
 void THauptForm::JfMenuItem15Click() {

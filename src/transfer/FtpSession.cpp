@@ -264,7 +264,9 @@ std::int64_t ListedSize(const std::string& listing, const std::string& name) {
         if (words.size() >= 9 && words[0].size() == 10 && words[0][0] == '-' &&
             AllDigits(words[4]))
             return std::stoll(words[4]);
-        if (words.size() >= 4 && AllDigits(words[2]))
+        const bool windows = words.size() >= 4 && words[0].size() >= 8 && words[0][2] == '-' &&
+                             words[1].find(':') != std::string::npos;
+        if (windows && AllDigits(words[2]))
             return std::stoll(words[2]);
     }
     return -1;

@@ -196,6 +196,38 @@ TEST_F(TPublishTest, SaveInNeverEmptiesATrashThatLiesInTheChosenFolder) {
     EXPECT_TRUE(fs::exists(trash + "/info/steuer.pdf.trashinfo"));
 }
 
+TEST_F(TPublishTest, SaveInAsksBeforeDeletingForGoodWhatTheTrashDidNotTake) {
+    // Another disk mounted inside the chosen folder cannot be moved into the trash.
+    const std::string stick = Target + "/stick";
+    const TSmallDisk disk(stick);
+    if (!disk.Error.empty())
+        GTEST_SKIP() << "a disk cannot be mounted here: " << disk.Error;
+    WriteFile(stick + "/steuer.pdf", "Steuerdaten");
+    const std::string home = Outside.path().toStdString() + "/home";
+    const QByteArray realHome = qgetenv("HOME");
+    const QByteArray realDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    qunsetenv("XDG_DATA_HOME");
+    Answers->Folders.push_back(Target);
+    Answers->Answers = {true, false};
+    Choose("JfMenuItem14");
+    qputenv("HOME", realHome);
+    if (!realDataHome.isNull())
+        qputenv("XDG_DATA_HOME", realDataHome);
+
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           ClearQuestion(Target + "/"),
+                           "Nicht alles im Ordner " + Target +
+                               "/ ließ sich in den Papierkorb verschieben: \"stick\" würde "
+                               "endgültig gelöscht und ließe sich nicht wiederherstellen.\r\n"
+                               "Möchten sie sie trotzdem löschen?"}));
+    EXPECT_EQ(Answers->Shown[1].Default, TDefaultButton::No);
+    EXPECT_EQ(ReadFile(stick + "/steuer.pdf"), "Steuerdaten");
+    EXPECT_EQ(ReadFile(home + "/.local/share/Trash/files/alt.htm"), "von früher");
+    EXPECT_FALSE(fs::exists(Target + "/index.htm")) << "nothing was built";
+    EXPECT_EQ(HauptForm->CurrentPageName(), "FirmenForm");
+}
+
 TEST_F(TPublishTest, OnlyQuestionsWhoseJaDestroysDataDefaultToNein) {
     struct TCase {
         const char* Item;

@@ -86,6 +86,29 @@ TEST(FtpUrlPath, EncodesEveryFolderAndTheName) {
         EXPECT_EQ(FtpUrlPath(c.Folder, c.Name), c.Path) << c.Folder << " " << c.Name;
 }
 
+TEST(ListedSize, ReadsTheSizeOfTheFileFromUnixAndWindowsListings) {
+    struct TCase {
+        const char* Listing;
+        const char* Name;
+        std::int64_t Size;
+    } cases[] = {
+        {"-rw-r--r--   1 kunde    kunde        4096 Dec 14 19:30 Bild groß.jpg\r\n",
+         "Bild groß.jpg", 4096},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan  1  2025 a.htm\r\n-rw-r--r-- 1 ftp ftp 20 Jan  1  2025 "
+         "b.htm\r\n",
+         "b.htm", 20},
+        {"12-14-26  07:30PM                 1234 index.htm\r\n", "index.htm", 1234},
+        {"12-14-26  07:30PM       <DIR>          index.htm\r\n", "index.htm", -1},
+        {"drwxr-xr-x 2 ftp ftp 4096 Jan  1  2025 index.htm\r\n", "index.htm", -1},
+        {"drwxr-xr-x 2 1000 1000 4096 Jan  1  2025 index.htm\r\n", "index.htm", -1},
+        {"-rw-r--r-- 1 1000 1000 77 Jan  1  2025 index.htm\n", "index.htm", 77},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan  1  2025 anderes.htm\r\n", "index.htm", -1},
+        {"", "index.htm", -1},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ListedSize(c.Listing, c.Name), c.Size) << c.Listing;
+}
+
 class TWebCopyModeTest : public TWebCopyTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TWebCopyModeTest, SendsEveryItemIntoItsFolderByteForByte) {
