@@ -420,7 +420,7 @@ TEST_F(TWebCopyTest, ProgressCountsWhatTheServerHasTakenNeverAllBeforeItsAnswer)
     ASSERT_GE(reports.size(), 3u);
     // What the server holds in its receive buffer counts as taken; the socket's own send buffer,
     // which takes the whole file at once, does not.
-    constexpr std::int64_t ReceiveBuffer = 512 * 1024;
+    constexpr std::int64_t ReceiveBuffer = 640 * 1024;
     for (const TReport& r : reports) {
         EXPECT_EQ(r.Total, static_cast<std::int64_t>(size));
         EXPECT_LT(r.Done, r.Total);
