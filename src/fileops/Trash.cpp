@@ -85,13 +85,13 @@ fs::path TopOf(fs::path folder, dev_t device) {
 
 std::string InfoText(const fs::path& original) {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     return "[Trash Info]\nPath=" +
-           QByteArray::fromStdString(original.string()).toPercentEncoding("/").toStdString() + "\nDeletionDate=" + date +
-           "\n";
+           QByteArray::fromStdString(original.string()).toPercentEncoding("/").toStdString() +
+           "\nDeletionDate=" + date + "\n";
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -111,11 +111,11 @@ bool WriteAll(int fd, const std::string& text) {
 
 std::string TrashFolderFor(const std::string& folder) {
     const fs::path place = fs::weakly_canonical(Plain(folder));
-    dev_t device {};
+    dev_t device{};
     if (!DeviceOf(place, device))
         return {};
     const std::string dataHome = DataHome();
-    dev_t homeDevice {};
+    dev_t homeDevice{};
     if (!dataHome.empty() && DeviceOf(dataHome, homeDevice) && homeDevice == device) {
         const fs::path trash = fs::path(dataHome) / "Trash";
         return MadeWithParents(dataHome) && MadeTrash(trash) ? trash.string() : std::string();

@@ -2,9 +2,9 @@
 
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "fileops/Trash.h"
 #include "pagekit/LangBinding.h"
 #include "platform/PlatformServices.h"
-#include "fileops/Trash.h"
 #include "publish/PublishFolders.h"
 
 #include <QDir>
@@ -79,8 +79,7 @@ void THauptForm::JfMenuItem14Click() {
             ClearOutputFolder = 0;
         if (ClearOutputFolder == 1 && !left.empty() &&
             !AgreesToDeleteForGood("Nicht alles im Ordner " + folder +
-                                   " ließ sich in den Papierkorb verschieben: " +
-                                   NameList(left) +
+                                   " ließ sich in den Papierkorb verschieben: " + NameList(left) +
                                    (left.size() == 1 ? " würde endgültig gelöscht und ließe"
                                                      : " würden endgültig gelöscht und ließen") +
                                    " sich nicht wiederherstellen."))
@@ -91,8 +90,8 @@ void THauptForm::JfMenuItem14Click() {
 
 // Asks whether files may be deleted for good, after `why`; "Nein" is the default.
 bool THauptForm::AgreesToDeleteForGood(const std::string& why) {
-    return Services().ShowMessage(TBoxKind::Confirmation,
-                                  why + "\r\nMöchten sie sie trotzdem löschen?", TDefaultButton::No);
+    return Services().ShowMessage(
+        TBoxKind::Confirmation, why + "\r\nMöchten sie sie trotzdem löschen?", TDefaultButton::No);
 }
 
 void THauptForm::JfMenuItem15Click() {

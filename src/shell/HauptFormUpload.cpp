@@ -211,9 +211,8 @@ void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
         return;
     const int item = WebCopy1->CurrentItem();
     const std::vector<TItemResult> results = WebCopy1->Results();
-    const TItemResult result = item >= 0 && item < static_cast<int>(results.size())
-                                   ? results[item]
-                                   : TItemResult::NotSent;
+    const TItemResult result =
+        item >= 0 && item < static_cast<int>(results.size()) ? results[item] : TItemResult::NotSent;
     if (result == TItemResult::Incomplete)
         return;
     if (code == WebCopyLoginError)

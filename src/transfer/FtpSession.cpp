@@ -130,8 +130,7 @@ int XferInfo(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t handed) 
     auto& state = *static_cast<TCurlState*>(data);
     if (!state.Progress)
         return 0;
-    const curl_socket_t socket =
-        state.Held != CURL_SOCKET_BAD ? state.Held : state.DataSocket;
+    const curl_socket_t socket = state.Held != CURL_SOCKET_BAD ? state.Held : state.DataSocket;
     int queued = 0;
     if (socket != CURL_SOCKET_BAD && ::ioctl(socket, SIOCOUTQ, &queued) == 0)
         state.Confirmed = std::max<std::int64_t>(state.Confirmed, handed - std::max(queued, 0));
@@ -183,9 +182,8 @@ std::int64_t SizeReply(const std::string& replies) {
 }
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isdigit(c);
-    });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 } // namespace
@@ -261,8 +259,7 @@ std::int64_t ListedSize(const std::string& listing, const std::string& name) {
             words.push_back(word);
         // Unix: "-rw-r--r-- 1 owner group 4096 Dec 14 19:30 name"; Windows:
         // "12-14-26  07:30PM  4096 name".
-        if (words.size() >= 9 && words[0].size() == 10 && words[0][0] == '-' &&
-            AllDigits(words[4]))
+        if (words.size() >= 9 && words[0].size() == 10 && words[0][0] == '-' && AllDigits(words[4]))
             return std::stoll(words[4]);
         const bool windows = words.size() >= 4 && words[0].size() >= 8 && words[0][2] == '-' &&
                              words[1].find(':') != std::string::npos;

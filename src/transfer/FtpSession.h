@@ -48,8 +48,9 @@ bool HasControlCharacter(std::string_view text);
 // An FTP connection through libcurl, kept open from one upload to the next. Uploads are binary
 // and replace a remote file of the same name; a remote folder that cannot be entered is made
 // (that one folder, not its parents) and entered again. After each file the server is asked for
-// its size (SIZE, else a listing of the file), and a file of another size counts as incomplete. Nothing is sent when the host, user,
-// password or a proxy setting holds a control character (the upload ends as not connected).
+// its size (SIZE, else a listing of the file), and a file of another size counts as incomplete.
+// Nothing is sent when the host, user, password or a proxy setting holds a control character (the
+// upload ends as not connected).
 typedef struct Curl_URL CURLU;
 
 class TFtpSession {

@@ -98,15 +98,19 @@ TEST_F(TPublishTest, SaveInEmptiesTheChosenFolderIntoTheTrashOnlyWhenAskedTo) {
     struct TCase {
         const char* Name;
         bool Clear;
-        std::string DataHome; // where the desktop keeps its trash
+        std::string DataHome;        // where the desktop keeps its trash
         std::optional<bool> ForGood; // the answer to the question before deleting for good
         bool Trashed;
         bool Built;
     } cases[] = {
         {"Nein", false, home + "/.local/share", {}, false, true},
         {"Ja", true, home + "/.local/share", {}, true, true},
-        {"Ja, no data folder yet", true, Outside.path().toStdString() + "/neu/.local/share", {},
-         true, true},
+        {"Ja, no data folder yet",
+         true,
+         Outside.path().toStdString() + "/neu/.local/share",
+         {},
+         true,
+         true},
         {"Ja without a trash, then Ja", true, home + "/kein-ordner/share", true, false, true},
         {"Ja without a trash, then Nein", true, home + "/kein-ordner/share", false, false, false},
     };
@@ -160,12 +164,14 @@ TEST_F(TPublishTest, SaveInEmptiesTheChosenFolderIntoTheTrashOnlyWhenAskedTo) {
             EXPECT_EQ(fs::exists(fs::symlink_status(trash + "files/" + old)), c.Trashed) << old;
             EXPECT_EQ(fs::exists(trash + "info/" + old + ".trashinfo"), c.Trashed) << old;
         }
-        if (c.Trashed)
+        if (c.Trashed) {
             EXPECT_EQ(ReadFile(trash + "files/alt/alt.htm"), "von früher");
+        }
         EXPECT_EQ(ReadFile(elsewhere + "/kunden.txt"), "Kundenliste");
         EXPECT_EQ(Answers->Opened.size(), c.Built ? 1u : 0u);
-        if (c.Built)
+        if (c.Built) {
             EXPECT_NE(Answers->Opened[0].find("Ziel/index.htm"), std::string::npos);
+        }
         EXPECT_EQ(HauptForm->CurrentPageName(), c.Built ? "StartForm" : "FirmenForm");
         Choose("JfMenuItem18");
         PendingEdit();

@@ -306,9 +306,8 @@ TEST_F(TUploadWindowTest, LinkLeadingOutOfTheFolderIsNamedAndNotSent) {
 
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], Summary +
-                            "\r\nNicht gesendet, weil sie auf etwas außerhalb des Ordners "
-                            "verweisen (1 Verweise):\r\nlink.txt");
+    EXPECT_EQ(texts[0], Summary + "\r\nNicht gesendet, weil sie auf etwas außerhalb des Ordners "
+                                  "verweisen (1 Verweise):\r\nlink.txt");
     const std::map<std::string, std::string> arrived = ReadTree(server.Home() + "shop");
     EXPECT_EQ(arrived.count("link.txt"), 0u);
     EXPECT_EQ(arrived.at("bilder/start.htm"), "<html>Start</html>");
@@ -324,10 +323,9 @@ TEST_F(TUploadWindowTest, FileTheServerCutShortIsNamedAndNeverCompleted) {
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
-    EXPECT_EQ(texts[0], Summary +
-                            "\r\nAuf dem Server kamen nicht alle Bytes an (1 Dateien):\r\n"
-                            "bilder/groß #2.jpg\r\nNicht übertragen (1 von 5 Dateien):\r\n"
-                            "bilder/groß #2.jpg");
+    EXPECT_EQ(texts[0], Summary + "\r\nAuf dem Server kamen nicht alle Bytes an (1 Dateien):\r\n"
+                                  "bilder/groß #2.jpg\r\nNicht übertragen (1 von 5 Dateien):\r\n"
+                                  "bilder/groß #2.jpg");
     EXPECT_EQ(ReadTree(server.Home() + "shop").at("index.htm"), "<html>Start</html>");
 }
 
@@ -352,9 +350,7 @@ TEST_F(TUploadWindowTest, ProgressDialogKeepsRateAndTimeCurrentWhileTheServerIsS
             return;
         if (!clock.isValid())
             clock.start();
-        auto text = [dialog](const char* name) {
-            return dialog->findChild<QLabel*>(name)->text();
-        };
+        auto text = [dialog](const char* name) { return dialog->findChild<QLabel*>(name)->text(); };
         samples.push_back({clock.elapsed(), text("FilesLeft"),
                            dialog->findChild<QProgressBar*>("Bar")->value(), text("Rate"),
                            text("TimeLeft")});

@@ -28,10 +28,10 @@ public:
     struct TOptions {
         std::string User = "kunde";
         std::string Password = "geheim";
-        std::string Refuse; // name of a folder or file that the server will not create
-        int Throttle = 0;   // bytes per second on the data connections; 0: full speed
-        bool Stall = false; // accepts connections and never answers
-        int Keep = 0;       // keeps only the first bytes of every file it stores; 0: all
+        std::string Refuse;  // name of a folder or file that the server will not create
+        int Throttle = 0;    // bytes per second on the data connections; 0: full speed
+        bool Stall = false;  // accepts connections and never answers
+        int Keep = 0;        // keeps only the first bytes of every file it stores; 0: all
         bool NoSize = false; // answers SIZE as an unknown command
     };
     TFtpServer() : TFtpServer(TOptions()) {}
