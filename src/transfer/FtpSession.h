@@ -45,14 +45,14 @@ struct TFtpUpload {
 // on an FTP command line, where it would end the command and start another.
 bool HasControlCharacter(std::string_view text);
 
+typedef struct Curl_URL CURLU;
+
 // An FTP connection through libcurl, kept open from one upload to the next. Uploads are binary
 // and replace a remote file of the same name; a remote folder that cannot be entered is made
 // (that one folder, not its parents) and entered again. After each file the server is asked for
 // its size (SIZE, else a listing of the file), and a file of another size counts as incomplete.
 // Nothing is sent when the host, user, password or a proxy setting holds a control character (the
 // upload ends as not connected).
-typedef struct Curl_URL CURLU;
-
 class TFtpSession {
 public:
     // Called while a file is sent with the bytes the server has taken so far (acknowledged on
