@@ -397,35 +397,52 @@ TEST_F(TWebCopyTest, FileTheServerDidNotStoreWholeIsNotCountedAsSent) {
 }
 
 TEST_F(TWebCopyTest, ProgressCountsWhatTheServerHasTakenNeverAllBeforeItsAnswer) {
-    // A slow server: what goes into the socket is far ahead of what the server has read.
-    TFtpServer server(Throttled(256 * 1024));
     const std::size_t size = 1024 * 1024;
-    AddFile("gross.bin", RandomBytes(size), "", server.Port());
-    struct TReport {
-        std::int64_t Done;
-        std::int64_t Total;
-        std::int64_t Stored; // on the server's disk at that moment
-    };
-    std::vector<TReport> reports;
-    bool doneSeen = false;
-    Copy.OnCopyProgress = [&](int, std::int64_t done, std::int64_t total) {
-        std::error_code error;
-        const auto stored = fs::file_size(server.Home() + "gross.bin", error);
-        reports.push_back({done, total, error ? 0 : static_cast<std::int64_t>(stored)});
-    };
-    Copy.OnFileDone = [&](int) { doneSeen = true; };
-    Copy.Execute();
+    const std::string path = Local.path().toStdString() + "/gross.bin";
+    WriteFile(path, RandomBytes(size));
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        // A slow server: what goes into the socket is far ahead of what the server has read.
+        TFtpServer server(Throttled(256 * 1024));
+        TWebCopy copy;
+        TWebCopyItem item;
+        item.URL = path;
+        item.FTPHost = "127.0.0.1";
+        item.FTPPort = server.Port();
+        item.FTPUserID = "kunde";
+        item.FTPPassword = "geheim";
+        copy.AddItem(item);
+        copy.FTPPassive = passive;
+        struct TReport {
+            std::int64_t Done;
+            std::int64_t Total;
+            std::int64_t Stored; // on the server's disk at that moment
+        };
+        std::vector<TReport> reports;
+        bool doneSeen = false;
+        copy.OnCopyProgress = [&](int, std::int64_t done, std::int64_t total) {
+            std::error_code error;
+            const auto stored = fs::file_size(server.Home() + "gross.bin", error);
+            reports.push_back({done, total, error ? 0 : static_cast<std::int64_t>(stored)});
+        };
+        copy.OnFileDone = [&](int) { doneSeen = true; };
+        copy.Execute();
 
-    ASSERT_TRUE(doneSeen);
-    ASSERT_GE(reports.size(), 3u);
-    // What the server holds in its receive buffer counts as taken; the socket's own send buffer,
-    // which takes the whole file at once, does not.
-    constexpr std::int64_t ReceiveBuffer = 640 * 1024;
-    for (const TReport& r : reports) {
-        EXPECT_EQ(r.Total, static_cast<std::int64_t>(size));
-        EXPECT_LT(r.Done, r.Total);
-        EXPECT_LE(r.Done, r.Stored + ReceiveBuffer) << r.Done << " " << r.Stored;
+        ASSERT_TRUE(doneSeen);
+        ASSERT_GE(reports.size(), 3u);
+        // What the server holds in its receive buffer counts as taken; the socket's own send
+        // buffer, which takes the whole file at once, does not.
+        constexpr std::int64_t ReceiveBuffer = 640 * 1024;
+        std::int64_t most = 0;
+        for (const TReport& r : reports) {
+            EXPECT_EQ(r.Total, static_cast<std::int64_t>(size));
+            EXPECT_LT(r.Done, r.Total);
+            EXPECT_LE(r.Done, r.Stored + ReceiveBuffer) << r.Done << " " << r.Stored;
+            most = std::max(most, r.Done);
+        }
+        EXPECT_GT(most, 0) << "the server's progress shows";
+        EXPECT_TRUE(
+            std::is_sorted(reports.begin(), reports.end(),
+                           [](const TReport& a, const TReport& b) { return a.Done < b.Done; }));
     }
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end(),
-                               [](const TReport& a, const TReport& b) { return a.Done < b.Done; }));
 }
