@@ -1,11 +1,8 @@
 #include "publish/PublishFolders.h"
 
-#include <QFile>
-#include <QStandardPaths>
-#include <QString>
+#include "fileops/Trash.h"
 
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,17 +30,6 @@ bool SameOrInside(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-// True for a folder where the desktop keeps a trash: the user's own ($XDG_DATA_HOME/Trash) or
-// that of a disk (<top>/.Trash/<uid> or <top>/.Trash-<uid>).
-bool IsTrashFolder(const fs::path& folder) {
-    const std::string uid = std::to_string(::getuid());
-    const QString home =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
-    return folder == fs::path(QFile::encodeName(home).toStdString()).lexically_normal() ||
-           folder.filename() == ".Trash-" + uid ||
-           (folder.filename() == uid && folder.parent_path().filename() == ".Trash");
-}
-
 } // namespace
 
 std::string WithSlash(std::string folder) {
@@ -52,58 +38,59 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-bool FolderMustNotBeEmptied(const std::string& folder, const std::string& programDir,
-                            const std::string& projectDir, const std::string& homeDir) {
+std::string PublishFolderRefusal(const std::string& folder, const std::string& programDir,
+                                 const std::string& projectDir, const std::string& homeDir) {
     const fs::path target = Resolved(folder);
-    std::vector<std::string> kept = {"/", programDir, projectDir};
-    if (!homeDir.empty())
-        kept.push_back(homeDir);
-    for (const std::string& k : kept)
-        if (SameOrInside(Resolved(k), target))
-            return true;
-    for (const char* sub : {"data", "template", "backup"})
-        if (SameOrInside(target, Resolved(WithSlash(projectDir) + sub)))
-            return true;
-    return false;
+    if (target == target.root_path())
+        return "er ist das oberste Verzeichnis des Systems";
+    const fs::path program = Resolved(programDir);
+    const fs::path project = Resolved(projectDir);
+    const std::pair<fs::path, const char*> held[] = {
+        {program, "er ist oder enthält den Programmordner"},
+        {project, "er ist oder enthält den Projektordner"},
+        {homeDir.empty() ? fs::path() : Resolved(homeDir),
+         "er ist oder enthält ihren persönlichen Ordner"}};
+    for (const auto& [kept, reason] : held)
+        if (!kept.empty() && SameOrInside(kept, target))
+            return reason;
+    const std::pair<const char*, const char*> projectParts[] = {
+        {"data", "er gehört zu den Tabellen des Projekts, in denen auch die FTP-Zugangsdaten "
+                 "stehen"},
+        {"backup", "er gehört zu den Sicherungen des Projekts"},
+        {"template", "er gehört zu den Vorlagen des Projekts, die die Shopseiten überschreiben "
+                     "würden"}};
+    for (const auto& [sub, reason] : projectParts)
+        if (SameOrInside(target, project / sub))
+            return reason;
+    if (SameOrInside(target, project))
+        return {};
+    if (SameOrInside(target, program / "templates"))
+        return "er gehört zur Layout-Bibliothek des Programms, deren Vorlagen die Shopseiten "
+               "überschreiben würden";
+    if (SameOrInside(target, program / "help"))
+        return "er gehört zur Hilfe des Programms";
+    if (SameOrInside(target, program))
+        return "er liegt im Programmordner";
+    return {};
 }
 
-bool FolderHoldsTemplates(const std::string& folder, const std::string& projectDir) {
-    return SameOrInside(Resolved(folder), Resolved(WithSlash(projectDir) + "template"));
+bool FolderHasEntries(const std::string& folder) {
+    std::error_code error;
+    return fs::directory_iterator(Resolved(folder), error) != fs::directory_iterator();
 }
 
-bool MoveContentsToTrash(const std::string& folder) {
+bool MoveContentsToTrash(const std::string& folder, const std::string& trash,
+                         std::vector<std::string>& left) {
     const fs::path target = Resolved(folder);
+    const fs::path trashPath = Resolved(trash);
     std::vector<fs::path> entries;
     std::error_code error;
     for (fs::directory_iterator entry(target, error), end; !error && entry != end;
          entry.increment(error))
         entries.push_back(entry->path());
-    // Without a trash Qt 6.4 moves into files/ and info/ of the working folder.
-    const fs::path working = fs::current_path(error);
-    const bool hadFiles = fs::exists(working / "files", error);
-    const bool hadInfo = fs::exists(working / "info", error);
-    bool trashOutside = true;
-    for (const fs::path& entry : entries) {
-        QString inTrash;
-        if (!QFile::moveToTrash(QFile::decodeName(entry.c_str()), &inTrash))
-            continue;
-        // The entry is now <trash>/files/<name>.
-        const fs::path moved =
-            fs::absolute(QFile::encodeName(inTrash).toStdString(), error).lexically_normal();
-        const fs::path trash = moved.parent_path().parent_path();
-        if (!IsTrashFolder(trash)) {
-            // No trash: the entry goes back, and the build deletes what is left, as it does
-            // without a trash. Only the folders Qt made (empty again now) are removed.
-            fs::rename(moved, entry, error);
-            fs::remove(trash / "info" / (moved.filename().string() + ".trashinfo"), error);
-            if (trash == working && !hadFiles)
-                fs::remove(working / "files", error);
-            if (trash == working && !hadInfo)
-                fs::remove(working / "info", error);
-            break;
-        }
-        if (SameOrInside(Resolved(trash.string()), target))
-            trashOutside = false;
-    }
-    return trashOutside;
+    left.clear();
+    for (const fs::path& entry : entries)
+        if (!SameOrInside(trashPath, entry) && !MoveToTrash(entry.string(), trash))
+            left.push_back(entry.string());
+    return !SameOrInside(trashPath, target);
 }

@@ -1,23 +1,28 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // `folder` with a "/" at its end.
 std::string WithSlash(std::string folder);
 
-// True when emptying `folder` before a build would delete what the program lives on: the folder
-// is the root, the user's home folder (`homeDir`, may be empty), the program folder or the
-// project folder, or contains one of them, or lies in the project's data, template or backup
-// folder. Links are followed, so another name for such a folder is caught too.
-bool FolderMustNotBeEmptied(const std::string& folder, const std::string& programDir,
-                            const std::string& projectDir, const std::string& homeDir);
+// Why no shop may be written into `folder`, nor the folder emptied or uploaded: empty when it
+// may. Refused are the root, every folder that is or holds the program folder, the project
+// folder or the user's home folder (`homeDir`, may be empty), every folder inside the project's
+// data, backup and template folders, and every other folder inside the program folder (its
+// layout library and help among them); the project's own folders such as upload and preview
+// stay open. Links are followed, so another name for such a folder is caught too. The reason
+// is German and reads after "Der Ordner ... wird nicht ...: ".
+std::string PublishFolderRefusal(const std::string& folder, const std::string& programDir,
+                                 const std::string& projectDir, const std::string& homeDir);
 
-// True when pages written into `folder` would land among the templates: the folder is the
-// project's template folder or lies in it (links followed).
-bool FolderHoldsTemplates(const std::string& folder, const std::string& projectDir);
+// True when `folder` holds any entry, hidden ones too.
+bool FolderHasEntries(const std::string& folder);
 
-// Moves every entry of `folder` (hidden ones too) into the desktop's trash, so that emptying the
-// folder before a build can be undone. An entry the trash does not take (no trash on its disk)
-// stays where it is. Returns false when a trash that took entries lies inside `folder` itself:
-// emptying the folder would then delete them for good.
-bool MoveContentsToTrash(const std::string& folder);
+// Moves every entry of `folder` (hidden ones too) into the trash `trash` (fileops/Trash.h), so
+// that emptying the folder before a build can be undone; the trash itself, where it lies in
+// `folder`, stays. An entry the trash does not take (another disk mounted there, for one) stays
+// where it is and is named in `left`. Returns false when the trash lies inside `folder`:
+// emptying the folder would then delete it for good.
+bool MoveContentsToTrash(const std::string& folder, const std::string& trash,
+                         std::vector<std::string>& left);

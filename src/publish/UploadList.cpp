@@ -4,11 +4,14 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -29,31 +32,80 @@ std::string DepthKey(const std::string& path) {
     return std::to_string(100000 + depth).substr(1);
 }
 
-// Writes the one line `folder` + CR LF into `folder`/log.txt when no file of that name is
-// there. A log.txt that is there already, the marker of an earlier upload or a file or link of
-// the merchant's, is left as it is and sent like every other file. Throws when the marker cannot
-// be written, also when a folder or other non-file stands where it must go.
+// True when `text` is what a marker holds: one line that is an absolute path (of this system,
+// or a drive path of a Windows machine the folder came from), ended by CR LF or LF.
+bool IsMarkerText(const std::string& text) {
+    std::string line = text;
+    if (line.ends_with("\r\n"))
+        line.resize(line.size() - 2);
+    else if (line.ends_with("\n"))
+        line.pop_back();
+    else
+        return false;
+    for (const unsigned char c : line)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    const bool drive = line.size() >= 3 && std::isalpha(static_cast<unsigned char>(line[0])) &&
+                       line[1] == ':' && line[2] == '\\';
+    return line.starts_with("/") || drive;
+}
+
+// True when the plain file `file` holds a marker (of any upload, any folder).
+bool HoldsMarker(const std::string& file) {
+    // A marker is one path line: a longer file is the merchant's.
+    constexpr std::size_t Longest = 4096;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in)
+        return false;
+    std::string text(Longest + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    std::fclose(in);
+    return text.size() <= Longest && IsMarkerText(text);
+}
+
+// Writes the one line `folder` + CR LF into `folder`/log.txt when no file of that name is there,
+// or when the one there holds a marker (of an earlier upload, perhaps of another folder). Any
+// other log.txt, a file or link of the merchant's, is left as it is and sent like every other
+// file. Throws when the marker cannot be written, also when a folder or other non-file stands
+// where it must go.
 void WriteMarker(const std::string& folder) {
     const std::string file = folder + "/log.txt";
     std::error_code error;
     const auto status = std::filesystem::symlink_status(file, error);
-    if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))
+    if (std::filesystem::is_symlink(status))
+        return;
+    const bool rewrite = std::filesystem::is_regular_file(status);
+    if (rewrite && !HoldsMarker(file))
         return;
     auto fail = [&file](int code) {
         return std::runtime_error("Die Datei " + file + " konnte nicht geschrieben werden (" +
                                   std::strerror(code) + ").");
     };
-    if (std::filesystem::exists(status))
+    if (!rewrite && std::filesystem::exists(status))
         throw fail(EEXIST);
-    // "x": the file is made new; one that appeared meanwhile is never replaced.
-    std::FILE* out = std::fopen(file.c_str(), "wbx");
-    if (!out)
+    // A new marker is made new ("x": one that appeared meanwhile is never replaced); an old one
+    // is written over, never through a link that took its place.
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (rewrite ? O_TRUNC : O_CREAT | O_EXCL);
+    const int fd = ::open(file.c_str(), flags, 0644);
+    if (fd < 0)
         throw fail(errno);
     const std::string line = folder + "\r\n";
-    const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     const int code = errno;
-    if (std::fclose(out) != 0 || !written)
+    if (::close(fd) != 0 || !written)
         throw fail(written ? errno : code);
+}
+
+// True when `path` lies below `folder` (both resolved).
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty() && std::next(f) == folder.end())
+            break; // the empty last element of a folder that ends in "/"
+        if (p == path.end() || *p != *f)
+            return false;
+    }
+    return p != path.end();
 }
 
 } // namespace
@@ -100,6 +152,9 @@ void TUploadList::Button2Click(const std::string& uploadDir, const std::string& 
     ftpftw.Recursive = true;
     ftpftw.Filter = "*.*";
     ftpftw.StartPath = uploadDir;
+    std::error_code error;
+    Root = std::filesystem::weakly_canonical(std::filesystem::absolute(uploadDir), error);
+    LeftOut.clear();
     ListBox1.clear();
     WalkMode = "getdirs";
     ftpftw.Execute();
@@ -122,11 +177,24 @@ bool TUploadList::ftpftwProcessFile(const std::string& path, const TSearchRec& i
         return true;
     }
     if (WalkMode == "allfiles") {
+        if (folder || IsDotEntry(info.Name))
+            return true;
         // Only what can be read as a file is sent: a link to a folder, a pipe or a socket is
-        // passed over (opening a pipe would wait for a writer that never comes).
+        // passed over (opening a pipe would wait for a writer that never comes). A link is sent
+        // only when it leads to a file inside the upload folder; one that leads out of it would
+        // publish what lies elsewhere, and is left out.
         std::error_code error;
         const std::string file = path + "/" + info.Name;
-        if (!folder && !IsDotEntry(info.Name) && std::filesystem::is_regular_file(file, error))
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+            const auto target = std::filesystem::canonical(file, error);
+            if (error)
+                return true;
+            if (!Inside(target, Root)) {
+                LeftOut.push_back(file);
+                return true;
+            }
+        }
+        if (std::filesystem::is_regular_file(file, error))
             ListBox1.push_back(file);
         return true;
     }

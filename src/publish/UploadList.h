@@ -2,12 +2,15 @@
 
 #include "builder/Ftw.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 // The listing step of the upload: writes the marker file "log.txt" into every subfolder of the
-// upload folder that has no file of that name (a log.txt already there is kept) and lists every
-// file below it in transfer order (shallow folders first), with the remote folder of each.
+// upload folder (anew where one of an earlier upload is there; a log.txt of the merchant's is
+// kept) and lists every file below it in transfer order (shallow folders first), with the
+// remote folder of each. Only what lies inside the folder is listed: a link that leads out of it
+// is left out and named in `LeftOut`.
 class TUploadList {
 public:
     // After `Button2Click`: the local path of every file to send, in transfer order.
@@ -16,6 +19,9 @@ public:
     std::vector<std::string> ListBox2;
     // The pass of the folder walk: "getdirs" or "allfiles".
     std::string WalkMode;
+    // After `Button2Click`: every link below the upload folder that leads out of it (local
+    // paths, in walk order); none of them is sent.
+    std::vector<std::string> LeftOut;
 
     // Lists `uploadDir` (ending in "/") for the remote base given by `directory` (the text of
     // the FTP settings' folder). Throws when a marker file cannot be written; nothing is sent
@@ -25,6 +31,8 @@ public:
 
 private:
     TFtw ftpftw;
+    // The upload folder with its links resolved.
+    std::filesystem::path Root;
 };
 
 // The remote base folder: `directory` without surrounding blanks, "\" turned into "/", and a

@@ -132,6 +132,10 @@ private:
     // Puts a new builder page into the host and runs its build into `outDir` (ends in "/"); with
     // `uploadAfterBuild` the build ends with the upload.
     void StartBuild(const std::string& outDir, bool uploadAfterBuild = false);
+    // Shows why `folder` may not be published into and returns true when it may not; `verb`
+    // says what was to be done to it ("geleert", "beschrieben", "hochgeladen").
+    bool PublishFolderRefused(const std::string& folder, const std::string& verb);
+    bool AgreesToDeleteForGood(const std::string& why);
     void ClickChildButton(QWidget* page, const char* buttonName);
     void FormShow();
     void CreateUploadParts();

@@ -203,16 +203,27 @@ void THauptForm::WebCopy1FileDone(int item) {
         WebCopy1Dialog->FileDone(item);
 }
 
-// A file whose name cannot be sent over FTP is that one file not sent; every other error ends
-// the run.
+// A file whose name cannot be sent over FTP, or that the server did not store whole, is that
+// one file not sent (the summary names it); every other error ends the run. A refused login is
+// said in German, with what to check.
 void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
     if (code <= 0 || code == 2)
         return;
-    ShowUploadMessage(TBoxKind::Error, text);
     const int item = WebCopy1->CurrentItem();
     const std::vector<TItemResult> results = WebCopy1->Results();
-    if (item >= 0 && item < static_cast<int>(results.size()) &&
-        results[item] == TItemResult::NameRefused)
+    const TItemResult result =
+        item >= 0 && item < static_cast<int>(results.size()) ? results[item] : TItemResult::NotSent;
+    if (result == TItemResult::Incomplete)
+        return;
+    if (code == WebCopyLoginError)
+        ShowUploadMessage(TBoxKind::Error,
+                          "Der FTP-Server " + WebCopy1->Items.at(item).FTPHost +
+                              " hat die Anmeldung abgelehnt: der Benutzername oder das "
+                              "Passwort ist falsch.\r\nBitte prüfen sie die Angaben unter \"" +
+                              LabelCaption(lang, LabelCompanyPage).toStdString() + "\".");
+    else
+        ShowUploadMessage(TBoxKind::Error, text);
+    if (result == TItemResult::NameRefused)
         return;
     WebCopy1->SetAllInactive();
 }
@@ -239,17 +250,31 @@ void THauptForm::WebCopy1FolderRefused(const std::string& folder) {
     RefusedFolders.push_back(folder);
 }
 
-// The end of the run: the completion message only when every file was stored; otherwise what
-// was not sent, and why when no other message has said so.
+// Up to NamesShown of `names` (local paths, shown relative to the upload folder), one a line.
+static std::string NameLines(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < NamesShown; ++i)
+        text += "\r\n" + Relative(names[i]);
+    if (names.size() > NamesShown)
+        text += "\r\n... und " + std::to_string(names.size() - NamesShown) + " weitere";
+    return text;
+}
+
+// The end of the run: the completion message only when every file was stored and nothing was
+// left out; otherwise what was not sent, and why when no other message has said so.
 void THauptForm::WebCopy1CopyDone() {
     if (WebCopy1Dialog)
         WebCopy1Dialog->Completed();
     const std::vector<TItemResult> results = WebCopy1->Results();
-    std::vector<std::string> missing;
-    for (std::size_t i = 0; i < results.size(); ++i)
+    std::vector<std::string> missing, incomplete;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (results[i] == TItemResult::Incomplete)
+            incomplete.push_back(WebCopy1->Items[i].URL);
         if (results[i] != TItemResult::Sent)
-            missing.push_back(Relative(WebCopy1->Items[i].URL));
-    if (missing.empty()) {
+            missing.push_back(WebCopy1->Items[i].URL);
+    }
+    const std::vector<std::string>& leftOut = ftpftw.LeftOut;
+    if (missing.empty() && leftOut.empty()) {
         ShowUploadMessage(TBoxKind::Information, lang.MessageAt(MessageCompleted));
         return;
     }
@@ -260,11 +285,14 @@ void THauptForm::WebCopy1CopyDone() {
         text += "\r\nDie Verbindung zum Server wurde unterbrochen.";
     for (const std::string& folder : RefusedFolders)
         text += "\r\nDer Server hat den Ordner \"" + folder + "\" nicht angelegt.";
-    text += "\r\nNicht übertragen (" + std::to_string(missing.size()) + " von " +
-            std::to_string(results.size()) + " Dateien):";
-    for (std::size_t i = 0; i < missing.size() && i < NamesShown; ++i)
-        text += "\r\n" + missing[i];
-    if (missing.size() > NamesShown)
-        text += "\r\n... und " + std::to_string(missing.size() - NamesShown) + " weitere";
+    if (!incomplete.empty())
+        text += "\r\nAuf dem Server kamen nicht alle Bytes an (" +
+                std::to_string(incomplete.size()) + " Dateien):" + NameLines(incomplete);
+    if (!missing.empty())
+        text += "\r\nNicht übertragen (" + std::to_string(missing.size()) + " von " +
+                std::to_string(results.size()) + " Dateien):" + NameLines(missing);
+    if (!leftOut.empty())
+        text += "\r\nNicht gesendet, weil sie auf etwas außerhalb des Ordners verweisen (" +
+                std::to_string(leftOut.size()) + " Verweise):" + NameLines(leftOut);
     ShowUploadMessage(TBoxKind::Error, text);
 }

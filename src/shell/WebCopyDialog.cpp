@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -64,11 +65,16 @@ TWebCopyDialog::TWebCopyDialog(TWebCopy& copy, const QString& cancelText, QWidge
     From = ElidedLabel(this);
     To = ElidedLabel(this);
     FilesLeft = new QLabel(this);
+    FilesLeft->setObjectName("FilesLeft");
     Bar = new QProgressBar(this);
+    Bar->setObjectName("Bar");
     Bar->setRange(0, 100);
     Bytes = new QLabel(this);
+    Bytes->setObjectName("Bytes");
     Rate = new QLabel(this);
+    Rate->setObjectName("Rate");
     TimeLeft = new QLabel(this);
+    TimeLeft->setObjectName("TimeLeft");
     form->addRow(Q(copy.DlgFileLabel), FileName);
     form->addRow(Q(copy.DlgFromServerLabel), From);
     form->addRow(Q(copy.DlgToServerLabel), To);
@@ -86,6 +92,11 @@ TWebCopyDialog::TWebCopyDialog(TWebCopy& copy, const QString& cancelText, QWidge
     buttons->addWidget(Cancel);
     layout->addLayout(buttons);
     connect(Cancel, &QPushButton::clicked, this, [this] { Copy.Cancel(); });
+    // The rate and the remaining time move on between the component's reports too, so that a
+    // server that takes nothing for a while shows as such.
+    Refresh = new QTimer(this);
+    Refresh->setInterval(500);
+    connect(Refresh, &QTimer::timeout, this, [this] { ShowTotals(CurrentDone); });
 }
 
 void TWebCopyDialog::reject() {
@@ -97,6 +108,7 @@ void TWebCopyDialog::Begin() {
     Sizes.clear();
     TotalBytes = FinishedBytes = 0;
     FilesDone = 0;
+    Samples.clear();
     for (const TWebCopyItem& item : Copy.Items) {
         std::error_code error;
         const auto size = std::filesystem::file_size(item.URL, error);
@@ -107,6 +119,7 @@ void TWebCopyDialog::Begin() {
     FilesLeft->setText(QString::number(Sizes.size()));
     Clock.start();
     ShowTotals(0);
+    Refresh->start();
 }
 
 void TWebCopyDialog::FileStarted(int item) {
@@ -132,22 +145,33 @@ void TWebCopyDialog::FileDone(int item) {
 }
 
 void TWebCopyDialog::Completed() {
+    Refresh->stop();
     Heading->setText(Q(Copy.DlgCompleted));
 }
 
 void TWebCopyDialog::ShowTotals(std::int64_t currentDone) {
+    CurrentDone = currentDone;
     const std::int64_t done = FinishedBytes + currentDone;
     const int files = static_cast<int>(Sizes.size());
     Bar->setValue(TotalBytes > 0 ? static_cast<int>(done * 100 / TotalBytes)
                                  : (files > 0 ? FilesDone * 100 / files : 0));
     FilesLeft->setText(QString::number(files - FilesDone));
+    // The rate of the last RateWindow: it falls when the server takes less, and the remaining
+    // time follows it.
+    constexpr qint64 RateWindow = 5000;
     const qint64 ms = Clock.isValid() ? Clock.elapsed() : 0;
-    if (ms < 500 || done <= 0) {
+    Samples.push_back({ms, done});
+    while (Samples.size() > 2 && ms - Samples[1].Ms >= RateWindow)
+        Samples.pop_front();
+    const qint64 span = ms - Samples.front().Ms;
+    if (span < 500 || done <= 0) {
         Rate->setText("-");
         TimeLeft->setText("-");
         return;
     }
-    const double perSecond = static_cast<double>(done) * 1000.0 / static_cast<double>(ms);
+    const double perSecond =
+        static_cast<double>(done - Samples.front().Done) * 1000.0 / static_cast<double>(span);
     Rate->setText(Size(static_cast<std::int64_t>(perSecond)) + "/s");
-    TimeLeft->setText(Duration(static_cast<qint64>((TotalBytes - done) / perSecond)));
+    TimeLeft->setText(perSecond > 0 ? Duration(static_cast<qint64>((TotalBytes - done) / perSecond))
+                                    : QString("-"));
 }

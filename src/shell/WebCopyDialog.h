@@ -4,17 +4,19 @@
 #include <QElapsedTimer>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class TWebCopy;
 
 // The progress dialog of a transfer: the file under way, where it comes from and goes to, its
-// bytes, the percentage of the whole run, the rate and the remaining time, and a cancel
-// button. It stays on top of its parent window; its texts come from the component.
+// bytes, the percentage of the whole run, the rate of the last seconds and the remaining time,
+// and a cancel button. It stays on top of its parent window; its texts come from the component.
 class TWebCopyDialog : public QDialog {
     Q_OBJECT
 public:
@@ -49,6 +51,15 @@ private:
     QProgressBar* Bar;
     QPushButton* Cancel;
     QElapsedTimer Clock;
+    QTimer* Refresh;
+    // The bytes of the file under way shown last.
+    std::int64_t CurrentDone = 0;
+    // Bytes done at the moments shown during the last seconds, for the current rate.
+    struct TSample {
+        qint64 Ms;
+        std::int64_t Done;
+    };
+    std::deque<TSample> Samples;
     std::vector<std::int64_t> Sizes;
     std::int64_t TotalBytes = 0;
     std::int64_t FinishedBytes = 0;

@@ -15,10 +15,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
-// The component's own error codes and texts.
-constexpr int FileErrorCode = 1;
-constexpr int ConnectErrorCode = 6;
-
 std::string ConnectErrorText(TRunStop reason, const std::string& host) {
     std::string text = "Cannot connect to FTP server " + host;
     if (reason == TRunStop::TimedOut)
@@ -222,13 +218,27 @@ void TWebCopy::RunWorker() {
             refused.insert(item.TargetDir);
             Raise([this, folder = item.TargetDir] { Call(OnFolderRefused, folder); });
             break;
+        case TSendOutcome::Incomplete:
+            SetResult(i, TItemResult::Incomplete);
+            Raise([this, text = "Incomplete target file " + RemoteFile(item)] {
+                Call(OnErrorInfo, WebCopyFileError, text);
+            });
+            break;
+        case TSendOutcome::LoginRefused:
+            SetResult(i, TItemResult::Failed);
+            SetReason(TRunStop::LoginRefused);
+            Raise([this, text = "Login refused by FTP server " + item.FTPHost] {
+                Call(OnErrorInfo, WebCopyLoginError, text);
+            });
+            // Every further file would be refused alike.
+            return;
         case TSendOutcome::FileRefused:
         case TSendOutcome::SourceUnreadable:
         case TSendOutcome::NameRefused:
             SetResult(i, outcome == TSendOutcome::NameRefused ? TItemResult::NameRefused
                                                               : TItemResult::Failed);
             Raise([this, text = "Cannot create target file " + RemoteFile(item)] {
-                Call(OnErrorInfo, FileErrorCode, text);
+                Call(OnErrorInfo, WebCopyFileError, text);
             });
             if (outcome == TSendOutcome::FileRefused)
                 Raise([this, url = item.URL] { Call(OnURLNotFound, url); });
@@ -243,7 +253,7 @@ void TWebCopy::RunWorker() {
                                         : TRunStop::ConnectFailed;
             SetReason(reason);
             Raise([this, text = ConnectErrorText(reason, item.FTPHost)] {
-                Call(OnErrorInfo, ConnectErrorCode, text);
+                Call(OnErrorInfo, WebCopyConnectError, text);
             });
             Raise([this] { Call(OnConnectError); });
             break;
@@ -253,16 +263,15 @@ void TWebCopy::RunWorker() {
 }
 
 TSendOutcome TWebCopy::SendItem(TFtpSession& session, int i, const TWebCopyItem& item) {
-    // Progress goes out at most every ProgressInterval, and once more when the file is sent.
+    // Progress goes out every ProgressInterval, also while the server takes nothing, so that
+    // the rate and the remaining time stay current.
     auto last = TClock::now() - ProgressInterval;
-    std::int64_t lastDone = -1;
     const TFtpSession::TProgress progress = [&](std::int64_t done, std::int64_t total) {
         if (CancelRequested || StopRequested)
             return false;
         const auto now = TClock::now();
-        if (done != lastDone && (now - last >= ProgressInterval || done == total)) {
+        if (now - last >= ProgressInterval) {
             last = now;
-            lastDone = done;
             Raise([this, i, done, total] { Call(OnCopyProgress, i, done, total); }, false);
         }
         return true;

@@ -30,11 +30,26 @@ struct TWebCopyItem {
 };
 
 // What became of an item in the last run. NameRefused: the file's name cannot be sent over FTP
-// (it holds a line break or another control character); the run goes on with the next item.
-enum class TItemResult { NotSent, Sent, Failed, FolderRefused, NameRefused };
+// (it holds a line break or another control character); Incomplete: the server took the file
+// but holds another size of it. In both cases the run goes on with the next item.
+enum class TItemResult { NotSent, Sent, Failed, FolderRefused, NameRefused, Incomplete };
 
 // Why the last run sent no further item (None: it went through the whole list).
-enum class TRunStop { None, Stopped, Cancelled, ConnectFailed, ConnectionLost, TimedOut };
+enum class TRunStop {
+    None,
+    Stopped,
+    Cancelled,
+    ConnectFailed,
+    LoginRefused,
+    ConnectionLost,
+    TimedOut
+};
+
+// The component's error codes (`OnErrorInfo`): a file that could not be sent or was not stored
+// whole, no connection, and a login the server refused (user name or password wrong).
+constexpr int WebCopyFileError = 1;
+constexpr int WebCopyConnectError = 6;
+constexpr int WebCopyLoginError = 7;
 
 // The transfer component: sends its active items one after the other over FTP (libcurl, one
 // connection per run) on a worker thread. `Execute` returns when the run has ended; the events

@@ -81,10 +81,10 @@ TEST_F(TUploadListTest, WritesAMarkerIntoEverySubfolderAndListsShallowFilesFirst
     EXPECT_EQ(List.ListBox2, folders);
 }
 
-TEST_F(TUploadListTest, NeverReplacesALogTxtItDidNotWrite) {
+TEST_F(TUploadListTest, WritesMarkersOfEarlierUploadsAnewAndKeepsTheMerchantsLogTxt) {
     const std::string top = Dir.substr(0, Dir.size() - 1);
     const std::string elsewhere = Temp.path().toStdString() + "/kunden.txt";
-    WriteFile(elsewhere, "Kundenliste");
+    WriteFile(elsewhere, "/alt/upload/verweis\r\n");
     fs::create_directories(Dir + "verweis");
     fs::create_symlink(elsewhere, Dir + "verweis/log.txt");
     struct TCase {
@@ -96,8 +96,13 @@ TEST_F(TUploadListTest, NeverReplacesALogTxtItDidNotWrite) {
         {"eigen", "Steuerdaten 2026", "Steuerdaten 2026"},
         {".versteckt", "Notizen", "Notizen"},
         {"markiert", top + "/markiert\r\n", top + "/markiert\r\n"},
-        {"verschoben", "/alt/upload/verschoben\r\n", "/alt/upload/verschoben\r\n"},
-        {"verweis", "", "Kundenliste"},
+        {"verschoben", "/alt/upload/verschoben\r\n", top + "/verschoben\r\n"},
+        {"nur LF", "/alt/upload/nur LF\n", top + "/nur LF\r\n"},
+        {"windows", "C:\\Shop\\upload\\windows\r\n", top + "/windows\r\n"},
+        {"zwei Zeilen", "/alt/a\r\n/alt/b\r\n", "/alt/a\r\n/alt/b\r\n"},
+        {"ohne Ende", "/alt/upload/ohne Ende", "/alt/upload/ohne Ende"},
+        {"relativ", "upload/relativ\r\n", "upload/relativ\r\n"},
+        {"lang", "/" + std::string(5000, 'x') + "\r\n", "/" + std::string(5000, 'x') + "\r\n"},
     };
     for (const TCase& c : cases) {
         fs::create_directories(Dir + c.Folder);
@@ -111,8 +116,56 @@ TEST_F(TUploadListTest, NeverReplacesALogTxtItDidNotWrite) {
             std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + c.Folder + "/log.txt"), 1)
             << c.Folder;
     }
+    // A log.txt that is a link is the merchant's: never written through, and as it leads out of
+    // the folder, never sent.
     EXPECT_TRUE(fs::is_symlink(Dir + "verweis/log.txt"));
-    EXPECT_EQ(ReadFile(elsewhere), "Kundenliste");
+    EXPECT_EQ(ReadFile(elsewhere), "/alt/upload/verweis\r\n");
+    EXPECT_EQ(List.LeftOut, std::vector<std::string>{Dir + "verweis/log.txt"});
+}
+
+TEST_F(TUploadListTest, LinksAreSentOnlyWhereTheyStayInsideTheFolder) {
+    const std::string outside = Temp.path().toStdString() + "/outside.txt";
+    WriteFile(outside, "geheim");
+    fs::create_directories(Temp.path().toStdString() + "/anderswo");
+    struct TCase {
+        const char* Link;
+        std::string Target;
+        bool Listed;
+        bool LeftOut;
+    } cases[] = {
+        {"link.txt", "../outside.txt", false, true},
+        {"pages/absolut.txt", outside, false, true},
+        {"pages/ordner", "../../anderswo", false, true},
+        {"groups/zurueck.htm", "../index.htm", true, false},
+        {"start.htm", Dir + "index.htm", true, false},
+        {"pages/hin und her.htm", "../../upload/a.htm", true, false},
+        {"pages/innen", "../groups", false, false},
+        {"pages/ins Leere.htm", "fehlt.htm", false, false},
+    };
+    for (const TCase& c : cases)
+        fs::create_symlink(c.Target, Dir + c.Link);
+    List.Button2Click(Dir, "");
+    std::vector<std::string> leftOut;
+    for (const TCase& c : cases) {
+        EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + c.Link),
+                  c.Listed ? 1 : 0)
+            << c.Link;
+        if (c.LeftOut)
+            leftOut.push_back(Dir + c.Link);
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    std::vector<std::string> named = List.LeftOut;
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, leftOut);
+
+    // The upload folder reached through a link of its own: what lies inside still goes.
+    const std::string viaLink = Temp.path().toStdString() + "/hochladen";
+    fs::create_directory_symlink(Dir, viaLink);
+    List.Button2Click(viaLink + "/", "");
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), viaLink + "/start.htm"), 1);
+    named = List.LeftOut;
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named.size(), leftOut.size());
 }
 
 TEST(UploadRemoteFolder, FollowsTheFolderSettingWrittenEitherWay) {

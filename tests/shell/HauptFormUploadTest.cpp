@@ -8,12 +8,15 @@
 #include "transfer/WebCopy.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
+#include <set>
 #include <utility>
 
 namespace {
@@ -74,12 +77,22 @@ TEST_F(TUploadWindowTest, SendsTheUploadFolderAndReportsCompletion) {
     EXPECT_FALSE(HauptForm->CommandsHeld());
 }
 
-TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
+TEST_F(TUploadWindowTest, FailedConnectionOrLoginIsSaidAsSuchAndNeverAsMessage4) {
+    const std::string refused =
+        "Der FTP-Server 127.0.0.1 hat die Anmeldung abgelehnt: der Benutzername oder das "
+        "Passwort ist falsch.\r\nBitte prüfen sie die Angaben unter \"Firmendaten und FTP\".";
     struct TCase {
         const char* Name;
         bool ClosedPort;
         const char* Password;
-    } cases[] = {{"wrong password", false, "falsch!"}, {"closed port", true, "geheim"}};
+        std::vector<std::string> Messages; // before the summary
+    } cases[] = {
+        {"wrong password", false, "falsch!", {refused}},
+        {"closed port",
+         true,
+         "geheim",
+         {"Cannot connect to FTP server 127.0.0.1", "Konnte leider keine Verbindung herstellen."}},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Answers->Shown.clear();
@@ -87,12 +100,13 @@ TEST_F(TUploadWindowTest, FailedConnectionGivesMessage2AndNeverMessage4) {
         SetFtp(c.ClosedPort ? ClosedPort() : server.Port(), c.Password);
         HauptForm->Button3Click();
 
-        const std::vector<std::string> texts = Texts();
-        ASSERT_EQ(texts.size(), 3u);
-        EXPECT_EQ(texts[0], "Cannot connect to FTP server 127.0.0.1");
-        EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
-        EXPECT_TRUE(texts[2].starts_with(Summary)) << texts[2];
-        EXPECT_TRUE(Contains(texts[2], "(5 von 5 Dateien)")) << texts[2];
+        std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), c.Messages.size() + 1);
+        const std::string summary = texts.back();
+        texts.pop_back();
+        EXPECT_EQ(texts, c.Messages);
+        EXPECT_TRUE(summary.starts_with(Summary)) << summary;
+        EXPECT_TRUE(Contains(summary, "(5 von 5 Dateien)")) << summary;
         EXPECT_TRUE(ReadTree(server.Home()).empty());
         ExpectNoPasswordShown(c.Password);
         EXPECT_FALSE(HauptForm->CommandsHeld());
@@ -279,4 +293,85 @@ TEST_F(TUploadWindowTest, CompanyPageRefusesALineBreakInAnFtpSettingAndKeepsIt) 
         DataModul->ftp->Cancel();
         EXPECT_EQ(c.Field->AsString(), before);
     }
+}
+
+TEST_F(TUploadWindowTest, LinkLeadingOutOfTheFolderIsNamedAndNotSent) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    const std::string outside = Folder.Path() + "projekt/outside.txt";
+    WriteFile(outside, "Kundenliste");
+    std::filesystem::create_symlink("../outside.txt", UploadDir + "link.txt");
+    std::filesystem::create_symlink("../index.htm", UploadDir + "bilder/start.htm");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], Summary + "\r\nNicht gesendet, weil sie auf etwas außerhalb des Ordners "
+                                  "verweisen (1 Verweise):\r\nlink.txt");
+    const std::map<std::string, std::string> arrived = ReadTree(server.Home() + "shop");
+    EXPECT_EQ(arrived.count("link.txt"), 0u);
+    EXPECT_EQ(arrived.at("bilder/start.htm"), "<html>Start</html>");
+    for (const auto& [name, contents] : arrived)
+        EXPECT_EQ(contents.find("Kundenliste"), std::string::npos) << name;
+}
+
+TEST_F(TUploadWindowTest, FileTheServerCutShortIsNamedAndNeverCompleted) {
+    TFtpServer server(Truncating(4096, true));
+    SetFtp(server.Port(), "geheim");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_EQ(texts[0], Summary + "\r\nAuf dem Server kamen nicht alle Bytes an (1 Dateien):\r\n"
+                                  "bilder/groß #2.jpg\r\nNicht übertragen (1 von 5 Dateien):\r\n"
+                                  "bilder/groß #2.jpg");
+    EXPECT_EQ(ReadTree(server.Home() + "shop").at("index.htm"), "<html>Start</html>");
+}
+
+TEST_F(TUploadWindowTest, ProgressDialogKeepsRateAndTimeCurrentWhileTheServerIsSlow) {
+    TFtpServer server(Throttled(512 * 1024));
+    SetFtp(server.Port(), "geheim", "");
+    WriteFile(UploadDir + "bilder/groß #2.jpg", std::string(2 * 1024 * 1024, 'j'));
+    struct TSample {
+        qint64 Ms;
+        QString FilesLeft;
+        int Bar;
+        QString Rate;
+        QString TimeLeft;
+    };
+    std::vector<TSample> samples;
+    QElapsedTimer clock;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TWebCopyDialog* dialog = HauptForm->WebCopy1Dialog;
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!clock.isValid())
+            clock.start();
+        auto text = [dialog](const char* name) { return dialog->findChild<QLabel*>(name)->text(); };
+        samples.push_back({clock.elapsed(), text("FilesLeft"),
+                           dialog->findChild<QProgressBar*>("Bar")->value(), text("Rate"),
+                           text("TimeLeft")});
+    });
+    poll.start();
+    HauptForm->Button3Click();
+    poll.stop();
+
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Der Vorgang wurde abgeschlossen."});
+    // While the large file goes, a second after the start: rate and remaining time are shown
+    // and move on; the bar reaches 100 % only when every file is confirmed.
+    std::set<QString> rates;
+    for (const TSample& s : samples) {
+        if (s.FilesLeft == "0")
+            continue;
+        EXPECT_LT(s.Bar, 100) << s.Ms;
+        if (s.Ms < 1000)
+            continue;
+        EXPECT_NE(s.Rate, "-") << s.Ms;
+        EXPECT_NE(s.TimeLeft, "-") << s.Ms;
+        rates.insert(s.Rate);
+    }
+    EXPECT_GE(rates.size(), 2u);
 }

@@ -7,7 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -82,6 +86,29 @@ TEST(FtpUrlPath, EncodesEveryFolderAndTheName) {
         EXPECT_EQ(FtpUrlPath(c.Folder, c.Name), c.Path) << c.Folder << " " << c.Name;
 }
 
+TEST(ListedSize, ReadsTheSizeOfTheFileFromUnixAndWindowsListings) {
+    struct TCase {
+        const char* Listing;
+        const char* Name;
+        std::int64_t Size;
+    } cases[] = {
+        {"-rw-r--r--   1 kunde    kunde        4096 Dec 14 19:30 Bild groß.jpg\r\n",
+         "Bild groß.jpg", 4096},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan  1  2025 a.htm\r\n-rw-r--r-- 1 ftp ftp 20 Jan  1  2025 "
+         "b.htm\r\n",
+         "b.htm", 20},
+        {"12-14-26  07:30PM                 1234 index.htm\r\n", "index.htm", 1234},
+        {"12-14-26  07:30PM       <DIR>          index.htm\r\n", "index.htm", -1},
+        {"drwxr-xr-x 2 ftp ftp 4096 Jan  1  2025 index.htm\r\n", "index.htm", -1},
+        {"drwxr-xr-x 2 1000 1000 4096 Jan  1  2025 index.htm\r\n", "index.htm", -1},
+        {"-rw-r--r-- 1 1000 1000 77 Jan  1  2025 index.htm\n", "index.htm", 77},
+        {"-rw-r--r-- 1 ftp ftp 10 Jan  1  2025 anderes.htm\r\n", "index.htm", -1},
+        {"", "index.htm", -1},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ListedSize(c.Listing, c.Name), c.Size) << c.Listing;
+}
+
 class TWebCopyModeTest : public TWebCopyTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TWebCopyModeTest, SendsEveryItemIntoItsFolderByteForByte) {
@@ -152,19 +179,22 @@ TEST_F(TWebCopyTest, ProxyCarriesTheConnectionWithItsCredentials) {
         << requests;
 }
 
-TEST_F(TWebCopyTest, FailedConnectionIsReportedAndStoresNothing) {
+TEST_F(TWebCopyTest, FailedConnectionOrLoginIsReportedAndStoresNothing) {
     struct TCase {
         const char* Name;
         bool ClosedPort;
         const char* Password;
         const char* Host;
+        bool LoginRefused; // the server answers 530 to the login
     } cases[] = {
-        {"wrong password", false, "falsch", "127.0.0.1"},
-        {"closed port", true, "geheim", "127.0.0.1"},
-        {"host of blanks", false, "geheim", "   "},
+        {"wrong password", false, "falsch", "127.0.0.1", true},
+        {"no password", false, "", "127.0.0.1", true},
+        {"closed port", true, "geheim", "127.0.0.1", false},
+        {"host of blanks", false, "geheim", "   ", false},
         // A line break would end the PASS command and send the rest as commands of their own.
-        {"line break in the password", false, "geheim\r\nDELE index.htm\r\nRMD shop", "127.0.0.1"},
-        {"line break in the host", false, "geheim", "127.0.0.1\r\nDELE index.htm"},
+        {"line break in the password", false, "geheim\r\nDELE index.htm\r\nRMD shop", "127.0.0.1",
+         false},
+        {"line break in the host", false, "geheim", "127.0.0.1\r\nDELE index.htm", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -185,10 +215,16 @@ TEST_F(TWebCopyTest, FailedConnectionIsReportedAndStoresNothing) {
             copy.Stop();
         };
         copy.Execute();
-        EXPECT_EQ(events,
-                  (std::vector<std::string>{std::string("6 Cannot connect to FTP server ") + c.Host,
-                                            "connect error"}));
-        EXPECT_EQ(copy.StopReason(), TRunStop::ConnectFailed);
+        // A refused login is said as such, and the run ends by itself.
+        if (c.LoginRefused) {
+            EXPECT_EQ(events, std::vector<std::string>{"7 Login refused by FTP server 127.0.0.1"});
+            EXPECT_EQ(copy.StopReason(), TRunStop::LoginRefused);
+        } else {
+            EXPECT_EQ(events, (std::vector<std::string>{
+                                  std::string("6 Cannot connect to FTP server ") + c.Host,
+                                  "connect error"}));
+            EXPECT_EQ(copy.StopReason(), TRunStop::ConnectFailed);
+        }
         EXPECT_EQ(copy.Results(), (TResults{TItemResult::Failed, NotSent}));
         EXPECT_TRUE(ReadTree(server.Home()).empty());
         EXPECT_EQ(server.Commands().find("DELE"), std::string::npos) << server.Commands();
@@ -311,4 +347,102 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(TWebCopyTest, FileTheServerDidNotStoreWholeIsNotCountedAsSent) {
+    // With SIZE, and through the listing where the server does not know SIZE.
+    for (const bool answersSize : {true, false}) {
+        SCOPED_TRACE(answersSize ? "SIZE" : "listing");
+        TFtpServer server(Truncating(4096, answersSize));
+        TWebCopy copy;
+        std::vector<std::string> events;
+        copy.OnErrorInfo = [&events](int code, const std::string& text) {
+            events.push_back(std::to_string(code) + " " + text);
+        };
+        struct TFile {
+            const char* Name;
+            std::size_t Size;
+            const char* Folder;
+            TItemResult Result;
+        } files[] = {
+            {"klein.htm", 100, "", Sent},
+            {"Bild groß.jpg", 10000, "shop", TItemResult::Incomplete},
+            {"genau.htm", 4096, "shop", Sent},
+            {"leer.htm", 0, "", Sent},
+        };
+        TResults expected;
+        for (const TFile& f : files) {
+            const std::string path = Local.path().toStdString() + "/" + f.Name;
+            WriteFile(path, RandomBytes(f.Size));
+            TWebCopyItem item;
+            item.URL = path;
+            item.TargetDir = f.Folder;
+            item.FTPHost = "127.0.0.1";
+            item.FTPPort = server.Port();
+            item.FTPUserID = "kunde";
+            item.FTPPassword = "geheim";
+            copy.AddItem(item);
+            expected.push_back(f.Result);
+        }
+        copy.Execute();
+
+        EXPECT_EQ(copy.Results(), expected);
+        EXPECT_EQ(events, std::vector<std::string>{"1 Incomplete target file shop/Bild groß.jpg"});
+        EXPECT_EQ(ReadFile(server.Home() + "shop/genau.htm"), RandomBytes(4096));
+        const std::string commands = server.Commands();
+        EXPECT_NE(commands.find(answersSize ? "SIZE Bild groß.jpg" : "LIST Bild groß.jpg"),
+                  std::string::npos)
+            << commands;
+    }
+}
+
+TEST_F(TWebCopyTest, ProgressCountsWhatTheServerHasTakenNeverAllBeforeItsAnswer) {
+    const std::size_t size = 1024 * 1024;
+    const std::string path = Local.path().toStdString() + "/gross.bin";
+    WriteFile(path, RandomBytes(size));
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        // A slow server: what goes into the socket is far ahead of what the server has read.
+        TFtpServer server(Throttled(256 * 1024));
+        TWebCopy copy;
+        TWebCopyItem item;
+        item.URL = path;
+        item.FTPHost = "127.0.0.1";
+        item.FTPPort = server.Port();
+        item.FTPUserID = "kunde";
+        item.FTPPassword = "geheim";
+        copy.AddItem(item);
+        copy.FTPPassive = passive;
+        struct TReport {
+            std::int64_t Done;
+            std::int64_t Total;
+            std::int64_t Stored; // on the server's disk at that moment
+        };
+        std::vector<TReport> reports;
+        bool doneSeen = false;
+        copy.OnCopyProgress = [&](int, std::int64_t done, std::int64_t total) {
+            std::error_code error;
+            const auto stored = fs::file_size(server.Home() + "gross.bin", error);
+            reports.push_back({done, total, error ? 0 : static_cast<std::int64_t>(stored)});
+        };
+        copy.OnFileDone = [&](int) { doneSeen = true; };
+        copy.Execute();
+
+        ASSERT_TRUE(doneSeen);
+        ASSERT_GE(reports.size(), 3u);
+        // What the server holds in its receive buffer counts as taken; the socket's own send
+        // buffer, which takes the whole file at once, does not.
+        constexpr std::int64_t ReceiveBuffer = 640 * 1024;
+        std::int64_t most = 0;
+        for (const TReport& r : reports) {
+            EXPECT_EQ(r.Total, static_cast<std::int64_t>(size));
+            EXPECT_LT(r.Done, r.Total);
+            EXPECT_LE(r.Done, r.Stored + ReceiveBuffer) << r.Done << " " << r.Stored;
+            most = std::max(most, r.Done);
+        }
+        EXPECT_GT(most, 0) << "the server's progress shows";
+        EXPECT_TRUE(
+            std::is_sorted(reports.begin(), reports.end(),
+                           [](const TReport& a, const TReport& b) { return a.Done < b.Done; }));
+    }
 }

@@ -43,6 +43,10 @@ TFtpServer::TFtpServer(const TOptions& options) {
         arguments << "--refuse" << QString::fromStdString(options.Refuse);
     if (options.Throttle > 0)
         arguments << "--throttle" << QString::number(options.Throttle);
+    if (options.Keep > 0)
+        arguments << "--keep" << QString::number(options.Keep);
+    if (options.NoSize)
+        arguments << "--no-size";
     if (options.Stall)
         arguments << "--stall";
     Server = std::make_unique<THelperProcess>("ftp_server.py", arguments);
@@ -65,6 +69,13 @@ TFtpServer::TOptions Refusing(const std::string& name) {
 TFtpServer::TOptions Throttled(int bytesPerSecond) {
     TFtpServer::TOptions options;
     options.Throttle = bytesPerSecond;
+    return options;
+}
+
+TFtpServer::TOptions Truncating(int keep, bool answersSize) {
+    TFtpServer::TOptions options;
+    options.Keep = keep;
+    options.NoSize = !answersSize;
     return options;
 }
 

@@ -28,9 +28,11 @@ public:
     struct TOptions {
         std::string User = "kunde";
         std::string Password = "geheim";
-        std::string Refuse; // name of a folder or file that the server will not create
-        int Throttle = 0;   // bytes per second on the data connections; 0: full speed
-        bool Stall = false; // accepts connections and never answers
+        std::string Refuse;  // name of a folder or file that the server will not create
+        int Throttle = 0;    // bytes per second on the data connections; 0: full speed
+        bool Stall = false;  // accepts connections and never answers
+        int Keep = 0;        // keeps only the first bytes of every file it stores; 0: all
+        bool NoSize = false; // answers SIZE as an unknown command
     };
     TFtpServer() : TFtpServer(TOptions()) {}
     explicit TFtpServer(const TOptions& options);
@@ -52,6 +54,9 @@ private:
 TFtpServer::TOptions Refusing(const std::string& name);
 TFtpServer::TOptions Throttled(int bytesPerSecond);
 TFtpServer::TOptions Stalling();
+// A server that keeps only the first `keep` bytes of every file and still reports it stored;
+// without `answersSize` it does not know SIZE either.
+TFtpServer::TOptions Truncating(int keep, bool answersSize);
 
 // A tunnelling HTTP proxy that records each request line and its proxy credentials.
 class TConnectProxy {

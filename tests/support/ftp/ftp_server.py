@@ -2,7 +2,8 @@
 """A small FTP server for the upload tests, on 127.0.0.1 and a free port.
 
 Prints "PORT <n>" once it listens. Options let a test refuse one folder or file name, slow the data
-connections down, record every command, or accept connections without ever answering.
+connections down, record every command, keep only the start of every stored file (and not know
+SIZE), or accept connections without ever answering.
 """
 import argparse
 import os
@@ -25,6 +26,9 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, help="bytes per second")
     parser.add_argument("--log", default="", help="file that receives every command")
     parser.add_argument("--stall", action="store_true", help="accept, never answer")
+    parser.add_argument("--keep", type=int, default=0,
+                        help="keep only this many bytes of every stored file, still answer 226")
+    parser.add_argument("--no-size", action="store_true", help="answer SIZE as unknown")
     args = parser.parse_args()
 
     if args.stall:
@@ -52,6 +56,17 @@ def main():
                 self.respond("553 File creation refused.")
                 return
             return super().ftp_STOR(file, mode)
+
+        def on_file_received(self, file):
+            if args.keep:
+                with open(file, "r+b") as stored:
+                    stored.truncate(min(args.keep, os.path.getsize(file)))
+
+        def ftp_SIZE(self, path):
+            if args.no_size:
+                self.respond('502 Command "SIZE" not implemented.')
+                return
+            return super().ftp_SIZE(path)
 
     Handler.authorizer = authorizer
     # A refused login answers at once, so that the tests need not wait.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The desktop's trash in the freedesktop.org layout: a folder with "files/" (the trashed
+// entries) and "info/" (one NAME.trashinfo per entry: where it came from and when).
+
+// The trash that takes entries of the folder `folder`, made when it is missing, as the layout
+// allows: the user's own, $XDG_DATA_HOME/Trash (default ~/.local/share/Trash, with the folders
+// above it), when `folder` lies on the disk of the user's data folder; else the disk's own,
+// <top>/.Trash/<uid> where the disk has a sticky ".Trash" that is no link, or <top>/.Trash-<uid>.
+// Empty when no trash can be had (the user's data folder cannot be made, a read-only disk).
+std::string TrashFolderFor(const std::string& folder);
+
+// Moves `path` (a link as the link, never what it points to) into `trash` (from
+// TrashFolderFor) under a name not yet taken there, with its info file. False when the entry
+// could not be moved; it then stays where it was and no info file is left behind.
+bool MoveToTrash(const std::string& path, const std::string& trash);
