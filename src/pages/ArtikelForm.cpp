@@ -7,6 +7,7 @@
 #include "controls/DBMemo.h"
 #include "controls/DBNavigator.h"
 #include "controls/DBTreeView.h"
+#include "controls/TextLength.h"
 #include "data/DataModul.h"
 #include "pagekit/LangBinding.h"
 #include "pagekit/MainForm.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using pagekit::HauptForm;
@@ -50,11 +52,16 @@ TArtikelForm::TArtikelForm(QWidget* host) : TPage(host) {
     };
     Actions->AskText = [this](const std::string& caption, const std::string& prompt,
                               const std::string& text) -> std::optional<std::string> {
-        bool ok = false;
-        QString answer = QInputDialog::getText(this, QString::fromStdString(caption),
-                                               QString::fromStdString(prompt), QLineEdit::Normal,
-                                               QString::fromStdString(text), &ok);
-        return ok ? std::optional<std::string>(answer.toStdString()) : std::nullopt;
+        // The answer is a group's name: no longer than the name field holds.
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(QString::fromStdString(caption));
+        dialog.setLabelText(QString::fromStdString(prompt));
+        dialog.setTextValue(QString::fromStdString(text));
+        if (auto* edit = dialog.findChild<QLineEdit*>())
+            TextLength::Limit(edit, TextLength::Of(DataModul->groupsName));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue().toStdString();
     };
 
     auto* outer = new QVBoxLayout(this);
@@ -156,6 +163,8 @@ QWidget* TArtikelForm::BuildGroupSide() {
     JfMemoBar1 = new TDBMemoBar(JfDbMemo1, page);
     JfMemoBar1->setObjectName("JfMemoBar1");
     JfDbMemo1->Bind(&Actions->groupssc, "Info");
+    // Typing here into a project without groups would make a group without name and parent.
+    JfDbMemo1->SetNeedsRecord(QString::fromUtf8("Legen Sie zuerst eine Gruppe an"));
     JfDbMemo1->setFixedHeight(130);
     connect(JfDbMemo1, &TDBMemo::Entered, this, [this] { gview->Updating = true; });
     connect(JfDbMemo1, &TDBMemo::Left, this, [this] { gview->Updating = false; });
@@ -415,6 +424,10 @@ void TArtikelForm::FormShow() {
     JfDbGrid1->SetColumnCaption(colprice_two, Caption(second));
     BindCaption(Price_oneCaption, HauptForm->lang, first);
     BindCaption(price_twoCaption, HauptForm->lang, second);
+    // Without a group the work starts in the tree (Insert names the first group); the window
+    // gives the focus to the page's first text field once the page is shown, so this follows.
+    if (DataModul->groups->IsEmpty())
+        QTimer::singleShot(0, gview, [tree = gview] { tree->setFocus(Qt::OtherFocusReason); });
 }
 
 void TArtikelForm::FormHide() {
@@ -450,6 +463,7 @@ void TArtikelForm::JfMenuItem7Click() {
 
 void TArtikelForm::JfMenuItem10Click() {
     Actions->NewArticle();
+    JfDbGrid1->FocusCurrentRow();
 }
 
 void TArtikelForm::JfMenuItem11Click() {

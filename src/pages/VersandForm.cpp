@@ -167,6 +167,7 @@ void TVersandForm::FormShow() {
 
 void TVersandForm::JfMenuItem10Click() {
     TSettingsTables::NewRow(*DataModul->shipping);
+    shippingGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem11Click() {
@@ -175,6 +176,7 @@ void TVersandForm::JfMenuItem11Click() {
 
 void TVersandForm::JfMenuItem2Click() {
     TSettingsTables::NewRow(*DataModul->dis_amount);
+    dis_amountGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem3Click() {
@@ -183,6 +185,7 @@ void TVersandForm::JfMenuItem3Click() {
 
 void TVersandForm::JfMenuItem5Click() {
     TSettingsTables::NewRow(*DataModul->dis_weight);
+    dis_weightGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem6Click() {
@@ -191,6 +194,7 @@ void TVersandForm::JfMenuItem6Click() {
 
 void TVersandForm::JfMenuItem8Click() {
     TSettingsTables::NewRow(*DataModul->dis_price);
+    dis_priceGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem12Click() {

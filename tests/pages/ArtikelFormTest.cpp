@@ -13,7 +13,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <functional>
 
 namespace {
 
@@ -323,10 +327,16 @@ TEST_F(TArtikelFormTest, RightClickBesideTheNodesOpensThePopupForTheSelectedGrou
 TEST_F(TArtikelFormTest, ArticleCommandsAppendWithDefaultsAndDeleteWithoutAQuestion) {
     TDBTreeView& tree = *Page->gview;
     tree.Select(NodeNamed(tree, "Sachbücher"));
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    tree.setFocus();
     Page->JfMenuItem10->trigger();
     EXPECT_EQ(DataModul->items->State(), TDataSetState::dsInsert);
     EXPECT_EQ(DataModul->itemsParent->AsInteger(), 3);
     EXPECT_EQ(Page->JfDbGrid1->model()->rowCount(), 5) << "the new row is shown";
+    // The keyboard is in the new row's name, where the navigator's insert puts it too.
+    EXPECT_TRUE(Page->JfDbGrid1->hasFocus());
+    EXPECT_EQ(Page->JfDbGrid1->currentIndex(), Page->JfDbGrid1->model()->index(4, 1));
     DataModul->itemsName->SetAsString("Atlas");
     Page->JfMenuItem10->trigger(); // posts the first, then appends another
     EXPECT_EQ(Stored("items", "SELECT Parent FROM items WHERE Name = 'Atlas'"), "3");
@@ -349,4 +359,115 @@ TEST_F(TArtikelFormTest, ARefusedNewGroupIsShownAndTheCommandStillCleansUp) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     DataModul->groups->Cancel();
     EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
+}
+
+// A project without groups: the description of a group takes no input and says why, the keys go
+// to the tree, and nothing typed makes a group record.
+class TArtikelFormNoGroupTest : public TArtikelFormTest {
+protected:
+    void Fill() override {}
+};
+
+TEST_F(TArtikelFormNoGroupTest, TheGroupDescriptionWaitsForAGroupAndTheTreeHasTheKeys) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    QApplication::processEvents();
+    EXPECT_TRUE(Page->gview->hasFocus());
+    EXPECT_FALSE(Page->JfDbMemo1->isEnabled());
+    EXPECT_EQ(Page->JfDbMemo1->placeholderText(), "Legen Sie zuerst eine Gruppe an");
+    QTest::keyClicks(Page->JfDbMemo1, "Text");
+    Page->JfMemoBar1->actions()[4]->trigger(); // "Einfügen"
+    Choose("JfMenuItem34");
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "0");
+    Choose("JfMenuItem17");
+    ASSERT_TRUE(ArtikelForm);
+    ArtikelForm->JfMenuItem2->trigger();
+    EXPECT_TRUE(ArtikelForm->JfDbMemo1->isEnabled()) << "a group to describe";
+    EXPECT_TRUE(ArtikelForm->JfDbMemo1->placeholderText().isEmpty());
+}
+
+namespace {
+
+// The line edit that has the keyboard, when it is one.
+QLineEdit* FocusedEdit() {
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+// Types the text key by key into the focused edit and presses Return.
+void TypeAndReturn(const std::string& text) {
+    for (char c : text)
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Insert in the tree adds a group and opens its name for typing at once, the caption selected,
+// so that the first key starts the new name.
+TEST_F(TArtikelFormTest, TheTreesInsertOpensTheNewGroupsNameForTyping) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Insert);
+    QApplication::processEvents();
+    QLineEdit* editor = FocusedEdit();
+    ASSERT_NE(editor, nullptr) << "the in-place editor is open";
+    EXPECT_TRUE(tree.isAncestorOf(editor));
+    EXPECT_EQ(editor->text(), "New item");
+    EXPECT_EQ(editor->selectedText(), "New item");
+    TypeAndReturn("Jazz");
+    EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Parent = 4"), "Jazz");
+    EXPECT_EQ(Shape(tree), "Bücher[Romane Sachbücher] Musik[Jazz]");
+}
+
+// A group's name holds 50 characters: the rename dialog and the tree's in-place editor take no
+// more and say so, and the name stored is exactly what the editor showed.
+TEST_F(TArtikelFormTest, EveryEditorOfAGroupNameStopsAtTheFieldsSize) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    TDBTreeView& tree = *Page->gview;
+    const std::string typed(60, 'x');
+    struct TCase {
+        const char* Group;
+        std::function<void()> Open;
+    };
+    const std::vector<TCase> cases{
+        {"Romane", [&] { tree.EditText(tree.Selected()); }},
+        {"Musik", [&] { Page->JfMenuItem5->trigger(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Group);
+        tree.Select(NodeNamed(tree, c.Group));
+        const int id = tree.Selected()->Id();
+        QString shown;
+        bool typedInto = false;
+        // The rename dialog is modal: its keys are typed once it is open.
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QLineEdit* editor = dialog ? dialog->findChild<QLineEdit*>() : FocusedEdit();
+            if (!editor) {
+                if (dialog)
+                    dialog->close();
+                return;
+            }
+            typedInto = true;
+            EXPECT_EQ(editor->maxLength(), 50);
+            editor->selectAll();
+            for (char k : typed)
+                QTest::keyClick(editor, k);
+            shown = editor->text();
+            EXPECT_EQ(QToolTip::text(), "Höchstens 50 Zeichen");
+            QTest::keyClick(editor, Qt::Key_Return);
+        });
+        c.Open();
+        QApplication::processEvents();
+        QApplication::processEvents(); // the in-place editor hands its text over after the key
+        ASSERT_TRUE(typedInto);
+        EXPECT_EQ(shown.toStdString(), std::string(50, 'x'));
+        EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Id = " + std::to_string(id)),
+                  shown.toStdString());
+    }
 }

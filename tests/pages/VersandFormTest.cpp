@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -235,6 +236,39 @@ TEST_F(TVersandFormTest, NewAndDeleteCommandsWorkOnEachGridWithoutAQuestion) {
     }
     EXPECT_TRUE(Answers->Shown.empty());
     Screenshot("versand-empty-grid");
+}
+
+// Each "new" command leaves the keyboard in the new row's first cell, as the navigator's insert
+// does: what is typed next goes into the new row.
+TEST_F(TVersandFormTest, EveryNewRowCommandPutsTheFocusIntoTheNewRow) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    struct TCase {
+        QAction* New;
+        TDBGrid* Grid;
+        TTable* Table;
+        int Tab;
+        const char* Typed;
+        const char* Field;
+    };
+    const std::vector<TCase> cases{
+        {Page->JfMenuItem10, Page->shippingGrid, DataModul->shipping, 0, "Bar", "Name"},
+        {Page->JfMenuItem2, Page->dis_amountGrid, DataModul->dis_amount, 1, "7", "Fromamount"},
+        {Page->JfMenuItem5, Page->dis_weightGrid, DataModul->dis_weight, 2, "7", "Fromweight"},
+        {Page->JfMenuItem8, Page->dis_priceGrid, DataModul->dis_price, 3, "7", "Fromprice"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Field);
+        Page->Pages->setCurrentIndex(c.Tab);
+        Page->Pages->tabBar()->setFocus();
+        c.New->trigger();
+        ASSERT_EQ(c.Table->State(), TDataSetState::dsInsert);
+        EXPECT_TRUE(c.Grid->hasFocus());
+        EXPECT_EQ(c.Grid->currentIndex().row(), c.Grid->Model()->CurrentRow());
+        EXPECT_EQ(c.Grid->currentIndex().column(), 0);
+        TypeIntoFocus(c.Typed);
+        EXPECT_EQ(c.Table->FieldByName(c.Field).AsString(), c.Typed);
+        c.Table->Cancel();
+    }
 }
 
 TEST_F(TVersandFormTest, HidingPostsAndClosesInItsOrderAndTheTablesReopenAtTheirFirstRow) {
