@@ -11,10 +11,14 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 
 using pagekit::HauptForm;
@@ -34,10 +38,6 @@ TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
     QVBoxLayout* outer = TitledColumn(63);
     Pages = new QTabWidget(this);
     Pages->setObjectName("Pages");
-    // All five tabs stay in sight at the window's starting width: captions that do not fit are
-    // shortened in the middle, so "... nach Menge", "... nach Gewicht" stay apart.
-    Pages->setUsesScrollButtons(false);
-    Pages->setElideMode(Qt::ElideMiddle);
 
     shippingGrid = new TDBGrid(this);
     shippingGrid->setObjectName("shippingGrid");
@@ -70,8 +70,47 @@ TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
                {"JfMenuItem8", 130, &JfMenuItem8, &TVersandForm::JfMenuItem8Click},
                {"JfMenuItem12", 131, &JfMenuItem12, &TVersandForm::JfMenuItem12Click});
     AddTab(Pages, BuildOptionalTab(), 129);
-    outer->addWidget(Pages, 1);
+    ListCaptions();
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(PageList);
+    row->addWidget(Pages, 1);
+    outer->addLayout(row, 1);
     FormCreate(std::move(tables));
+}
+
+// Five captions as tabs need more than the window's starting width: shortened, they would read
+// "Zahlung…hkeiten". In a list beside the pages each caption stands whole, wrapped at a blank
+// where a line is too narrow for it.
+void TVersandForm::ListCaptions() {
+    PageList = new QListWidget(this);
+    PageList->setObjectName("PageList");
+    PageList->setWordWrap(true);
+    PageList->setTextElideMode(Qt::ElideNone);
+    PageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PageList->setSpacing(2);
+    int widest = 0;
+    for (int i = 0; i < Pages->count(); ++i) {
+        auto* item = new QListWidgetItem(Pages->tabText(i), PageList);
+        item->setToolTip(Pages->tabToolTip(i));
+        for (const QString& word : Pages->tabText(i).split(' '))
+            widest = std::max(widest, PageList->fontMetrics().horizontalAdvance(word));
+    }
+    // The longest word fits a line; the list is no wider than the longest word asks. Each item
+    // is as high as its wrapped lines.
+    const int line = widest + 12;
+    PageList->setFixedWidth(line + 2 * PageList->frameWidth() + 2 * PageList->spacing() + 4);
+    for (int i = 0; i < PageList->count(); ++i) {
+        QListWidgetItem* item = PageList->item(i);
+        const QRect text = PageList->fontMetrics().boundingRect(QRect(0, 0, line - 8, 1000),
+                                                                Qt::TextWordWrap, item->text());
+        item->setSizeHint(QSize(line, text.height() + 10));
+    }
+    Pages->tabBar()->hide();
+    PageList->setCurrentRow(Pages->currentIndex());
+    connect(PageList, &QListWidget::currentRowChanged, Pages, &QTabWidget::setCurrentIndex);
+    connect(Pages, &QTabWidget::currentChanged, PageList,
+            qOverload<int>(&QListWidget::setCurrentRow));
 }
 
 TDBGrid* TVersandForm::TierGrid(const char* name, const char* threshold, bool whole) {

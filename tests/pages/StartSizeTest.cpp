@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -51,13 +52,26 @@ TEST_F(TStartSizeTest, TheArticlePagesFitTheStartingWindow) {
     EXPECT_GE(Page->PricetextEdit->width(), 180) << "room for a sentence";
 }
 
-TEST_F(TStartSizeTest, EveryShippingTabIsInSightAtTheStartingWidth) {
+// Every caption of the shipping page reads whole at the starting width, and choosing one shows
+// its page.
+TEST_F(TStartSizeTest, EveryShippingCaptionStandsWholeAtTheStartingWidth) {
     Choose("JfMenuItem19");
     ASSERT_TRUE(VersandForm);
     StartSize();
-    QTabBar* tabs = VersandForm->Pages->tabBar();
-    ASSERT_EQ(tabs->count(), 5);
-    for (int tab = 0; tab < tabs->count(); ++tab)
-        EXPECT_LE(tabs->tabRect(tab).right(), tabs->width()) << "tab " << tab;
+    QListWidget* list = VersandForm->PageList;
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_FALSE(VersandForm->Pages->tabBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        EXPECT_EQ(item->text(), VersandForm->Pages->tabText(i));
+        const QRect room = list->visualItemRect(item);
+        EXPECT_LE(room.right(), list->viewport()->width()) << item->text().toStdString();
+        const QRect needed = list->fontMetrics().boundingRect(
+            QRect(0, 0, room.width() - 8, 1000), Qt::TextWordWrap, item->text());
+        EXPECT_LE(needed.width(), room.width()) << item->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << item->text().toStdString();
+        list->setCurrentRow(i);
+        EXPECT_EQ(VersandForm->Pages->currentIndex(), i);
+    }
     EXPECT_LE(HauptForm->width(), StartWidth);
 }

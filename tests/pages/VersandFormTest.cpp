@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QTabBar>
+#include <QListWidget>
 #include <QTabWidget>
 
 namespace {
@@ -259,7 +259,7 @@ TEST_F(TVersandFormTest, EveryNewRowCommandPutsTheFocusIntoTheNewRow) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Field);
         Page->Pages->setCurrentIndex(c.Tab);
-        Page->Pages->tabBar()->setFocus();
+        Page->PageList->setFocus();
         c.New->trigger();
         ASSERT_EQ(c.Table->State(), TDataSetState::dsInsert);
         EXPECT_TRUE(c.Grid->hasFocus());
