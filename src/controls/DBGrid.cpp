@@ -306,6 +306,11 @@ void TDBGrid::SetRowHeight(int height) {
         TableModel->SetPictureHeight(height - 4);
 }
 
+void TDBGrid::SetMinimumRows(int rows) {
+    setMinimumHeight(GridHeader->sizeHint().height() +
+                     rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
+}
+
 void TDBGrid::ApplyFilter() {
     FilterTimer.stop();
     if (TableModel)

@@ -61,6 +61,9 @@ public:
     void AddBand(const QString& caption, int first, int last);
     void SetFilterRowVisible(bool visible);
     void SetRowHeight(int height);
+    // Keeps room for the header and that many rows (call after the row height and filter row
+    // are set).
+    void SetMinimumRows(int rows);
     TTableModel* Model() const { return TableModel; }
     TGridHeader* Header() const { return GridHeader; }
     // Applies the filter row's texts now (typing applies them after a short pause).

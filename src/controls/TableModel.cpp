@@ -5,6 +5,8 @@
 #include "picturefile/PictureFile.h"
 #include "platform/PlatformServices.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <cstdlib>
 
 namespace {
@@ -322,6 +324,14 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::EditRole && index.row() == Current && !col.Picture) {
         TField* field = FieldOf(index.column()); // the whole value, not the display format
         return field ? FieldText::Display(*field) : QVariant();
+    }
+    if (role == Qt::ForegroundRole || role == Qt::BackgroundRole) {
+        // A column that takes no typing looks like a read-only field.
+        TField* field = col.Picture ? nullptr : FieldOf(index.column());
+        if (!field || (flags(index) & Qt::ItemIsEditable))
+            return {};
+        return QApplication::palette().color(
+            QPalette::Disabled, role == Qt::ForegroundRole ? QPalette::Text : QPalette::Window);
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue((col.Decimal || col.WholeNumber ? Qt::AlignRight : Qt::AlignLeft) |

@@ -39,6 +39,12 @@ namespace {
 
 enum GridColumn { colThumb, colName, colItemno, colPrice_one, colprice_two, colTax };
 
+// The split between the group tree and the article pages that the merchant dragged, or empty.
+QByteArray& MerchantSplit() {
+    static QByteArray state;
+    return state;
+}
+
 } // namespace
 
 TArtikelForm::TArtikelForm(QWidget* host) : TPage(host) {
@@ -77,9 +83,16 @@ TArtikelForm::TArtikelForm(QWidget* host) : TPage(host) {
     ArticlePages->addTab(BuildPictureTab(), Caption(50));
     ArticlePages->addTab(BuildDescriptionTab(), Caption(80));
     split->addWidget(ArticlePages);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 900});
+    // The tree gets a share of every width the window grows by; the merchant's own split is
+    // kept for the run, for the next time the page is shown.
+    split->setObjectName("GroupSplit");
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({200, 560});
+    if (!MerchantSplit().isEmpty())
+        split->restoreState(MerchantSplit());
+    connect(split, &QSplitter::splitterMoved, this,
+            [split] { MerchantSplit() = split->saveState(); });
     outer->addWidget(split, 1);
 
     // Creation: the tables, the tree and the filter flag.
@@ -259,13 +272,6 @@ TDBLookupBox* TArtikelForm::Lookup(const char* field, TDataSource* list, const c
     return box;
 }
 
-QWidget* TArtikelForm::Titled(int labelId, QWidget* content) {
-    auto* box = new QGroupBox(Caption(labelId), this);
-    auto* layout = new QVBoxLayout(box);
-    layout->addWidget(content);
-    return box;
-}
-
 QWidget* TArtikelForm::BuildDetailsTab() {
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
@@ -274,6 +280,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
         auto* box = new QGroupBox(Caption(labelId), this);
         auto* layout = new QFormLayout(box);
         layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        // Tight rows: the short text below keeps five lines in the window's starting height.
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->setVerticalSpacing(4);
         for (const auto& [caption, field] : rows) {
             if (caption)
                 layout->addRow(caption, field);
@@ -316,10 +325,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     ParentLookup = Lookup("Parent", &Actions->groupslooksc, "Name");
     Group1Lookup = Lookup("Group1", &Actions->groupslooksc, "Name");
     Group2Lookup = Lookup("Group2", &Actions->groupslooksc, "Name");
-    auto* hint = label(268);
-    hint->setEnabled(false);
+    // "<Entf> zum löschen" is the lookups' tip.
     grid->addWidget(form(81, {{label(59), ParentLookup}, {label(138), Group1Lookup},
-                              {label(139), Group2Lookup}, {nullptr, hint}}),
+                              {label(139), Group2Lookup}}),
                     1, 0);
     StartpageCheck = new TDBCheckBox(this);
     StartpageCheck->setObjectName("StartpageCheck");
@@ -338,14 +346,24 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     ShortinfoMemo = new TDBMemo(this);
     ShortinfoMemo->setObjectName("ShortinfoMemo");
     ShortinfoMemo->Bind(&Actions->itemssc, "Shortinfo");
-    // Three lines at least; the panels above keep the window at its starting height.
-    ShortinfoMemo->setMinimumHeight(3 * ShortinfoMemo->fontMetrics().lineSpacing());
+    // Five lines at least at the window's starting size. The caption shares its line with the
+    // memo's bar, so that the lines have the room.
+    ShortinfoMemo->setMinimumHeight(5 * ShortinfoMemo->fontMetrics().lineSpacing() +
+                                    2 * ShortinfoMemo->frameWidth() +
+                                    2 * static_cast<int>(ShortinfoMemo->document()->documentMargin()));
     auto* shortBox = new QWidget(this);
     auto* shortLayout = new QVBoxLayout(shortBox);
     shortLayout->setContentsMargins(0, 0, 0, 0);
-    shortLayout->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
+    shortLayout->setSpacing(2);
+    auto* shortHead = new QHBoxLayout;
+    auto* shortCaption = label(101);
+    shortHead->addWidget(shortCaption);
+    shortHead->addSpacing(12);
+    shortHead->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
+    shortHead->addStretch(1);
+    shortLayout->addLayout(shortHead);
     shortLayout->addWidget(ShortinfoMemo);
-    grid->addWidget(Titled(101, shortBox), 2, 0, 1, 2);
+    grid->addWidget(shortBox, 2, 0, 1, 2);
     // Tab runs through the panels as they are read: left, right, then the next row.
     const std::vector<QWidget*> reading = {
         NameEdit,     ItemnoEdit,   SubtitleEdit,   Price_oneEdit, TaxEdit,        PricetextEdit,

@@ -175,7 +175,8 @@ QWidget* TVersandForm::BuildOptionalTab() {
     Dispatchprice_oneEdit = Edit(o, "Dispatchprice_one", TEditKind::Decimal, "0.00");
     dispatchprice_twoEdit = Edit(o, "dispatchprice_two", TEditKind::Decimal, "0.00");
     dispatchprice_twoEdit->setReadOnly(true);
-    dispatchprice_twoEdit->setFocusPolicy(Qt::NoFocus);
+    // Read-only fields look alike on every page: greyed, as the article's calculated price.
+    dispatchprice_twoEdit->SetAlwaysDisabled();
     DispatchtaxEdit = Edit(o, "Dispatchtax", TEditKind::Decimal, "0.00");
     DispatchCheck = Check(o, "Dispatch", 133);
     Dispatchprice_oneCaption = CaptionLabel(44);

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QSplitter>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <functional>
 
@@ -470,4 +472,35 @@ TEST_F(TArtikelFormTest, EveryEditorOfAGroupNameStopsAtTheFieldsSize) {
         EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Id = " + std::to_string(id)),
                   shown.toStdString());
     }
+}
+
+// The group tree gets its share of a wider window, and the split the merchant drags is kept when
+// the page is shown again.
+TEST_F(TArtikelFormTest, TheTreeGrowsWithTheWindowAndKeepsTheMerchantsSplit) {
+    QApplication::processEvents();
+    auto* split = Page->findChild<QSplitter*>("GroupSplit");
+    ASSERT_NE(split, nullptr);
+    const int narrow = split->sizes()[0];
+    HauptForm->resize(1600, 800);
+    QApplication::processEvents();
+    EXPECT_GT(split->sizes()[0], narrow + 50) << "a share of the 320 pixels more";
+
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(120, 0)),
+                     QPointF(handle->mapToGlobal(grip + QPoint(120, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(120, 0));
+    const int dragged = split->sizes()[0];
+    ASSERT_GT(dragged, narrow + 100);
+
+    Choose("JfMenuItem34");
+    Choose("JfMenuItem17");
+    ASSERT_TRUE(ArtikelForm);
+    QApplication::processEvents();
+    split = ArtikelForm->findChild<QSplitter*>("GroupSplit");
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->sizes()[0], dragged);
 }

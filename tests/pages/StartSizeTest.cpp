@@ -2,10 +2,14 @@
 
 #include "controls/DBChoice.h"
 #include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
+#include "pages/OptionenForm.h"
 #include "pages/VersandForm.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -74,4 +78,43 @@ TEST_F(TStartSizeTest, EveryShippingCaptionStandsWholeAtTheStartingWidth) {
         EXPECT_EQ(VersandForm->Pages->currentIndex(), i);
     }
     EXPECT_LE(HauptForm->width(), StartWidth);
+}
+
+// The window keeps its starting size whichever page and tab is shown; the memos and grids of
+// the pages keep room for five lines or rows in it.
+TEST_F(TStartSizeTest, EveryPageKeepsTheStartingSizeAndRoomForFiveLines) {
+    StartSize();
+    const QSize start = HauptForm->size();
+    for (const char* command : {"JfMenuItem17", "JfMenuItem18", "JfMenuItem19", "JfMenuItem22",
+                                "JfMenuItem23", "JfMenuItem24", "JfMenuItem25"}) {
+        Choose(command);
+        QApplication::processEvents();
+        QWidget* page = HauptForm->CurrentPage();
+        ASSERT_NE(page, nullptr) << command;
+        std::vector<QTabWidget*> tabs = {nullptr};
+        for (QTabWidget* t : page->findChildren<QTabWidget*>())
+            tabs.push_back(t);
+        for (QTabWidget* t : tabs) {
+            for (int i = 0; i < (t ? t->count() : 1); ++i) {
+                if (t)
+                    t->setCurrentIndex(i);
+                QApplication::processEvents();
+                EXPECT_EQ(HauptForm->size(), start) << command << " tab " << i;
+                EXPECT_LE(HauptForm->minimumSizeHint().height(), start.height())
+                    << command << " tab " << i;
+            }
+        }
+        if (auto* articles = qobject_cast<TArtikelForm*>(page)) {
+            articles->ArticlePages->setCurrentIndex(1);
+            QApplication::processEvents();
+            TDBMemo* memo = articles->ShortinfoMemo;
+            EXPECT_GE(memo->viewport()->height(), 5 * memo->fontMetrics().lineSpacing());
+        }
+        if (auto* options = qobject_cast<TOptionenForm*>(page)) {
+            for (TDBGrid* grid : {options->hiddenGrid, options->attributsGrid})
+                EXPECT_GE(grid->viewport()->height(),
+                          5 * grid->verticalHeader()->defaultSectionSize())
+                    << grid->objectName().toStdString();
+        }
+    }
 }

@@ -155,6 +155,13 @@ TEST_F(TVersandFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     Page->DispatchCheck->click();
     EXPECT_TRUE(Page->dispatchprice_twoEdit->isReadOnly());
     EXPECT_TRUE(Answers->Shown.empty());
+    // Read-only values look alike: the calculated flat rate greyed as the article's, the
+    // calculated grid column in the same grey, the columns that take typing as usual.
+    EXPECT_FALSE(Page->dispatchprice_twoEdit->isEnabled());
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_EQ(Page->shippingGrid->model()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(),
+              grey);
+    EXPECT_FALSE(Page->shippingGrid->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
     if (locale.active()) {
         EXPECT_EQ(Page->shippingGrid->model()->index(1, 1).data().toString(), "6,75");
         EXPECT_EQ(Page->Dispatchprice_oneEdit->text(), "3,95");
