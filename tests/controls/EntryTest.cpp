@@ -13,6 +13,24 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+namespace {
+
+// A grid of the columns over the source, shown in the form as the only control.
+TDBGrid* ShowGrid(QWidget& form, TDataSource& source, const std::vector<TGridColumn>& columns) {
+    auto* grid = new TDBGrid(&form);
+    for (const TGridColumn& c : columns)
+        grid->AddColumn(c);
+    grid->Bind(&source);
+    auto* layout = new QVBoxLayout(&form);
+    layout->addWidget(grid);
+    form.resize(400, 300);
+    form.show();
+    form.activateWindow();
+    return grid;
+}
+
+} // namespace
+
 // Entering a field by Tab selects the whole value, so that typing replaces it; entering changes
 // no value. The number edits show "19,00" while they do not have the focus and "19" while they
 // do: the text put in on entering is selected as the text it replaces.
@@ -60,15 +78,9 @@ TEST_F(TControlsTest, TabIntoAFormattedNumberCellAndTypingReplacesIt) {
     items.FieldByName("Tax").SetAsFloat(19);
     items.Post();
     QWidget form;
-    auto* grid = new TDBGrid(&form);
-    grid->AddColumn({"Name", "Name", 120, false, false, false, false, true, {}, {}});
-    grid->AddColumn({"Tax", "MwSt.", 80, false, false, true, false, true, {}, "0.00"});
-    grid->Bind(&source);
-    auto* layout = new QVBoxLayout(&form);
-    layout->addWidget(grid);
-    form.resize(400, 300);
-    form.show();
-    form.activateWindow();
+    TDBGrid* grid = ShowGrid(form, source,
+                             {{"Name", "Name", 120, false, false, false, false, true, {}, {}},
+                              {"Tax", "MwSt.", 80, false, false, true, false, true, {}, "0.00"}});
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -89,15 +101,10 @@ TEST_F(TControlsTest, ATextCellStopsAtTheFieldsSizeAndShowsAShortenedTextWhole) 
     items.FieldByName("Name").SetAsString(whole.toStdString());
     items.Post();
     QWidget form;
-    auto* grid = new TDBGrid(&form);
-    grid->AddColumn({"Name", "Text", 80, false, false, false, false, true, {}, {}});
-    grid->AddColumn({"Itemno", "Nummer", 200, false, false, false, false, true, {}, {}});
-    grid->Bind(&source);
-    auto* layout = new QVBoxLayout(&form);
-    layout->addWidget(grid);
-    form.resize(400, 300);
-    form.show();
-    form.activateWindow();
+    TDBGrid* grid =
+        ShowGrid(form, source,
+                 {{"Name", "Text", 80, false, false, false, false, true, {}, {}},
+                  {"Itemno", "Nummer", 200, false, false, false, false, true, {}, {}}});
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 
     // The cell that needs no tip first: a tip once shown lingers a while.
