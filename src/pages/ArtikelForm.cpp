@@ -374,7 +374,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
-    grid->addWidget(Navigator(), 3, 0, 1, 2);
+    TDBNavigator* navigator = Navigator();
+    navigator->SetEntryField(NameEdit); // a new article is named first
+    grid->addWidget(navigator, 3, 0, 1, 2);
     return tab;
 }
 
@@ -430,7 +432,9 @@ QWidget* TArtikelForm::BuildDescriptionTab() {
     InfoMemo->Bind(&Actions->itemssc, "Info");
     layout->addWidget(new TDBMemoBar(InfoMemo, tab));
     layout->addWidget(InfoMemo, 1);
-    layout->addWidget(Navigator());
+    TDBNavigator* navigator = Navigator();
+    navigator->SetEntryField(InfoMemo);
+    layout->addWidget(navigator);
     return tab;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
 #include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
 #include "controls/DBTreeView.h"
 #include "data/Globals.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QSplitter>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -503,4 +505,30 @@ TEST_F(TArtikelFormTest, TheTreeGrowsWithTheWindowAndKeepsTheMerchantsSplit) {
     split = ArtikelForm->findChild<QSplitter*>("GroupSplit");
     ASSERT_NE(split, nullptr);
     EXPECT_EQ(split->sizes()[0], dragged);
+}
+
+// The navigators beside the article's fields put the keyboard where the new article is written:
+// its name on the details, its description on the description page.
+TEST_F(TArtikelFormTest, ANavigatorsInsertLeadsToTheNewArticlesField) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    struct TCase {
+        int Tab;
+        QWidget* Field;
+        const char* FieldName;
+    };
+    for (const TCase& c : {TCase{1, Page->NameEdit, "Name"}, TCase{3, Page->InfoMemo, "Info"}}) {
+        SCOPED_TRACE(c.FieldName);
+        Page->ArticlePages->setCurrentIndex(c.Tab);
+        QApplication::processEvents();
+        Page->gview->setFocus();
+        auto* navigator = Page->ArticlePages->widget(c.Tab)->findChild<TDBNavigator*>();
+        ASSERT_NE(navigator, nullptr);
+        QTest::mouseClick(navigator->Button(TDBNavigator::nbInsert), Qt::LeftButton);
+        ASSERT_EQ(DataModul->items->State(), TDataSetState::dsInsert);
+        EXPECT_TRUE(c.Field->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "Globus");
+        EXPECT_EQ(DataModul->items->FieldByName(c.FieldName).AsString(), "Globus");
+        DataModul->items->Cancel();
+    }
 }
