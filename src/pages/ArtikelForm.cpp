@@ -204,7 +204,9 @@ TDBNavigator* TArtikelForm::Navigator() {
 QWidget* TArtikelForm::BuildListTab() {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(6, 6, 6, 6);
+    // Narrow margins: five article rows of 64 pixels fit the window's starting height.
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
     auto* top = new QHBoxLayout;
     auto* bar = new QMenuBar(tab);
     bar->setNativeMenuBar(false);

@@ -105,6 +105,9 @@ TEST_F(TStartSizeTest, EveryPageKeepsTheStartingSizeAndRoomForFiveLines) {
             }
         }
         if (auto* articles = qobject_cast<TArtikelForm*>(page)) {
+            articles->ArticlePages->setCurrentIndex(0);
+            QApplication::processEvents();
+            EXPECT_GE(articles->JfDbGrid1->viewport()->height(), 5 * 64) << "five articles";
             articles->ArticlePages->setCurrentIndex(1);
             QApplication::processEvents();
             TDBMemo* memo = articles->ShortinfoMemo;
