@@ -41,7 +41,8 @@ TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
 
     shippingGrid = new TDBGrid(this);
     shippingGrid->setObjectName("shippingGrid");
-    shippingGrid->AddColumn({"Name", Caption(41), 220, false, false, false, false, true, {}, {}});
+    // Name and text share the width that the prices leave, so that both read at 780 pixels.
+    shippingGrid->AddColumn({"Name", Caption(41), 150, false, false, false, false, true, {}, {}});
     shippingGrid->AddColumn(
         {"Price_one", Caption(44), 90, false, false, true, false, true, {}, "0.00"});
     shippingGrid->AddColumn(
