@@ -27,7 +27,7 @@ void TDBEdit::SetDecimalMask() {
 }
 
 void TDBEdit::SetWholeNumberMask() {
-    setValidator(new TWholeNumberValidator([this] { return Link.Field(); }, this));
+    WholeNumberEntry::Attach(this, [this] { return Link.Field(); });
 }
 
 void TDBEdit::Reload() {

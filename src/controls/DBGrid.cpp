@@ -38,8 +38,7 @@ public:
         } else if (col.WholeNumber) {
             TTableModel* model = Grid->Model();
             int column = index.column();
-            edit->setValidator(new TWholeNumberValidator(
-                [model, column] { return model->FieldOf(column); }, edit));
+            WholeNumberEntry::Attach(edit, [model, column] { return model->FieldOf(column); });
         }
         if (col.Decimal || col.WholeNumber)
             edit->setAlignment(Qt::AlignRight);

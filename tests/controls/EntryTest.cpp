@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolTip>
@@ -131,4 +132,32 @@ TEST_F(TControlsTest, ATextCellStopsAtTheFieldsSizeAndShowsAShortenedTextWhole) 
     EXPECT_EQ(QToolTip::text(), TextLength::LimitText(50));
     EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Höchstens 50 Zeichen"));
     EXPECT_EQ(items.FieldByName("Name").AsString(), std::string(50, 'y'));
+}
+
+// A letter typed into a whole number is refused and the refusal is said beside the field, in an
+// edit and in a grid cell alike; the stored number stays.
+TEST_F(TControlsTest, ALetterInAWholeNumberIsRefusedWithAHint) {
+    QWidget form;
+    TDBGrid* grid = ShowGrid(
+        form, source, {{"Parent", "Gruppe", 80, false, false, false, true, true, {}, {}}});
+    auto* edit = new TDBEdit(&form);
+    edit->Bind(&source, "Parent");
+    edit->SetWholeNumberMask();
+    form.layout()->addWidget(edit);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->edit(grid->currentIndex());
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr);
+    for (QLineEdit* field : {cell, static_cast<QLineEdit*>(edit)}) {
+        QToolTip::showText(QPoint(0, 0), "anderer Tipp", field);
+        field->setFocus();
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_A);
+        EXPECT_EQ(field->text(), "1");
+        EXPECT_EQ(QToolTip::text(),
+                  QString::fromUtf8("Bitte eine ganze Zahl von -2147483648 bis 2147483647 eingeben."));
+    }
+    EXPECT_EQ(items.FieldByName("Parent").AsInteger(), 1);
 }
