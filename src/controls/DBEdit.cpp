@@ -1,6 +1,7 @@
 #include "controls/DBEdit.h"
 
 #include "controls/DecimalNumber.h"
+#include "controls/TextLength.h"
 #include "controls/WholeNumber.h"
 #include "data/DbErrors.h"
 #include "data/Field.h"
@@ -26,13 +27,12 @@ void TDBEdit::SetDecimalMask() {
 }
 
 void TDBEdit::SetWholeNumberMask() {
-    setValidator(new TWholeNumberValidator([this] { return Link.Field(); }, this));
+    WholeNumberEntry::Attach(this, [this] { return Link.Field(); });
 }
 
 void TDBEdit::Reload() {
     TField* field = Link.Field();
-    if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
-        setMaxLength(field->Size());
+    TextLength::Limit(this, TextLength::Of(field));
     QString text = field ? FieldText::Display(*field) : QString();
     if (field && !Format.empty() && (!hasFocus() || isReadOnly()) && !field->IsNull() &&
         field->DataType() == TFieldType::ftFloat)
@@ -54,8 +54,14 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
     if (!isReadOnly())
         emit StartEdit();
     QLineEdit::focusInEvent(event);
-    if (!Format.empty())
-        Reload(); // the whole value while it is edited
+    if (Format.empty())
+        return;
+    // The whole value while it is edited. Entering by Tab selected the whole text, so that typing
+    // replaces it; the text that the reload puts in its place is selected alike.
+    const bool wholeSelected = hasSelectedText() && selectedText() == text();
+    Reload();
+    if (wholeSelected)
+        selectAll();
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "controls/DecimalNumber.h"
 #include "controls/FieldBinding.h"
+#include "controls/TextLength.h"
 #include "controls/WholeNumber.h"
 #include "data/DbErrors.h"
 #include "data/Field.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -36,13 +38,11 @@ public:
         } else if (col.WholeNumber) {
             TTableModel* model = Grid->Model();
             int column = index.column();
-            edit->setValidator(new TWholeNumberValidator(
-                [model, column] { return model->FieldOf(column); }, edit));
+            WholeNumberEntry::Attach(edit, [model, column] { return model->FieldOf(column); });
         }
         if (col.Decimal || col.WholeNumber)
             edit->setAlignment(Qt::AlignRight);
-        if (field && field->DataType() == TFieldType::ftString && field->Size() > 0)
-            edit->setMaxLength(field->Size());
+        TextLength::Limit(edit, TextLength::Of(field));
         QPersistentModelIndex at(index);
         connect(edit, &QLineEdit::textEdited, edit, [this, at, edit](const QString& text) {
             if (!at.isValid())
@@ -233,8 +233,19 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), GridHeader(new TGridHead
     connect(GridHeader, &TGridHeader::FilterEdited, &FilterTimer, qOverload<>(&QTimer::start));
     // A dialog that the grid opens (the picture of a new row) takes the focus into another
     // window; the new row stays for what the dialog brings.
+    // A control beside the grid that edits the same record keeps the new row as well.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        auto within = [](QWidget* outer, QWidget* w) {
+            return outer && w && (w == outer || outer->isAncestorOf(w));
+        };
+        auto inside = [this, within](QWidget* w) {
+            if (within(this, w))
+                return true;
+            for (const QPointer<QWidget>& c : Companions)
+                if (within(c, w))
+                    return true;
+            return false;
+        };
         if (inside(old) && now && !inside(now) && now->window() == window())
             DropUntouchedNewRow();
     });
@@ -292,6 +303,11 @@ void TDBGrid::SetRowHeight(int height) {
     verticalHeader()->setDefaultSectionSize(height);
     if (TableModel)
         TableModel->SetPictureHeight(height - 4);
+}
+
+void TDBGrid::SetMinimumRows(int rows) {
+    setMinimumHeight(GridHeader->sizeHint().height() +
+                     rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
 }
 
 void TDBGrid::ApplyFilter() {
@@ -389,7 +405,7 @@ void TDBGrid::FocusCurrentRow() {
     if (row < 0)
         return;
     setFocus(Qt::OtherFocusReason);
-    for (int column = 0; column < TableModel->columnCount(); ++column) {
+    for (int column = EntryColumn; column < TableModel->columnCount(); ++column) {
         const QModelIndex at = TableModel->index(row, column);
         if (!isColumnHidden(column) && (TableModel->flags(at) & Qt::ItemIsEditable)) {
             setCurrentIndex(at);
@@ -461,6 +477,23 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     const bool wrapped = (action == MoveNext && next.row() < current.row()) ||
                          (action == MovePrevious && next.row() > current.row());
     return wrapped ? QModelIndex() : next;
+}
+
+// A text that the cell shortens ("…") is shown whole when the mouse rests on it.
+bool TDBGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && TableModel) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex at = indexAt(help->pos());
+        const QString text = at.isValid() ? at.data(Qt::DisplayRole).toString() : QString();
+        const int room = visualRect(at).width() - 2 * (style()->pixelMetric(
+                                                         QStyle::PM_FocusFrameHMargin, nullptr,
+                                                         this) + 1);
+        if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > room) {
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(at));
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void TDBGrid::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,7 @@
 #include "controls/TableModel.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 
@@ -60,14 +61,24 @@ public:
     void AddBand(const QString& caption, int first, int last);
     void SetFilterRowVisible(bool visible);
     void SetRowHeight(int height);
+    // Keeps room for the header and that many rows (call after the row height and filter row
+    // are set).
+    void SetMinimumRows(int rows);
     TTableModel* Model() const { return TableModel; }
     TGridHeader* Header() const { return GridHeader; }
     // Applies the filter row's texts now (typing applies them after a short pause).
     void ApplyFilter();
     // Cancels the insertion of a new row when nothing has been entered into it.
     void DropUntouchedNewRow();
-    // Gives the grid the keyboard focus in the current record's first cell that takes typing.
+    // Gives the grid the keyboard focus in the current record's first cell that takes typing,
+    // from the entry column on (see SetEntryColumn).
     void FocusCurrentRow();
+    // The column where typing into a new row starts (a name rather than a number the table
+    // gives itself); 0 unless set.
+    void SetEntryColumn(int column) { EntryColumn = column; }
+    // A control that edits the grid's current record beside it (the text of a block): the focus
+    // going there keeps a new row, which the control then fills.
+    void KeepNewRowFor(QWidget* control) { Companions.push_back(control); }
     static QString EmptyText() { return QString("(Kein Datensatz)"); }
 
 signals:
@@ -80,6 +91,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void FollowTable(int row);
@@ -94,6 +106,8 @@ private:
     QTimer FilterTimer;
     QString OriginalIndex;
     int SortedColumn = -1;
+    int EntryColumn = 0;
+    std::vector<QPointer<QWidget>> Companions;
     bool Following = false;
     bool FilterRow = false;
 };

@@ -1,6 +1,7 @@
 #include "controls/DBMemo.h"
 
 #include "data/Field.h"
+#include "data/Table.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -69,10 +70,24 @@ void TDBMemo::Bind(TDataSource* source, const QString& fieldName) {
     Link.Bind(source, fieldName, [this] { Reload(); });
 }
 
+void TDBMemo::SetNeedsRecord(const QString& hint) {
+    NoRecordHint = hint;
+    Reload();
+}
+
 void TDBMemo::Reload() {
     TField* field = Link.Field();
     QString text = field ? QString::fromStdString(field->AsString()) : QString();
-    setEnabled(field != nullptr);
+    if (!NoRecordHint.isEmpty()) {
+        TTable* table = Link.ControlLink().DataSet();
+        const bool noRecord = field && table && table->IsEmpty() &&
+                              table->State() == TDataSetState::dsBrowse;
+        setReadOnly(noRecord);
+        setPlaceholderText(noRecord ? NoRecordHint : QString());
+        setEnabled(field != nullptr && !noRecord);
+    } else {
+        setEnabled(field != nullptr);
+    }
     if (text == toPlainText())
         return;
     Loading = true;

@@ -13,6 +13,9 @@ public:
     explicit TDBMemo(QWidget* parent = nullptr);
     void Bind(TDataSource* source, const QString& fieldName);
     TFieldBinding& Binding() { return Link; }
+    // For a field of a record that the memo must never make (the description of a group): while
+    // the table has no record, the memo takes no input and shows the hint instead.
+    void SetNeedsRecord(const QString& hint);
 
 signals:
     void Entered();
@@ -28,6 +31,7 @@ private:
 
     TFieldBinding Link;
     bool Loading = false;
+    QString NoRecordHint; // set when the memo needs a record
 };
 
 // The tool bar over a memo: undo, redo, cut, copy, paste and select all, acting on its memo.

@@ -145,6 +145,8 @@ void TDBNavigator::Click(TButton which) {
     UpdateButtons();
     if (done && which == nbInsert && Grid)
         Grid->FocusCurrentRow();
+    else if (done && which == nbInsert && EntryField)
+        EntryField->setFocus(Qt::OtherFocusReason);
 }
 
 void TDBNavigator::UpdateButtons() {

@@ -24,6 +24,8 @@ public:
     void SetVisibleButtons(std::initializer_list<TButton> buttons);
     // The grid that shows the records: after an insert the keyboard focus goes to the new row.
     void SetGrid(TDBGrid* grid) { Grid = grid; }
+    // Without a grid: the field that takes the keyboard after an insert (the new record's name).
+    void SetEntryField(QWidget* field) { EntryField = field; }
     QToolButton* Button(TButton which) const { return Buttons[which]; }
     // Runs the button's action, as a click does.
     void Click(TButton which);
@@ -32,5 +34,6 @@ private:
     void UpdateButtons();
     TControlLink Link;
     QPointer<TDBGrid> Grid;
+    QPointer<QWidget> EntryField;
     std::array<QToolButton*, ButtonCount> Buttons{};
 };

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QToolButton>
+#include <algorithm>
 
 TDBPasswordEdit::TDBPasswordEdit(QWidget* parent)
     : QWidget(parent), Text(new TDBEdit(this)), Button(new QToolButton(this)) {
@@ -16,6 +17,13 @@ TDBPasswordEdit::TDBPasswordEdit(QWidget* parent)
     Button->setFocusPolicy(Qt::ClickFocus); // Tab runs from field to field
     connect(Button, &QToolButton::toggled, this, &TDBPasswordEdit::Reveal);
     setFocusProxy(Text);
+    // The button is as wide as its longer caption, so the edit keeps its width when it changes.
+    int wide = 0;
+    for (bool shown : {true, false}) {
+        Reveal(shown);
+        wide = std::max(wide, Button->sizeHint().width());
+    }
+    Button->setFixedWidth(wide);
     Reveal(false);
 }
 

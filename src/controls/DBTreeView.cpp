@@ -1,6 +1,10 @@
 #include "controls/DBTreeView.h"
 
+#include "controls/TextLength.h"
 #include "platform/PlatformServices.h"
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,9 +25,26 @@ private:
     int& count_;
 };
 
+// The in-place editor of a label takes no more characters than the display field holds.
+class TLabelDelegate : public QStyledItemDelegate {
+public:
+    explicit TLabelDelegate(TDBTreeView* tree) : QStyledItemDelegate(tree), Tree(tree) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            TextLength::Limit(edit, Tree->DisplayFieldSize());
+        return editor;
+    }
+
+private:
+    TDBTreeView* Tree;
+};
+
 } // namespace
 
 TDBTreeView::TDBTreeView(QWidget* parent) : QTreeWidget(parent) {
+    setItemDelegate(new TLabelDelegate(this));
     setHeaderHidden(true);
     setUniformRowHeights(true); // one line per node: the layout need not measure each row
     setColumnCount(1);

@@ -5,6 +5,8 @@
 #include "picturefile/PictureFile.h"
 #include "platform/PlatformServices.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <cstdlib>
 
 namespace {
@@ -59,6 +61,10 @@ void TTableModel::SetFilterTexts(const std::vector<QString>& texts) {
     FilterTexts = texts;
     FilterTexts.resize(Cols.size());
     Reset();
+    // The controls beside the grid edit the current record: one that the filter hides gives
+    // way to the first row shown.
+    if (Current < 0 && StoredRows > 0 && Browsing())
+        RunShowingErrors([this] { MoveTo(0); });
 }
 
 TField* TTableModel::FieldOf(int column) const {
@@ -173,15 +179,20 @@ int TTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(Cols.size());
 }
 
+QString TTableModel::ShownText(int column, const TField& field) const {
+    const TGridColumn& col = Cols[static_cast<size_t>(column)];
+    if (!col.Format.empty() && field.DataType() == TFieldType::ftFloat && !field.IsNull())
+        return QString::fromStdString(FormatFloat(col.Format, field.AsFloat()));
+    return FieldText::Display(field);
+}
+
 QVariant TTableModel::Value(int column) const {
     TField* field = FieldOf(column);
     if (!field)
         return {};
     const TGridColumn& col = Cols[static_cast<size_t>(column)];
-    if (!col.Format.empty() && field->DataType() == TFieldType::ftFloat && !field->IsNull())
-        return QString::fromStdString(FormatFloat(col.Format, field->AsFloat()));
     if (!col.Picture)
-        return FieldText::Display(*field);
+        return ShownText(column, *field);
     QImage image = PictureFile::Decode(field->AsBlob());
     if (image.isNull())
         return {};
@@ -294,9 +305,9 @@ void TTableModel::Scan() {
             for (t.First(); !t.Eof(); t.Next()) {
                 bool pass = true;
                 for (size_t i = 0; i < columns.size() && pass; ++i)
-                    pass = fields[i] && FieldText::Display(*fields[i]).contains(
-                                            FilterTexts[static_cast<size_t>(columns[i])],
-                                            Qt::CaseInsensitive);
+                    pass = fields[i] && ShownText(columns[i], *fields[i])
+                                            .contains(FilterTexts[static_cast<size_t>(columns[i])],
+                                                      Qt::CaseInsensitive);
                 if (pass)
                     Matches.push_back(t.GetBookmark());
             }
@@ -313,6 +324,14 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::EditRole && index.row() == Current && !col.Picture) {
         TField* field = FieldOf(index.column()); // the whole value, not the display format
         return field ? FieldText::Display(*field) : QVariant();
+    }
+    if (role == Qt::ForegroundRole || role == Qt::BackgroundRole) {
+        // A column that takes no typing looks like a read-only field.
+        TField* field = col.Picture ? nullptr : FieldOf(index.column());
+        if (!field || (flags(index) & Qt::ItemIsEditable))
+            return {};
+        return QApplication::palette().color(
+            QPalette::Disabled, role == Qt::ForegroundRole ? QPalette::Text : QPalette::Window);
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue((col.Decimal || col.WholeNumber ? Qt::AlignRight : Qt::AlignLeft) |

@@ -28,7 +28,7 @@ struct TGridColumn {
 // filter and index), read on demand in small blocks by moving the cursor quietly and back, so a
 // table of any size costs only the rows on screen. The current record's row shows the edit
 // buffer; while the table inserts, the new record is an extra last row. Filter texts keep the
-// rows whose text contains each of them (case ignored); they are found by one pass over the
+// rows whose text, as the column shows it, contains each of them (case ignored); they are found by one pass over the
 // cursor. On a large table, idle time is used to note a bookmark every few rows, so that a jump
 // far into the list needs only a few steps of the cursor.
 class TTableModel : public QAbstractTableModel {
@@ -82,6 +82,8 @@ private:
     void Position(int row) const;
     TRow ReadRow() const;
     QVariant Value(int column) const;
+    // The text the column shows for the field of the cursor's record (its display format).
+    QString ShownText(int column, const TField& field) const;
     void Scan();
     void WalkMarks();
     bool Browsing() const;

@@ -2,7 +2,9 @@
 
 #include "data/Field.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <limits>
 
 TWholeNumberValidator::TWholeNumberValidator(std::function<TField*()> field, QObject* parent)
@@ -30,3 +32,20 @@ QValidator::State TWholeNumberValidator::validate(QString& text, int&) const {
         return Invalid;
     return Acceptable;
 }
+
+namespace WholeNumberEntry {
+
+QString RefusalText(const TField* field) {
+    const auto [low, high] = TWholeNumberValidator::RangeOf(field);
+    return QString::fromUtf8("Bitte eine ganze Zahl von %1 bis %2 eingeben.").arg(low).arg(high);
+}
+
+void Attach(QLineEdit* edit, std::function<TField*()> field) {
+    edit->setValidator(new TWholeNumberValidator(field, edit));
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, field] {
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                           RefusalText(field ? field() : nullptr), edit);
+    });
+}
+
+} // namespace WholeNumberEntry

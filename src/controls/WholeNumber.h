@@ -3,6 +3,7 @@
 #include <QValidator>
 #include <functional>
 
+class QLineEdit;
 class TField;
 
 // Lets only a whole number be typed that the field can hold: digits with an optional leading
@@ -19,3 +20,10 @@ public:
 private:
     std::function<TField*()> Field;
 };
+
+namespace WholeNumberEntry {
+// Puts the whole-number validator for the field on the edit and shows RefusalText beside it
+// whenever a key is refused, so that a letter typed into a number is not lost unnoticed.
+void Attach(QLineEdit* edit, std::function<TField*()> field);
+QString RefusalText(const TField* field);
+} // namespace WholeNumberEntry

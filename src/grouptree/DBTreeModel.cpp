@@ -1,5 +1,7 @@
 #include "grouptree/DBTreeModel.h"
 
+#include "data/Field.h"
+#include "data/Table.h"
 #include "platform/PlatformServices.h"
 
 #include <algorithm>
@@ -159,6 +161,11 @@ void TDBTreeModel::SetBuildMethod(TBuildMethod method) {
     buildMethod_ = method;
     if (link_.Active())
         RebuildTree(true);
+}
+
+int TDBTreeModel::DisplayFieldSize() const {
+    const TField* shown = field(displayField_);
+    return shown && shown->DataType() == TFieldType::ftString ? shown->Size() : 0;
 }
 
 TField* TDBTreeModel::field(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include "controls/DBMemo.h"
 #include "controls/DBNavigator.h"
 #include "controls/DBTreeView.h"
+#include "controls/TextLength.h"
 #include "data/DataModul.h"
 #include "pagekit/LangBinding.h"
 #include "pagekit/MainForm.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using pagekit::HauptForm;
@@ -36,6 +38,12 @@ QPointer<TArtikelForm> ArtikelForm;
 namespace {
 
 enum GridColumn { colThumb, colName, colItemno, colPrice_one, colprice_two, colTax };
+
+// The split between the group tree and the article pages that the merchant dragged, or empty.
+QByteArray& MerchantSplit() {
+    static QByteArray state;
+    return state;
+}
 
 } // namespace
 
@@ -50,11 +58,16 @@ TArtikelForm::TArtikelForm(QWidget* host) : TPage(host) {
     };
     Actions->AskText = [this](const std::string& caption, const std::string& prompt,
                               const std::string& text) -> std::optional<std::string> {
-        bool ok = false;
-        QString answer = QInputDialog::getText(this, QString::fromStdString(caption),
-                                               QString::fromStdString(prompt), QLineEdit::Normal,
-                                               QString::fromStdString(text), &ok);
-        return ok ? std::optional<std::string>(answer.toStdString()) : std::nullopt;
+        // The answer is a group's name: no longer than the name field holds.
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(QString::fromStdString(caption));
+        dialog.setLabelText(QString::fromStdString(prompt));
+        dialog.setTextValue(QString::fromStdString(text));
+        if (auto* edit = dialog.findChild<QLineEdit*>())
+            TextLength::Limit(edit, TextLength::Of(DataModul->groupsName));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue().toStdString();
     };
 
     auto* outer = new QVBoxLayout(this);
@@ -70,9 +83,16 @@ TArtikelForm::TArtikelForm(QWidget* host) : TPage(host) {
     ArticlePages->addTab(BuildPictureTab(), Caption(50));
     ArticlePages->addTab(BuildDescriptionTab(), Caption(80));
     split->addWidget(ArticlePages);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 900});
+    // The tree gets a share of every width the window grows by; the merchant's own split is
+    // kept for the run, for the next time the page is shown.
+    split->setObjectName("GroupSplit");
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({200, 560});
+    if (!MerchantSplit().isEmpty())
+        split->restoreState(MerchantSplit());
+    connect(split, &QSplitter::splitterMoved, this,
+            [split] { MerchantSplit() = split->saveState(); });
     outer->addWidget(split, 1);
 
     // Creation: the tables, the tree and the filter flag.
@@ -156,6 +176,8 @@ QWidget* TArtikelForm::BuildGroupSide() {
     JfMemoBar1 = new TDBMemoBar(JfDbMemo1, page);
     JfMemoBar1->setObjectName("JfMemoBar1");
     JfDbMemo1->Bind(&Actions->groupssc, "Info");
+    // Typing here into a project without groups would make a group without name and parent.
+    JfDbMemo1->SetNeedsRecord(QString::fromUtf8("Legen Sie zuerst eine Gruppe an"));
     JfDbMemo1->setFixedHeight(130);
     connect(JfDbMemo1, &TDBMemo::Entered, this, [this] { gview->Updating = true; });
     connect(JfDbMemo1, &TDBMemo::Left, this, [this] { gview->Updating = false; });
@@ -182,7 +204,9 @@ TDBNavigator* TArtikelForm::Navigator() {
 QWidget* TArtikelForm::BuildListTab() {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(6, 6, 6, 6);
+    // Narrow margins: five article rows of 64 pixels fit the window's starting height.
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
     auto* top = new QHBoxLayout;
     auto* bar = new QMenuBar(tab);
     bar->setNativeMenuBar(false);
@@ -250,13 +274,6 @@ TDBLookupBox* TArtikelForm::Lookup(const char* field, TDataSource* list, const c
     return box;
 }
 
-QWidget* TArtikelForm::Titled(int labelId, QWidget* content) {
-    auto* box = new QGroupBox(Caption(labelId), this);
-    auto* layout = new QVBoxLayout(box);
-    layout->addWidget(content);
-    return box;
-}
-
 QWidget* TArtikelForm::BuildDetailsTab() {
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
@@ -265,6 +282,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
         auto* box = new QGroupBox(Caption(labelId), this);
         auto* layout = new QFormLayout(box);
         layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        // Tight rows: the short text below keeps five lines in the window's starting height.
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->setVerticalSpacing(4);
         for (const auto& [caption, field] : rows) {
             if (caption)
                 layout->addRow(caption, field);
@@ -307,10 +327,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     ParentLookup = Lookup("Parent", &Actions->groupslooksc, "Name");
     Group1Lookup = Lookup("Group1", &Actions->groupslooksc, "Name");
     Group2Lookup = Lookup("Group2", &Actions->groupslooksc, "Name");
-    auto* hint = label(268);
-    hint->setEnabled(false);
+    // "<Entf> zum löschen" is the lookups' tip.
     grid->addWidget(form(81, {{label(59), ParentLookup}, {label(138), Group1Lookup},
-                              {label(139), Group2Lookup}, {nullptr, hint}}),
+                              {label(139), Group2Lookup}}),
                     1, 0);
     StartpageCheck = new TDBCheckBox(this);
     StartpageCheck->setObjectName("StartpageCheck");
@@ -329,14 +348,24 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     ShortinfoMemo = new TDBMemo(this);
     ShortinfoMemo->setObjectName("ShortinfoMemo");
     ShortinfoMemo->Bind(&Actions->itemssc, "Shortinfo");
-    // Three lines at least; the panels above keep the window at its starting height.
-    ShortinfoMemo->setMinimumHeight(3 * ShortinfoMemo->fontMetrics().lineSpacing());
+    // Five lines at least at the window's starting size. The caption shares its line with the
+    // memo's bar, so that the lines have the room.
+    ShortinfoMemo->setMinimumHeight(5 * ShortinfoMemo->fontMetrics().lineSpacing() +
+                                    2 * ShortinfoMemo->frameWidth() +
+                                    2 * static_cast<int>(ShortinfoMemo->document()->documentMargin()));
     auto* shortBox = new QWidget(this);
     auto* shortLayout = new QVBoxLayout(shortBox);
     shortLayout->setContentsMargins(0, 0, 0, 0);
-    shortLayout->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
+    shortLayout->setSpacing(2);
+    auto* shortHead = new QHBoxLayout;
+    auto* shortCaption = label(101);
+    shortHead->addWidget(shortCaption);
+    shortHead->addSpacing(12);
+    shortHead->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
+    shortHead->addStretch(1);
+    shortLayout->addLayout(shortHead);
     shortLayout->addWidget(ShortinfoMemo);
-    grid->addWidget(Titled(101, shortBox), 2, 0, 1, 2);
+    grid->addWidget(shortBox, 2, 0, 1, 2);
     // Tab runs through the panels as they are read: left, right, then the next row.
     const std::vector<QWidget*> reading = {
         NameEdit,     ItemnoEdit,   SubtitleEdit,   Price_oneEdit, TaxEdit,        PricetextEdit,
@@ -347,7 +376,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
-    grid->addWidget(Navigator(), 3, 0, 1, 2);
+    TDBNavigator* navigator = Navigator();
+    navigator->SetEntryField(NameEdit); // a new article is named first
+    grid->addWidget(navigator, 3, 0, 1, 2);
     return tab;
 }
 
@@ -403,7 +434,9 @@ QWidget* TArtikelForm::BuildDescriptionTab() {
     InfoMemo->Bind(&Actions->itemssc, "Info");
     layout->addWidget(new TDBMemoBar(InfoMemo, tab));
     layout->addWidget(InfoMemo, 1);
-    layout->addWidget(Navigator());
+    TDBNavigator* navigator = Navigator();
+    navigator->SetEntryField(InfoMemo);
+    layout->addWidget(navigator);
     return tab;
 }
 
@@ -415,6 +448,10 @@ void TArtikelForm::FormShow() {
     JfDbGrid1->SetColumnCaption(colprice_two, Caption(second));
     BindCaption(Price_oneCaption, HauptForm->lang, first);
     BindCaption(price_twoCaption, HauptForm->lang, second);
+    // Without a group the work starts in the tree (Insert names the first group); the window
+    // gives the focus to the page's first text field once the page is shown, so this follows.
+    if (DataModul->groups->IsEmpty())
+        QTimer::singleShot(0, gview, [tree = gview] { tree->setFocus(Qt::OtherFocusReason); });
 }
 
 void TArtikelForm::FormHide() {
@@ -450,6 +487,7 @@ void TArtikelForm::JfMenuItem7Click() {
 
 void TArtikelForm::JfMenuItem10Click() {
     Actions->NewArticle();
+    JfDbGrid1->FocusCurrentRow();
 }
 
 void TArtikelForm::JfMenuItem11Click() {

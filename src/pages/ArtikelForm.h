@@ -78,7 +78,6 @@ private:
     QWidget* BuildDetailsTab();
     QWidget* BuildPictureTab();
     QWidget* BuildDescriptionTab();
-    QWidget* Titled(int labelId, QWidget* content);
     // A tab's layout that starts with the caption of the label and the article's name.
     QVBoxLayout* ArticleTab(QWidget* tab, int labelId);
     // Adds the caption of the label and, in bold, the field's value to the line.

@@ -78,6 +78,10 @@ TInhaltForm::TInhaltForm(QWidget* host)
     JfDbGrid1->Bind(&Blocks->contentsc);
     JfDbNavigator1->Bind(&Blocks->contentsc);
     JfDbNavigator1->SetGrid(JfDbGrid1);
+    // A new block is named first (its Id comes from the table) and its text typed beside the
+    // grid, into the same new row.
+    JfDbGrid1->SetEntryColumn(1);
+    JfDbGrid1->KeepNewRowFor(JfDbMemo1);
     JfDbMemo1->Bind(&Blocks->contentsc, "Text");
     connect(JfSpeedButton1, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { JfSpeedButton1Click(); }); });

@@ -19,6 +19,22 @@
 
 QPointer<TOptionenForm> OptionenForm;
 
+namespace {
+
+// Panels with narrow margins and rows: the fourteen rows of the left column and the five rows of
+// each grid on the right fit the window's starting height.
+void TightPanel(QBoxLayout* layout) {
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(2);
+}
+
+void TightPanel(QFormLayout* rows) {
+    rows->setContentsMargins(8, 2, 8, 4);
+    rows->setVerticalSpacing(3);
+}
+
+} // namespace
+
 TOptionenForm::TOptionenForm(QWidget* host) : TSettingsPage(host) {
     auto tables = std::make_unique<TOptionenActions>(*DataModul);
     Actions = tables.get();
@@ -31,8 +47,12 @@ TOptionenForm::TOptionenForm(QWidget* host) : TSettingsPage(host) {
     grid->addWidget(BuildShopPanel(), 0, 0);
     grid->addWidget(BuildPagesPanel(), 1, 0);
     grid->addWidget(BuildSizesPanel(), 2, 0);
-    grid->addWidget(BuildHiddenPanel(), 0, 1, 2, 1);
-    grid->addWidget(BuildAttributePanel(), 2, 1, 2, 1);
+    // The two grids share the right column, each with room for five rows at least.
+    auto* lists = new QVBoxLayout;
+    lists->setSpacing(6);
+    lists->addWidget(BuildHiddenPanel(), 1);
+    lists->addWidget(BuildAttributePanel(), 1);
+    grid->addLayout(lists, 0, 1, 4, 1);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 3);
@@ -43,6 +63,7 @@ QWidget* TOptionenForm::BuildShopPanel() {
     TDataSource* o = &Actions->optionssc;
     QFormLayout* rows = nullptr;
     QGroupBox* panel = Panel(163, rows);
+    TightPanel(rows);
     TaxEdit = Edit(o, "Tax", TEditKind::Decimal);
     TaxEdit->setMaximumWidth(120);
     StdcurEdit = Edit(o, "Stdcur");
@@ -58,6 +79,7 @@ QWidget* TOptionenForm::BuildPagesPanel() {
     TDataSource* o = &Actions->optionssc;
     QFormLayout* rows = nullptr;
     QGroupBox* panel = Panel(164, rows);
+    TightPanel(rows);
     ThumbtopicCheck = Check(o, "Thumbtopic", 158);
     PictothumbCheck = Check(o, "Pictothumb", 159);
     ShowthumbCheck = Check(o, "Showthumb", 160);
@@ -92,6 +114,7 @@ TDBNavigator* TOptionenForm::Navigator(TDataSource* source, const char* name) {
 QWidget* TOptionenForm::BuildHiddenPanel() {
     auto* panel = new QGroupBox(Caption(166), this);
     auto* layout = new QVBoxLayout(panel);
+    TightPanel(layout);
     hiddenGrid = new TDBGrid(panel);
     hiddenGrid->setObjectName("hiddenGrid");
     hiddenGrid->AddColumn(
@@ -101,6 +124,7 @@ QWidget* TOptionenForm::BuildHiddenPanel() {
     hiddenGrid->Bind(&Actions->hiddensc);
     // The panel is narrower than both columns at their width: they share it instead.
     hiddenGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    hiddenGrid->SetMinimumRows(5);
     layout->addWidget(hiddenGrid, 1);
     hiddenNavigator = Navigator(&Actions->hiddensc, "hiddenNavigator");
     hiddenNavigator->SetGrid(hiddenGrid);
@@ -111,12 +135,14 @@ QWidget* TOptionenForm::BuildHiddenPanel() {
 QWidget* TOptionenForm::BuildAttributePanel() {
     auto* panel = new QGroupBox(Caption(167), this);
     auto* layout = new QVBoxLayout(panel);
+    TightPanel(layout);
     attributsGrid = new TDBGrid(panel);
     attributsGrid->setObjectName("attributsGrid");
     attributsGrid->AddColumn({"Thumb", Caption(153), 32, false, true, false, false, false, {}, {}});
     attributsGrid->AddColumn({"Text", Caption(140), 300, false, false, false, false, true, {}, {}});
     attributsGrid->Bind(&Actions->attributssc);
     attributsGrid->SetRowHeight(32);
+    attributsGrid->SetMinimumRows(5);
     attributsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     attributsGrid->setToolTip(
         QString::fromUtf8("Ein Doppelklick auf ein Bild lädt ein anderes Bild"));
@@ -134,6 +160,7 @@ QWidget* TOptionenForm::BuildSizesPanel() {
     TDataSource* o = &Actions->optionssc;
     QFormLayout* rows = nullptr;
     QGroupBox* panel = Panel(165, rows);
+    TightPanel(rows);
     MaxthumbwidthEdit = Edit(o, "Maxthumbwidth", TEditKind::WholeNumber);
     MaxthumbheightEdit = Edit(o, "Maxthumbheight", TEditKind::WholeNumber);
     MaximgwidthEdit = Edit(o, "Maximgwidth", TEditKind::WholeNumber);

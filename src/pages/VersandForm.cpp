@@ -11,10 +11,14 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 
 using pagekit::HauptForm;
@@ -34,14 +38,11 @@ TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
     QVBoxLayout* outer = TitledColumn(63);
     Pages = new QTabWidget(this);
     Pages->setObjectName("Pages");
-    // All five tabs stay in sight at the window's starting width: captions that do not fit are
-    // shortened in the middle, so "... nach Menge", "... nach Gewicht" stay apart.
-    Pages->setUsesScrollButtons(false);
-    Pages->setElideMode(Qt::ElideMiddle);
 
     shippingGrid = new TDBGrid(this);
     shippingGrid->setObjectName("shippingGrid");
-    shippingGrid->AddColumn({"Name", Caption(41), 220, false, false, false, false, true, {}, {}});
+    // Name and text share the width that the prices leave, so that both read at 780 pixels.
+    shippingGrid->AddColumn({"Name", Caption(41), 150, false, false, false, false, true, {}, {}});
     shippingGrid->AddColumn(
         {"Price_one", Caption(44), 90, false, false, true, false, true, {}, "0.00"});
     shippingGrid->AddColumn(
@@ -70,8 +71,47 @@ TVersandForm::TVersandForm(QWidget* host) : TSettingsPage(host) {
                {"JfMenuItem8", 130, &JfMenuItem8, &TVersandForm::JfMenuItem8Click},
                {"JfMenuItem12", 131, &JfMenuItem12, &TVersandForm::JfMenuItem12Click});
     AddTab(Pages, BuildOptionalTab(), 129);
-    outer->addWidget(Pages, 1);
+    ListCaptions();
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(PageList);
+    row->addWidget(Pages, 1);
+    outer->addLayout(row, 1);
     FormCreate(std::move(tables));
+}
+
+// Five captions as tabs need more than the window's starting width: shortened, they would read
+// "Zahlung…hkeiten". In a list beside the pages each caption stands whole, wrapped at a blank
+// where a line is too narrow for it.
+void TVersandForm::ListCaptions() {
+    PageList = new QListWidget(this);
+    PageList->setObjectName("PageList");
+    PageList->setWordWrap(true);
+    PageList->setTextElideMode(Qt::ElideNone);
+    PageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PageList->setSpacing(2);
+    int widest = 0;
+    for (int i = 0; i < Pages->count(); ++i) {
+        auto* item = new QListWidgetItem(Pages->tabText(i), PageList);
+        item->setToolTip(Pages->tabToolTip(i));
+        for (const QString& word : Pages->tabText(i).split(' '))
+            widest = std::max(widest, PageList->fontMetrics().horizontalAdvance(word));
+    }
+    // The longest word fits a line; the list is no wider than the longest word asks. Each item
+    // is as high as its wrapped lines.
+    const int line = widest + 12;
+    PageList->setFixedWidth(line + 2 * PageList->frameWidth() + 2 * PageList->spacing() + 4);
+    for (int i = 0; i < PageList->count(); ++i) {
+        QListWidgetItem* item = PageList->item(i);
+        const QRect text = PageList->fontMetrics().boundingRect(QRect(0, 0, line - 8, 1000),
+                                                                Qt::TextWordWrap, item->text());
+        item->setSizeHint(QSize(line, text.height() + 10));
+    }
+    Pages->tabBar()->hide();
+    PageList->setCurrentRow(Pages->currentIndex());
+    connect(PageList, &QListWidget::currentRowChanged, Pages, &QTabWidget::setCurrentIndex);
+    connect(Pages, &QTabWidget::currentChanged, PageList,
+            qOverload<int>(&QListWidget::setCurrentRow));
 }
 
 TDBGrid* TVersandForm::TierGrid(const char* name, const char* threshold, bool whole) {
@@ -136,7 +176,8 @@ QWidget* TVersandForm::BuildOptionalTab() {
     Dispatchprice_oneEdit = Edit(o, "Dispatchprice_one", TEditKind::Decimal, "0.00");
     dispatchprice_twoEdit = Edit(o, "dispatchprice_two", TEditKind::Decimal, "0.00");
     dispatchprice_twoEdit->setReadOnly(true);
-    dispatchprice_twoEdit->setFocusPolicy(Qt::NoFocus);
+    // Read-only fields look alike on every page: greyed, as the article's calculated price.
+    dispatchprice_twoEdit->SetAlwaysDisabled();
     DispatchtaxEdit = Edit(o, "Dispatchtax", TEditKind::Decimal, "0.00");
     DispatchCheck = Check(o, "Dispatch", 133);
     Dispatchprice_oneCaption = CaptionLabel(44);
@@ -167,6 +208,7 @@ void TVersandForm::FormShow() {
 
 void TVersandForm::JfMenuItem10Click() {
     TSettingsTables::NewRow(*DataModul->shipping);
+    shippingGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem11Click() {
@@ -175,6 +217,7 @@ void TVersandForm::JfMenuItem11Click() {
 
 void TVersandForm::JfMenuItem2Click() {
     TSettingsTables::NewRow(*DataModul->dis_amount);
+    dis_amountGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem3Click() {
@@ -183,6 +226,7 @@ void TVersandForm::JfMenuItem3Click() {
 
 void TVersandForm::JfMenuItem5Click() {
     TSettingsTables::NewRow(*DataModul->dis_weight);
+    dis_weightGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem6Click() {
@@ -191,6 +235,7 @@ void TVersandForm::JfMenuItem6Click() {
 
 void TVersandForm::JfMenuItem8Click() {
     TSettingsTables::NewRow(*DataModul->dis_price);
+    dis_priceGrid->FocusCurrentRow();
 }
 
 void TVersandForm::JfMenuItem12Click() {

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class QListWidget;
 class QTabWidget;
 class TDBRadioGroup;
 
@@ -17,6 +18,8 @@ public:
 
     TVersandActions* Actions;
     QTabWidget* Pages;
+    // The captions of the five pages, whole, in a list beside them; choosing one shows its page.
+    QListWidget* PageList;
     TDBGrid *shippingGrid, *dis_amountGrid, *dis_weightGrid, *dis_priceGrid;
     QMenu *ShippingMenu, *AmountMenu, *WeightMenu, *PriceMenu;
     QAction *JfMenuItem10, *JfMenuItem11, *JfMenuItem2, *JfMenuItem3, *JfMenuItem5, *JfMenuItem6,
@@ -50,6 +53,8 @@ private:
                     TRowCommand remove);
     TDBGrid* TierGrid(const char* name, const char* threshold, bool whole);
     QWidget* BuildOptionalTab();
+    // Puts the captions of Pages into PageList, which stands in for the tab bar.
+    void ListCaptions();
 };
 
 extern QPointer<TVersandForm> VersandForm;

@@ -157,9 +157,40 @@ TEST_F(TControlsTest, GridOrdersByTheColumnsIndexAndShowsTheEmptyText) {
     filter->setText("Artikel 77");
     grid.ApplyFilter();
     EXPECT_EQ(grid.model()->rowCount(), 1);
-    EXPECT_EQ(grid.currentIndex().row(), -1) << "the current record is not among the rows";
-    grid.setCurrentIndex(grid.model()->index(0, 1));
+    EXPECT_EQ(grid.currentIndex().row(), 0) << "the hidden current record gave way to the row";
     EXPECT_EQ(items.FieldByName("Id").AsInteger(), 77);
+}
+
+// The filter row finds what the column shows: a price column in the format "0.00" shows 12,50
+// in German, and that text finds the row. The record the controls beside the grid edit is never
+// one that the filter hides.
+TEST_F(TControlsTest, FilterRowComparesWithTheShownTextAndKeepsTheCurrentRecordShown) {
+    GermanNumbers german;
+    TTableModel model(&source);
+    std::vector<TGridColumn> columns = ArticleColumns();
+    columns[3].Format = "0.00";
+    model.SetColumns(columns);
+    struct TCase {
+        QString Typed;
+        int Rows;
+        int FirstId;
+    };
+    for (const TCase& c : {TCase{"12,50", 1, 12}, TCase{"12,5", 1, 12}, TCase{"0,50", 10, 10},
+                           TCase{"12.5", 0, 0}}) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        items.First();
+        model.SetFilterTexts({{}, {}, {}, c.Typed});
+        EXPECT_EQ(model.rowCount(), c.Rows);
+        if (c.Rows == 0)
+            continue;
+        EXPECT_EQ(model.CurrentRow(), 0);
+        EXPECT_EQ(items.FieldByName("Id").AsInteger(), c.FirstId);
+        model.SetFilterTexts({});
+    }
+    // A current record among the rows stays current.
+    ASSERT_TRUE(items.Locate("Id", 19));
+    model.SetFilterTexts({{}, "artikel 1", {}, {}});
+    EXPECT_EQ(items.FieldByName("Id").AsInteger(), 19);
 }
 
 class TLargeTableTest : public TControlsTest {

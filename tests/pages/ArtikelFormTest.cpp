@@ -4,6 +4,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
 #include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
 #include "controls/DBTreeView.h"
 #include "data/Globals.h"
 
@@ -13,7 +14,14 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QSplitter>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <functional>
 
 namespace {
 
@@ -323,10 +331,16 @@ TEST_F(TArtikelFormTest, RightClickBesideTheNodesOpensThePopupForTheSelectedGrou
 TEST_F(TArtikelFormTest, ArticleCommandsAppendWithDefaultsAndDeleteWithoutAQuestion) {
     TDBTreeView& tree = *Page->gview;
     tree.Select(NodeNamed(tree, "Sachbücher"));
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    tree.setFocus();
     Page->JfMenuItem10->trigger();
     EXPECT_EQ(DataModul->items->State(), TDataSetState::dsInsert);
     EXPECT_EQ(DataModul->itemsParent->AsInteger(), 3);
     EXPECT_EQ(Page->JfDbGrid1->model()->rowCount(), 5) << "the new row is shown";
+    // The keyboard is in the new row's name, where the navigator's insert puts it too.
+    EXPECT_TRUE(Page->JfDbGrid1->hasFocus());
+    EXPECT_EQ(Page->JfDbGrid1->currentIndex(), Page->JfDbGrid1->model()->index(4, 1));
     DataModul->itemsName->SetAsString("Atlas");
     Page->JfMenuItem10->trigger(); // posts the first, then appends another
     EXPECT_EQ(Stored("items", "SELECT Parent FROM items WHERE Name = 'Atlas'"), "3");
@@ -395,3 +409,170 @@ TEST_P(TLargeSubtreeTest, DeletingAGroupWithAThousandBelowItWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TLargeSubtreeTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Deep" : "Wide"; });
+// A project without groups: the description of a group takes no input and says why, the keys go
+// to the tree, and nothing typed makes a group record.
+class TArtikelFormNoGroupTest : public TArtikelFormTest {
+protected:
+    void Fill() override {}
+};
+
+TEST_F(TArtikelFormNoGroupTest, TheGroupDescriptionWaitsForAGroupAndTheTreeHasTheKeys) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    QApplication::processEvents();
+    EXPECT_TRUE(Page->gview->hasFocus());
+    EXPECT_FALSE(Page->JfDbMemo1->isEnabled());
+    EXPECT_EQ(Page->JfDbMemo1->placeholderText(), "Legen Sie zuerst eine Gruppe an");
+    QTest::keyClicks(Page->JfDbMemo1, "Text");
+    Page->JfMemoBar1->actions()[4]->trigger(); // "Einfügen"
+    Choose("JfMenuItem34");
+    EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "0");
+    Choose("JfMenuItem17");
+    ASSERT_TRUE(ArtikelForm);
+    ArtikelForm->JfMenuItem2->trigger();
+    EXPECT_TRUE(ArtikelForm->JfDbMemo1->isEnabled()) << "a group to describe";
+    EXPECT_TRUE(ArtikelForm->JfDbMemo1->placeholderText().isEmpty());
+}
+
+namespace {
+
+// The line edit that has the keyboard, when it is one.
+QLineEdit* FocusedEdit() {
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+// Types the text key by key into the focused edit and presses Return.
+void TypeAndReturn(const std::string& text) {
+    for (char c : text)
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Insert in the tree adds a group and opens its name for typing at once, the caption selected,
+// so that the first key starts the new name.
+TEST_F(TArtikelFormTest, TheTreesInsertOpensTheNewGroupsNameForTyping) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    TDBTreeView& tree = *Page->gview;
+    tree.Select(NodeNamed(tree, "Musik"));
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Insert);
+    QApplication::processEvents();
+    QLineEdit* editor = FocusedEdit();
+    ASSERT_NE(editor, nullptr) << "the in-place editor is open";
+    EXPECT_TRUE(tree.isAncestorOf(editor));
+    EXPECT_EQ(editor->text(), "New item");
+    EXPECT_EQ(editor->selectedText(), "New item");
+    TypeAndReturn("Jazz");
+    EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Parent = 4"), "Jazz");
+    EXPECT_EQ(Shape(tree), "Bücher[Romane Sachbücher] Musik[Jazz]");
+}
+
+// A group's name holds 50 characters: the rename dialog and the tree's in-place editor take no
+// more and say so, and the name stored is exactly what the editor showed.
+TEST_F(TArtikelFormTest, EveryEditorOfAGroupNameStopsAtTheFieldsSize) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    TDBTreeView& tree = *Page->gview;
+    const std::string typed(60, 'x');
+    struct TCase {
+        const char* Group;
+        std::function<void()> Open;
+    };
+    const std::vector<TCase> cases{
+        {"Romane", [&] { tree.EditText(tree.Selected()); }},
+        {"Musik", [&] { Page->JfMenuItem5->trigger(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Group);
+        tree.Select(NodeNamed(tree, c.Group));
+        const int id = tree.Selected()->Id();
+        QString shown;
+        bool typedInto = false;
+        // The rename dialog is modal: its keys are typed once it is open.
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QLineEdit* editor = dialog ? dialog->findChild<QLineEdit*>() : FocusedEdit();
+            if (!editor) {
+                if (dialog)
+                    dialog->close();
+                return;
+            }
+            typedInto = true;
+            EXPECT_EQ(editor->maxLength(), 50);
+            editor->selectAll();
+            for (char k : typed)
+                QTest::keyClick(editor, k);
+            shown = editor->text();
+            EXPECT_EQ(QToolTip::text(), "Höchstens 50 Zeichen");
+            QTest::keyClick(editor, Qt::Key_Return);
+        });
+        c.Open();
+        QApplication::processEvents();
+        QApplication::processEvents(); // the in-place editor hands its text over after the key
+        ASSERT_TRUE(typedInto);
+        EXPECT_EQ(shown.toStdString(), std::string(50, 'x'));
+        EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Id = " + std::to_string(id)),
+                  shown.toStdString());
+    }
+}
+
+// The group tree gets its share of a wider window, and the split the merchant drags is kept when
+// the page is shown again.
+TEST_F(TArtikelFormTest, TheTreeGrowsWithTheWindowAndKeepsTheMerchantsSplit) {
+    QApplication::processEvents();
+    auto* split = Page->findChild<QSplitter*>("GroupSplit");
+    ASSERT_NE(split, nullptr);
+    const int narrow = split->sizes()[0];
+    HauptForm->resize(1600, 800);
+    QApplication::processEvents();
+    EXPECT_GT(split->sizes()[0], narrow + 50) << "a share of the 320 pixels more";
+
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(120, 0)),
+                     QPointF(handle->mapToGlobal(grip + QPoint(120, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(120, 0));
+    const int dragged = split->sizes()[0];
+    ASSERT_GT(dragged, narrow + 100);
+
+    Choose("JfMenuItem34");
+    Choose("JfMenuItem17");
+    ASSERT_TRUE(ArtikelForm);
+    QApplication::processEvents();
+    split = ArtikelForm->findChild<QSplitter*>("GroupSplit");
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->sizes()[0], dragged);
+}
+
+// The navigators beside the article's fields put the keyboard where the new article is written:
+// its name on the details, its description on the description page.
+TEST_F(TArtikelFormTest, ANavigatorsInsertLeadsToTheNewArticlesField) {
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    struct TCase {
+        int Tab;
+        QWidget* Field;
+        const char* FieldName;
+    };
+    for (const TCase& c : {TCase{1, Page->NameEdit, "Name"}, TCase{3, Page->InfoMemo, "Info"}}) {
+        SCOPED_TRACE(c.FieldName);
+        Page->ArticlePages->setCurrentIndex(c.Tab);
+        QApplication::processEvents();
+        Page->gview->setFocus();
+        auto* navigator = Page->ArticlePages->widget(c.Tab)->findChild<TDBNavigator*>();
+        ASSERT_NE(navigator, nullptr);
+        QTest::mouseClick(navigator->Button(TDBNavigator::nbInsert), Qt::LeftButton);
+        ASSERT_EQ(DataModul->items->State(), TDataSetState::dsInsert);
+        EXPECT_TRUE(c.Field->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "Globus");
+        EXPECT_EQ(DataModul->items->FieldByName(c.FieldName).AsString(), "Globus");
+        DataModul->items->Cancel();
+    }
+}

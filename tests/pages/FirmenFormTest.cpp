@@ -155,10 +155,14 @@ TEST_F(TFirmenPasswordTest, PasswordsAreMaskedUntilTheButtonShowsThemAndStayStor
         EXPECT_EQ(box->Edit()->echoMode(), QLineEdit::Password);
         EXPECT_FALSE(box->Edit()->displayText().contains(secret));
         EXPECT_EQ(box->ShowButton()->text(), "Anzeigen");
+        QApplication::processEvents();
+        const int width = box->Edit()->width();
         QTest::mouseClick(box->ShowButton(), Qt::LeftButton);
+        QApplication::processEvents();
         EXPECT_TRUE(box->Revealed());
         EXPECT_EQ(box->Edit()->displayText(), secret);
         EXPECT_EQ(box->ShowButton()->text(), "Verbergen");
+        EXPECT_EQ(box->Edit()->width(), width) << "the longer caption takes no room of the edit";
         QTest::mouseClick(box->ShowButton(), Qt::LeftButton);
         EXPECT_FALSE(box->Revealed());
     }

@@ -319,6 +319,40 @@ TEST_F(TInhaltPageTest, TabAfterNamingANewBlockStaysOnIt) {
     EXPECT_EQ(Blocks(), expected);
 }
 
+// After "+" the keys go where a new block is named; a click into the text keeps the untouched
+// new row, and what is typed there belongs to the new block, never to the block before it.
+TEST_F(TInhaltPageTest, APlusLeadsToTheNewBlocksNameAndItsTextStaysWithIt) {
+    HauptForm->resize(1280, 800);
+    HauptForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    TDBGrid* grid = InhaltForm->JfDbGrid1;
+    QWidget* plus = InhaltForm->JfDbNavigator1->findChild<QWidget*>("Insert");
+    for (bool nameFirst : {true, false}) {
+        SCOPED_TRACE(nameFirst ? "name, then text" : "text of an untouched row");
+        QTest::mouseClick(plus, Qt::LeftButton);
+        ASSERT_EQ(DataModul->content->State(), TDataSetState::dsInsert);
+        const int newId = DataModul->contentId->AsInteger();
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->currentIndex().column(), 1);
+        if (nameFirst) {
+            for (char c : std::string("Neu"))
+                QTest::keyClick(QApplication::focusWidget(), c);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QTest::mouseClick(InhaltForm->JfDbMemo1->viewport(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(DataModul->content->State(), TDataSetState::dsInsert) << "the new row stays";
+        QTest::keyClicks(InhaltForm->JfDbMemo1, "neuer Text");
+        QTest::mouseClick(InhaltForm->JfDbNavigator1->findChild<QWidget*>("Post"),
+                          Qt::LeftButton);
+        TBlocks expected = Original;
+        expected.emplace_back(newId, nameFirst ? "Neu" : "", "neuer Text");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Blocks(), expected);
+        SetBlocks(Original);
+    }
+}
+
 TEST_F(TInhaltPageTest, ContentIsOpenWhileThePageExistsAndPostedWhenItGoes) {
     ASSERT_TRUE(DataModul->content->Locate("Id", 3));
     DataModul->content->Edit();

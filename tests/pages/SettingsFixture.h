@@ -103,6 +103,13 @@ inline void TypeKeys(QWidget* widget, const QString& text) {
     }
 }
 
+// Types the text key by key into whichever widget has the focus at each key, as a keyboard does
+// (the first key into a grid opens the cell editor, which takes the next ones).
+inline void TypeIntoFocus(const QString& text) {
+    for (QChar c : text)
+        TypeKeys(QApplication::focusWidget(), QString(c));
+}
+
 // Replaces the text of an edit by typing, as a user does.
 inline void TypeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();

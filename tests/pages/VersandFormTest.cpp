@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QListWidget>
 #include <QTabWidget>
 
 namespace {
@@ -154,6 +155,13 @@ TEST_F(TVersandFormTest, EveryTypedValueReachesTheTableFilesWhenThePageHides) {
     Page->DispatchCheck->click();
     EXPECT_TRUE(Page->dispatchprice_twoEdit->isReadOnly());
     EXPECT_TRUE(Answers->Shown.empty());
+    // Read-only values look alike: the calculated flat rate greyed as the article's, the
+    // calculated grid column in the same grey, the columns that take typing as usual.
+    EXPECT_FALSE(Page->dispatchprice_twoEdit->isEnabled());
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_EQ(Page->shippingGrid->model()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(),
+              grey);
+    EXPECT_FALSE(Page->shippingGrid->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
     if (locale.active()) {
         EXPECT_EQ(Page->shippingGrid->model()->index(1, 1).data().toString(), "6,75");
         EXPECT_EQ(Page->Dispatchprice_oneEdit->text(), "3,95");
@@ -235,6 +243,39 @@ TEST_F(TVersandFormTest, NewAndDeleteCommandsWorkOnEachGridWithoutAQuestion) {
     }
     EXPECT_TRUE(Answers->Shown.empty());
     Screenshot("versand-empty-grid");
+}
+
+// Each "new" command leaves the keyboard in the new row's first cell, as the navigator's insert
+// does: what is typed next goes into the new row.
+TEST_F(TVersandFormTest, EveryNewRowCommandPutsTheFocusIntoTheNewRow) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(HauptForm));
+    struct TCase {
+        QAction* New;
+        TDBGrid* Grid;
+        TTable* Table;
+        int Tab;
+        const char* Typed;
+        const char* Field;
+    };
+    const std::vector<TCase> cases{
+        {Page->JfMenuItem10, Page->shippingGrid, DataModul->shipping, 0, "Bar", "Name"},
+        {Page->JfMenuItem2, Page->dis_amountGrid, DataModul->dis_amount, 1, "7", "Fromamount"},
+        {Page->JfMenuItem5, Page->dis_weightGrid, DataModul->dis_weight, 2, "7", "Fromweight"},
+        {Page->JfMenuItem8, Page->dis_priceGrid, DataModul->dis_price, 3, "7", "Fromprice"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Field);
+        Page->Pages->setCurrentIndex(c.Tab);
+        Page->PageList->setFocus();
+        c.New->trigger();
+        ASSERT_EQ(c.Table->State(), TDataSetState::dsInsert);
+        EXPECT_TRUE(c.Grid->hasFocus());
+        EXPECT_EQ(c.Grid->currentIndex().row(), c.Grid->Model()->CurrentRow());
+        EXPECT_EQ(c.Grid->currentIndex().column(), 0);
+        TypeIntoFocus(c.Typed);
+        EXPECT_EQ(c.Table->FieldByName(c.Field).AsString(), c.Typed);
+        c.Table->Cancel();
+    }
 }
 
 TEST_F(TVersandFormTest, HidingPostsAndClosesInItsOrderAndTheTablesReopenAtTheirFirstRow) {
