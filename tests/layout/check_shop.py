@@ -142,14 +142,17 @@ def read(root, rel):
         return f.read()
 
 
-def make_shop(name, variant):
+def make_shop(name, variant, options=None):
+    """Builds a shop; returns its folder and the start page's name (with options, also the
+    notes of the build's log)."""
     root = os.path.join(ARGS.work, name)
     shutil.rmtree(root, ignore_errors=True)
-    made = subprocess.run([ARGS.maker, ARGS.layout, root, variant], capture_output=True,
-                          text=True, timeout=120)
+    made = subprocess.run([ARGS.maker, ARGS.layout, root, variant] + ([options] if options else []),
+                          capture_output=True, text=True, timeout=120)
     if made.returncode != 0:
         raise RuntimeError("building the shop failed: " + made.stderr)
-    return root, made.stdout.strip()
+    lines = made.stdout.splitlines()
+    return (root, lines[0], lines[1:]) if options else (root, lines[0])
 
 
 def setUpModule():
@@ -498,8 +501,6 @@ class EmptyShopTest(ShopChecks, unittest.TestCase):
             self.assertNoScriptErrors(console, "pages/main.htm")
             dom, console = run_chromium(profile, "pages/bestellen.htm", EMPTY_SHOP)
             self.assertNoScriptErrors(console, "pages/bestellen.htm")
-            self.assertRegex(dom, r'<form [^>]*action="mailto:" enctype="text/plain">')
-            self.assertRegex(dom, r'<p class="hinweis" data-mail-hinweis="">')
             dom, console = run_chromium(profile, "pages/versand.htm", EMPTY_SHOP)
             self.assertNoScriptErrors(console, "pages/versand.htm")
             self.assertRegex(dom, r'<p data-versand-frei="">Wir liefern versandkostenfrei')
@@ -507,6 +508,55 @@ class EmptyShopTest(ShopChecks, unittest.TestCase):
             screenshot(profile, "pages/main.htm", "leer-start-telefon.png", 390, 844, EMPTY_SHOP)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
+
+
+class OrderAddressTest(ShopChecks, unittest.TestCase):
+    """A shop whose order goes nowhere: the build's log says so and where the address is set,
+    and the order page refuses to send."""
+
+    MISSING = "Achtung: Der Shop hat keine Bestelladresse, Bestellungen kommen nicht an. "
+    MAIL = MISSING + "Tragen Sie sie unter „Firmendaten und FTP“, Karte „Anschrift“, im Feld „Bestellmail“ ein."
+    SCRIPT = (MISSING + "Tragen Sie die Adresse des externen Skripts unter „Versanddaten“, "
+              "Karte „Optionale Versanddaten“, ein.")
+    REFUSED = "Die Bestellung kann nicht gesendet werden: Der Shop hat keine gültige Bestelladresse."
+
+    SEND = """
+        localStorage.setItem('zarvoWarenkorb', JSON.stringify([{id: '1', menge: 1, preis: 1}]));
+        var form = document.querySelector('form');
+        form.elements.AGB.checked = true;
+        var gesendet = window.check();
+        return (form.getAttribute('action') || '') + '|' + gesendet + '|' +
+            document.querySelector('[data-bestell-fehler]').textContent;"""
+
+    def test_missing_order_address_is_logged_and_refused(self):
+        # (options of a new project changed so, the build's notes, the form's address once the
+        # page has loaded, what check() says)
+        cases = [
+            # A new project as it comes: by mail, no address.
+            (None, [self.MAIL], "", "false|" + self.REFUSED),
+            ("Ordermail = ' '", [self.MAIL], "", "false|" + self.REFUSED),
+            # The shop's own script mails to the order address too.
+            ("Howtosend = 1, Ordermail = NULL", [self.MAIL], None, None),
+            ("Howtosend = 2, Skript = ''", [self.SCRIPT], "", "false|" + self.REFUSED),
+            ("Ordermail = 'bestellung@laden.example'", [], "mailto:bestellung@laden.example",
+             "true|"),
+            ("Howtosend = 2, Ordermail = NULL, Skript = 'https://laden.example/b.cgi'", [],
+             "https://laden.example/b.cgi", "true|"),
+        ]
+        built = [make_shop("shop-adresse-%d" % i, "empty", options or "Shownet = 0")
+                 for i, (options, *_rest) in enumerate(cases)]
+        sent = in_parallel(
+            lambda profile, shop: run_with_script(self, profile, shop[0], "pages/bestellen.htm",
+                                                  self.SEND), built)
+        for (options, notes, action, answer), (root, _, logged), seen in zip(cases, built, sent):
+            with self.subTest(options=options):
+                self.assertEqual(logged, notes)
+                if action is None:
+                    continue
+                address, gesendet, message = seen.split("|")
+                self.assertEqual(address, action)
+                self.assertEqual(gesendet + "|" + message, answer)
+            shutil.rmtree(root, ignore_errors=True)
 
 
 class GroupTreeTest(ShopChecks, unittest.TestCase):

@@ -194,7 +194,18 @@ Group names are written into double-quoted script strings: nothing in them can e
     if (imShop && !/^[a-z][a-z0-9+.\-]*:/i.test(text.replace(/[\t\n\r]/g, '').trim())) {
       erlaubt.push(window.location.protocol);
     }
-    return erlaubt.indexOf(adresse.protocol) >= 0 ? adresse.href : null;
+    if (erlaubt.indexOf(adresse.protocol) < 0) return null;
+    /* Ein mailto: ohne Empfänger ist keine Adresse: eine Bestellung dorthin ginge verloren. */
+    if (adresse.protocol === 'mailto:' && !empfaenger(adresse)) return null;
+    return adresse.href;
+  }
+
+  function empfaenger(adresse) {
+    try {
+      return decodeURIComponent(adresse.pathname).trim();
+    } catch (e) {
+      return adresse.pathname.trim();
+    }
   }
 
   /* Verweise auf Adressen aus den Firmendaten (data-adresse) werden nur zu sicheren Zielen. */
