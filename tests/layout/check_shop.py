@@ -15,6 +15,8 @@ Builds the shop with the page builder (zv_layout_shop) into WORK/shop, then:
 """
 import json
 import argparse
+import email
+import email.policy
 import concurrent.futures
 import html
 import os
@@ -559,6 +561,46 @@ class OrderAddressTest(ShopChecks, unittest.TestCase):
             shutil.rmtree(root, ignore_errors=True)
 
 
+class HomeLinkTest(ShopChecks, unittest.TestCase):
+    """The home link of every page leads where the options say, in the window they name."""
+
+    SCRIPT = """
+        var a = document.querySelector('.fuss-links a[data-heimlink]');
+        var basis = new URL(document.documentElement.getAttribute('data-basis'), location.href).href;
+        var ziel = a.href.indexOf(basis) === 0 ? a.href.slice(basis.length) : a.href;
+        return a.textContent + '|' + ziel + '|' + (a.getAttribute('target') || '');"""
+
+    def test_home_link_follows_the_options(self):
+        # (options, where the link leads from the shop's folder, its target window)
+        cases = [
+            ("Homelink = NULL, Linktarget = 2", "pages/main.htm", "_blank"),
+            # A new project: the shop's own start page, in the shop's window (no frame here).
+            (None, "index.htm", ""),
+            ("Homelink = 'https://www.sonnenhof.example/', Linktarget = 2",
+             "https://www.sonnenhof.example/", "_blank"),
+            ("Homelink = 'pages/agb.htm', Linktarget = 1", "pages/agb.htm", "_parent"),
+            ("Homelink = 'javascript:zvBoese()', Linktarget = 0", "pages/main.htm", ""),
+            ("Homelink = 'https://www.sonnenhof.example/', Linktarget = 7",
+             "https://www.sonnenhof.example/", ""),
+        ]
+        built = [make_shop("shop-homelink-%d" % i, "tree", options or "Shownet = 0")
+                 for i, (options, _, _) in enumerate(cases)]
+        pages_seen = ("pages/impressum.htm", "groups/g_3/itemsno1.htm", "groups/g_3/items5.htm")
+        work = [(shop[0], rel) for shop in built for rel in pages_seen]
+        seen = in_parallel(lambda profile, item: run_with_script(self, profile, item[0], item[1],
+                                                                 self.SCRIPT), work)
+        for i, (options, target, window) in enumerate(cases):
+            for j, rel in enumerate(pages_seen):
+                with self.subTest(options=options, page=rel):
+                    self.assertEqual(seen[i * len(pages_seen) + j],
+                                     "Startseite|%s|%s" % (target, window))
+        # Without the script the link leads to the shop's start page, in the window named.
+        self.assertIn('<a href="../pages/main.htm" data-heimlink="pages/agb.htm" target="_parent">'
+                      'Startseite</a>', read(built[3][0], "pages/impressum.htm"))
+        for root, *_ in built:
+            shutil.rmtree(root, ignore_errors=True)
+
+
 class GroupTreeTest(ShopChecks, unittest.TestCase):
     """Garten (1 article) > Werkzeug (3) > Scheren (1); Pflanzen (no article) > Kräuter (1).
     A group's pages lead to its sub-groups and, in the path, to the groups above it."""
@@ -719,6 +761,10 @@ class OrderScriptTest(unittest.TestCase):
         with open(self.mail, encoding="utf-8") as f:
             return f.read()
 
+    def sent_message(self):
+        """The mail as its reader sees it: headers and text decoded."""
+        return email.message_from_string(self.sent(), policy=email.policy.default)
+
     ORDER = {"Vorname": "Max", "Nachname": "Muster", "EMail": "max@example.org",
              "Strasse": "Weg 1", "PLZ": "12345", "Ort": "Berlin", "Land": "Deutschland",
              "Zahlungsart": "Vorkasse", "AGB": "akzeptiert",
@@ -733,7 +779,10 @@ class OrderScriptTest(unittest.TestCase):
         mail = self.sent()
         self.assertRegex(mail, r"(?m)^To: bestellung@sonnenhof\.example\r?$")
         self.assertRegex(mail, r"(?m)^Reply-To: max@example\.org\r?$")
-        self.assertIn("2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR", mail)
+        message = self.sent_message()
+        self.assertEqual(message["Subject"], "Bestellung von Max Muster")
+        self.assertIn("Bestellung: 2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR",
+                      message.get_content())
         headers = mail.split("\n\n", 1)[0]
         self.assertNotIn("evil", headers)
 
@@ -758,6 +807,39 @@ class OrderScriptTest(unittest.TestCase):
         status, page = self.post(dict(self.ORDER, EMail="<i>kaputt"))
         self.assertEqual(status, 400)
         self.assertIn("&lt;i&gt;kaputt", page)
+
+    def test_orders_are_sent_whole_or_refused(self):
+        # (changed fields, status, the page's heading, the subject of the mail sent or None)
+        longest = "1 x Gießkanne " + "x" * (20000 - len("1 x Gießkanne ".encode()))
+        cases = [
+            ({"Bestellung": longest}, 200, "Vielen Dank für Ihre Bestellung",
+             "Bestellung von Max Muster"),
+            ({"Bestellung": longest + "x"}, 413, "Bestellung zu umfangreich", None),
+            ({"Anmerkung": "ä" * 10001}, 413, "Bestellung zu umfangreich", None),
+            ({"Anmerkung[]": "Bitte klingeln"}, 400, "Bestellung abgelehnt", None),
+            # The subject takes at most 100 characters of each name.
+            ({"Vorname": "Maximilian" * 500, "Nachname": "Ö" * 150}, 200,
+             "Vielen Dank für Ihre Bestellung",
+             "Bestellung von " + ("Maximilian" * 10) + "… " + "Ö" * 100 + "…"),
+        ]
+        for change, status, heading, subject in cases:
+            with self.subTest(change={k: len(v) for k, v in change.items()}):
+                if os.path.exists(self.mail):
+                    os.remove(self.mail)
+                answer, page = self.post(dict(self.ORDER, **change))
+                self.assertEqual(answer, status)
+                self.assertIn("<h1>%s</h1>" % heading, page)
+                if subject is None:
+                    self.assertIn("Ihre Bestellung wurde nicht gesendet.", page)
+                    self.assertEqual(self.sent(), "")
+                    continue
+                # Every line of the mail fits a mail line, and every field arrives whole.
+                self.assertLessEqual(max(len(line) for line in self.sent().split("\n")), 998)
+                message = self.sent_message()
+                self.assertEqual(message["Subject"], subject)
+                text = message.get_content()
+                for name, value in dict(self.ORDER, **change).items():
+                    self.assertIn("%s: %s\n" % (name, value), text)
 
     def test_only_complete_posted_orders_are_taken(self):
         status, _ = self.post({}, method="GET")

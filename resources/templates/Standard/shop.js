@@ -182,11 +182,12 @@ Group names are written into double-quoted script strings: nothing in them can e
   }
 
   /* Eine Adresse, der ein Verweis oder das Bestellformular folgen darf: http, https oder mailto,
-     mit imShop auch eine Adresse relativ zur Seite. Gibt die volle Adresse oder null. */
-  function sichereAdresse(text, imShop) {
+     mit imShop auch eine Adresse relativ zur Seite (oder zu basis, wenn angegeben). Gibt die
+     volle Adresse oder null. */
+  function sichereAdresse(text, imShop, basis) {
     var adresse;
     try {
-      adresse = new URL(text, window.location.href);
+      adresse = new URL(text, basis || window.location.href);
     } catch (e) {
       return null;
     }
@@ -213,6 +214,20 @@ Group names are written into double-quoted script strings: nothing in them can e
     document.querySelectorAll('a[data-adresse]').forEach(function (a) {
       var ziel = sichereAdresse(a.getAttribute('data-adresse'), false);
       if (ziel) a.href = ziel;
+    });
+  }
+
+  /* Der Homelink führt, wohin die Optionen ihn weisen: zu einer Adresse im Web oder zu einer
+     Seite relativ zum Shop. Ohne sichere Adresse bleibt er bei der Startseite des Shops. Ein
+     Hauptframe ist, wo der Shop nicht in einem Frame steht, das Fenster des Shops selbst. */
+  function heimlinkSetzen() {
+    document.querySelectorAll('a[data-heimlink]').forEach(function (a) {
+      var text = a.getAttribute('data-heimlink');
+      var ziel = text.trim() && sichereAdresse(text, true, basisAdresse());
+      if (ziel) a.href = ziel;
+      if (a.getAttribute('target') === 'mainFrame' && window.top === window.self) {
+        a.removeAttribute('target');
+      }
     });
   }
 
@@ -482,6 +497,7 @@ Group names are written into double-quoted script strings: nothing in them can e
   function start() {
     formularZiel();
     adressenVerweisen();
+    heimlinkSetzen();
     gruppenZeigen();
     zahlenSchreiben();
     gruppeMarkieren();
