@@ -379,7 +379,8 @@ class BrowserTest(ShopChecks, unittest.TestCase):
         dom, console = run_chromium(self.profile, "pages/warenkorb.htm")
         self.assertNoScriptErrors(console, "pages/warenkorb.htm")
         self.assertEqual(basket_foot(dom), "Warenwert 25,00 EUR Versandkosten 4,90 EUR "
-                                           "Gesamtsumme 29,90 EUR darin enthaltene MwSt. 4,77 EUR")
+                                           "Gesamtsumme (ohne Zahlungsgebühr) 29,90 EUR "
+                                           "darin enthaltene MwSt. 19 % 4,77 EUR")
         self.assertIn("Gießkanne 10 l", dom)
         screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-desktop.png", 1280, 900)
         screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-telefon.png", 390, 844)
@@ -413,6 +414,41 @@ class BrowserTest(ShopChecks, unittest.TestCase):
         finally:
             shutil.rmtree(fresh, ignore_errors=True)
         self.assertEqual(state, "1|19,40 EUR|1 × in den Warenkorb gelegt")
+
+    def test_tax_of_each_rate_and_sums_that_agree(self):
+        # Basilikum 2 x 3.50 at 7 %, Gießkanne 12.50 at 19 %: 2.0 kg gives 4.90, an order value
+        # below 20.00 adds 2.00, both at 19 %. Cash on delivery adds 6.00 at 19 %.
+        add_to_basket(self, self.profile, SHOP, "groups/g_2/items1.htm", 2)
+        add_to_basket(self, self.profile, SHOP, ARTICLE_PAGE, 1)
+        dom, console = run_chromium(self.profile, "pages/warenkorb.htm")
+        self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+        self.assertEqual(basket_foot(dom),
+                         "Warenwert 19,50 EUR Versandkosten 6,90 EUR "
+                         "Gesamtsumme (ohne Zahlungsgebühr) 26,40 EUR "
+                         "darin enthaltene MwSt. 7 % 0,46 EUR darin enthaltene MwSt. 19 % 3,10 EUR")
+        sent = run_with_script(self, self.profile, SHOP, "pages/bestellen.htm", """
+            var form = document.querySelector('form');
+            var kopf = function () { return document.querySelector('[data-korb-summe]'); };
+            var vorher = kopf().textContent + ' / ' + kopf().title;
+            var wahl = form.querySelector('input[value="Nachnahme"]');
+            wahl.checked = true;
+            wahl.dispatchEvent(new Event('change'));
+            form.elements.AGB.checked = true;
+            window.check();
+            var fuss = document.querySelector('[data-korb-uebersicht] tfoot');
+            return [vorher, kopf().textContent + ' / ' + kopf().title,
+                    document.querySelector('[data-bestell-gesamt]').textContent,
+                    Array.prototype.map.call(fuss.rows, function (zeile) {
+                        return Array.prototype.map.call(zeile.cells, function (zelle) {
+                            return zelle.textContent; }).join(' ');
+                    }).join('; '), form.elements.MwSt.value].join('|');""")
+        self.assertEqual(sent.split("|"), [
+            "26,40 EUR / Gesamtsumme mit Versand, ohne Zahlungsgebühr",
+            "32,40 EUR / Gesamtsumme mit Versand", "32,40",
+            "Warenwert 19,50 EUR; Versandkosten 6,90 EUR; Zahlungsgebühr 6,00 EUR; "
+            "Gesamtsumme 32,40 EUR; darin enthaltene MwSt. 7 % 0,46 EUR; "
+            "darin enthaltene MwSt. 19 % 4,06 EUR",
+            "7 %: 0,46; 19 %: 4,06"])
 
     def test_order_notes_and_shop_name_fit_at_phone_and_desktop_width(self):
         # The notes box fills its card; a long shop name beside a long basket sum is not cut.
@@ -472,6 +508,21 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
         finally:
             shutil.rmtree(profile, ignore_errors=True)
 
+    def test_basket_adds_the_tax_of_each_rate_to_net_amounts(self):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            add_to_basket(self, profile, NET_SHOP, "groups/g_2/items1.htm", 2)
+            add_to_basket(self, profile, NET_SHOP, ARTICLE_PAGE, 1)
+            dom, console = run_chromium(profile, "pages/warenkorb.htm", NET_SHOP)
+            self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+            # 7.00 at 7 %, 12.50 + 5.50 flat charge at 19 %.
+            self.assertEqual(basket_foot(dom),
+                             "Warenwert (netto) 19,50 EUR Versandkosten (netto) 5,50 EUR "
+                             "zzgl. MwSt. 7 % 0,49 EUR zzgl. MwSt. 19 % 3,42 EUR "
+                             "Gesamtsumme (ohne Zahlungsgebühr) 28,91 EUR")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
     def test_basket_adds_tax_to_net_amounts(self):
         profile = tempfile.mkdtemp(prefix="zvchrome")
         try:
@@ -482,7 +533,7 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
             self.assertNoScriptErrors(console, "pages/warenkorb.htm")
             self.assertEqual(basket_foot(dom),
                              "Warenwert (netto) 25,00 EUR Versandkosten (netto) 5,50 EUR "
-                             "zzgl. MwSt. 5,80 EUR Gesamtsumme 36,30 EUR")
+                             "zzgl. MwSt. 19 % 5,80 EUR Gesamtsumme (ohne Zahlungsgebühr) 36,30 EUR")
         finally:
             shutil.rmtree(profile, ignore_errors=True)
 

@@ -40,6 +40,13 @@ Group names are written into double-quoted script strings: nothing in them can e
     ]
   };
 
+  /* Die Gebühren der Zahlungsarten. */
+  var GEBUEHREN = [
+<repeat name=shipping>
+    <macro name=shippingPrice_one/>,
+</repeat name=shipping>
+  ];
+
   /* Die benannten Warengruppen in der Reihenfolge des Baums: Id, Id der übergeordneten Gruppe,
      Name, ob die Gruppe eine eigene Artikelliste hat. */
   var GRUPPEN = [
@@ -83,6 +90,10 @@ Group names are written into double-quoted script strings: nothing in them can e
     return tausender(teile[0]) + (teile.length > 1 ? ',' + teile[1] : '');
   }
 
+  function satzText(satz) {
+    return dezimal(satz) + '\u00a0%';
+  }
+
   function lesen() {
     var text;
     try {
@@ -112,10 +123,25 @@ Group names are written into double-quoted script strings: nothing in them can e
     anzeigen();
   }
 
-  /* Betrag wie eingegeben (netto oder brutto) mit Steuersatz -> netto, Steuer, brutto. */
+  /* Ein Betrag wie eingegeben (netto oder brutto) mit seinem Steuersatz. */
   function posten(betrag, satz) {
-    var steuer = VERSAND.netto ? runden(betrag * satz / 100) : runden(betrag - betrag / (1 + satz / 100));
-    return { betrag: runden(betrag), steuer: steuer, brutto: VERSAND.netto ? runden(betrag) + steuer : runden(betrag) };
+    return { betrag: runden(betrag), satz: satz };
+  }
+
+  /* Die Steuer je Satz, aufsteigend nach Satz, wie auf einer Rechnung: aus der Summe aller
+     Beträge zu diesem Satz. Posten ohne Betrag (freier Versand) bringen keinen Satz mit. */
+  function steuernJeSatz(liste) {
+    var summen = {};
+    liste.forEach(function (p) {
+      if (!p.betrag) return;
+      var satz = String(runden(p.satz));
+      summen[satz] = runden((summen[satz] || 0) + p.betrag);
+    });
+    return Object.keys(summen).map(Number).sort(function (a, b) { return a - b; }).map(function (satz) {
+      var betrag = summen[String(satz)];
+      var steuer = VERSAND.netto ? betrag * satz / 100 : betrag - betrag / (1 + satz / 100);
+      return { satz: satz, steuer: runden(steuer) };
+    });
   }
 
   function stufe(staffel, basis) {
@@ -153,13 +179,17 @@ Group names are written into double-quoted script strings: nothing in them can e
     var versand = versandPosten(korb);
     var zahlung = gebuehr && korb.length ? [posten(gebuehr[0], gebuehr[1])] : [];
     var alle = waren.concat(versand, zahlung);
+    var steuern = steuernJeSatz(alle);
+    var steuer = summe(steuern, 'steuer');
     return {
       anzahl: korb.reduce(function (s, p) { return s + zahl(p.menge); }, 0),
       waren: summe(waren, 'betrag'),
       versand: summe(versand, 'betrag'),
       zahlung: summe(zahlung, 'betrag'),
-      steuer: summe(alle, 'steuer'),
-      gesamt: summe(alle, 'brutto')
+      steuern: steuern,
+      gesamt: VERSAND.netto ? runden(summe(alle, 'betrag') + steuer) : summe(alle, 'betrag'),
+      /* ohne gewählte Zahlungsart fehlt eine Gebühr, die der Shop erheben kann */
+      ohneGebuehr: !gebuehr && GEBUEHREN.some(function (g) { return g > 0; })
     };
   }
 
@@ -396,9 +426,15 @@ Group names are written into double-quoted script strings: nothing in them can e
     summenZeile(fuss, 'Warenwert' + netto, s.waren);
     summenZeile(fuss, 'Versandkosten' + netto, s.versand);
     if (gebuehr && s.zahlung) summenZeile(fuss, 'Zahlungsgeb\u00fchr' + netto, s.zahlung);
-    if (VERSAND.netto) summenZeile(fuss, 'zzgl. MwSt.', s.steuer);
-    summenZeile(fuss, 'Gesamtsumme', s.gesamt, 'gesamt');
-    if (!VERSAND.netto) summenZeile(fuss, 'darin enthaltene MwSt.', s.steuer, 'steuer');
+    var steuerZeilen = function (text, klasse) {
+      s.steuern.forEach(function (t) {
+        summenZeile(fuss, text + ' ' + satzText(t.satz), t.steuer, klasse);
+      });
+    };
+    if (VERSAND.netto) steuerZeilen('zzgl. MwSt.');
+    summenZeile(fuss, 'Gesamtsumme' + (s.ohneGebuehr ? ' (ohne Zahlungsgeb\u00fchr)' : ''), s.gesamt,
+                'gesamt');
+    if (!VERSAND.netto) steuerZeilen('darin enthaltene MwSt.', 'steuer');
     tabelle.appendChild(fuss);
     var rahmen = element('div', 'tabellen-rahmen');
     rahmen.appendChild(tabelle);
@@ -407,12 +443,16 @@ Group names are written into double-quoted script strings: nothing in them can e
 
   function anzeigen() {
     var korb = lesen();
-    var s = rechnen(korb, null);
+    var gebuehr = gewaehlteGebuehr();
+    /* Die Summe im Kopf ist die des Warenkorbs; auf der Bestellseite mit der Gebühr der
+       gewählten Zahlungsart, wie die Gesamtsumme der Bestellung. */
+    var s = rechnen(korb, gebuehr);
     document.querySelectorAll('[data-korb-anzahl]').forEach(function (e) {
       e.textContent = String(s.anzahl);
     });
     document.querySelectorAll('[data-korb-summe]').forEach(function (e) {
       e.textContent = korb.length ? geldMitWaehrung(s.gesamt) : '';
+      e.title = korb.length ? 'Gesamtsumme mit Versand' + (s.ohneGebuehr ? ', ohne Zahlungsgeb\u00fchr' : '') : '';
     });
     document.querySelectorAll('[data-korb-tabelle]').forEach(function (e) {
       korbTabelle(e, korb, true, null);
@@ -420,7 +460,6 @@ Group names are written into double-quoted script strings: nothing in them can e
     document.querySelectorAll('[data-zur-kasse]').forEach(function (e) {
       e.hidden = !korb.length;
     });
-    var gebuehr = gewaehlteGebuehr();
     document.querySelectorAll('[data-korb-uebersicht]').forEach(function (e) {
       korbTabelle(e, korb, false, gebuehr);
     });
@@ -467,7 +506,9 @@ Group names are written into double-quoted script strings: nothing in them can e
     setzen(form, 'Warenwert', geld(s.waren));
     setzen(form, 'Versandkosten', geld(s.versand));
     setzen(form, 'Zahlungsgebuehr', geld(s.zahlung));
-    setzen(form, 'MwSt', geld(s.steuer));
+    setzen(form, 'MwSt', s.steuern.map(function (t) {
+      return dezimal(t.satz) + ' %: ' + geld(t.steuer);
+    }).join('; '));
     setzen(form, 'Gesamtsumme', geld(s.gesamt));
     return true;
   };
