@@ -313,8 +313,8 @@ class PagesTest(ShopChecks, unittest.TestCase):
         # The attribute's text stands beside its picture, not in an attribute.
         self.assertIn('<img src="../../images/att_1.jpg" alt="">\n<span>Aus biologischem Anbau</span>',
                       text)
-        self.assertIn('<span data-betrag="3.50">3.50</span> EUR', text)
-        self.assertIn('inkl. <span data-prozent="7.00">7.00</span>&nbsp;% MwSt.', text)
+        self.assertIn('<span data-betrag="3,50">3,50</span> EUR', text)
+        self.assertIn('inkl. <span data-prozent="7,00">7,00</span>&nbsp;% MwSt.', text)
         # An attribute without a picture shows nothing.
         with open(os.path.join(SHOP, "groups/g_2/items3.htm"), encoding="utf-8") as f:
             text = f.read()
@@ -351,6 +351,52 @@ class PagesTest(ShopChecks, unittest.TestCase):
                          ["Vorkasse", "Nachnahme", "Rechnung"])
 
 
+def without_script(test, profile, root, rel):
+    """The text a visitor without JavaScript sees: a copy of the page beside it whose scripts
+    the browser may not run, loaded in Chromium; scripts and their noscript notes left out."""
+    copy = os.path.join(os.path.dirname(rel), "_ohne_js_" + os.path.basename(rel))
+    policy = '<meta http-equiv="Content-Security-Policy" content="script-src \'none\'">'
+    with open(os.path.join(root, copy), "w", encoding="utf-8") as f:
+        f.write(read(root, rel).replace("<head>", "<head>" + policy, 1))
+    try:
+        dom, _ = run_chromium(profile, copy, root)
+    finally:
+        os.remove(os.path.join(root, copy))
+    test.assertIn("</html>", dom, rel)
+    body = dom[dom.index("<body"):]
+    return text_of(re.sub(r"<(script|noscript)\b.*?</\1>", " ", body, flags=re.S))
+
+
+class WithoutScriptTest(ShopChecks, unittest.TestCase):
+    """Prices, tax rates, weights and thresholds stand in the pages in German form: a visitor
+    without JavaScript reads them so too."""
+
+    def test_numbers_are_german_without_script(self):
+        # (shop, page, texts it shows)
+        cases = [
+            (SHOP, ARTICLE_PAGE, ["12,50 EUR", "inkl. 19,00 % MwSt.", "Gewicht 1,20 kg"]),
+            (SHOP, LIST_PAGE, ["3,50 EUR inkl. 7,00 % MwSt.", "6,99 EUR", "Grundpreis 0,35 EUR"]),
+            # Dates and grouped numbers in a text keep their points.
+            (SHOP, "groups/g_3/itemsna1.htm",
+             ["44,50 EUR", "Lieferbar ab 01.03.2027, ab 1.250 Stück auf Anfrage."]),
+            (SHOP, "pages/main.htm", ["24,90 EUR inkl. 19,00 % MwSt."]),
+            (SHOP, "pages/versand.htm", ["5,00 kg 6,90 EUR", "20,00 EUR 0,00 EUR",
+                                         "Nachnahme Zahlung bei Lieferung 6,00 EUR"]),
+            (SHOP, "pages/bestellen.htm", ["Nachnahme Zahlung bei Lieferung + 6,00 EUR"]),
+            (NET_SHOP, "pages/versand.htm", ["Versandkostenpauschale von 5,50 EUR (zzgl. 19,00 % MwSt.)"]),
+        ]
+        for root in (SHOP, NET_SHOP):
+            cases += [(root, rel, []) for rel in sorted(pages(root))
+                      if rel not in [c[1] for c in cases if c[0] == root]]
+        texts = in_parallel(lambda profile, case: without_script(self, profile, case[0], case[1]),
+                            cases)
+        for (root, rel, shown), text in zip(cases, texts):
+            with self.subTest(shop=os.path.basename(root), page=rel):
+                for part in shown:
+                    self.assertIn(part, text)
+                self.assertEqual(re.findall(r"\d\.\d\d(?![\d.])", text), [])
+
+
 class BrowserTest(ShopChecks, unittest.TestCase):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="zvchrome")
@@ -369,7 +415,7 @@ class BrowserTest(ShopChecks, unittest.TestCase):
                     has_prices = "data-betrag=" in f.read()
                 if has_prices:
                     # The script has run: it writes prices in the German form.
-                    self.assertRegex(dom, r'data-betrag="[0-9.]+">\d+,\d\d<', rel)
+                    self.assertRegex(dom, r'data-betrag="[0-9,]+">\d+,\d\d<', rel)
 
     def test_basket_total_includes_shipping(self):
         state = add_to_basket(self, self.profile, SHOP, ARTICLE_PAGE, 2)
@@ -491,12 +537,12 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
     the basket adds the tax, the flat charge stands for the cost tiers."""
 
     def test_tax_note_follows_net_prices(self):
-        self.assertIn('zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.',
+        self.assertIn('zzgl. <span data-prozent="19,00">19,00</span>&nbsp;% MwSt.',
                       read(NET_SHOP, ARTICLE_PAGE))
         shipping = read(NET_SHOP, "pages/versand.htm")
         self.assertIn("Alle Preise zuzüglich der gesetzlichen Mehrwertsteuer.", shipping)
-        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5.50">5.50</span> '
-                      'EUR</strong> (zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.)',
+        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5,50">5,50</span> '
+                      'EUR</strong> (zzgl. <span data-prozent="19,00">19,00</span>&nbsp;% MwSt.)',
                       shipping)
         self.assertNotIn('class="staffel"', shipping)
 
