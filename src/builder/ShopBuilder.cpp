@@ -112,7 +112,7 @@ void CopyFile(const std::string& from, const std::string& to) {
         fail(to);
 }
 
-// A shop without an order address takes orders that reach nobody: the mail link has no
+// A shop whose order form has no address takes orders that reach nobody: the mail link has no
 // recipient, the shop's PHP script has no one to mail to, an empty script address posts nowhere.
 // The log says so, and where the address is set.
 void NoteMissingOrderAddress(const TBuildEvents& events, int howtosend,
@@ -202,8 +202,9 @@ TBuildEnd TShopBuilder::Build() {
         return TBuildEnd::CancelledAtEnd;
     Position = ProgressTotal;
     Step(0);
-    NoteMissingOrderAddress(Events, optionsHowtosend.AsInteger(), optionsOrdermail.AsString(),
-                            optionsSkript.AsString());
+    if (OrderFormBuilt)
+        NoteMissingOrderAddress(Events, optionsHowtosend.AsInteger(),
+                                optionsOrdermail.AsString(), optionsSkript.AsString());
     RenameStartPage();
     return TBuildEnd::Finished;
 }
