@@ -679,6 +679,9 @@ class HomeLinkTest(ShopChecks, unittest.TestCase):
             ("Homelink = 'javascript:zvBoese()', Linktarget = 0", "pages/main.htm", ""),
             ("Homelink = 'https://www.sonnenhof.example/', Linktarget = 7",
              "https://www.sonnenhof.example/", ""),
+            # Digits after a point stay as written, also on the pages with prices.
+            ("Homelink = 'http://192.168.0.10/v2.50/', Linktarget = 2", "http://192.168.0.10/v2.50/",
+             "_blank"),
         ]
         built = [make_shop("shop-homelink-%d" % i, "tree", options or "Shownet = 0")
                  for i, (options, _, _) in enumerate(cases)]
@@ -692,8 +695,8 @@ class HomeLinkTest(ShopChecks, unittest.TestCase):
                     self.assertEqual(seen[i * len(pages_seen) + j],
                                      "Startseite|%s|%s" % (target, window))
         # Without the script the link leads to the shop's start page, in the window named.
-        self.assertIn('<a href="../pages/main.htm" data-heimlink="pages/agb.htm" target="_parent">'
-                      'Startseite</a>', read(built[3][0], "pages/impressum.htm"))
+        self.assertIn('<a href="../pages/main.htm" data-heimlink target="_parent">Startseite</a>',
+                      read(built[3][0], "pages/impressum.htm"))
         for root, *_ in built:
             shutil.rmtree(root, ignore_errors=True)
 

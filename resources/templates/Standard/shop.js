@@ -1,6 +1,7 @@
 <params>
 <comment name=maskierung>
-Group names are written into double-quoted script strings: nothing in them can end the string.
+Group names and the home link are written into double-quoted script strings: nothing in them
+can end the string.
 </comment name=maskierung>
 <translation name=js default>
 <replace string="\" with="\\"/>
@@ -39,6 +40,9 @@ Group names are written into double-quoted script strings: nothing in them can e
 </repeat name=dispatchpr>
     ]
   };
+
+  /* Wohin der Homelink weist, wie in den Optionen eingetragen. */
+  var HEIMLINK = "<macro name=optionsHomelink/>";
 
   /* Die Gebühren der Zahlungsarten. */
   var GEBUEHREN = [
@@ -251,9 +255,8 @@ Group names are written into double-quoted script strings: nothing in them can e
      Seite relativ zum Shop. Ohne sichere Adresse bleibt er bei der Startseite des Shops. Ein
      Hauptframe ist, wo der Shop nicht in einem Frame steht, das Fenster des Shops selbst. */
   function heimlinkSetzen() {
+    var ziel = HEIMLINK.trim() && sichereAdresse(HEIMLINK, true, basisAdresse());
     document.querySelectorAll('a[data-heimlink]').forEach(function (a) {
-      var text = a.getAttribute('data-heimlink');
-      var ziel = text.trim() && sichereAdresse(text, true, basisAdresse());
       if (ziel) a.href = ziel;
       if (a.getAttribute('target') === 'mainFrame' && window.top === window.self) {
         a.removeAttribute('target');
