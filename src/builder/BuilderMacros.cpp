@@ -192,6 +192,7 @@ std::string TShopBuilder::SpecialMacro(const std::string& name, const TStringPar
     if (name == "pageindex")
         return std::to_string(CurPage);
     if (name == "orderform") {
+        OrderFormBuilt = true;
         const auto attr = [this](const char* n, std::string_view v) {
             return std::string(" ") + n + "=\"" + Text(AttributeValue(v)) + "\"";
         };

@@ -172,6 +172,26 @@ void CopyFile(int from, const std::string& fromPath, const std::string& to) {
     out.Commit();
 }
 
+// A shop whose order form has no address takes orders that reach nobody: the mail link has no
+// recipient, the shop's PHP script has no one to mail to, an empty script address posts nowhere.
+// The log says so, and where the address is set.
+void NoteMissingOrderAddress(const TBuildEvents& events, int howtosend,
+                             const std::string& ordermail, const std::string& skript) {
+    if (!events.Note)
+        return;
+    const auto blank = [](const std::string& text) {
+        return text.find_first_not_of(" \t\r\n") == std::string::npos;
+    };
+    const std::string missing = "Achtung: Der Shop hat keine Bestelladresse, Bestellungen kommen "
+                                "nicht an. ";
+    if ((howtosend == 0 || howtosend == 1) && blank(ordermail))
+        events.Note(missing + "Tragen Sie sie unter „Firmendaten und FTP“, Karte „Anschrift“, im "
+                              "Feld „Bestellmail“ ein.");
+    else if (howtosend == 2 && blank(skript))
+        events.Note(missing + "Tragen Sie die Adresse des externen Skripts unter „Versanddaten“, "
+                              "Karte „Optionale Versanddaten“, ein.");
+}
+
 } // namespace
 
 TShopBuilder::TShopBuilder()
@@ -252,6 +272,9 @@ TBuildEnd TShopBuilder::Build() {
         return TBuildEnd::CancelledAtEnd;
     Position = ProgressTotal;
     Step(0);
+    if (OrderFormBuilt)
+        NoteMissingOrderAddress(Events, optionsHowtosend.AsInteger(),
+                                optionsOrdermail.AsString(), optionsSkript.AsString());
     RenameStartPage();
     return TBuildEnd::Finished;
 }

@@ -170,6 +170,7 @@ private:
     std::unordered_set<std::string> PictureFiles; // picture files known to exist
     TBookmark RunGroup = 0;                       // the group of the group run under way
     bool InGroupRun = false;
+    bool OrderFormBuilt = false; // a page of this build has the order form
     std::string StartName = "index.htm";
     int Position = 0;
     long long Pages = 0;

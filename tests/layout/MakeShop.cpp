@@ -2,14 +2,16 @@
 // levels (one without articles), articles with thumbnails, pictures in all three stored kinds,
 // an attribute picture, payment options, cost tiers, text blocks and hidden order fields.
 //
-//   zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty|tree|hostile|hostile-mail]
+//   zv_layout_shop LAYOUT_DIR OUT_DIR [gross|net|empty|tree|hostile|hostile-mail [OPTIONS]]
 //
 // "net" keeps the same catalogue with net prices, a flat shipping charge and an external order
 // script; "empty" builds a new project's tables as they
 // come, without a catalogue; "tree" is a small catalogue whose groups have sub-groups on two
 // levels; "hostile" has a value meant to break out of its place in every text field the layout
-// shows, the order going to an external script ("hostile-mail": by mail). Prints the start
-// page's name; check_shop.py looks at the result.
+// shows, the order going to an external script ("hostile-mail": by mail). OPTIONS, an SQL list
+// of assignments ("Howtosend = 2, Skript = ''"), changes the options record last. Prints the
+// start page's name, then each note of the build's log on a line of its own; check_shop.py
+// looks at the result.
 #include "BuildProject.h"
 
 #include "builder/Pictures.h"
@@ -19,6 +21,7 @@
 #include <QRadialGradient>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -106,8 +109,8 @@ void Catalogue(const TBuildProject& p) {
         "(7, 'Apfelbaum Topaz', 3, NULL, NULL, 'O-200', 'Halbstamm, 160 cm', 39.9, 7, 8, "
         "'Robuste, schorfresistente Sorte.', 'Ernte ab Ende September.\nLagerfähig bis März.', "
         "NULL, 1, 0, NULL),"
-        "(8, 'Kirschbaum Regina', 3, NULL, NULL, 'O-210', NULL, 44.5, 7, 8, NULL, NULL, NULL, 0, "
-        "0, NULL),"
+        "(8, 'Kirschbaum Regina', 3, NULL, NULL, 'O-210', NULL, 44.5, 7, 8, "
+        "'Lieferbar ab 01.03.2027, ab 1.250 Stück auf Anfrage.', NULL, NULL, 0, 0, NULL),"
         "(9, 'Kräutererde 20 l', 4, 2, NULL, 'E-300', 'Torffrei', 6.99, 19, 9, "
         "'Die richtige Erde für alle Kräuter.', NULL, 'Grundpreis 0,35 EUR je Liter', 1, 0, "
         "NULL),"
@@ -220,12 +223,12 @@ void Hostile(const TBuildProject& p, int howtosend) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string variant = argc == 4 ? argv[3] : "gross";
+    const std::string variant = argc >= 4 ? argv[3] : "gross";
     const bool known = variant == "gross" || variant == "net" || variant == "empty" ||
                        variant == "tree" || variant == "hostile" || variant == "hostile-mail";
-    if (argc < 3 || argc > 4 || !known) {
+    if (argc < 3 || argc > 5 || !known) {
         std::cerr << "usage: zv_layout_shop LAYOUT_DIR OUT_DIR "
-                     "[gross|net|empty|tree|hostile|hostile-mail]\n";
+                     "[gross|net|empty|tree|hostile|hostile-mail [OPTIONS]]\n";
         return 2;
     }
     try {
@@ -239,12 +242,16 @@ int main(int argc, char** argv) {
         if (variant == "net") // with a flat shipping charge, the order to an external script
             project.Option("Shownet = 1, Dispatch = 1, Dispatchprice_one = 5.5, Howtosend = 2, "
                            "Skript = 'https://zahlung.example/bestellung.cgi?shop=1&art=neu'");
+        if (argc == 5)
+            project.Option(argv[4]);
         fs::copy(argv[1], project.Root() + "template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         TBuildRequest request;
         request.ProjectDir = project.Root();
         request.OutDir = fs::absolute(argv[2]).string() + "/";
         request.ClearOutputFolder = true;
+        std::vector<std::string> notes;
+        request.Events.Note = [&notes](const std::string& text) { notes.push_back(text); };
         fs::create_directories(request.OutDir);
         TBuildResult result = BuildShop(request);
         if (result.End != TBuildEnd::Finished) {
@@ -252,6 +259,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << result.StartPage << "\n";
+        for (const std::string& note : notes)
+            std::cout << note << "\n";
     } catch (const std::exception& e) {
         std::cerr << "zv_layout_shop: " << e.what() << "\n";
         return 1;

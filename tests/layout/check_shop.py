@@ -15,6 +15,8 @@ Builds the shop with the page builder (zv_layout_shop) into WORK/shop, then:
 """
 import json
 import argparse
+import email
+import email.policy
 import concurrent.futures
 import html
 import os
@@ -142,14 +144,17 @@ def read(root, rel):
         return f.read()
 
 
-def make_shop(name, variant):
+def make_shop(name, variant, options=None):
+    """Builds a shop; returns its folder and the start page's name (with options, also the
+    notes of the build's log)."""
     root = os.path.join(ARGS.work, name)
     shutil.rmtree(root, ignore_errors=True)
-    made = subprocess.run([ARGS.maker, ARGS.layout, root, variant], capture_output=True,
-                          text=True, timeout=120)
+    made = subprocess.run([ARGS.maker, ARGS.layout, root, variant] + ([options] if options else []),
+                          capture_output=True, text=True, timeout=120)
     if made.returncode != 0:
         raise RuntimeError("building the shop failed: " + made.stderr)
-    return root, made.stdout.strip()
+    lines = made.stdout.splitlines()
+    return (root, lines[0], lines[1:]) if options else (root, lines[0])
 
 
 def setUpModule():
@@ -308,8 +313,8 @@ class PagesTest(ShopChecks, unittest.TestCase):
         # The attribute's text stands beside its picture, not in an attribute.
         self.assertIn('<img src="../../images/att_1.jpg" alt="">\n<span>Aus biologischem Anbau</span>',
                       text)
-        self.assertIn('<span data-betrag="3.50">3.50</span> EUR', text)
-        self.assertIn('inkl. <span data-prozent="7.00">7.00</span>&nbsp;% MwSt.', text)
+        self.assertIn('<span data-betrag="3,50">3,50</span> EUR', text)
+        self.assertIn('inkl. <span data-prozent="7,00">7,00</span>&nbsp;% MwSt.', text)
         # An attribute without a picture shows nothing.
         with open(os.path.join(SHOP, "groups/g_2/items3.htm"), encoding="utf-8") as f:
             text = f.read()
@@ -346,6 +351,52 @@ class PagesTest(ShopChecks, unittest.TestCase):
                          ["Vorkasse", "Nachnahme", "Rechnung"])
 
 
+def without_script(test, profile, root, rel):
+    """The text a visitor without JavaScript sees: a copy of the page beside it whose scripts
+    the browser may not run, loaded in Chromium; scripts and their noscript notes left out."""
+    copy = os.path.join(os.path.dirname(rel), "_ohne_js_" + os.path.basename(rel))
+    policy = '<meta http-equiv="Content-Security-Policy" content="script-src \'none\'">'
+    with open(os.path.join(root, copy), "w", encoding="utf-8") as f:
+        f.write(read(root, rel).replace("<head>", "<head>" + policy, 1))
+    try:
+        dom, _ = run_chromium(profile, copy, root)
+    finally:
+        os.remove(os.path.join(root, copy))
+    test.assertIn("</html>", dom, rel)
+    body = dom[dom.index("<body"):]
+    return text_of(re.sub(r"<(script|noscript)\b.*?</\1>", " ", body, flags=re.S))
+
+
+class WithoutScriptTest(ShopChecks, unittest.TestCase):
+    """Prices, tax rates, weights and thresholds stand in the pages in German form: a visitor
+    without JavaScript reads them so too."""
+
+    def test_numbers_are_german_without_script(self):
+        # (shop, page, texts it shows)
+        cases = [
+            (SHOP, ARTICLE_PAGE, ["12,50 EUR", "inkl. 19,00 % MwSt.", "Gewicht 1,20 kg"]),
+            (SHOP, LIST_PAGE, ["3,50 EUR inkl. 7,00 % MwSt.", "6,99 EUR", "Grundpreis 0,35 EUR"]),
+            # Dates and grouped numbers in a text keep their points.
+            (SHOP, "groups/g_3/itemsna1.htm",
+             ["44,50 EUR", "Lieferbar ab 01.03.2027, ab 1.250 Stück auf Anfrage."]),
+            (SHOP, "pages/main.htm", ["24,90 EUR inkl. 19,00 % MwSt."]),
+            (SHOP, "pages/versand.htm", ["5,00 kg 6,90 EUR", "20,00 EUR 0,00 EUR",
+                                         "Nachnahme Zahlung bei Lieferung 6,00 EUR"]),
+            (SHOP, "pages/bestellen.htm", ["Nachnahme Zahlung bei Lieferung + 6,00 EUR"]),
+            (NET_SHOP, "pages/versand.htm", ["Versandkostenpauschale von 5,50 EUR (zzgl. 19,00 % MwSt.)"]),
+        ]
+        for root in (SHOP, NET_SHOP):
+            cases += [(root, rel, []) for rel in sorted(pages(root))
+                      if rel not in [c[1] for c in cases if c[0] == root]]
+        texts = in_parallel(lambda profile, case: without_script(self, profile, case[0], case[1]),
+                            cases)
+        for (root, rel, shown), text in zip(cases, texts):
+            with self.subTest(shop=os.path.basename(root), page=rel):
+                for part in shown:
+                    self.assertIn(part, text)
+                self.assertEqual(re.findall(r"\d\.\d\d(?![\d.])", text), [])
+
+
 class BrowserTest(ShopChecks, unittest.TestCase):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="zvchrome")
@@ -364,7 +415,7 @@ class BrowserTest(ShopChecks, unittest.TestCase):
                     has_prices = "data-betrag=" in f.read()
                 if has_prices:
                     # The script has run: it writes prices in the German form.
-                    self.assertRegex(dom, r'data-betrag="[0-9.]+">\d+,\d\d<', rel)
+                    self.assertRegex(dom, r'data-betrag="[0-9,]+">\d+,\d\d<', rel)
 
     def test_basket_total_includes_shipping(self):
         state = add_to_basket(self, self.profile, SHOP, ARTICLE_PAGE, 2)
@@ -374,7 +425,8 @@ class BrowserTest(ShopChecks, unittest.TestCase):
         dom, console = run_chromium(self.profile, "pages/warenkorb.htm")
         self.assertNoScriptErrors(console, "pages/warenkorb.htm")
         self.assertEqual(basket_foot(dom), "Warenwert 25,00 EUR Versandkosten 4,90 EUR "
-                                           "Gesamtsumme 29,90 EUR darin enthaltene MwSt. 4,77 EUR")
+                                           "Gesamtsumme (ohne Zahlungsgebühr) 29,90 EUR "
+                                           "darin enthaltene MwSt. 19 % 4,77 EUR")
         self.assertIn("Gießkanne 10 l", dom)
         screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-desktop.png", 1280, 900)
         screenshot(self.profile, "pages/warenkorb.htm", "warenkorb-telefon.png", 390, 844)
@@ -408,6 +460,41 @@ class BrowserTest(ShopChecks, unittest.TestCase):
         finally:
             shutil.rmtree(fresh, ignore_errors=True)
         self.assertEqual(state, "1|19,40 EUR|1 × in den Warenkorb gelegt")
+
+    def test_tax_of_each_rate_and_sums_that_agree(self):
+        # Basilikum 2 x 3.50 at 7 %, Gießkanne 12.50 at 19 %: 2.0 kg gives 4.90, an order value
+        # below 20.00 adds 2.00, both at 19 %. Cash on delivery adds 6.00 at 19 %.
+        add_to_basket(self, self.profile, SHOP, "groups/g_2/items1.htm", 2)
+        add_to_basket(self, self.profile, SHOP, ARTICLE_PAGE, 1)
+        dom, console = run_chromium(self.profile, "pages/warenkorb.htm")
+        self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+        self.assertEqual(basket_foot(dom),
+                         "Warenwert 19,50 EUR Versandkosten 6,90 EUR "
+                         "Gesamtsumme (ohne Zahlungsgebühr) 26,40 EUR "
+                         "darin enthaltene MwSt. 7 % 0,46 EUR darin enthaltene MwSt. 19 % 3,10 EUR")
+        sent = run_with_script(self, self.profile, SHOP, "pages/bestellen.htm", """
+            var form = document.querySelector('form');
+            var kopf = function () { return document.querySelector('[data-korb-summe]'); };
+            var vorher = kopf().textContent + ' / ' + kopf().title;
+            var wahl = form.querySelector('input[value="Nachnahme"]');
+            wahl.checked = true;
+            wahl.dispatchEvent(new Event('change'));
+            form.elements.AGB.checked = true;
+            window.check();
+            var fuss = document.querySelector('[data-korb-uebersicht] tfoot');
+            return [vorher, kopf().textContent + ' / ' + kopf().title,
+                    document.querySelector('[data-bestell-gesamt]').textContent,
+                    Array.prototype.map.call(fuss.rows, function (zeile) {
+                        return Array.prototype.map.call(zeile.cells, function (zelle) {
+                            return zelle.textContent; }).join(' ');
+                    }).join('; '), form.elements.MwSt.value].join('|');""")
+        self.assertEqual(sent.split("|"), [
+            "26,40 EUR / Gesamtsumme mit Versand, ohne Zahlungsgebühr",
+            "32,40 EUR / Gesamtsumme mit Versand", "32,40",
+            "Warenwert 19,50 EUR; Versandkosten 6,90 EUR; Zahlungsgebühr 6,00 EUR; "
+            "Gesamtsumme 32,40 EUR; darin enthaltene MwSt. 7 % 0,46 EUR; "
+            "darin enthaltene MwSt. 19 % 4,06 EUR",
+            "7 %: 0,46; 19 %: 4,06"])
 
     def test_order_notes_and_shop_name_fit_at_phone_and_desktop_width(self):
         # The notes box fills its card; a long shop name beside a long basket sum is not cut.
@@ -450,12 +537,12 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
     the basket adds the tax, the flat charge stands for the cost tiers."""
 
     def test_tax_note_follows_net_prices(self):
-        self.assertIn('zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.',
+        self.assertIn('zzgl. <span data-prozent="19,00">19,00</span>&nbsp;% MwSt.',
                       read(NET_SHOP, ARTICLE_PAGE))
         shipping = read(NET_SHOP, "pages/versand.htm")
         self.assertIn("Alle Preise zuzüglich der gesetzlichen Mehrwertsteuer.", shipping)
-        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5.50">5.50</span> '
-                      'EUR</strong> (zzgl. <span data-prozent="19.00">19.00</span>&nbsp;% MwSt.)',
+        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5,50">5,50</span> '
+                      'EUR</strong> (zzgl. <span data-prozent="19,00">19,00</span>&nbsp;% MwSt.)',
                       shipping)
         self.assertNotIn('class="staffel"', shipping)
 
@@ -464,6 +551,21 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
         try:
             self.assertEqual(order_form(self, profile, NET_SHOP),
                              "https://zahlung.example/bestellung.cgi?shop=1&art=neu|")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+
+    def test_basket_adds_the_tax_of_each_rate_to_net_amounts(self):
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            add_to_basket(self, profile, NET_SHOP, "groups/g_2/items1.htm", 2)
+            add_to_basket(self, profile, NET_SHOP, ARTICLE_PAGE, 1)
+            dom, console = run_chromium(profile, "pages/warenkorb.htm", NET_SHOP)
+            self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+            # 7.00 at 7 %, 12.50 + 5.50 flat charge at 19 %.
+            self.assertEqual(basket_foot(dom),
+                             "Warenwert (netto) 19,50 EUR Versandkosten (netto) 5,50 EUR "
+                             "zzgl. MwSt. 7 % 0,49 EUR zzgl. MwSt. 19 % 3,42 EUR "
+                             "Gesamtsumme (ohne Zahlungsgebühr) 28,91 EUR")
         finally:
             shutil.rmtree(profile, ignore_errors=True)
 
@@ -477,7 +579,7 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
             self.assertNoScriptErrors(console, "pages/warenkorb.htm")
             self.assertEqual(basket_foot(dom),
                              "Warenwert (netto) 25,00 EUR Versandkosten (netto) 5,50 EUR "
-                             "zzgl. MwSt. 5,80 EUR Gesamtsumme 36,30 EUR")
+                             "zzgl. MwSt. 19 % 5,80 EUR Gesamtsumme (ohne Zahlungsgebühr) 36,30 EUR")
         finally:
             shutil.rmtree(profile, ignore_errors=True)
 
@@ -498,8 +600,6 @@ class EmptyShopTest(ShopChecks, unittest.TestCase):
             self.assertNoScriptErrors(console, "pages/main.htm")
             dom, console = run_chromium(profile, "pages/bestellen.htm", EMPTY_SHOP)
             self.assertNoScriptErrors(console, "pages/bestellen.htm")
-            self.assertRegex(dom, r'<form [^>]*action="mailto:" enctype="text/plain">')
-            self.assertRegex(dom, r'<p class="hinweis" data-mail-hinweis="">')
             dom, console = run_chromium(profile, "pages/versand.htm", EMPTY_SHOP)
             self.assertNoScriptErrors(console, "pages/versand.htm")
             self.assertRegex(dom, r'<p data-versand-frei="">Wir liefern versandkostenfrei')
@@ -507,6 +607,98 @@ class EmptyShopTest(ShopChecks, unittest.TestCase):
             screenshot(profile, "pages/main.htm", "leer-start-telefon.png", 390, 844, EMPTY_SHOP)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
+
+
+class OrderAddressTest(ShopChecks, unittest.TestCase):
+    """A shop whose order goes nowhere: the build's log says so and where the address is set,
+    and the order page refuses to send."""
+
+    MISSING = "Achtung: Der Shop hat keine Bestelladresse, Bestellungen kommen nicht an. "
+    MAIL = MISSING + "Tragen Sie sie unter „Firmendaten und FTP“, Karte „Anschrift“, im Feld „Bestellmail“ ein."
+    SCRIPT = (MISSING + "Tragen Sie die Adresse des externen Skripts unter „Versanddaten“, "
+              "Karte „Optionale Versanddaten“, ein.")
+    REFUSED = "Die Bestellung kann nicht gesendet werden: Der Shop hat keine gültige Bestelladresse."
+
+    SEND = """
+        localStorage.setItem('zarvoWarenkorb', JSON.stringify([{id: '1', menge: 1, preis: 1}]));
+        var form = document.querySelector('form');
+        form.elements.AGB.checked = true;
+        var gesendet = window.check();
+        return (form.getAttribute('action') || '') + '|' + gesendet + '|' +
+            document.querySelector('[data-bestell-fehler]').textContent;"""
+
+    def test_missing_order_address_is_logged_and_refused(self):
+        # (options of a new project changed so, the build's notes, the form's address once the
+        # page has loaded, what check() says)
+        cases = [
+            # A new project as it comes: by mail, no address.
+            (None, [self.MAIL], "", "false|" + self.REFUSED),
+            ("Ordermail = ' '", [self.MAIL], "", "false|" + self.REFUSED),
+            # The shop's own script mails to the order address too.
+            ("Howtosend = 1, Ordermail = NULL", [self.MAIL], None, None),
+            ("Howtosend = 2, Skript = ''", [self.SCRIPT], "", "false|" + self.REFUSED),
+            ("Ordermail = 'bestellung@laden.example'", [], "mailto:bestellung@laden.example",
+             "true|"),
+            ("Howtosend = 2, Ordermail = NULL, Skript = 'https://laden.example/b.cgi'", [],
+             "https://laden.example/b.cgi", "true|"),
+        ]
+        built = [make_shop("shop-adresse-%d" % i, "empty", options or "Shownet = 0")
+                 for i, (options, *_rest) in enumerate(cases)]
+        sent = in_parallel(
+            lambda profile, shop: run_with_script(self, profile, shop[0], "pages/bestellen.htm",
+                                                  self.SEND), built)
+        for (options, notes, action, answer), (root, _, logged), seen in zip(cases, built, sent):
+            with self.subTest(options=options):
+                self.assertEqual(logged, notes)
+                if action is None:
+                    continue
+                address, gesendet, message = seen.split("|")
+                self.assertEqual(address, action)
+                self.assertEqual(gesendet + "|" + message, answer)
+            shutil.rmtree(root, ignore_errors=True)
+
+
+class HomeLinkTest(ShopChecks, unittest.TestCase):
+    """The home link of every page leads where the options say, in the window they name."""
+
+    SCRIPT = """
+        var a = document.querySelector('.fuss-links a[data-heimlink]');
+        var basis = new URL(document.documentElement.getAttribute('data-basis'), location.href).href;
+        var ziel = a.href.indexOf(basis) === 0 ? a.href.slice(basis.length) : a.href;
+        return a.textContent + '|' + ziel + '|' + (a.getAttribute('target') || '');"""
+
+    def test_home_link_follows_the_options(self):
+        # (options, where the link leads from the shop's folder, its target window)
+        cases = [
+            ("Homelink = NULL, Linktarget = 2", "pages/main.htm", "_blank"),
+            # A new project: the shop's own start page, in the shop's window (no frame here).
+            (None, "index.htm", ""),
+            ("Homelink = 'https://www.sonnenhof.example/', Linktarget = 2",
+             "https://www.sonnenhof.example/", "_blank"),
+            ("Homelink = 'pages/agb.htm', Linktarget = 1", "pages/agb.htm", "_parent"),
+            ("Homelink = 'javascript:zvBoese()', Linktarget = 0", "pages/main.htm", ""),
+            ("Homelink = 'https://www.sonnenhof.example/', Linktarget = 7",
+             "https://www.sonnenhof.example/", ""),
+            # Digits after a point stay as written, also on the pages with prices.
+            ("Homelink = 'http://192.168.0.10/v2.50/', Linktarget = 2", "http://192.168.0.10/v2.50/",
+             "_blank"),
+        ]
+        built = [make_shop("shop-homelink-%d" % i, "tree", options or "Shownet = 0")
+                 for i, (options, _, _) in enumerate(cases)]
+        pages_seen = ("pages/impressum.htm", "groups/g_3/itemsno1.htm", "groups/g_3/items5.htm")
+        work = [(shop[0], rel) for shop in built for rel in pages_seen]
+        seen = in_parallel(lambda profile, item: run_with_script(self, profile, item[0], item[1],
+                                                                 self.SCRIPT), work)
+        for i, (options, target, window) in enumerate(cases):
+            for j, rel in enumerate(pages_seen):
+                with self.subTest(options=options, page=rel):
+                    self.assertEqual(seen[i * len(pages_seen) + j],
+                                     "Startseite|%s|%s" % (target, window))
+        # Without the script the link leads to the shop's start page, in the window named.
+        self.assertIn('<a href="../pages/main.htm" data-heimlink target="_parent">Startseite</a>',
+                      read(built[3][0], "pages/impressum.htm"))
+        for root, *_ in built:
+            shutil.rmtree(root, ignore_errors=True)
 
 
 class GroupTreeTest(ShopChecks, unittest.TestCase):
@@ -669,6 +861,10 @@ class OrderScriptTest(unittest.TestCase):
         with open(self.mail, encoding="utf-8") as f:
             return f.read()
 
+    def sent_message(self):
+        """The mail as its reader sees it: headers and text decoded."""
+        return email.message_from_string(self.sent(), policy=email.policy.default)
+
     ORDER = {"Vorname": "Max", "Nachname": "Muster", "EMail": "max@example.org",
              "Strasse": "Weg 1", "PLZ": "12345", "Ort": "Berlin", "Land": "Deutschland",
              "Zahlungsart": "Vorkasse", "AGB": "akzeptiert",
@@ -683,7 +879,10 @@ class OrderScriptTest(unittest.TestCase):
         mail = self.sent()
         self.assertRegex(mail, r"(?m)^To: bestellung@sonnenhof\.example\r?$")
         self.assertRegex(mail, r"(?m)^Reply-To: max@example\.org\r?$")
-        self.assertIn("2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR", mail)
+        message = self.sent_message()
+        self.assertEqual(message["Subject"], "Bestellung von Max Muster")
+        self.assertIn("Bestellung: 2 x Gießkanne 10 l zu je 12,50 EUR = 25,00 EUR",
+                      message.get_content())
         headers = mail.split("\n\n", 1)[0]
         self.assertNotIn("evil", headers)
 
@@ -708,6 +907,39 @@ class OrderScriptTest(unittest.TestCase):
         status, page = self.post(dict(self.ORDER, EMail="<i>kaputt"))
         self.assertEqual(status, 400)
         self.assertIn("&lt;i&gt;kaputt", page)
+
+    def test_orders_are_sent_whole_or_refused(self):
+        # (changed fields, status, the page's heading, the subject of the mail sent or None)
+        longest = "1 x Gießkanne " + "x" * (20000 - len("1 x Gießkanne ".encode()))
+        cases = [
+            ({"Bestellung": longest}, 200, "Vielen Dank für Ihre Bestellung",
+             "Bestellung von Max Muster"),
+            ({"Bestellung": longest + "x"}, 413, "Bestellung zu umfangreich", None),
+            ({"Anmerkung": "ä" * 10001}, 413, "Bestellung zu umfangreich", None),
+            ({"Anmerkung[]": "Bitte klingeln"}, 400, "Bestellung abgelehnt", None),
+            # The subject takes at most 100 characters of each name.
+            ({"Vorname": "Maximilian" * 500, "Nachname": "Ö" * 150}, 200,
+             "Vielen Dank für Ihre Bestellung",
+             "Bestellung von " + ("Maximilian" * 10) + "… " + "Ö" * 100 + "…"),
+        ]
+        for change, status, heading, subject in cases:
+            with self.subTest(change={k: len(v) for k, v in change.items()}):
+                if os.path.exists(self.mail):
+                    os.remove(self.mail)
+                answer, page = self.post(dict(self.ORDER, **change))
+                self.assertEqual(answer, status)
+                self.assertIn("<h1>%s</h1>" % heading, page)
+                if subject is None:
+                    self.assertIn("Ihre Bestellung wurde nicht gesendet.", page)
+                    self.assertEqual(self.sent(), "")
+                    continue
+                # Every line of the mail fits a mail line, and every field arrives whole.
+                self.assertLessEqual(max(len(line) for line in self.sent().split("\n")), 998)
+                message = self.sent_message()
+                self.assertEqual(message["Subject"], subject)
+                text = message.get_content()
+                for name, value in dict(self.ORDER, **change).items():
+                    self.assertIn("%s: %s\n" % (name, value), text)
 
     def test_only_complete_posted_orders_are_taken(self):
         status, _ = self.post({}, method="GET")

@@ -1,6 +1,7 @@
 <params>
 <comment name=maskierung>
-Group names are written into double-quoted script strings: nothing in them can end the string.
+Group names and the home link are written into double-quoted script strings: nothing in them
+can end the string.
 </comment name=maskierung>
 <translation name=js default>
 <replace string="\" with="\\"/>
@@ -39,6 +40,16 @@ Group names are written into double-quoted script strings: nothing in them can e
 </repeat name=dispatchpr>
     ]
   };
+
+  /* Wohin der Homelink weist, wie in den Optionen eingetragen. */
+  var HEIMLINK = "<macro name=optionsHomelink/>";
+
+  /* Die Gebühren der Zahlungsarten. */
+  var GEBUEHREN = [
+<repeat name=shipping>
+    <macro name=shippingPrice_one/>,
+</repeat name=shipping>
+  ];
 
   /* Die benannten Warengruppen in der Reihenfolge des Baums: Id, Id der übergeordneten Gruppe,
      Name, ob die Gruppe eine eigene Artikelliste hat. */
@@ -83,6 +94,10 @@ Group names are written into double-quoted script strings: nothing in them can e
     return tausender(teile[0]) + (teile.length > 1 ? ',' + teile[1] : '');
   }
 
+  function satzText(satz) {
+    return dezimal(satz) + '\u00a0%';
+  }
+
   function lesen() {
     var text;
     try {
@@ -112,10 +127,25 @@ Group names are written into double-quoted script strings: nothing in them can e
     anzeigen();
   }
 
-  /* Betrag wie eingegeben (netto oder brutto) mit Steuersatz -> netto, Steuer, brutto. */
+  /* Ein Betrag wie eingegeben (netto oder brutto) mit seinem Steuersatz. */
   function posten(betrag, satz) {
-    var steuer = VERSAND.netto ? runden(betrag * satz / 100) : runden(betrag - betrag / (1 + satz / 100));
-    return { betrag: runden(betrag), steuer: steuer, brutto: VERSAND.netto ? runden(betrag) + steuer : runden(betrag) };
+    return { betrag: runden(betrag), satz: satz };
+  }
+
+  /* Die Steuer je Satz, aufsteigend nach Satz, wie auf einer Rechnung: aus der Summe aller
+     Beträge zu diesem Satz. Posten ohne Betrag (freier Versand) bringen keinen Satz mit. */
+  function steuernJeSatz(liste) {
+    var summen = {};
+    liste.forEach(function (p) {
+      if (!p.betrag) return;
+      var satz = String(runden(p.satz));
+      summen[satz] = runden((summen[satz] || 0) + p.betrag);
+    });
+    return Object.keys(summen).map(Number).sort(function (a, b) { return a - b; }).map(function (satz) {
+      var betrag = summen[String(satz)];
+      var steuer = VERSAND.netto ? betrag * satz / 100 : betrag - betrag / (1 + satz / 100);
+      return { satz: satz, steuer: runden(steuer) };
+    });
   }
 
   function stufe(staffel, basis) {
@@ -153,13 +183,17 @@ Group names are written into double-quoted script strings: nothing in them can e
     var versand = versandPosten(korb);
     var zahlung = gebuehr && korb.length ? [posten(gebuehr[0], gebuehr[1])] : [];
     var alle = waren.concat(versand, zahlung);
+    var steuern = steuernJeSatz(alle);
+    var steuer = summe(steuern, 'steuer');
     return {
       anzahl: korb.reduce(function (s, p) { return s + zahl(p.menge); }, 0),
       waren: summe(waren, 'betrag'),
       versand: summe(versand, 'betrag'),
       zahlung: summe(zahlung, 'betrag'),
-      steuer: summe(alle, 'steuer'),
-      gesamt: summe(alle, 'brutto')
+      steuern: steuern,
+      gesamt: VERSAND.netto ? runden(summe(alle, 'betrag') + steuer) : summe(alle, 'betrag'),
+      /* ohne gewählte Zahlungsart fehlt eine Gebühr, die der Shop erheben kann */
+      ohneGebuehr: !gebuehr && GEBUEHREN.some(function (g) { return g > 0; })
     };
   }
 
@@ -182,11 +216,12 @@ Group names are written into double-quoted script strings: nothing in them can e
   }
 
   /* Eine Adresse, der ein Verweis oder das Bestellformular folgen darf: http, https oder mailto,
-     mit imShop auch eine Adresse relativ zur Seite. Gibt die volle Adresse oder null. */
-  function sichereAdresse(text, imShop) {
+     mit imShop auch eine Adresse relativ zur Seite (oder zu basis, wenn angegeben). Gibt die
+     volle Adresse oder null. */
+  function sichereAdresse(text, imShop, basis) {
     var adresse;
     try {
-      adresse = new URL(text, window.location.href);
+      adresse = new URL(text, basis || window.location.href);
     } catch (e) {
       return null;
     }
@@ -194,7 +229,18 @@ Group names are written into double-quoted script strings: nothing in them can e
     if (imShop && !/^[a-z][a-z0-9+.\-]*:/i.test(text.replace(/[\t\n\r]/g, '').trim())) {
       erlaubt.push(window.location.protocol);
     }
-    return erlaubt.indexOf(adresse.protocol) >= 0 ? adresse.href : null;
+    if (erlaubt.indexOf(adresse.protocol) < 0) return null;
+    /* Ein mailto: ohne Empfänger ist keine Adresse: eine Bestellung dorthin ginge verloren. */
+    if (adresse.protocol === 'mailto:' && !empfaenger(adresse)) return null;
+    return adresse.href;
+  }
+
+  function empfaenger(adresse) {
+    try {
+      return decodeURIComponent(adresse.pathname).trim();
+    } catch (e) {
+      return adresse.pathname.trim();
+    }
   }
 
   /* Verweise auf Adressen aus den Firmendaten (data-adresse) werden nur zu sicheren Zielen. */
@@ -202,6 +248,19 @@ Group names are written into double-quoted script strings: nothing in them can e
     document.querySelectorAll('a[data-adresse]').forEach(function (a) {
       var ziel = sichereAdresse(a.getAttribute('data-adresse'), false);
       if (ziel) a.href = ziel;
+    });
+  }
+
+  /* Der Homelink führt, wohin die Optionen ihn weisen: zu einer Adresse im Web oder zu einer
+     Seite relativ zum Shop. Ohne sichere Adresse bleibt er bei der Startseite des Shops. Ein
+     Hauptframe ist, wo der Shop nicht in einem Frame steht, das Fenster des Shops selbst. */
+  function heimlinkSetzen() {
+    var ziel = HEIMLINK.trim() && sichereAdresse(HEIMLINK, true, basisAdresse());
+    document.querySelectorAll('a[data-heimlink]').forEach(function (a) {
+      if (ziel) a.href = ziel;
+      if (a.getAttribute('target') === 'mainFrame' && window.top === window.self) {
+        a.removeAttribute('target');
+      }
     });
   }
 
@@ -370,9 +429,15 @@ Group names are written into double-quoted script strings: nothing in them can e
     summenZeile(fuss, 'Warenwert' + netto, s.waren);
     summenZeile(fuss, 'Versandkosten' + netto, s.versand);
     if (gebuehr && s.zahlung) summenZeile(fuss, 'Zahlungsgeb\u00fchr' + netto, s.zahlung);
-    if (VERSAND.netto) summenZeile(fuss, 'zzgl. MwSt.', s.steuer);
-    summenZeile(fuss, 'Gesamtsumme', s.gesamt, 'gesamt');
-    if (!VERSAND.netto) summenZeile(fuss, 'darin enthaltene MwSt.', s.steuer, 'steuer');
+    var steuerZeilen = function (text, klasse) {
+      s.steuern.forEach(function (t) {
+        summenZeile(fuss, text + ' ' + satzText(t.satz), t.steuer, klasse);
+      });
+    };
+    if (VERSAND.netto) steuerZeilen('zzgl. MwSt.');
+    summenZeile(fuss, 'Gesamtsumme' + (s.ohneGebuehr ? ' (ohne Zahlungsgeb\u00fchr)' : ''), s.gesamt,
+                'gesamt');
+    if (!VERSAND.netto) steuerZeilen('darin enthaltene MwSt.', 'steuer');
     tabelle.appendChild(fuss);
     var rahmen = element('div', 'tabellen-rahmen');
     rahmen.appendChild(tabelle);
@@ -381,12 +446,16 @@ Group names are written into double-quoted script strings: nothing in them can e
 
   function anzeigen() {
     var korb = lesen();
-    var s = rechnen(korb, null);
+    var gebuehr = gewaehlteGebuehr();
+    /* Die Summe im Kopf ist die des Warenkorbs; auf der Bestellseite mit der Gebühr der
+       gewählten Zahlungsart, wie die Gesamtsumme der Bestellung. */
+    var s = rechnen(korb, gebuehr);
     document.querySelectorAll('[data-korb-anzahl]').forEach(function (e) {
       e.textContent = String(s.anzahl);
     });
     document.querySelectorAll('[data-korb-summe]').forEach(function (e) {
       e.textContent = korb.length ? geldMitWaehrung(s.gesamt) : '';
+      e.title = korb.length ? 'Gesamtsumme mit Versand' + (s.ohneGebuehr ? ', ohne Zahlungsgeb\u00fchr' : '') : '';
     });
     document.querySelectorAll('[data-korb-tabelle]').forEach(function (e) {
       korbTabelle(e, korb, true, null);
@@ -394,7 +463,6 @@ Group names are written into double-quoted script strings: nothing in them can e
     document.querySelectorAll('[data-zur-kasse]').forEach(function (e) {
       e.hidden = !korb.length;
     });
-    var gebuehr = gewaehlteGebuehr();
     document.querySelectorAll('[data-korb-uebersicht]').forEach(function (e) {
       korbTabelle(e, korb, false, gebuehr);
     });
@@ -441,7 +509,9 @@ Group names are written into double-quoted script strings: nothing in them can e
     setzen(form, 'Warenwert', geld(s.waren));
     setzen(form, 'Versandkosten', geld(s.versand));
     setzen(form, 'Zahlungsgebuehr', geld(s.zahlung));
-    setzen(form, 'MwSt', geld(s.steuer));
+    setzen(form, 'MwSt', s.steuern.map(function (t) {
+      return dezimal(t.satz) + ' %: ' + geld(t.steuer);
+    }).join('; '));
     setzen(form, 'Gesamtsumme', geld(s.gesamt));
     return true;
   };
@@ -471,6 +541,7 @@ Group names are written into double-quoted script strings: nothing in them can e
   function start() {
     formularZiel();
     adressenVerweisen();
+    heimlinkSetzen();
     gruppenZeigen();
     zahlenSchreiben();
     gruppeMarkieren();

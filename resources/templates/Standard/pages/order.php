@@ -7,13 +7,16 @@
 // Nimmt eine Bestellung aus dem Bestellformular des Shops entgegen und sendet sie per E-Mail an
 // die Bestelladresse des Shops. Der Empfänger steht beim Erstellen des Shops fest; nichts, was
 // gesendet wird, kann ihn ändern. Ein Wert mit Zeilenumbruch in einer Kopfzeile der E-Mail wird
-// abgelehnt, und jeder gesendete Text, den die Antwortseite zeigt, wird maskiert.
+// abgelehnt, und jeder gesendete Text, den die Antwortseite zeigt, wird maskiert. Eine Bestellung
+// geht ganz oder gar nicht: ein Feld, das nicht mitgesendet werden kann, lehnt sie ab.
 declare(strict_types=1);
 
 const ORDER_ADDRESS = '<macro name=optionsOrdermail/>';
 const SHOP_NAME = '<macro name=optionsCompany/>';
 const MAX_FIELDS = 200;
-const MAX_LENGTH = 20000;
+const MAX_LENGTH = 20000;      // Bytes je Feld
+const MAX_NAME_PART = 100;     // Zeichen von Vor- und Nachname im Betreff
+const HEADER_WORD_BYTES = 39;  // Bytes je kodiertem Wort: jede Zeile des Betreffs bleibt kurz
 
 function h(string $text): string
 {
@@ -31,9 +34,33 @@ function has_line_break(string $value): bool
     return strpbrk($value, "\r\n\0") !== false;
 }
 
+// Die Zeichen eines UTF-8-Textes; ein Text, der kein UTF-8 ist, zerfällt in seine Bytes.
+function characters(string $text): array
+{
+    $parts = preg_split('//u', $text, -1, PREG_SPLIT_NO_EMPTY);
+    return is_array($parts) ? $parts : str_split($text);
+}
+
+function cut(string $text, int $length): string
+{
+    $chars = characters($text);
+    return count($chars) > $length ? implode('', array_slice($chars, 0, $length)) . '…' : $text;
+}
+
+// Eine Kopfzeile in kodierten Wörtern aus ganzen Zeichen, gefaltet: keine Zeile wird zu lang.
 function mime_header(string $value): string
 {
-    return '=?UTF-8?B?' . base64_encode($value) . '?=';
+    $words = [];
+    $word = '';
+    foreach (characters($value) as $char) {
+        if ($word !== '' && strlen($word) + strlen($char) > HEADER_WORD_BYTES) {
+            $words[] = $word;
+            $word = '';
+        }
+        $word .= $char;
+    }
+    $words[] = $word;
+    return implode("\r\n ", array_map(fn(string $w): string => '=?UTF-8?B?' . base64_encode($w) . '?=', $words));
 }
 
 function answer(int $status, string $title, string $text, string $details = '', bool $done = false): void
@@ -72,6 +99,14 @@ if (!filter_var(ORDER_ADDRESS, FILTER_VALIDATE_EMAIL)) {
 if (count($_POST) > MAX_FIELDS) {
     answer(400, 'Bestellung abgelehnt', 'Das Bestellformular enthält zu viele Felder.');
 }
+foreach ($_POST as $name => $value) {
+    if (!is_string($value)) {
+        answer(400, 'Bestellung abgelehnt', 'Das Bestellformular enthält ein ungültiges Feld: ' . $name . '. Ihre Bestellung wurde nicht gesendet.');
+    }
+    if (strlen($value) > MAX_LENGTH) {
+        answer(413, 'Bestellung zu umfangreich', 'Das Feld „' . $name . '“ ist zu lang, um es zu senden. Ihre Bestellung wurde nicht gesendet. Bitte teilen Sie sie auf mehrere Bestellungen auf oder wenden Sie sich direkt an uns.');
+    }
+}
 
 $customerMail = posted('EMail');
 $customerName = trim(posted('Vorname') . ' ' . posted('Nachname'));
@@ -81,7 +116,7 @@ if ($customerName === '' || $customerMail === '' || $order === '') {
     answer(400, 'Angaben fehlen', 'Bitte geben Sie Ihren Namen und Ihre E-Mail-Adresse an und legen Sie mindestens einen Artikel in den Warenkorb.');
 }
 
-$subject = 'Bestellung von ' . $customerName;
+$subject = 'Bestellung von ' . trim(cut(posted('Vorname'), MAX_NAME_PART) . ' ' . cut(posted('Nachname'), MAX_NAME_PART));
 $headerValues = [ORDER_ADDRESS, SHOP_NAME, $subject, $customerMail, $customerName];
 foreach ($headerValues as $value) {
     if (has_line_break($value)) {
@@ -94,9 +129,6 @@ if (!filter_var($customerMail, FILTER_VALIDATE_EMAIL)) {
 
 $body = 'Neue Bestellung über den Shop ' . SHOP_NAME . "\n\n";
 foreach ($_POST as $name => $value) {
-    if (!is_string($value) || strlen($value) > MAX_LENGTH) {
-        continue;
-    }
     $label = str_replace(["\r", "\n"], ' ', (string)$name);
     $text = str_replace("\r\n", "\n", trim($value));
     if (strpos($text, "\n") !== false) {
@@ -111,8 +143,10 @@ $headers = [
     'Reply-To' => $customerMail,
     'MIME-Version' => '1.0',
     'Content-Type' => 'text/plain; charset=UTF-8',
-    'Content-Transfer-Encoding' => '8bit',
+    'Content-Transfer-Encoding' => 'quoted-printable',
 ];
+// Quoted-printable hält jede Zeile des Textes kurz, wie lang ein Feld auch ist.
+$body = quoted_printable_encode(str_replace("\n", "\r\n", $body));
 if (!mail(ORDER_ADDRESS, mime_header($subject), $body, $headers)) {
     answer(500, 'Bestellung nicht versendet', 'Ihre Bestellung konnte nicht versendet werden. Bitte versuchen Sie es später noch einmal oder wenden Sie sich direkt an uns.');
 }
