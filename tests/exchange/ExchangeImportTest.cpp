@@ -340,6 +340,54 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
     EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
 }
 
+// Workbooks that gnumeric saved as Excel 97-2003 (ssconvert, from the .gnumeric files beside
+// them): formula cells arrive with the values stored beside their formulas, an empty text cell
+// is read, and a formula whose value is an error is refused by its cell.
+TEST_F(ImportTest, XlsFormulaCellsAndEmptyTextsFromGnumeric) {
+    const std::string fixtures = std::string(EXCHANGE_FIXTURES) + "/";
+    EXPECT_EQ(ImportFile(fixtures + "formulas.xls", TImportFormat::Xls).Stored, 3);
+    EXPECT_EQ(ImportFile(fixtures + "empty_text.xls", TImportFormat::Xls).Stored, 1);
+    struct Row {
+        int id;
+        const char* name;
+        double price;
+        bool startpage;
+    } rows[] = {{1, "Grüner Tee", 12.5, true},
+                {2, "Kanne", 2000.5, false},
+                {3, "Becher", 100000, false},
+                {5, "", 12.5, false}};
+    TTable& t = Items();
+    for (const Row& r : rows) {
+        ASSERT_TRUE(t.Locate("Id", r.id)) << r.id;
+        EXPECT_EQ(t.FieldByName("Name").AsString(), r.name) << r.id;
+        EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), r.price) << r.id;
+        EXPECT_EQ(t.FieldByName("Startpage").AsBoolean(), r.startpage) << r.id;
+    }
+
+    std::string broken = ProjectDir + "kaputt.xls";
+    WriteBytes(broken, ReadBytes(fixtures + "formulas.xls").substr(0, 2600));
+    struct Refused {
+        std::string path;
+        std::string says;
+    } refused[] = {
+        {fixtures + "formula_error.xls",
+         "Die Zelle C2 der Datei \"" + fixtures +
+             "formula_error.xls\" enthält eine Formel mit dem Fehlerwert #DIV/0!"},
+        {broken, "ist beschädigt und kann nicht als XLS-Datei gelesen werden"},
+    };
+    for (const Refused& r : refused) {
+        TImportSettings s;
+        s.SourceFileName = r.path;
+        s.Format = TImportFormat::Xls;
+        try {
+            ImportReaders::Read(s);
+            ADD_FAILURE() << r.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 // A workbook another program wrote: texts, numbers, truth cells, an empty cell, a line break.
 TEST_F(ImportTest, XlsxFromAnotherProgram) {
     std::string xlsx = ProjectDir + "artikel.xlsx";
