@@ -103,7 +103,9 @@ TImportRows ReadXml(const std::string& bytes) {
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == u"field") {
+        if (xml.name() == u"export") {
+            rows.Table = xml.attributes().value("table").toString().toStdString();
+        } else if (xml.name() == u"field") {
             rows.Titles.push_back(xml.attributes().value("name").toString().toStdString());
         } else if (xml.name() == u"record") {
             rows.Rows.emplace_back(rows.Titles.size(), TImportValue(""));

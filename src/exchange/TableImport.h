@@ -22,7 +22,8 @@ struct TImportRows {
     std::vector<std::string> Titles;
     std::vector<std::vector<TImportValue>> Rows;
     std::vector<int> RowNumbers;
-    std::string Note; // what the reader says about the file (the table read, fields left out)
+    std::string Note;  // what the reader says about the file (the table read, fields left out)
+    std::string Table; // the table the file says it holds (the program's XML), else ""
     std::shared_ptr<const void> Files; // keeps files the rows name (pictures) while rows live
 };
 
@@ -133,8 +134,8 @@ public:
     // The mapping of the settings, or by title (with titles) or by position; only columns the
     // file has are mapped.
     std::vector<TColumnMapping> Mapping(const TImportRows& rows) const;
-    // What keeps the mapping from being imported (no column for Id, a column the file lacks),
-    // empty when nothing does.
+    // What keeps the mapping from being imported (a file of another table, no column for Id, a
+    // column the file lacks), empty when nothing does.
     std::string MappingProblem(const TImportRows& rows,
                                const std::vector<TColumnMapping>& map) const;
     // Raises EImportError for a failing row and std::runtime_error for a mapping that cannot be

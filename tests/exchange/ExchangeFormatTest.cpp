@@ -130,7 +130,9 @@ struct RoundTrip {
 };
 
 // Test output shows the case's name instead of the object's bytes.
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoundTripTest : public ExchangeTest, public ::testing::WithParamInterface<RoundTrip> {};
 
@@ -217,6 +219,41 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"GroupsParadoxGerman", 0, TExportFormat::Paradox,
                                 TImportFormat::Paradox, true, TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The XML file says which table it holds: read into the other table, its rows would overwrite
+// records there by their Ids.
+TEST_F(ExchangeTest, AnXmlFileOfTheOtherTableIsRefusedNamingBoth) {
+    FillItems();
+    project.exec("groups.db", "INSERT INTO groups VALUES (1, -1, 'Tee', 1, NULL, 0)");
+    const std::string says[] = {
+        "Die Datei enthält die Gruppentabelle (groups), gewählt ist aber die Artikeltabelle "
+        "(items). Bitte wählen Sie die passende Tabelle oder eine andere Datei.",
+        "Die Datei enthält die Artikeltabelle (items), gewählt ist aber die Gruppentabelle "
+        "(groups). Bitte wählen Sie die passende Tabelle oder eine andere Datei."};
+    for (int table : {0, 1}) {
+        auto ex = Export(table, ProjectDir + "tabelle.xml");
+        ex->smew.TableType = TExportFormat::Xml;
+        ASSERT_TRUE(ex->RunExport());
+        ex->FinishExport();
+        auto items = TableValues("items");
+        auto groups = TableValues("groups");
+        TImportActions im;
+        im.FormCreate();
+        im.tables = 1 - table;
+        im.PrepareImport();
+        im.smiw.SourceFileName = ProjectDir + "tabelle.xml";
+        im.smiw.Format = TImportFormat::Xml;
+        try {
+            im.RunImport();
+            ADD_FAILURE() << "imported into the other table";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), says[table]);
+        }
+        im.FinishImport();
+        EXPECT_EQ(TableValues("items"), items);
+        EXPECT_EQ(TableValues("groups"), groups);
+    }
+}
 
 TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
     FillItems();
@@ -453,8 +490,8 @@ TEST_F(ExchangeTest, XlsxTextsWithEscapesReadBackAsTheyWere) {
 TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
     namespace fs = std::filesystem;
     const std::string info(250, 'x');
-    project.exec("items.db", "INSERT INTO items (Id, Name, Parent, Info) VALUES (1, 'a', -1, '" +
-                                 info + "')");
+    project.exec("items.db",
+                 "INSERT INTO items (Id, Name, Parent, Info) VALUES (1, 'a', -1, '" + info + "')");
     const std::vector<std::string> columns = {"Id", "Info"};
     std::string probe = ProjectDir + "probe.dbf";
     auto ex = Export(1, probe);
@@ -500,8 +537,8 @@ TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
     FillManyItems("'Info ' || i");
     fs::path disk = project.root() / "disk";
     fs::create_directory(disk);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
-                        .c_str()) != 0)
+    if (std::system(
+            ("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     struct Unmount {
         fs::path at;
