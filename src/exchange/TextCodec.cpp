@@ -52,6 +52,33 @@ size_t decodeAt(const std::string& s, size_t i, char32_t& c) {
     return len;
 }
 
+// UTF-16 bytes in the byte order given as UTF-8; a lone surrogate or a last odd byte becomes
+// U+FFFD.
+std::string fromUtf16(const std::string& bytes, bool littleEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](size_t i) {
+        auto lo = static_cast<unsigned char>(bytes[littleEndian ? i : i + 1]);
+        auto hi = static_cast<unsigned char>(bytes[littleEndian ? i + 1 : i]);
+        return static_cast<char32_t>(lo | hi << 8);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+    }
+    if (bytes.size() % 2 != 0)
+        appendUtf8(out, 0xFFFD);
+    return out;
+}
+
 } // namespace
 
 namespace TextCodec {
@@ -104,6 +131,11 @@ bool IsValidUtf8(const std::string& bytes) {
 }
 
 std::string DecodeTextFile(const std::string& bytes) {
+    // "Unicode" text of office programs is UTF-16 with its byte-order mark.
+    if (bytes.rfind("\xFF\xFE", 0) == 0)
+        return fromUtf16(bytes.substr(2), true);
+    if (bytes.rfind("\xFE\xFF", 0) == 0)
+        return fromUtf16(bytes.substr(2), false);
     std::string text = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
     if (IsValidUtf8(text))
         return text;

@@ -11,8 +11,9 @@ std::string ToCp1252(const std::string& utf8);
 // Windows-1252 bytes as UTF-8 text (the five unassigned bytes keep their Latin-1 meaning).
 std::string FromCp1252(const std::string& bytes);
 bool IsValidUtf8(const std::string& bytes);
-// A text file's bytes as UTF-8, without a byte-order mark: line by line, a line that is valid
-// UTF-8 is kept, any other line is read as Windows-1252.
+// A text file's bytes as UTF-8, without a byte-order mark: UTF-16 by its byte-order mark (either
+// byte order); else line by line, a line that is valid UTF-8 is kept, any other line is read as
+// Windows-1252.
 std::string DecodeTextFile(const std::string& bytes);
 // The text with every line feed that no carriage return precedes made CR LF, the catalogue's
 // line break.

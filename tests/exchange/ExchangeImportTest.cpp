@@ -290,6 +290,30 @@ TEST_F(ImportTest, LinesOfUtf8AndWindows1252AreEachReadRight) {
     }
 }
 
+// "Unicode" text as office programs save it: UTF-16 with its byte-order mark, either order;
+// and UTF-8 with its mark.
+TEST_F(ImportTest, TextWithAByteOrderMarkIsReadInItsEncoding) {
+    const std::u16string text = u"1;K\u00e4se \u20ac\r\n2;\u0141\u00f3d\u017a \U0001F375\r\n";
+    auto utf16 = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : text) {
+            char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+            bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        return bytes;
+    };
+    const std::string utf8 = "\xEF\xBB\xBF" + std::string("1;Käse €\r\n2;Łódź 🍵\r\n");
+    for (const std::string& bytes : {utf16(true), utf16(false), utf8}) {
+        EXPECT_EQ(Import(1, bytes).Stored, 2);
+        TTable& t = Items();
+        ASSERT_TRUE(t.Locate("Id", 1));
+        EXPECT_EQ(t.FieldByName("Name").AsString(), "Käse €");
+        ASSERT_TRUE(t.Locate("Id", 2));
+        EXPECT_EQ(t.FieldByName("Name").AsString(), "Łódź 🍵");
+        t.Close();
+    }
+}
+
 TEST_F(ImportTest, AFileOfAnotherFormatIsNamedWithTheLimit) {
     std::string xlsx = ProjectDir + "mappe.xlsx";
     WriteBytes(xlsx, std::string("PK\x03\x04", 4) + std::string(200, '\0'));
