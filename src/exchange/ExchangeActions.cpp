@@ -154,9 +154,6 @@ void TImportActions::PrepareImport() {
 
 TImportResult TImportActions::RunImport(const TTableImport::Progress& progress) {
     TImportRows rows = ImportReaders::Read(smiw);
-    if (rows.Rows.empty())
-        throw std::runtime_error("Die Datei \"" + smiw.SourceFileName +
-                                 "\" enthält keine Datensätze; es wurde nichts importiert.");
     TTableImport importer(imtable, smiw);
     importer.OnGetCellParams = [this](const TField& f, TImportValue& v) {
         smiwGetCellParams(f, v);

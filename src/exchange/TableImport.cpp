@@ -201,6 +201,9 @@ std::string TTableImport::MappingProblem(const TImportRows& rows,
                                          const std::vector<TColumnMapping>& map) const {
     // The same field names mean other things in another table: its rows would overwrite
     // records of this one.
+    if (rows.Rows.empty())
+        return "Die Datei \"" + settings_.SourceFileName +
+               "\" enthält keine Datensätze; es wurde nichts importiert.";
     if (!rows.Table.empty() && !sameText(rows.Table, table_.TableName()))
         return "Die Datei enthält " + tableTitle(rows.Table) + ", gewählt ist aber " +
                tableTitle(table_.TableName()) +

@@ -134,8 +134,8 @@ public:
     // The mapping of the settings, or by title (with titles) or by position; only columns the
     // file has are mapped.
     std::vector<TColumnMapping> Mapping(const TImportRows& rows) const;
-    // What keeps the mapping from being imported (a file of another table, no column for Id, a
-    // column the file lacks), empty when nothing does.
+    // What keeps the rows from being imported (a file without records or of another table, no
+    // column for Id, a column the file lacks), empty when nothing does.
     std::string MappingProblem(const TImportRows& rows,
                                const std::vector<TColumnMapping>& map) const;
     // Raises EImportError for a failing row and std::runtime_error for a mapping that cannot be

@@ -259,6 +259,12 @@ void TImportDialog::RefreshPreview() {
         headers << (title.isEmpty() ? QString("Spalte %1").arg(c + 1) : title);
     }
     Preview->setHorizontalHeaderLabels(headers);
+    // Rows are numbered as the file counts them, as the import's messages name them.
+    QStringList numbers;
+    for (int r = 0; r < shown; ++r)
+        numbers << QString::number(r < static_cast<int>(rows.RowNumbers.size()) ? rows.RowNumbers[r]
+                                                                                : r + 1);
+    Preview->setVerticalHeaderLabels(numbers);
     for (int r = 0; r < shown; ++r)
         for (size_t c = 0; c < rows.Rows[r].size(); ++c) {
             QString value = QString::fromStdString(rows.Rows[r][c].value_or(""));

@@ -92,6 +92,9 @@ TEST_F(ExchangePagesTest, ImportPagePreviewsMapsAndImports) {
         dialog.TitleRow->setChecked(true);
         EXPECT_EQ(dialog.Preview->rowCount(), 2);
         EXPECT_EQ(dialog.Preview->item(0, 0)->text(), "Neu ü");
+        // Numbered as the messages count: the title is line 1.
+        EXPECT_EQ(dialog.Preview->verticalHeaderItem(0)->text(), "2");
+        EXPECT_EQ(dialog.Preview->verticalHeaderItem(1)->text(), "3");
         // By title: Id from the second column, Name from the first.
         EXPECT_EQ(static_cast<QComboBox*>(dialog.MappingTable->cellWidget(0, 1))->currentData(), 1);
         EXPECT_EQ(static_cast<QComboBox*>(dialog.MappingTable->cellWidget(1, 1))->currentData(), 0);
@@ -188,6 +191,27 @@ TEST_F(ExchangePagesTest, ImportDialogAsksForAnIdColumn) {
     QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(Answers->Shown.back().Text,
               "1 Datensätze importiert (1 neu, 0 aktualisiert), 0 Zeilen übergangen.");
+}
+
+// A file without records is named as such before the mapping is looked at.
+TEST_F(ExchangePagesTest, ImportDialogSaysAnEmptyFileHoldsNoRecords) {
+    for (const char* bytes : {"", "Id;Name\r\n"}) {
+        std::ofstream(ProjectDir + "items.txt", std::ios::binary) << bytes;
+        Choose("JfMenuItem26");
+        ImportForm->findChild<QRadioButton*>("tables1")->setChecked(true);
+        ImportForm->ShowDialog = [&](QDialog& d) {
+            auto& dialog = static_cast<TImportDialog&>(d);
+            dialog.TitleRow->setChecked(*bytes != 0);
+            dialog.findChild<QPushButton*>("Run")->click();
+            EXPECT_EQ(dialog.result(), 0);
+            return QDialog::Rejected;
+        };
+        QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+        ASSERT_FALSE(Answers->Shown.empty());
+        EXPECT_EQ(Answers->Shown.back().Text,
+                  "Die Datei \"" + ProjectDir +
+                      "items.txt\" enthält keine Datensätze; es wurde nichts importiert.");
+    }
 }
 
 // The progress window closes when the run ends, also for a run of no rows.
