@@ -1,6 +1,7 @@
 #include "data/Field.h"
 #include "exchange/DelimitedText.h"
 #include "exchange/TableExport.h"
+#include "exchange/TableImport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -211,7 +212,7 @@ std::string Sql(const TExportRows& rows, const TExportSettings& settings) {
                 out += ", ";
             const TExportCell& cell = record[i];
             if (cell.Numeric) {
-                out += FloatToStr(cell.Number);
+                out += ImportReaders::NumberText(cell.Number, ".");
             } else if (cell.Text.empty()) {
                 out += "NULL";
             } else {

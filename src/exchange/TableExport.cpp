@@ -1,21 +1,11 @@
 #include "exchange/TableExport.h"
 
 #include "data/Table.h"
+#include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
 
 #include <algorithm>
 #include <strings.h>
-
-namespace {
-
-std::string replaceAll(std::string text, char from, const std::string& to) {
-    std::string out;
-    for (char c : text)
-        out += c == from ? to : std::string(1, c);
-    return out;
-}
-
-} // namespace
 
 TTableExport::TTableExport(TTable& table, const TExportSettings& settings)
     : table_(table), settings_(settings) {}
@@ -50,7 +40,7 @@ TExportCell TTableExport::DefaultCell(const TField& field) const {
         cell.Numeric = true;
         cell.Number = value;
         cell.Text = field.DataType() == TFieldType::ftFloat
-                        ? replaceAll(FloatToStr(value), '.', settings_.DecimalSeparator)
+                        ? ImportReaders::NumberText(value, settings_.DecimalSeparator)
                         : std::to_string(field.AsInteger());
         return cell;
     }

@@ -88,8 +88,9 @@ TImportRows ReadAccess(const std::string& path, const TImportSettings& settings)
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
-// A number read from a file as the import's text: fixed notation with the decimal separator given
-// (a single-precision number with the digits it holds, 0.1f as "0,1").
+// A number as the exchange writes it, and as a number read from a file reaches the import: the
+// shortest fixed notation that reads back as the value, never an exponent, with the decimal
+// separator given (a single-precision number with the digits it holds, 0.1f as "0,1").
 std::string NumberText(double value, const std::string& decimal);
 std::string NumberText(float value, const std::string& decimal);
 // The source file of the settings in its format.

@@ -302,6 +302,58 @@ TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
     EXPECT_EQ(ex->ClipboardText, "1\tTee grün\r\n2\tKanne\r\n");
 }
 
+// Large and small numbers are written in fixed notation in every format that writes them as
+// text ("1e+05" is a text to spreadsheets and to the import), and the own formats read back.
+TEST_F(ExchangeTest, NumbersAreWrittenWithoutExponents) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Weight, Startpage) VALUES "
+                             "(1, 'Gold', 100000, 0.0001, 0)");
+    struct Case {
+        TExportFormat format;
+        const char* price;
+        const char* weight;
+    } cases[] = {
+        {TExportFormat::Text, ";100000;", ";0,0001\r\n"},
+        {TExportFormat::Clipboard, "\t100000\t", "\t0,0001\r\n"},
+        {TExportFormat::Html, ">100000<", ">0,0001<"},
+        {TExportFormat::Xml, ">100000<", ">0,0001<"},
+        {TExportFormat::Rtf, " 100000\\cell", " 0,0001\\cell"},
+        {TExportFormat::Sql, ", 100000,", ", 0.0001);"},
+        {TExportFormat::Sylk, ";K100000\r", ";K0.0001\r"},
+        {TExportFormat::Dif, "0,100000\r", "0,0.0001\r"},
+        {TExportFormat::Ldif, "Price-one: 100000\n", "Weight: 0.0001\n"},
+        {TExportFormat::Pdf, "100000", "0,0001"},
+    };
+    for (const Case& c : cases) {
+        auto ex = Export(1, ProjectDir + "out.dat");
+        ex->smew.TableType = c.format;
+        ASSERT_TRUE(ex->RunExport());
+        std::string out = c.format == TExportFormat::Clipboard ? "\t" + ex->ClipboardText
+                                                               : ReadBytes(ProjectDir + "out.dat");
+        if (c.format == TExportFormat::Pdf) {
+            std::string text = (project.root() / "pdf.txt").string();
+            ASSERT_EQ(std::system(("pdftotext " + ProjectDir + "out.dat " + text).c_str()), 0);
+            out = ReadBytes(text);
+        }
+        EXPECT_NE(out.find(c.price), std::string::npos) << static_cast<int>(c.format) << out;
+        EXPECT_NE(out.find(c.weight), std::string::npos) << static_cast<int>(c.format) << out;
+        EXPECT_EQ(out.find("e+0"), std::string::npos) << static_cast<int>(c.format);
+        EXPECT_EQ(out.find("e-0"), std::string::npos) << static_cast<int>(c.format);
+        if (c.format != TExportFormat::Text && c.format != TExportFormat::Xml)
+            continue;
+        TImportActions im;
+        im.FormCreate();
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.SourceFileName = ProjectDir + "out.dat";
+        im.smiw.Format = c.format == TExportFormat::Xml ? TImportFormat::Xml : TImportFormat::Text;
+        EXPECT_EQ(im.RunImport().Updated, 1);
+        ASSERT_TRUE(im.imtable.Locate("Id", 1));
+        EXPECT_EQ(im.imtable.FieldByName("Price_one").AsFloat(), 100000);
+        EXPECT_EQ(im.imtable.FieldByName("Weight").AsFloat(), 0.0001);
+        im.FinishImport();
+    }
+}
+
 // The documented text formats, each read back by another program: gnumeric's converter for SYLK
 // and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as
 // "a|b|c".
