@@ -62,7 +62,8 @@ std::string AbsoluteExportPath(const std::string& fileName) {
     return path.lexically_normal().string();
 }
 
-bool TExportActions::RunExport(const TTableExport::Progress& progress) {
+bool TExportActions::RunExport(const TTableExport::Progress& progress,
+                               const TTableExport::LostCharacters& lostCharacters) {
     if (smew.TableType != TExportFormat::Clipboard)
         smew.FileName = AbsoluteExportPath(smew.FileName);
     pictureParts_.clear();
@@ -81,8 +82,10 @@ bool TExportActions::RunExport(const TTableExport::Progress& progress) {
         smewGetCellParams(f, text);
     };
     exporter.OnProgress = progress;
+    exporter.OnLostCharacters = lostCharacters;
     if (!exporter.Run())
         return false;
+    smew.CharacterSet = exporter.CharacterSet();
     ClipboardText = exporter.ClipboardText;
     for (std::string& part : pictureParts_) {
         std::string path = part.substr(0, part.size() - kPartSuffix.size());

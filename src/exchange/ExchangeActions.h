@@ -24,8 +24,11 @@ public:
     // "Export starten" up to the dialog: the table chosen, the file proposed, the table open.
     void PrepareExport();
     // Writes the export with the settings, the file name made absolute (a name without a folder
-    // lies in the project folder); false when cancelled, and then no file is written.
-    bool RunExport(const TTableExport::Progress& progress = {});
+    // lies in the project folder); false when cancelled, and then no file is written. Values
+    // that the chosen Windows-1252 lacks are put to `lostCharacters` (see TTableExport); when it
+    // chooses UTF-8, the settings say so afterwards.
+    bool RunExport(const TTableExport::Progress& progress = {},
+                   const TTableExport::LostCharacters& lostCharacters = {});
     // After the dialog, whatever its end: the table is closed.
     void FinishExport();
     // The text the last clipboard export made.

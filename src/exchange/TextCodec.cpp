@@ -79,6 +79,16 @@ std::string fromUtf16(const std::string& bytes, bool littleEndian) {
     return out;
 }
 
+// The Windows-1252 byte of a character, 0 where the code page lacks it.
+char cp1252Byte(char32_t c) {
+    if (c != 0 && (c < 0x80 || (c >= 0xA0 && c <= 0xFF)))
+        return static_cast<char>(c);
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] == c && c != 0)
+            return static_cast<char>(0x80 + k);
+    return 0;
+}
+
 } // namespace
 
 namespace TextCodec {
@@ -94,17 +104,27 @@ std::string ToCp1252(const std::string& utf8) {
             continue;
         }
         i += len;
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kHigh[k] == c && c != 0)
-                mapped = static_cast<char>(0x80 + k);
-        out += mapped;
+        char mapped = c == 0 ? '\0' : cp1252Byte(c);
+        out += mapped == 0 && c != 0 ? '?' : mapped;
     }
     return out;
+}
+
+std::string Cp1252Lacks(const std::string& utf8) {
+    std::string lacking;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        size_t len = decodeAt(utf8, i, c);
+        if (len == 0) {
+            ++i;
+            continue;
+        }
+        std::string character = utf8.substr(i, len);
+        i += len;
+        if (c != 0 && cp1252Byte(c) == 0 && lacking.find(character) == std::string::npos)
+            lacking += character;
+    }
+    return lacking;
 }
 
 std::string FromCp1252(const std::string& bytes) {

@@ -354,6 +354,56 @@ TEST_F(ExchangeTest, NumbersAreWrittenWithoutExponents) {
     }
 }
 
+// Characters that Windows-1252 lacks are named with their records and fields before anything is
+// written: the merchant writes UTF-8 instead or cancels; never a "?" in their place.
+TEST_F(ExchangeTest, CharactersTheCodePageLacksAreNamedBeforeWriting) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Subtitle, Startpage) VALUES "
+                             "(4, 'Łódź', 'ab ≥ 5 Stück', 0), (9, 'Tee 🍵', 'Käse €', 0)");
+    const std::string lost =
+        "Diese Werte enthalten Zeichen, die der Zeichensatz ANSI (Windows-1252) nicht kennt; sie "
+        "würden als \"?\" geschrieben:\n"
+        "Datensatz 1 (Id 4), Feld Name: Łź\n"
+        "Datensatz 1 (Id 4), Feld Subtitle: ≥\n"
+        "Datensatz 2 (Id 9), Feld Name: 🍵";
+    const std::string file = ProjectDir + "out.dat";
+    for (TExportFormat format : {TExportFormat::Text, TExportFormat::Html, TExportFormat::Sql,
+                                 TExportFormat::Sylk, TExportFormat::Dif, TExportFormat::Dbase}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::filesystem::remove(file);
+        std::vector<std::string> asked;
+        for (bool utf8 : {false, true}) {
+            auto ex = Export(1, file);
+            ex->smew.TableType = format;
+            EXPECT_EQ(ex->RunExport({},
+                                    [&](const std::string& message) {
+                                        asked.push_back(message);
+                                        return utf8;
+                                    }),
+                      utf8);
+            EXPECT_EQ(std::filesystem::exists(file), utf8);
+            EXPECT_EQ(ex->smew.CharacterSet, utf8 ? TCharacterSet::Utf8 : TCharacterSet::Ansi);
+        }
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].substr(0, lost.size()), lost);
+        std::string written = ReadBytes(file);
+        for (const char* text : {"Łódź", "≥ 5", "🍵", "Käse €"})
+            EXPECT_NE(written.find(text), std::string::npos) << text;
+    }
+    // Without anybody to ask, and for Paradox, whose tables have no other code page: refused.
+    for (TExportFormat format : {TExportFormat::Text, TExportFormat::Paradox}) {
+        std::filesystem::remove(file);
+        auto ex = Export(1, file);
+        ex->smew.TableType = format;
+        try {
+            ex->RunExport();
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, lost.size()), lost);
+        }
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
 // The documented text formats, each read back by another program: gnumeric's converter for SYLK
 // and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as
 // "a|b|c".

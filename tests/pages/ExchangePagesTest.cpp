@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -212,6 +213,30 @@ TEST_F(ExchangePagesTest, ImportDialogSaysAnEmptyFileHoldsNoRecords) {
                   "Die Datei \"" + ProjectDir +
                       "items.txt\" enthält keine Datensätze; es wurde nichts importiert.");
     }
+}
+
+// A name that Windows-1252 cannot hold is shown before writing; "Nein" writes nothing, "Ja"
+// writes UTF-8.
+TEST_F(ExchangePagesTest, ExportAsksBeforeLosingCharacters) {
+    zvsql::Database db(ProjectDir + "data/groups.db", zvsql::OpenMode::ReadWrite);
+    db.exec("INSERT INTO groups (Id, Parent, Name) VALUES (3, -1, 'Łódź')");
+    for (bool utf8 : {false, true}) {
+        Answers->Answers = {utf8};
+        Choose("JfMenuItem27");
+        ExportForm->ShowDialog = [](QDialog& d) {
+            d.findChild<QPushButton*>("Run")->click();
+            return d.result();
+        };
+        QTest::mouseClick(ExportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+        ASSERT_FALSE(Answers->Shown.empty());
+        EXPECT_EQ(Answers->Shown.back().Kind, TBoxKind::Confirmation);
+        EXPECT_NE(Answers->Shown.back().Text.find("Datensatz 1 (Id 3), Feld Name: Łź"),
+                  std::string::npos)
+            << Answers->Shown.back().Text;
+        EXPECT_EQ(std::filesystem::exists(ProjectDir + "groups.txt"), utf8);
+        EXPECT_EQ(Answers->Opened.size(), utf8 ? 1u : 0u);
+    }
+    EXPECT_EQ(ReadAll(ProjectDir + "groups.txt"), "3;-1;\"Łódź\";;;\r\n");
 }
 
 // The progress window closes when the run ends, also for a run of no rows.
