@@ -671,7 +671,8 @@ TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
 // file as it was and nothing else behind, or writes the same file as on a roomy disk.
 TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
     namespace fs = std::filesystem;
-    FillManyItems("'Info „' || i || '“ € 😀 ' || hex(randomblob(60))");
+    // Characters of several UTF-8 bytes that every format's code page holds.
+    FillManyItems("'Info „' || i || '“ € ' || hex(randomblob(60))");
     fs::path disk = project.root() / "disk";
     SmallDisk small(disk);
     if (!small.Mounted())
