@@ -2,9 +2,11 @@
 
 #include "data/Table.h"
 #include "exchange/ExchangeSettings.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 
+#include <memory>
 #include <string>
 
 // The folder of the current export file, ending in "/"; the picture files of an export go there.
@@ -38,7 +40,8 @@ public:
     void smewGetCellParams(const TField* Field, std::string& Text);
 
 private:
-    std::vector<std::string> pictureParts_; // picture files written, not yet in place
+    std::unique_ptr<TWorkFolder> pictureFolder_; // the picture files written, not yet in place
+    std::vector<std::string> pictureNames_;      // where they go
 };
 
 // An export file name as an absolute path: a relative name lies in the project folder.

@@ -90,8 +90,8 @@ void Save(const TImportSettings& settings, const std::string& path);
 TImportSettings Load(const std::string& path);
 } // namespace ImportSettingsFile
 
-// Writes a file by a temporary file beside it and a rename, so that a failed or cancelled write
-// leaves an existing file as it was; raises std::runtime_error when it cannot.
+// Writes a file through TExportFile, so that a failed write leaves an existing file as it was;
+// raises std::runtime_error naming the file when it cannot.
 void WriteFileReplacing(const std::string& path, const std::string& bytes);
 // The whole file; raises std::runtime_error when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -1,5 +1,6 @@
 // The PDF export: the rows as a ruled table on landscape A4 pages, the title row repeated on
 // every page. Text is laid out with Qt's fonts and written with the glyphs' fonts embedded.
+#include "exchange/ExportFile.h"
 #include "exchange/PdfDocument.h"
 #include "exchange/PdfText.h"
 #include "exchange/TableExport.h"
@@ -346,24 +347,10 @@ bool TableWriter::write() {
 namespace ExportWriters {
 
 void Pdf(const TExportRows& rows, const std::string& path) {
-    std::string part = path + ".part";
-    auto failed = [&] {
-        std::remove(part.c_str());
-        return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-    };
-    {
-        QFile file(QString::fromStdString(part));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw failed();
-        if (!TableWriter(rows, file).write() || file.error() != QFileDevice::NoError ||
-            !file.flush())
-            throw failed();
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw failed();
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0)
-        throw failed();
+    TExportFile file(path);
+    if (!TableWriter(rows, file.Device()).write())
+        throw CannotWrite(path);
+    file.Commit();
 }
 
 } // namespace ExportWriters

@@ -1,7 +1,10 @@
 // The SPSS export: a .sav file written with ReadStat, number fields as numeric variables (an
 // empty one as a missing value), all others as string variables of their longest text.
 #include "data/Field.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +19,8 @@ struct WriterDeleter {
 };
 
 ssize_t writeBytes(const void* data, size_t len, void* ctx) {
-    return static_cast<ssize_t>(std::fwrite(data, 1, len, static_cast<FILE*>(ctx)));
+    return static_cast<ssize_t>(static_cast<QIODevice*>(ctx)->write(static_cast<const char*>(data),
+                                                                    static_cast<qint64>(len)));
 }
 
 bool isNumber(const TField* field) {
@@ -29,16 +33,8 @@ bool isNumber(const TField* field) {
 namespace ExportWriters {
 
 void Spss(const TExportRows& rows, const std::string& path) {
-    std::string part = path + ".part";
-    FILE* file = std::fopen(part.c_str(), "wb");
-    auto failed = [&] {
-        if (file)
-            std::fclose(file);
-        std::remove(part.c_str());
-        return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-    };
-    if (!file)
-        throw failed();
+    TExportFile file(path);
+    auto failed = [&] { return CannotWrite(path); };
     std::unique_ptr<readstat_writer_t, WriterDeleter> writer(readstat_writer_init());
     readstat_set_data_writer(writer.get(), writeBytes);
     std::vector<readstat_variable_t*> variables;
@@ -54,8 +50,8 @@ void Spss(const TExportRows& rows, const std::string& path) {
             throw failed();
         variables.push_back(v);
     }
-    if (readstat_begin_writing_sav(writer.get(), file, static_cast<long>(rows.Records.size())) !=
-        READSTAT_OK)
+    if (readstat_begin_writing_sav(writer.get(), &file.Device(),
+                                   static_cast<long>(rows.Records.size())) != READSTAT_OK)
         throw failed();
     for (const auto& record : rows.Records) {
         if (readstat_begin_row(writer.get()) != READSTAT_OK)
@@ -76,11 +72,7 @@ void Spss(const TExportRows& rows, const std::string& path) {
     }
     if (readstat_end_writing(writer.get()) != READSTAT_OK)
         throw failed();
-    bool ok = std::fflush(file) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    file = nullptr;
-    if (!ok || std::rename(part.c_str(), path.c_str()) != 0)
-        throw failed();
+    file.Commit();
 }
 
 } // namespace ExportWriters

@@ -1,5 +1,6 @@
 #include "data/Field.h"
 #include "exchange/DelimitedText.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 
@@ -261,16 +262,18 @@ std::vector<int> TextWidths(const TExportRows& rows,
 
 void Xlsx(const TExportRows& rows, const std::string& path) {
     TCNumbers numbers;
-    std::string part = path + ".part";
-    auto cannotWrite = [&] {
-        return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-    };
-    // Each row is written out when the next one begins, into temporary files beside the export,
+    // The workbook library writes under names of its own: into a folder of a unique name beside
+    // the export, from where the finished workbook is copied into place.
+    TExportFile target(path);
+    TWorkFolder work(path);
+    const std::string part = work.Path() + "/book.xlsx";
+    auto cannotWrite = [&] { return CannotWrite(path); };
+    // Each row is written out when the next one begins, into temporary files in that folder,
     // instead of the whole sheet being held until the close.
-    std::string folder = std::filesystem::path(path).parent_path().string();
+    std::string folder = work.Path();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = folder.empty() ? nullptr : folder.data();
+    options.tmpdir = folder.data();
     // The rows wait in a deleted temporary file that the workbook closes only when its close
     // succeeds; otherwise it is closed here, after the workbook is freed, or its room stays
     // taken until the program ends.
@@ -352,10 +355,10 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
     book = nullptr; // freed by the close, whatever its result
     if (closed == LXW_NO_ERROR)
         spill.Closed = true;
-    if (closed != LXW_NO_ERROR || std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
+    if (closed != LXW_NO_ERROR)
         throw cannotWrite();
-    }
+    target.WriteFileContents(part);
+    target.Commit();
 }
 
 } // namespace ExportWriters

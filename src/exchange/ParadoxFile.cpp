@@ -3,6 +3,7 @@
 // values lie in the blob file (.MB) beside the table; the import reads memos and pictures from it.
 #include "builder/Pictures.h"
 #include "data/Field.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 extern "C" { // the header declares C functions without saying so
 #include <paradox.h>
 }
@@ -314,15 +316,13 @@ private:
 namespace ExportWriters {
 
 void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path) {
-    const std::string part = path + ".part";
     // A table named like its blob file ("x.MB") keeps the blob file beside it under another name.
     const std::string blobPath = blobFileFor(path) == path ? path + ".MB" : blobFileFor(path);
-    const std::string blobPart = blobPath + ".part";
-    auto cannotWrite = [&](const std::string& file) {
-        std::remove(part.c_str());
-        std::remove(blobPart.c_str());
-        return std::runtime_error("Die Datei \"" + file + "\" kann nicht geschrieben werden.");
-    };
+    auto cannotWrite = [&](const std::string& file) { return CannotWrite(file); };
+    // pxlib reads back what it writes into the blob file: it is built in a folder of a unique
+    // name beside the table and copied into place with the table.
+    std::optional<TWorkFolder> work;
+    std::string blobPart;
     size_t columns = rows.Fields.size();
     std::vector<std::vector<std::string>> texts = EncodedTexts(rows, TextCodec::ToCp1252);
     // No text is refused for its length: a column with a longer text than an alpha field holds
@@ -379,6 +379,8 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     // The memos longer than their record's part go into the blob file.
     TFile blobs(nullptr, std::fclose);
     if (std::count(types.begin(), types.end(), pxfMemoBLOb) > 0) {
+        work.emplace(path);
+        blobPart = work->Path() + "/table.mb";
         blobs.reset(std::fopen(blobPart.c_str(), "w+b"));
         pxblob_t* blob = blobs ? PX_new_blob(doc.get()) : nullptr;
         if (!blob || PX_create_blob_fp(blob, blobs.get()) < 0)
@@ -429,18 +431,17 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     if (std::fseek(table.get(), 0, SEEK_END) != 0)
         throw cannotWrite(path);
     const long length = std::ftell(table.get());
-    TFile file(std::fopen(part.c_str(), "wb"), std::fclose);
-    if (length <= 0 || static_cast<size_t>(length) >= capacity || !file ||
-        std::fwrite(memory.get(), 1, static_cast<size_t>(length), file.get()) !=
-            static_cast<size_t>(length) ||
-        std::fclose(file.release()) != 0)
+    if (length <= 0 || static_cast<size_t>(length) >= capacity)
         throw cannotWrite(path);
+    TExportFile file(path);
+    file.Write(std::string_view(memory.get(), static_cast<size_t>(length)));
     // The blob file first: a table is never in place before the memos it points to.
-    if (std::count(types.begin(), types.end(), pxfMemoBLOb) > 0 &&
-        std::rename(blobPart.c_str(), blobPath.c_str()) != 0)
-        throw cannotWrite(blobPath);
-    if (std::rename(part.c_str(), path.c_str()) != 0)
-        throw cannotWrite(path);
+    if (work) {
+        TExportFile blobFile(blobPath);
+        blobFile.WriteFileContents(blobPart);
+        blobFile.Commit();
+    }
+    file.Commit();
 }
 
 } // namespace ExportWriters

@@ -698,7 +698,20 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
     for (const auto& f : formats) {
         const std::string name = std::string("artikel.") + f.extension;
         ASSERT_TRUE(run(f.format, roomy / name)) << name;
-        const std::string whole = ReadBytes(roomy / name);
+        // The bytes that say when the file was written (the second in an SPSS file, the day in a
+        // dBase table) are left out of the comparison.
+        auto withoutTime = [&](std::string bytes) {
+            auto blank = [&](size_t at, size_t count) {
+                if (bytes.size() >= at + count)
+                    bytes.replace(at, count, count, ' ');
+            };
+            if (f.format == TExportFormat::Spss)
+                blank(92, 17);
+            if (f.format == TExportFormat::Dbase)
+                blank(1, 3);
+            return bytes;
+        };
+        const std::string whole = withoutTime(ReadBytes(roomy / name));
         int failures = 0;
         for (int pages = 0; pages < 16; ++pages) {
             SCOPED_TRACE(name + " with " + std::to_string(pages) + " pages of 16 taken");
@@ -721,7 +734,7 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
                     EXPECT_TRUE(ImportReaders::ReadParadox((disk / name).string(), settings).Rows ==
                                 ImportReaders::ReadParadox((roomy / name).string(), settings).Rows);
                 } else // compared without printing: the files are binary
-                    EXPECT_TRUE(ReadBytes(disk / name) == whole);
+                    EXPECT_TRUE(withoutTime(ReadBytes(disk / name)) == whole);
             } catch (const std::runtime_error& e) {
                 ++failures;
                 EXPECT_NE(std::string(e.what()).find("kann nicht geschrieben werden"),
@@ -804,6 +817,49 @@ TEST_F(ExchangeTest, PicturesOnlyForACompletedExportToAFile) {
     ASSERT_TRUE(ex->RunExport());
     EXPECT_EQ(ex->ClipboardText, "1\t\r\n2\t\r\n");
     EXPECT_EQ(files(), before);
+}
+
+// A missing folder is said of the file the merchant chose; the merchant's own files named like
+// temporary files stay untouched by an export of any format.
+TEST_F(ExchangeTest, ExportFilesAreNamedAsChosenAndLeaveOtherFilesAlone) {
+    FillItems();
+    {
+        std::string missing = ProjectDir + "fehlt/items.txt";
+        auto ex = Export(1, missing);
+        try {
+            ex->RunExport();
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Die Datei \"" + missing +
+                                                 "\" kann nicht geschrieben werden: den Ordner \"" +
+                                                 ProjectDir + "fehlt\" gibt es nicht.");
+        }
+    }
+    const struct {
+        TExportFormat format;
+        const char* name;
+    } formats[] = {{TExportFormat::Text, "artikel.txt"},   {TExportFormat::Xlsx, "artikel.xlsx"},
+                   {TExportFormat::Pdf, "artikel.pdf"},    {TExportFormat::Dbase, "artikel.dbf"},
+                   {TExportFormat::Paradox, "artikel.db"}, {TExportFormat::Spss, "artikel.sav"}};
+    for (const auto& f : formats) {
+        std::filesystem::path folder = project.root() / ("f" + std::string(f.name));
+        std::filesystem::create_directory(folder);
+        const std::string path = (folder / f.name).string();
+        const std::vector<std::string> own = {
+            path + ".part", (folder / "Thumb_1.jpg.part").string(),
+            (folder / "Thumb_1.jpg.zvpart").string(), (folder / "artikel.MB.part").string()};
+        for (const std::string& file : own)
+            WriteBytes(file, "meins");
+        auto ex = Export(1, path);
+        ex->smew.TableType = f.format;
+        ASSERT_TRUE(ex->RunExport()) << f.name;
+        for (const std::string& file : own)
+            EXPECT_EQ(ReadBytes(file), "meins") << file;
+        EXPECT_TRUE(std::filesystem::exists(folder / "Thumb_1.jpg")) << f.name;
+        // Nothing of the export's own is left behind.
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().rfind(".zv", 0), 0u) << entry.path();
+    }
 }
 
 // A file name without a folder is a file of the project folder, with the pictures beside it.
