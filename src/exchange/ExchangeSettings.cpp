@@ -157,6 +157,11 @@ TImportSettings Load(const std::string& path) {
 
 } // namespace ImportSettingsFile
 
+TCharacterSet DefaultCharacterSet(TExportFormat format) {
+    return format == TExportFormat::Sylk || format == TExportFormat::Sql ? TCharacterSet::Utf8
+                                                                         : TCharacterSet::Ansi;
+}
+
 void WriteFileReplacing(const std::string& path, const std::string& bytes) {
     TExportFile file(path);
     file.Write(bytes);

@@ -22,6 +22,10 @@ enum class TExportFormat {
     Spss
 };
 enum class TCharacterSet { Ansi, Utf8 }; // Windows-1252 or UTF-8
+
+// The character set proposed for a format: UTF-8 where the programs that read it on Linux expect
+// it (LibreOffice's SYLK import, the SQL shells), else Windows-1252.
+TCharacterSet DefaultCharacterSet(TExportFormat format);
 enum class TDateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 
 // How dates are written and read (the project tables hold no date fields, but a user's own

@@ -147,17 +147,21 @@ TEST_F(ExchangePagesTest, ExportDialogShowsWhatIsWritten) {
         EXPECT_EQ(dialog.FalseText->text(), "False");
         EXPECT_FALSE(dialog.TrueText->isEnabled());
         EXPECT_FALSE(dialog.FalseText->isEnabled());
+        // The character set proposed: UTF-8 (1) where readers on Linux expect it.
         struct Case {
             TExportFormat format;
             bool charset;
-        } cases[] = {{TExportFormat::Xlsx, false},
-                     {TExportFormat::Xml, false},
-                     {TExportFormat::Clipboard, false},
-                     {TExportFormat::Html, true},
-                     {TExportFormat::Text, true}};
+            int proposed;
+        } cases[] = {{TExportFormat::Sylk, true, 1}, {TExportFormat::Xlsx, false, 0},
+                     {TExportFormat::Xml, false, 0}, {TExportFormat::Clipboard, false, 0},
+                     {TExportFormat::Sql, true, 1},  {TExportFormat::Html, true, 0},
+                     {TExportFormat::Dif, true, 0},  {TExportFormat::Text, true, 0}};
         for (const Case& c : cases) {
             dialog.Format->setCurrentIndex(dialog.Format->findData(static_cast<int>(c.format)));
             EXPECT_EQ(dialog.CharacterSet->isEnabled(), c.charset) << static_cast<int>(c.format);
+            if (c.charset)
+                EXPECT_EQ(dialog.CharacterSet->currentIndex(), c.proposed)
+                    << static_cast<int>(c.format);
         }
         dialog.FileName->setText("nofolder.txt");
         dialog.findChild<QPushButton*>("Run")->click();
