@@ -3,6 +3,7 @@
 #include "data/Field.h"
 #include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
+#include "exchange/TableImport.h"
 
 #include <QIODevice>
 
@@ -28,6 +29,26 @@ bool isNumber(const TField* field) {
     return t == TFieldType::ftInteger || t == TFieldType::ftSmallint || t == TFieldType::ftFloat;
 }
 
+// The print format of a number column ("F5.0", "F8.4"): as wide as its longest number and with
+// as many decimals as its values need (none for whole numbers), in SPSS's limits of 40 places
+// and 16 decimals.
+std::string numberFormat(const TExportRows& rows, size_t column) {
+    size_t whole = 1, decimals = 0;
+    for (const auto& record : rows.Records) {
+        const TExportCell& cell = record[column];
+        if (!cell.Numeric)
+            continue;
+        std::string text = ImportReaders::NumberText(cell.Number, ".");
+        size_t point = text.find('.');
+        whole = std::max(whole, point == std::string::npos ? text.size() : point);
+        if (point != std::string::npos)
+            decimals = std::max(decimals, text.size() - point - 1);
+    }
+    decimals = std::min<size_t>(decimals, 16);
+    size_t width = std::min<size_t>(whole + (decimals > 0 ? decimals + 1 : 0), 40);
+    return "F" + std::to_string(std::max(width, decimals + 2)) + "." + std::to_string(decimals);
+}
+
 } // namespace
 
 namespace ExportWriters {
@@ -48,6 +69,8 @@ void Spss(const TExportRows& rows, const std::string& path) {
             number ? READSTAT_TYPE_DOUBLE : READSTAT_TYPE_STRING, number ? 0 : width);
         if (!v)
             throw failed();
+        if (number)
+            readstat_variable_set_format(v, numberFormat(rows, c).c_str());
         variables.push_back(v);
     }
     if (readstat_begin_writing_sav(writer.get(), &file.Device(),

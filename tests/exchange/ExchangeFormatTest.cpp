@@ -404,6 +404,29 @@ TEST_F(ExchangeTest, CharactersTheCodePageLacksAreNamedBeforeWriting) {
     }
 }
 
+// SPSS shows every number by its variable's print format: whole numbers without decimals, others
+// with the places their values need; PSPP lists them so.
+TEST_F(ExchangeTest, SpssNumbersShowAsStored) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Tax, Weight, Startpage) "
+                             "VALUES (1, 'Tee', 12.5, 7, 0.0001, 0), "
+                             "(250, 'Kanne', 1234.25, 19, 2, 0)");
+    std::string sav = ProjectDir + "artikel.sav";
+    auto ex = Export(1, sav);
+    ex->smew.TableType = TExportFormat::Spss;
+    ex->smew.Columns = {"Id", "Price_one", "Tax", "Weight"};
+    ASSERT_TRUE(ex->RunExport());
+    std::string syntax = (project.root() / "list.sps").string();
+    std::string out = (project.root() / "list.txt").string();
+    WriteBytes(syntax, "GET FILE='" + sav + "'.\nDISPLAY VARIABLES.\nLIST.\n");
+    ASSERT_EQ(std::system(("pspp -O format=txt -o " + out + " " + syntax + " > /dev/null").c_str()),
+              0);
+    std::string listed = ReadBytes(out);
+    for (const char* format : {"F3.0", "F7.2", "F2.0", "F6.4"})
+        EXPECT_NE(listed.find(format), std::string::npos) << format << "\n" << listed;
+    for (const char* row : {"|  1|    12.50|  7| .0001|", "|250|  1234.25| 19|2.0000|"})
+        EXPECT_NE(listed.find(row), std::string::npos) << row << "\n" << listed;
+}
+
 // The documented text formats, each read back by another program: gnumeric's converter for SYLK
 // and DIF, PSPP for SPSS, unrtf for RTF, python-ldap for LDIF. Every reader prints the rows as
 // "a|b|c".
