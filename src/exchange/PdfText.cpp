@@ -133,9 +133,9 @@ bool PdfText::simpleLine(QStringView line, bool lastLine, double width, bool ali
     }
     // A line too long for the box stays one line when Qt's word wrap finds no place to break
     // it: a word of letters and digits, or a number.
-    if (x > width && !std::all_of(line.begin(), line.end(), [](QChar c) {
-            return c.isLetterOrNumber() || c == '.' || c == ',';
-        }))
+    if (x > width && (breakLongWords_ || !std::all_of(line.begin(), line.end(), [](QChar c) {
+                          return c.isLetterOrNumber() || c == '.' || c == ',';
+                      })))
         return false;
     // Like Qt, a right-aligned line that a line break ends is aligned by its last character
     // that is not a space; the text's last line by its end.
@@ -181,7 +181,8 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight, int m
     lines.replace('\n', QChar::LineSeparator);
     QTextLayout layout(lines, font_, &device_);
     QTextOption option(alignRight ? Qt::AlignRight : Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(breakLongWords_ ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                       : QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     double y = 0;

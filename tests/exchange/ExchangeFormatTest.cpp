@@ -780,6 +780,41 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
     }
 }
 
+// Every value of a crowded price list is printed whole: numbers keep all their digits, a long
+// article number is broken rather than cut, also when the table must shrink to fit the page.
+TEST_F(ExchangeTest, PdfPrintsEveryValueWhole) {
+    FillItems();
+    project.exec("items.db",
+                 "UPDATE items SET Itemno = '4006381333931', Subtitle = 'Lose Ware in der Dose', "
+                 "Pricetext = 'Preis je Packung zu hundert Gramm' WHERE Id = 1;"
+                 "INSERT INTO items (Id, Name, Parent, Group1, Group2, Price_one, Tax, Weight, "
+                 "Symbol, Input, Startpage, Itemno, Shortinfo) VALUES (3, 'Kanne', 1, 2, 3, "
+                 "1234.56, 19, 16.5, 1, 1, 0, 'Kanne-Gusseisen-schwarz-1,5-Liter', 'kurz')");
+    std::string pdf = ProjectDir + "liste.pdf";
+    std::string words = (project.root() / "words.html").string();
+    auto printed = [&] {
+        EXPECT_EQ(std::system(("pdftotext -bbox " + pdf + " " + words).c_str()), 0);
+        return ReadBytes(words);
+    };
+    auto ex = Export(1, pdf);
+    ex->smew.TableType = TExportFormat::Pdf;
+    ASSERT_TRUE(ex->RunExport());
+    std::string text = printed();
+    for (const char* word : {">1234,56<", ">16,5<", ">4006381333931<", ">12,5<", ">0,25<"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+
+    // Numbers too wide for their columns together: the table is printed smaller, not cut.
+    project.exec("items.db", "UPDATE items SET Parent = 1234567890, Group1 = 1234567890, Group2 = "
+                             "1234567890, Tax = 1234567890, Symbol = 1234567890, Price_one = "
+                             "98765432109.875, Weight = 12345678.0625 WHERE Id = 3");
+    ex = Export(1, pdf);
+    ex->smew.TableType = TExportFormat::Pdf;
+    ASSERT_TRUE(ex->RunExport());
+    text = printed();
+    for (const char* word : {">1234567890<", ">98765432109,875<", ">12345678,0625<"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << text;
+}
+
 // A PDF of many records: pages that poppler reads, every record on them, the title row on each
 // page. ZV_SHOTS names a folder for a picture of the first page.
 TEST_F(ExchangeTest, PdfReadsBackInPoppler) {
