@@ -161,8 +161,12 @@ void TImportActions::PrepareImport() {
     imtable.Open();
 }
 
-TImportResult TImportActions::RunImport(const TTableImport::Progress& progress) {
-    TImportRows rows = ImportReaders::Read(smiw);
+TImportResult TImportActions::RunImport(const TTableImport::Progress& progress,
+                                        const TImportRows* read) {
+    TImportRows own;
+    if (!read)
+        own = ImportReaders::Read(smiw);
+    const TImportRows& rows = read ? *read : own;
     TTableImport importer(imtable, smiw);
     importer.OnGetCellParams = [this](const TField& f, TImportValue& v) {
         smiwGetCellParams(f, v);

@@ -60,9 +60,11 @@ public:
     void FormCreate();
     // "Import starten" up to the dialog: the table chosen, the file proposed, the table open.
     void PrepareImport();
-    // Reads the source file and imports it in one transaction; raises EImportError (the table
-    // unchanged) or std::runtime_error for a source that cannot be read.
-    TImportResult RunImport(const TTableImport::Progress& progress = {});
+    // Reads the source file (unless `rows` holds it, read with these settings) and imports it
+    // in one transaction; raises EImportError (the table unchanged) or std::runtime_error for a
+    // source that cannot be read.
+    TImportResult RunImport(const TTableImport::Progress& progress = {},
+                            const TImportRows* rows = nullptr);
     void FinishImport();
 
     void smiwGetCellParams(const TField& Field, TImportValue& Value);

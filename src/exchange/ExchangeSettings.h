@@ -36,6 +36,7 @@ struct TDateSettings {
     std::string TimeSeparator = ":";
     bool FourDigitYear = true;
     bool LeadingZero = true;
+    bool operator==(const TDateSettings&) const = default;
 };
 
 struct TExportSettings {
@@ -84,6 +85,7 @@ struct TImportSettings {
     bool TitleRow = false; // the file's first row holds column titles (mapping by title)
     // Which file column fills which field; empty: by position, or by title with a title row.
     std::vector<TColumnMapping> Mappings;
+    bool operator==(const TImportSettings&) const = default;
 };
 
 // An import settings file: the settings as "key=value" lines (UTF-8), one "Map=" line per

@@ -159,9 +159,10 @@ TEST_F(ExchangePagesTest, ExportDialogShowsWhatIsWritten) {
         for (const Case& c : cases) {
             dialog.Format->setCurrentIndex(dialog.Format->findData(static_cast<int>(c.format)));
             EXPECT_EQ(dialog.CharacterSet->isEnabled(), c.charset) << static_cast<int>(c.format);
-            if (c.charset)
+            if (c.charset) {
                 EXPECT_EQ(dialog.CharacterSet->currentIndex(), c.proposed)
                     << static_cast<int>(c.format);
+            }
         }
         dialog.FileName->setText("nofolder.txt");
         dialog.findChild<QPushButton*>("Run")->click();
@@ -241,6 +242,26 @@ TEST_F(ExchangePagesTest, ExportAsksBeforeLosingCharacters) {
         EXPECT_EQ(Answers->Opened.size(), utf8 ? 1u : 0u);
     }
     EXPECT_EQ(ReadAll(ProjectDir + "groups.txt"), "3;-1;\"Łódź\";;;\r\n");
+}
+
+// The import takes the rows the preview read, unless the file changed after the preview.
+TEST_F(ExchangePagesTest, ImportReadsAFileChangedAfterThePreviewAgain) {
+    std::ofstream(ProjectDir + "groups.txt", std::ios::binary) << "5;-1;Alt\r\n";
+    Choose("JfMenuItem26");
+    ImportForm->ShowDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TImportDialog&>(d);
+        EXPECT_EQ(dialog.Preview->item(0, 2)->text(), "Alt");
+        std::ofstream(ProjectDir + "groups.txt", std::ios::binary) << "5;-1;Neu und länger\r\n";
+        dialog.findChild<QPushButton*>("Run")->click();
+        return dialog.result();
+    };
+    QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+    TTable groups("check");
+    groups.SetDatabaseName(ProjectDir + "data/");
+    groups.SetTableName("groups");
+    groups.Open();
+    ASSERT_TRUE(groups.Locate("Id", 5));
+    EXPECT_EQ(groups.FieldByName("Name").AsString(), "Neu und länger");
 }
 
 // The progress window closes when the run ends, also for a run of no rows.
