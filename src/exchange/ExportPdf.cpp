@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,6 +53,22 @@ ColumnFit columnWidths(const TExportRows& rows, const QFontMetricsF& metrics, do
     std::vector<double> natural(columns, narrowest), numbers(columns, 0), words(columns, 0);
     std::vector<size_t> longestNumber(columns, 0);
     const double widest = metrics.maxWidth();
+    // A number's width as the sum of its characters' advances (kerning between digits would
+    // only make it narrower), each character measured once.
+    std::array<double, 128> advances;
+    advances.fill(-1);
+    auto numberWidth = [&](const std::string& text) {
+        double width = 0;
+        for (char ch : text) {
+            auto c = static_cast<unsigned char>(ch);
+            if (c >= 128)
+                return metrics.horizontalAdvance(QString::fromStdString(text));
+            if (advances[c] < 0)
+                advances[c] = metrics.horizontalAdvance(QChar(c));
+            width += advances[c];
+        }
+        return width;
+    };
     auto measure = [&](const std::vector<TExportCell>& cells, bool texts) {
         for (size_t c = 0; c < columns && c < cells.size(); ++c) {
             const TExportCell& cell = cells[c];
@@ -60,8 +77,7 @@ ColumnFit columnWidths(const TExportRows& rows, const QFontMetricsF& metrics, do
                 if (cell.Text.size() + 1 < longestNumber[c])
                     continue;
                 longestNumber[c] = std::max(longestNumber[c], cell.Text.size());
-                double width =
-                    metrics.horizontalAdvance(QString::fromStdString(cell.Text)) + 2 * kPadding;
+                double width = numberWidth(cell.Text) + 2 * kPadding;
                 numbers[c] = std::max(numbers[c], width);
                 natural[c] = std::max(natural[c], width);
                 continue;
