@@ -61,6 +61,8 @@ private:
     bool kerning(QChar a, QChar b, double& kern);
     bool simpleLine(QStringView line, bool lastLine, double width, bool alignRight,
                     PdfTextBlock& block);
+    bool wrappedLines(QStringView paragraph, bool lastParagraph, double width, bool alignRight,
+                      int maxLines, PdfTextBlock& block);
     static void cutLongParagraphs(QString& text);
     void qtLayout(const QString& text, double width, bool alignRight, int maxLines,
                   PdfTextBlock& block);
