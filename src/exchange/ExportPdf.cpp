@@ -41,8 +41,8 @@ struct ColumnFit {
     double Scale = 1;
 };
 
-// Column widths from the longest line of each column (a few hundred rows are enough to judge),
-// fitted to the page's width. A printed value must never lose a character: a column is never
+// Column widths from the longest line of each column (all texts of a few hundred rows, and
+// beyond them each text longer than all before it), fitted to the page's width. A printed value must never lose a character: a column is never
 // narrower than its widest number (measured in every row, as numbers are not broken); it is not
 // narrower than its longest word either (up to a quarter of the page) while the page has room,
 // else that word is broken at the column's edge.
@@ -51,7 +51,7 @@ ColumnFit columnWidths(const TExportRows& rows, const QFontMetricsF& metrics, do
     const double quarter = pageWidth / 4;
     const double narrowest = metrics.horizontalAdvance("0000");
     std::vector<double> natural(columns, narrowest), numbers(columns, 0), words(columns, 0);
-    std::vector<size_t> longestNumber(columns, 0);
+    std::vector<size_t> longestNumber(columns, 0), longestText(columns, 0);
     const double widest = metrics.maxWidth();
     // A number's width as the sum of its characters' advances (kerning between digits would
     // only make it narrower), each character measured once.
@@ -82,8 +82,10 @@ ColumnFit columnWidths(const TExportRows& rows, const QFontMetricsF& metrics, do
                 natural[c] = std::max(natural[c], width);
                 continue;
             }
-            if (!texts || cell.Text.empty())
+            // Beyond the first rows only a text longer than all before can be wider.
+            if (cell.Text.empty() || (!texts && cell.Text.size() <= longestText[c]))
                 continue;
+            longestText[c] = std::max(longestText[c], cell.Text.size());
             for (const QString& line : cellText(cell).split('\n')) {
                 double width = metrics.horizontalAdvance(line) + 2 * kPadding;
                 natural[c] = std::max(natural[c], width);

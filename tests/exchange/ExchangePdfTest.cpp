@@ -247,8 +247,9 @@ TEST(ExchangePdfTest, LongValuesWrapAndAreCut) {
     for (int i = 1; i <= 12; ++i)
         lines += "Linie_" + std::to_string(i) + (i < 12 ? "\n" : "");
     std::vector<std::vector<std::string>> records(520, {"kurz", "x", "y", "z", "w", "v"});
-    records.push_back({"Ein langer Name mit vielen Wörtern, der nicht in die Spalte passt", lines,
-                       "y", "z", "w", "v"});
+    records.push_back({"Ein langer Name mit vielen Wörtern, der nicht in die Spalte und auch nicht "
+                       "in ein Viertel der Seite passt",
+                       lines, "y", "z", "w", "v"});
     QTemporaryDir dir;
     std::string pdf = dir.filePath("items.pdf").toStdString();
     ExportWriters::Pdf(rowsOf(records), pdf);
@@ -338,7 +339,8 @@ TEST(ExchangePdfTest, CffFontKeepsItsOutlinesAndDrawsWhereQtDraws) {
     FontProgram program(glyphs.rawFont());
     ASSERT_TRUE(program.valid());
     ASSERT_TRUE(program.cff());
-    QByteArray subset = program.subset({glyphs.glyphIndexes().begin(), glyphs.glyphIndexes().end()});
+    QByteArray subset =
+        program.subset({glyphs.glyphIndexes().begin(), glyphs.glyphIndexes().end()});
     EXPECT_FALSE(fontTable(subset, "CFF ").isEmpty());
     EXPECT_TRUE(fontTable(subset, "glyf").isEmpty());
 
