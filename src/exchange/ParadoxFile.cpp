@@ -54,6 +54,51 @@ TDoc newDoc(std::string& lastError) {
 
 using TFile = std::unique_ptr<FILE, int (*)(FILE*)>;
 
+// A table written into memory: pxlib seeks back to the table's header and rewrites it after
+// every record, which through a C stream costs a flush and several system-library calls each
+// time; these functions take the place of the stream's reads, writes and seeks.
+struct TMemoryTable {
+    char* Data = nullptr;
+    size_t Capacity = 0;
+    size_t Position = 0;
+    size_t End = 0; // of what was written
+};
+
+TMemoryTable& memoryOf(pxstream_t* stream) {
+    return *static_cast<TMemoryTable*>(stream->s.stream);
+}
+
+size_t memoryRead(pxdoc_t*, pxstream_t* stream, size_t count, void* buffer) {
+    TMemoryTable& m = memoryOf(stream);
+    size_t n = m.Position < m.End ? std::min(count, m.End - m.Position) : 0;
+    std::memcpy(buffer, m.Data + m.Position, n);
+    m.Position += n;
+    return n;
+}
+
+size_t memoryWrite(pxdoc_t*, pxstream_t* stream, size_t count, void* buffer) {
+    TMemoryTable& m = memoryOf(stream);
+    if (m.Position > m.Capacity || count > m.Capacity - m.Position)
+        return 0;
+    std::memcpy(m.Data + m.Position, buffer, count);
+    m.Position += count;
+    m.End = std::max(m.End, m.Position);
+    return count;
+}
+
+int memorySeek(pxdoc_t*, pxstream_t* stream, long offset, int whence) {
+    TMemoryTable& m = memoryOf(stream);
+    long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? long(m.Position) : long(m.End);
+    if (base + offset < 0 || size_t(base + offset) > m.Capacity)
+        return -1;
+    m.Position = size_t(base + offset);
+    return 0;
+}
+
+long memoryTell(pxdoc_t*, pxstream_t* stream) {
+    return long(memoryOf(stream).Position);
+}
+
 std::uint32_t le16(const unsigned char* p) {
     return p[0] | (std::uint32_t{p[1]} << 8);
 }
@@ -374,6 +419,16 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     if (!table || PX_create_fp(doc.get(), fields, static_cast<int>(columns), table.get(),
                                pxfFileTypNonIndexDB) < 0)
         throw cannotWrite(path);
+    // What pxlib wrote so far lands in the memory; from here on it writes there directly.
+    if (std::fflush(table.get()) != 0)
+        throw cannotWrite(path);
+    TMemoryTable inMemory{memory.get(), capacity, size_t(std::ftell(table.get())),
+                          size_t(std::ftell(table.get()))};
+    doc->px_stream->s.stream = &inMemory;
+    doc->read = memoryRead;
+    doc->write = memoryWrite;
+    doc->seek = memorySeek;
+    doc->tell = memoryTell;
     PX_set_parameter(doc.get(), "codepage", "1252");
     PX_set_parameter(doc.get(), "tablename", rows.TableName.c_str());
     // The memos longer than their record's part go into the blob file.
@@ -428,9 +483,7 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
             std::fclose(blobs.release()) != 0)
             throw cannotWrite(blobPath);
     }
-    if (std::fseek(table.get(), 0, SEEK_END) != 0)
-        throw cannotWrite(path);
-    const long length = std::ftell(table.get());
+    const long length = static_cast<long>(inMemory.End);
     if (length <= 0 || static_cast<size_t>(length) >= capacity)
         throw cannotWrite(path);
     TExportFile file(path);
