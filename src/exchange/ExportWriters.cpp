@@ -19,7 +19,11 @@ bool isTextField(const TField* f) {
            f->DataType() == TFieldType::ftGraphic || f->DataType() == TFieldType::ftUnknown;
 }
 
-std::string xmlEscape(const std::string& text, bool lineBreaks = false) {
+} // namespace
+
+namespace ExportWriters {
+
+std::string XmlEscape(const std::string& text, bool lineBreaks) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -51,15 +55,10 @@ std::string xmlEscape(const std::string& text, bool lineBreaks = false) {
     return out;
 }
 
-// Characters of a UTF-8 text (for padding to a width).
-size_t charCount(const std::string& text) {
-    return std::count_if(text.begin(), text.end(),
+size_t CharacterCount(const std::string& utf8) {
+    return std::count_if(utf8.begin(), utf8.end(),
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
-
-} // namespace
-
-namespace ExportWriters {
 
 std::string Delimited(const TExportRows& rows, const TExportSettings& settings,
                       const std::string& separator, bool quoteTexts) {
@@ -85,7 +84,7 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings) {
     std::vector<size_t> widths(rows.Fields.size(), 0);
     auto measure = [&](const std::vector<TExportCell>& cells) {
         for (size_t i = 0; i < cells.size(); ++i)
-            widths[i] = std::max(widths[i], charCount(cells[i].Text));
+            widths[i] = std::max(widths[i], CharacterCount(cells[i].Text));
     };
     measure(rows.Title);
     for (const auto& record : rows.Records)
@@ -96,7 +95,7 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings) {
             std::string text = cells[i].Text;
             std::replace(text.begin(), text.end(), '\r', ' ');
             std::replace(text.begin(), text.end(), '\n', ' ');
-            std::string pad(widths[i] - charCount(cells[i].Text), ' ');
+            std::string pad(widths[i] - CharacterCount(cells[i].Text), ' ');
             out += cells[i].Numeric ? pad + text : text + pad;
         }
         out += settings.RecordSeparator;
@@ -111,7 +110,7 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings) {
 std::string Html(const TExportRows& rows, const TExportSettings& settings) {
     const char* charset = settings.CharacterSet == TCharacterSet::Ansi ? "windows-1252" : "utf-8";
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"" + std::string(charset) +
-                      "\">\n<title>" + xmlEscape(rows.TableName) +
+                      "\">\n<title>" + XmlEscape(rows.TableName) +
                       "</title>\n<style>\n"
                       "table { border-collapse: collapse; font-family: sans-serif; }\n"
                       "th, td { border: 1px solid #9bb; padding: 2px 6px; vertical-align: top; }\n"
@@ -121,14 +120,14 @@ std::string Html(const TExportRows& rows, const TExportSettings& settings) {
     if (!rows.Title.empty()) {
         out += "<tr>";
         for (const auto& cell : rows.Title)
-            out += "<th>" + xmlEscape(cell.Text) + "</th>";
+            out += "<th>" + XmlEscape(cell.Text) + "</th>";
         out += "</tr>\n";
     }
     for (size_t r = 0; r < rows.Records.size(); ++r) {
         out += r % 2 == 0 ? "<tr class=\"odd\">" : "<tr>";
         for (const auto& cell : rows.Records[r])
             out += std::string(cell.Numeric ? "<td class=\"num\">" : "<td>") +
-                   xmlEscape(cell.Text, true) + "</td>";
+                   XmlEscape(cell.Text, true) + "</td>";
         out += "</tr>\n";
     }
     return out + "</table>\n</body>\n</html>\n";
@@ -136,15 +135,15 @@ std::string Html(const TExportRows& rows, const TExportSettings& settings) {
 
 std::string Xml(const TExportRows& rows) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export table=\"" +
-                      xmlEscape(rows.TableName) + "\">\n  <fields>\n";
+                      XmlEscape(rows.TableName) + "\">\n  <fields>\n";
     for (const std::string& name : rows.FieldNames)
-        out += "    <field name=\"" + xmlEscape(name) + "\"/>\n";
+        out += "    <field name=\"" + XmlEscape(name) + "\"/>\n";
     out += "  </fields>\n";
     for (const auto& record : rows.Records) {
         out += "  <record>\n";
         for (size_t i = 0; i < record.size(); ++i)
-            out += "    <value field=\"" + xmlEscape(rows.FieldNames[i]) + "\">" +
-                   xmlEscape(record[i].Text) + "</value>\n";
+            out += "    <value field=\"" + XmlEscape(rows.FieldNames[i]) + "\">" +
+                   XmlEscape(record[i].Text) + "</value>\n";
         out += "  </record>\n";
     }
     return out + "</export>\n";

@@ -71,6 +71,12 @@ private:
 
 // The writers of the single formats.
 namespace ExportWriters {
+// A text in XML: the five special characters as entities, control characters other than the
+// tab left out (XML 1.0 cannot hold them); line breaks as "<br>" with `lineBreaks`, else as
+// character references.
+std::string XmlEscape(const std::string& text, bool lineBreaks = false);
+// The characters (code points) of a UTF-8 text.
+size_t CharacterCount(const std::string& utf8);
 // The values of the records with characters that Windows-1252 lacks, by record (with its Id
 // where exported) and field, at most `named` of them and how many more; "" when there are none.
 std::string LostCharacters(const TExportRows& rows, size_t named = 10);

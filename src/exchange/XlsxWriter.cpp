@@ -66,30 +66,6 @@ constexpr const char* kWorkbookRelations =
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
     R"(</Relationships>)";
 
-std::string xmlText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // A cell's text as the sheet holds it: a line break inside a cell is a line feed alone; each
 // "_" that begins what reads as an escape ("_xHHHH_", the UTF-16 unit HHHH) is escaped itself as
 // "_x005F_", and control characters that XML cannot hold are written as such escapes, so that a
@@ -112,28 +88,9 @@ std::string cellText(const std::string& text) {
             out += escape;
             continue;
         }
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
+        out += c;
     }
-    return out;
-}
-
-size_t characters(const std::string& utf8) {
-    size_t n = 0;
-    for (char c : utf8)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
+    return ExportWriters::XmlEscape(out);
 }
 
 std::string columnName(size_t column) {
@@ -220,7 +177,8 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
                 R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
                 R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
                 R"(<sheets><sheet name=")" +
-                xmlText(sheetName) + R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+                ExportWriters::XmlEscape(sheetName) +
+                R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)");
         zip.Part("xl/_rels/workbook.xml.rels", kWorkbookRelations);
         zip.Part("xl/styles.xml", kStyles);
 
@@ -250,7 +208,7 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
                     out += "/>";
                 } else {
                     // A value the workbook cannot take is refused, never cut.
-                    if (characters(cell.Text) > kMaxCellCharacters)
+                    if (ExportWriters::CharacterCount(cell.Text) > kMaxCellCharacters)
                         throw std::runtime_error(
                             "Das Feld " + rows.FieldNames[c] + " des " + std::to_string(record) +
                             ". Datensatzes ist zu lang für eine Excel-Zelle (höchstens 32.767 "

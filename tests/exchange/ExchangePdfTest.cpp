@@ -339,8 +339,8 @@ TEST(ExchangePdfTest, CffFontKeepsItsOutlinesAndDrawsWhereQtDraws) {
     FontProgram program(glyphs.rawFont());
     ASSERT_TRUE(program.valid());
     ASSERT_TRUE(program.cff());
-    QByteArray subset =
-        program.subset({glyphs.glyphIndexes().begin(), glyphs.glyphIndexes().end()});
+    const QList<quint32> indexes = glyphs.glyphIndexes();
+    QByteArray subset = program.subset({indexes.begin(), indexes.end()});
     EXPECT_FALSE(fontTable(subset, "CFF ").isEmpty());
     EXPECT_TRUE(fontTable(subset, "glyf").isEmpty());
 
