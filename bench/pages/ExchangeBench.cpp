@@ -103,9 +103,10 @@ double importItems(const std::string& file, TImportFormat format, const char* na
     HauptForm->MenuItem("JfMenuItem26")->trigger();
     double imported =
         runPage<TImportDialog>(ImportForm, ImportForm->ShowDialog, [&](TImportDialog& d) {
-            d.Format->setCurrentIndex(d.Format->findData(static_cast<int>(format)));
+            // The file first, then its format, which
+            // reads it for the preview.
             d.FileName->setText(QString::fromStdString(file));
-            d.RefreshPreview();
+            d.Format->setCurrentIndex(d.Format->findData(static_cast<int>(format)));
             d.TitleRow->setChecked(false);
         });
     zvsql::Database items(ProjectDir + "data/items.db", zvsql::OpenMode::ReadOnly);

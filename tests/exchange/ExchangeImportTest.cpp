@@ -365,8 +365,9 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
 }
 
 // Workbooks that gnumeric saved as Excel 97-2003 (ssconvert, from the .gnumeric files beside
-// them): formula cells arrive with the values stored beside their formulas, an empty text cell
-// is read, and a formula whose value is an error is refused by its cell.
+// them): formula cells arrive with the values stored beside their formulas, a date cell as its
+// date, an empty text cell is read, and a formula whose value is an error is refused by its
+// cell.
 TEST_F(ImportTest, XlsFormulaCellsAndEmptyTextsFromGnumeric) {
     const std::string fixtures = std::string(EXCHANGE_FIXTURES) + "/";
     EXPECT_EQ(ImportFile(fixtures + "formulas.xls", TImportFormat::Xls).Stored, 3);
@@ -376,16 +377,18 @@ TEST_F(ImportTest, XlsFormulaCellsAndEmptyTextsFromGnumeric) {
         const char* name;
         double price;
         bool startpage;
-    } rows[] = {{1, "Grüner Tee", 12.5, true},
-                {2, "Kanne", 2000.5, false},
-                {3, "Becher", 100000, false},
-                {5, "", 12.5, false}};
+        const char* subtitle;
+    } rows[] = {{1, "Grüner Tee", 12.5, true, "2023-03-15"},
+                {2, "Kanne", 2000.5, false, ""},
+                {3, "Becher", 100000, false, ""},
+                {5, "", 12.5, false, ""}};
     TTable& t = Items();
     for (const Row& r : rows) {
         ASSERT_TRUE(t.Locate("Id", r.id)) << r.id;
         EXPECT_EQ(t.FieldByName("Name").AsString(), r.name) << r.id;
         EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), r.price) << r.id;
         EXPECT_EQ(t.FieldByName("Startpage").AsBoolean(), r.startpage) << r.id;
+        EXPECT_EQ(t.FieldByName("Subtitle").AsString(), r.subtitle) << r.id;
     }
 
     std::string broken = ProjectDir + "kaputt.xls";
