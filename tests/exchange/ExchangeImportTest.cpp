@@ -364,14 +364,12 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
     EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
 }
 
-// Workbooks that gnumeric saved as Excel 97-2003 (ssconvert, from the .gnumeric files beside
-// them): formula cells arrive with the values stored beside their formulas, a date cell as its
-// date, an empty text cell is read, and a formula whose value is an error is refused by its
-// cell.
+// Workbooks that gnumeric saved as Excel 97-2003 and Excel 5/95 (ssconvert, from the .gnumeric
+// files beside them): formula cells arrive with the values stored beside their formulas, a date
+// cell as its date, an empty text cell is read, and a formula whose value is an error is refused by
+// its cell.
 TEST_F(ImportTest, XlsFormulaCellsAndEmptyTextsFromGnumeric) {
     const std::string fixtures = std::string(EXCHANGE_FIXTURES) + "/";
-    EXPECT_EQ(ImportFile(fixtures + "formulas.xls", TImportFormat::Xls).Stored, 3);
-    EXPECT_EQ(ImportFile(fixtures + "empty_text.xls", TImportFormat::Xls).Stored, 1);
     struct Row {
         int id;
         const char* name;
@@ -382,13 +380,20 @@ TEST_F(ImportTest, XlsFormulaCellsAndEmptyTextsFromGnumeric) {
                 {2, "Kanne", 2000.5, false, ""},
                 {3, "Becher", 100000, false, ""},
                 {5, "", 12.5, false, ""}};
-    TTable& t = Items();
-    for (const Row& r : rows) {
-        ASSERT_TRUE(t.Locate("Id", r.id)) << r.id;
-        EXPECT_EQ(t.FieldByName("Name").AsString(), r.name) << r.id;
-        EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), r.price) << r.id;
-        EXPECT_EQ(t.FieldByName("Startpage").AsBoolean(), r.startpage) << r.id;
-        EXPECT_EQ(t.FieldByName("Subtitle").AsString(), r.subtitle) << r.id;
+    // The same workbook as Excel 97-2003 (BIFF8) and as Excel 5/95 (BIFF5).
+    for (const char* workbook : {"formulas.xls", "formulas_excel95.xls"}) {
+        project.exec("items.db", "DELETE FROM items");
+        EXPECT_EQ(ImportFile(fixtures + workbook, TImportFormat::Xls).Stored, 3) << workbook;
+        EXPECT_EQ(ImportFile(fixtures + "empty_text.xls", TImportFormat::Xls).Stored, 1);
+        TTable& t = Items();
+        for (const Row& r : rows) {
+            ASSERT_TRUE(t.Locate("Id", r.id)) << workbook << " " << r.id;
+            EXPECT_EQ(t.FieldByName("Name").AsString(), r.name) << workbook << " " << r.id;
+            EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), r.price) << workbook << " " << r.id;
+            EXPECT_EQ(t.FieldByName("Startpage").AsBoolean(), r.startpage) << workbook;
+            EXPECT_EQ(t.FieldByName("Subtitle").AsString(), r.subtitle) << workbook;
+        }
+        t.Close();
     }
 
     std::string broken = ProjectDir + "kaputt.xls";
