@@ -105,7 +105,6 @@ std::string TTableExport::encode(const std::string& utf8) const {
 bool TTableExport::writesCp1252() const {
     switch (settings_.TableType) {
     case TExportFormat::Text:
-    case TExportFormat::Html:
     case TExportFormat::Sql:
     case TExportFormat::Sylk:
     case TExportFormat::Dif:
@@ -156,8 +155,10 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
                           : ExportWriters::Delimited(rows, settings_, settings_.Separator, true));
     case TExportFormat::Clipboard:
         return ExportWriters::Delimited(rows, settings_, "\t", false);
-    case TExportFormat::Html:
-        return encode(ExportWriters::Html(rows, settings_));
+    case TExportFormat::Html: // a character the code page lacks as its character reference
+        return settings_.CharacterSet == TCharacterSet::Ansi
+                   ? TextCodec::ToCp1252Html(ExportWriters::Html(rows, settings_))
+                   : ExportWriters::Html(rows, settings_);
     case TExportFormat::Xml:
         return ExportWriters::Xml(rows);
     case TExportFormat::Sql:

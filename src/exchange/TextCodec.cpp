@@ -93,7 +93,9 @@ char cp1252Byte(char32_t c) {
 
 namespace TextCodec {
 
-std::string ToCp1252(const std::string& utf8) {
+namespace {
+
+std::string toCp1252(const std::string& utf8, bool references) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -105,9 +107,22 @@ std::string ToCp1252(const std::string& utf8) {
         }
         i += len;
         char mapped = c == 0 ? '\0' : cp1252Byte(c);
-        out += mapped == 0 && c != 0 ? '?' : mapped;
+        if (mapped == 0 && c != 0)
+            out += references ? "&#" + std::to_string(static_cast<uint32_t>(c)) + ";" : "?";
+        else
+            out += mapped;
     }
     return out;
+}
+
+} // namespace
+
+std::string ToCp1252(const std::string& utf8) {
+    return toCp1252(utf8, false);
+}
+
+std::string ToCp1252Html(const std::string& utf8) {
+    return toCp1252(utf8, true);
 }
 
 std::string Cp1252Lacks(const std::string& utf8) {

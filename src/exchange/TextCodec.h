@@ -8,6 +8,8 @@ namespace TextCodec {
 
 // UTF-8 text as Windows-1252 bytes; a character the code page lacks becomes "?".
 std::string ToCp1252(const std::string& utf8);
+// The same for HTML: a character the code page lacks becomes its character reference ("&#321;").
+std::string ToCp1252Html(const std::string& utf8);
 // The characters of the UTF-8 text that Windows-1252 lacks, each once, in their order.
 std::string Cp1252Lacks(const std::string& utf8);
 // Windows-1252 bytes as UTF-8 text (the five unassigned bytes keep their Latin-1 meaning).

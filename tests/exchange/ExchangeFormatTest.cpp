@@ -366,8 +366,8 @@ TEST_F(ExchangeTest, CharactersTheCodePageLacksAreNamedBeforeWriting) {
         "Datensatz 1 (Id 4), Feld Subtitle: ≥\n"
         "Datensatz 2 (Id 9), Feld Name: 🍵";
     const std::string file = ProjectDir + "out.dat";
-    for (TExportFormat format : {TExportFormat::Text, TExportFormat::Html, TExportFormat::Sql,
-                                 TExportFormat::Sylk, TExportFormat::Dif, TExportFormat::Dbase}) {
+    for (TExportFormat format : {TExportFormat::Text, TExportFormat::Sql, TExportFormat::Sylk,
+                                 TExportFormat::Dif, TExportFormat::Dbase}) {
         SCOPED_TRACE(static_cast<int>(format));
         std::filesystem::remove(file);
         std::vector<std::string> asked;
@@ -388,6 +388,21 @@ TEST_F(ExchangeTest, CharactersTheCodePageLacksAreNamedBeforeWriting) {
         std::string written = ReadBytes(file);
         for (const char* text : {"Łódź", "≥ 5", "🍵", "Käse €"})
             EXPECT_NE(written.find(text), std::string::npos) << text;
+    }
+    // An HTML page in Windows-1252 holds them as character references, without a question.
+    {
+        auto ex = Export(1, file);
+        ex->smew.TableType = TExportFormat::Html;
+        bool asked = false;
+        EXPECT_TRUE(ex->RunExport({}, [&](const std::string&) { return asked = true; }));
+        EXPECT_FALSE(asked);
+        std::string page = ReadBytes(file);
+        for (const char* text : {"&#321;\xf3"
+                                 "d&#378;",
+                                 "ab &#8805; 5 St\xfc"
+                                 "ck",
+                                 "Tee &#127861;", "K\xe4se \x80", "charset=\"windows-1252\""})
+            EXPECT_NE(page.find(text), std::string::npos) << text;
     }
     // Without anybody to ask, and for Paradox, whose tables have no other code page: refused.
     for (TExportFormat format : {TExportFormat::Text, TExportFormat::Paradox}) {
