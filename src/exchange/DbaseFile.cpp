@@ -1,6 +1,7 @@
 // dBase tables (.dbf) through shapelib's DBF functions: the export writes one, the import reads
 // one. Texts are Windows-1252 (language driver 87) or UTF-8 (a .cpg file beside the table).
 #include "data/Field.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
@@ -47,7 +48,7 @@ struct TTemporaryFolder {
 };
 
 std::runtime_error cannotWrite(const std::string& path) {
-    return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+    return CannotWrite(path);
 }
 
 // dBase field names have at most ten characters; shortened names are kept apart.
@@ -76,11 +77,12 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
     size_t columns = rows.Fields.size();
     std::vector<std::vector<std::string>> texts = EncodedTexts(rows, encode);
     std::vector<int> widths = TextWidths(rows, texts, kMaxText, "dBase");
-    // shapelib names the files after the table: they are written in a folder of their own and
-    // moved to the chosen name when complete.
+    // shapelib names the files after the table: they are written in a folder of a unique name
+    // and copied to the chosen name when complete.
     fs::path target(path);
-    TTemporaryFolder folder(target.parent_path(), target.filename().string());
-    const fs::path& work = folder.Path;
+    TExportFile table(path);
+    TWorkFolder folder(path);
+    const fs::path work = folder.Path();
     std::error_code ec;
     std::string file = (work / "table.dbf").string();
     uintmax_t expected = 0; // bytes of the header and the records
@@ -143,12 +145,15 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
     // whether that worked: a table shorter than its records is one the disk did not take.
     if (fs::file_size(file, ec) < expected || ec)
         throw cannotWrite(path);
-    fs::path cpg = target;
-    cpg.replace_extension(".cpg");
-    if (utf8)
-        fs::rename(work / "table.cpg", cpg, ec);
-    if (ec || std::rename(file.c_str(), path.c_str()) != 0)
-        throw cannotWrite(path);
+    table.WriteFileContents(file);
+    if (utf8) { // the code page file first: a table is never in place without it
+        fs::path cpg = target;
+        cpg.replace_extension(".cpg");
+        TExportFile codePage(cpg.string());
+        codePage.WriteFileContents((work / "table.cpg").string());
+        codePage.Commit();
+    }
+    table.Commit();
 }
 
 } // namespace ExportWriters

@@ -1,6 +1,7 @@
 #include "exchange/ExchangeActions.h"
 
 #include "data/Globals.h"
+#include "exchange/ExportFile.h"
 #include "picturefile/PictureFile.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 std::string ExportFolder;
 
 namespace {
-
-// The name a picture file has until the export completes.
-const std::string kPartSuffix = ".zvpart";
 
 const char* tableOf(int choice) {
     return choice == 1 ? "items" : "groups";
@@ -62,33 +60,40 @@ std::string AbsoluteExportPath(const std::string& fileName) {
     return path.lexically_normal().string();
 }
 
-bool TExportActions::RunExport(const TTableExport::Progress& progress) {
-    if (smew.TableType != TExportFormat::Clipboard)
+bool TExportActions::RunExport(const TTableExport::Progress& progress,
+                               const TTableExport::LostCharacters& lostCharacters) {
+    if (smew.TableType != TExportFormat::Clipboard) {
         smew.FileName = AbsoluteExportPath(smew.FileName);
-    pictureParts_.clear();
-    // The picture files are written beside their final names and put in place only when the
-    // export completes, so that a cancelled or failed export leaves the folder as it was.
-    struct Parts {
-        std::vector<std::string>& parts;
-        ~Parts() {
-            for (const std::string& part : parts)
-                ::unlink(part.c_str());
-            parts.clear();
+        // Said of the file the merchant chose, before any picture is written.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(std::filesystem::path(smew.FileName).parent_path(), ec))
+            throw CannotWrite(smew.FileName);
+    }
+    // The picture files wait in a folder of a unique name beside the export and are put in
+    // place only when the export completes, so that a cancelled or failed export leaves the
+    // folder as it was.
+    struct Pictures {
+        TExportActions& actions;
+        ~Pictures() {
+            actions.pictureFolder_.reset();
+            actions.pictureNames_.clear();
         }
-    } parts{pictureParts_};
+    } pictures{*this};
     TTableExport exporter(extable, smew);
     exporter.OnGetCellParams = [this](const TField* f, std::string& text) {
         smewGetCellParams(f, text);
     };
     exporter.OnProgress = progress;
+    exporter.OnLostCharacters = lostCharacters;
     if (!exporter.Run())
         return false;
+    smew.CharacterSet = exporter.CharacterSet();
     ClipboardText = exporter.ClipboardText;
-    for (std::string& part : pictureParts_) {
-        std::string path = part.substr(0, part.size() - kPartSuffix.size());
-        if (std::rename(part.c_str(), path.c_str()) != 0)
-            throw std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-        part.clear();
+    for (const std::string& path : pictureNames_) {
+        std::string waiting =
+            pictureFolder_->Path() + "/" + std::filesystem::path(path).filename().string();
+        if (std::rename(waiting.c_str(), path.c_str()) != 0)
+            throw CannotWrite(path);
     }
     return true;
 }
@@ -117,8 +122,12 @@ void TExportActions::smewGetCellParams(const TField* Field, std::string& Text) {
             return;
         std::string path =
             ExportFolder + Field->FieldName() + "_" + extable.FieldByName("id").AsString() + ext;
-        WriteFileReplacing(path + kPartSuffix, std::string(picture.Data));
-        pictureParts_.push_back(path + kPartSuffix);
+        if (!pictureFolder_)
+            pictureFolder_ = std::make_unique<TWorkFolder>(path);
+        WriteFileReplacing(pictureFolder_->Path() + "/" +
+                               std::filesystem::path(path).filename().string(),
+                           std::string(picture.Data));
+        pictureNames_.push_back(path);
         Text = path;
         return;
     }
@@ -152,11 +161,12 @@ void TImportActions::PrepareImport() {
     imtable.Open();
 }
 
-TImportResult TImportActions::RunImport(const TTableImport::Progress& progress) {
-    TImportRows rows = ImportReaders::Read(smiw);
-    if (rows.Rows.empty())
-        throw std::runtime_error("Die Datei \"" + smiw.SourceFileName +
-                                 "\" enthält keine Datensätze; es wurde nichts importiert.");
+TImportResult TImportActions::RunImport(const TTableImport::Progress& progress,
+                                        const TImportRows* read) {
+    TImportRows own;
+    if (!read)
+        own = ImportReaders::Read(smiw);
+    const TImportRows& rows = read ? *read : own;
     TTableImport importer(imtable, smiw);
     importer.OnGetCellParams = [this](const TField& f, TImportValue& v) {
         smiwGetCellParams(f, v);

@@ -2,9 +2,11 @@
 
 #include "data/Table.h"
 #include "exchange/ExchangeSettings.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 
+#include <memory>
 #include <string>
 
 // The folder of the current export file, ending in "/"; the picture files of an export go there.
@@ -24,8 +26,11 @@ public:
     // "Export starten" up to the dialog: the table chosen, the file proposed, the table open.
     void PrepareExport();
     // Writes the export with the settings, the file name made absolute (a name without a folder
-    // lies in the project folder); false when cancelled, and then no file is written.
-    bool RunExport(const TTableExport::Progress& progress = {});
+    // lies in the project folder); false when cancelled, and then no file is written. Values
+    // that the chosen Windows-1252 lacks are put to `lostCharacters` (see TTableExport); when it
+    // chooses UTF-8, the settings say so afterwards.
+    bool RunExport(const TTableExport::Progress& progress = {},
+                   const TTableExport::LostCharacters& lostCharacters = {});
     // After the dialog, whatever its end: the table is closed.
     void FinishExport();
     // The text the last clipboard export made.
@@ -35,7 +40,8 @@ public:
     void smewGetCellParams(const TField* Field, std::string& Text);
 
 private:
-    std::vector<std::string> pictureParts_; // picture files written, not yet in place
+    std::unique_ptr<TWorkFolder> pictureFolder_; // the picture files written, not yet in place
+    std::vector<std::string> pictureNames_;      // where they go
 };
 
 // An export file name as an absolute path: a relative name lies in the project folder.
@@ -54,9 +60,11 @@ public:
     void FormCreate();
     // "Import starten" up to the dialog: the table chosen, the file proposed, the table open.
     void PrepareImport();
-    // Reads the source file and imports it in one transaction; raises EImportError (the table
-    // unchanged) or std::runtime_error for a source that cannot be read.
-    TImportResult RunImport(const TTableImport::Progress& progress = {});
+    // Reads the source file (unless `rows` holds it, read with these settings) and imports it
+    // in one transaction; raises EImportError (the table unchanged) or std::runtime_error for a
+    // source that cannot be read.
+    TImportResult RunImport(const TTableImport::Progress& progress = {},
+                            const TImportRows* rows = nullptr);
     void FinishImport();
 
     void smiwGetCellParams(const TField& Field, TImportValue& Value);

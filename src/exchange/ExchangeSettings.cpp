@@ -1,5 +1,7 @@
 #include "exchange/ExchangeSettings.h"
 
+#include "exchange/ExportFile.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -155,18 +157,15 @@ TImportSettings Load(const std::string& path) {
 
 } // namespace ImportSettingsFile
 
+TCharacterSet DefaultCharacterSet(TExportFormat format) {
+    return format == TExportFormat::Sylk || format == TExportFormat::Sql ? TCharacterSet::Utf8
+                                                                         : TCharacterSet::Ansi;
+}
+
 void WriteFileReplacing(const std::string& path, const std::string& bytes) {
-    std::string part = path + ".part";
-    FILE* f = std::fopen(part.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) {
-        ok = std::fflush(f) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
-        ::unlink(part.c_str());
-        throw std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-    }
+    TExportFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -22,6 +22,10 @@ enum class TExportFormat {
     Spss
 };
 enum class TCharacterSet { Ansi, Utf8 }; // Windows-1252 or UTF-8
+
+// The character set proposed for a format: UTF-8 where the programs that read it on Linux expect
+// it (LibreOffice's SYLK import, the SQL shells), else Windows-1252.
+TCharacterSet DefaultCharacterSet(TExportFormat format);
 enum class TDateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 
 // How dates are written and read (the project tables hold no date fields, but a user's own
@@ -32,6 +36,7 @@ struct TDateSettings {
     std::string TimeSeparator = ":";
     bool FourDigitYear = true;
     bool LeadingZero = true;
+    bool operator==(const TDateSettings&) const = default;
 };
 
 struct TExportSettings {
@@ -80,6 +85,7 @@ struct TImportSettings {
     bool TitleRow = false; // the file's first row holds column titles (mapping by title)
     // Which file column fills which field; empty: by position, or by title with a title row.
     std::vector<TColumnMapping> Mappings;
+    bool operator==(const TImportSettings&) const = default;
 };
 
 // An import settings file: the settings as "key=value" lines (UTF-8), one "Map=" line per
@@ -90,8 +96,8 @@ void Save(const TImportSettings& settings, const std::string& path);
 TImportSettings Load(const std::string& path);
 } // namespace ImportSettingsFile
 
-// Writes a file by a temporary file beside it and a rename, so that a failed or cancelled write
-// leaves an existing file as it was; raises std::runtime_error when it cannot.
+// Writes a file through TExportFile, so that a failed write leaves an existing file as it was;
+// raises std::runtime_error naming the file when it cannot.
 void WriteFileReplacing(const std::string& path, const std::string& bytes);
 // The whole file; raises std::runtime_error when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -1,5 +1,6 @@
 // The PDF export: the rows as a ruled table on landscape A4 pages, the title row repeated on
 // every page. Text is laid out with Qt's fonts and written with the glyphs' fonts embedded.
+#include "exchange/ExportFile.h"
 #include "exchange/PdfDocument.h"
 #include "exchange/PdfText.h"
 #include "exchange/TableExport.h"
@@ -12,11 +13,13 @@
 #include <QPainterPath>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -31,27 +34,109 @@ QString cellText(const TExportCell& cell) {
     return text;
 }
 
-// Column widths from the longest line of each column (a few hundred rows are enough to judge),
-// fitted to the page's width.
-std::vector<double> columnWidths(const TExportRows& rows, const QFontMetricsF& metrics,
-                                 double pageWidth) {
+// The widths of a table's columns, and the factor by which its font must shrink first when even
+// the least widths do not fit the page.
+struct ColumnFit {
+    std::vector<double> Widths;
+    double Scale = 1;
+};
+
+// Column widths from the longest line of each column (all texts of a few hundred rows, and
+// beyond them each text longer than all before it), fitted to the page's width. A printed value must never lose a character: a column is never
+// narrower than its widest number (measured in every row, as numbers are not broken); it is not
+// narrower than its longest word either (up to a quarter of the page) while the page has room,
+// else that word is broken at the column's edge.
+ColumnFit columnWidths(const TExportRows& rows, const QFontMetricsF& metrics, double pageWidth) {
     size_t columns = rows.Fields.size();
-    std::vector<double> widths(columns, metrics.horizontalAdvance("0000"));
-    auto measure = [&](const std::vector<TExportCell>& cells) {
-        for (size_t c = 0; c < columns && c < cells.size(); ++c)
-            for (const QString& line : cellText(cells[c]).split('\n'))
-                widths[c] = std::max(widths[c], metrics.horizontalAdvance(line) + 2 * kPadding);
+    const double quarter = pageWidth / 4;
+    const double narrowest = metrics.horizontalAdvance("0000");
+    std::vector<double> natural(columns, narrowest), numbers(columns, 0), words(columns, 0);
+    std::vector<size_t> longestNumber(columns, 0), longestText(columns, 0);
+    const double widest = metrics.maxWidth();
+    // A number's width as the sum of its characters' advances (kerning between digits would
+    // only make it narrower), each character measured once.
+    std::array<double, 128> advances;
+    advances.fill(-1);
+    auto numberWidth = [&](const std::string& text) {
+        double width = 0;
+        for (char ch : text) {
+            auto c = static_cast<unsigned char>(ch);
+            if (c >= 128)
+                return metrics.horizontalAdvance(QString::fromStdString(text));
+            if (advances[c] < 0)
+                advances[c] = metrics.horizontalAdvance(QChar(c));
+            width += advances[c];
+        }
+        return width;
     };
-    measure(rows.Title);
-    for (size_t r = 0; r < rows.Records.size() && r < 500; ++r)
-        measure(rows.Records[r]);
-    // A column takes at most a quarter of the page; then all are scaled to fill it.
+    auto measure = [&](const std::vector<TExportCell>& cells, bool texts) {
+        for (size_t c = 0; c < columns && c < cells.size(); ++c) {
+            const TExportCell& cell = cells[c];
+            if (cell.Numeric) {
+                // Digits are about equally wide: only the longest numbers can be the widest.
+                if (cell.Text.size() + 1 < longestNumber[c])
+                    continue;
+                longestNumber[c] = std::max(longestNumber[c], cell.Text.size());
+                double width = numberWidth(cell.Text) + 2 * kPadding;
+                numbers[c] = std::max(numbers[c], width);
+                natural[c] = std::max(natural[c], width);
+                continue;
+            }
+            // Beyond the first rows only a text longer than all before can be wider.
+            if (cell.Text.empty() || (!texts && cell.Text.size() <= longestText[c]))
+                continue;
+            longestText[c] = std::max(longestText[c], cell.Text.size());
+            for (const QString& line : cellText(cell).split('\n')) {
+                double width = metrics.horizontalAdvance(line) + 2 * kPadding;
+                natural[c] = std::max(natural[c], width);
+                if (width <= words[c])
+                    continue; // no word of it is wider
+                for (const QString& word : line.split(' ', Qt::SkipEmptyParts))
+                    if (word.size() * widest + 2 * kPadding > words[c])
+                        words[c] = std::max(
+                            words[c],
+                            std::min(metrics.horizontalAdvance(word) + 2 * kPadding, quarter));
+            }
+        }
+    };
+    measure(rows.Title, true);
+    for (size_t r = 0; r < rows.Records.size(); ++r)
+        measure(rows.Records[r], r < 500);
+    // A column takes at most a quarter of the page, then all are widened to fill the page; or
+    // narrowed to fit it, first down to their longest words, then down to their numbers.
+    ColumnFit fit;
+    std::vector<double> want(columns), whole(columns), least(columns);
     double total = 0;
-    for (double& w : widths)
-        total += (w = std::min(w, pageWidth / 4));
-    for (double& w : widths)
-        w *= pageWidth / total;
-    return widths;
+    for (size_t c = 0; c < columns; ++c) {
+        least[c] = std::max(numbers[c], narrowest);
+        whole[c] = std::max(least[c], words[c]);
+        want[c] = std::max(std::min(natural[c], quarter), whole[c]);
+        total += want[c];
+    }
+    auto sum = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0);
+    };
+    fit.Widths = want;
+    if (total <= pageWidth) {
+        for (double& w : fit.Widths)
+            w *= pageWidth / total;
+        return fit;
+    }
+    for (const std::vector<double>* floor : {&whole, &least}) {
+        double room = total - sum(*floor);
+        if (sum(*floor) > pageWidth || room <= 0)
+            continue;
+        double narrowed = (total - pageWidth) / room;
+        for (size_t c = 0; c < columns; ++c)
+            fit.Widths[c] = want[c] - (want[c] - (*floor)[c]) * narrowed;
+        return fit;
+    }
+    // Even the numbers do not fit: the font shrinks (with a little room for how glyphs round at
+    // the smaller size); what still does not fit is broken, not cut.
+    fit.Scale = std::max(0.4, pageWidth / sum(least) * 0.97);
+    for (size_t c = 0; c < columns; ++c)
+        fit.Widths[c] = least[c] * pageWidth / sum(least);
+    return fit;
 }
 
 // The operators of one page, in dots from the printable area's top left corner.
@@ -229,19 +314,26 @@ TableWriter::TableWriter(const TExportRows& rows, QIODevice& file)
     // Text is measured as on a page of 300 dots per inch.
     device_.setDotsPerMeterX(qRound(kResolution / 0.0254));
     device_.setDotsPerMeterY(qRound(kResolution / 0.0254));
+    page_ = layout_.paintRectPixels(kResolution);
+    ColumnFit fit = columnWidths(rows, QFontMetricsF(font_, &device_), page_.width());
+    if (fit.Scale < 1) {
+        font_.setPointSizeF(font_.pointSizeF() * fit.Scale);
+        fit = columnWidths(rows, QFontMetricsF(font_, &device_), page_.width());
+    }
+    widths_ = fit.Widths;
     QFont bold = font_;
     bold.setBold(true);
     text_ = std::make_unique<PdfText>(font_, device_, pdf_);
     titleText_ = std::make_unique<PdfText>(bold, device_, pdf_);
+    text_->setBreakLongWords(true);
+    titleText_->setBreakLongWords(true);
     QFontMetricsF metrics(font_, &device_);
-    page_ = layout_.paintRectPixels(kResolution);
     // Page coordinates: dots from the printable area's top left corner, y downwards.
     PageContent start;
     start << "0.24 0 0 -0.24 " << page_.left() * 72 / kResolution
           << full_.height() - page_.top() * 72 / kResolution << "cm 1 w 2 J 2 j\n";
     pageStart_ = start.Bytes;
     page_.moveTo(0, 0);
-    widths_ = columnWidths(rows, metrics, page_.width());
     footer_ = metrics.height() * 2;
 }
 
@@ -346,24 +438,10 @@ bool TableWriter::write() {
 namespace ExportWriters {
 
 void Pdf(const TExportRows& rows, const std::string& path) {
-    std::string part = path + ".part";
-    auto failed = [&] {
-        std::remove(part.c_str());
-        return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-    };
-    {
-        QFile file(QString::fromStdString(part));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw failed();
-        if (!TableWriter(rows, file).write() || file.error() != QFileDevice::NoError ||
-            !file.flush())
-            throw failed();
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw failed();
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0)
-        throw failed();
+    TExportFile file(path);
+    if (!TableWriter(rows, file.Device()).write())
+        throw CannotWrite(path);
+    file.Commit();
 }
 
 } // namespace ExportWriters

@@ -2,6 +2,7 @@
 // processors open), SYLK and DIF (spreadsheet exchange formats) and LDIF (directory entries).
 #include "data/Field.h"
 #include "exchange/TableExport.h"
+#include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
 
 #include <QByteArray>
@@ -12,9 +13,9 @@
 
 namespace {
 
+// Numbers with a full stop, in fixed notation (spreadsheets read "1e+05" as a text).
 std::string numberText(double value) {
-    char buffer[400];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    return ImportReaders::NumberText(value, ".");
 }
 
 // Every row of the export, the title row first when there is one.

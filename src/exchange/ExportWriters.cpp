@@ -1,17 +1,16 @@
 #include "data/Field.h"
 #include "exchange/DelimitedText.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
+#include "exchange/TableImport.h"
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <cstdio>
 #include <filesystem>
-#include <locale.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -20,7 +19,11 @@ bool isTextField(const TField* f) {
            f->DataType() == TFieldType::ftGraphic || f->DataType() == TFieldType::ftUnknown;
 }
 
-std::string xmlEscape(const std::string& text, bool lineBreaks = false) {
+} // namespace
+
+namespace ExportWriters {
+
+std::string XmlEscape(const std::string& text, bool lineBreaks) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -52,63 +55,10 @@ std::string xmlEscape(const std::string& text, bool lineBreaks = false) {
     return out;
 }
 
-// Characters of a UTF-8 text (for padding to a width).
-size_t charCount(const std::string& text) {
-    return std::count_if(text.begin(), text.end(),
+size_t CharacterCount(const std::string& utf8) {
+    return std::count_if(utf8.begin(), utf8.end(),
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
-
-std::string lineFeeds(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out += text[i];
-    return out;
-}
-
-// A workbook's text with each "_" that begins what reads as an escape ("_xHHHH_", the UTF-16
-// unit HHHH) escaped itself as "_x005F_", so that a spreadsheet program shows the text as typed;
-// the workbook library escapes control characters only.
-std::string literalUnderscores(const std::string& text) {
-    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
-            hex(text[i + 2]) && hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5]))
-            out += "_x005F";
-        out += text[i];
-    }
-    return out;
-}
-
-// The C locale's number format for this thread while it lives: the workbook library writes its
-// numbers with the C library's formatting, which under a German locale would write "12,5" and
-// make the workbook unreadable.
-class TCNumbers {
-public:
-    TCNumbers()
-        : c_(newlocale(LC_NUMERIC_MASK, "C", nullptr)), old_(c_ ? uselocale(c_) : nullptr) {}
-    ~TCNumbers() {
-        if (c_) {
-            uselocale(old_);
-            freelocale(c_);
-        }
-    }
-    TCNumbers(const TCNumbers&) = delete;
-    TCNumbers& operator=(const TCNumbers&) = delete;
-
-private:
-    locale_t c_;
-    locale_t old_;
-};
-
-// The odd rows' light blue of the money style, as RGB.
-constexpr unsigned kOddRowColour = 0xF0FBFF;
-
-} // namespace
-
-namespace ExportWriters {
 
 std::string Delimited(const TExportRows& rows, const TExportSettings& settings,
                       const std::string& separator, bool quoteTexts) {
@@ -134,7 +84,7 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings) {
     std::vector<size_t> widths(rows.Fields.size(), 0);
     auto measure = [&](const std::vector<TExportCell>& cells) {
         for (size_t i = 0; i < cells.size(); ++i)
-            widths[i] = std::max(widths[i], charCount(cells[i].Text));
+            widths[i] = std::max(widths[i], CharacterCount(cells[i].Text));
     };
     measure(rows.Title);
     for (const auto& record : rows.Records)
@@ -145,7 +95,7 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings) {
             std::string text = cells[i].Text;
             std::replace(text.begin(), text.end(), '\r', ' ');
             std::replace(text.begin(), text.end(), '\n', ' ');
-            std::string pad(widths[i] - charCount(cells[i].Text), ' ');
+            std::string pad(widths[i] - CharacterCount(cells[i].Text), ' ');
             out += cells[i].Numeric ? pad + text : text + pad;
         }
         out += settings.RecordSeparator;
@@ -160,7 +110,7 @@ std::string Fixed(const TExportRows& rows, const TExportSettings& settings) {
 std::string Html(const TExportRows& rows, const TExportSettings& settings) {
     const char* charset = settings.CharacterSet == TCharacterSet::Ansi ? "windows-1252" : "utf-8";
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"" + std::string(charset) +
-                      "\">\n<title>" + xmlEscape(rows.TableName) +
+                      "\">\n<title>" + XmlEscape(rows.TableName) +
                       "</title>\n<style>\n"
                       "table { border-collapse: collapse; font-family: sans-serif; }\n"
                       "th, td { border: 1px solid #9bb; padding: 2px 6px; vertical-align: top; }\n"
@@ -170,14 +120,14 @@ std::string Html(const TExportRows& rows, const TExportSettings& settings) {
     if (!rows.Title.empty()) {
         out += "<tr>";
         for (const auto& cell : rows.Title)
-            out += "<th>" + xmlEscape(cell.Text) + "</th>";
+            out += "<th>" + XmlEscape(cell.Text) + "</th>";
         out += "</tr>\n";
     }
     for (size_t r = 0; r < rows.Records.size(); ++r) {
         out += r % 2 == 0 ? "<tr class=\"odd\">" : "<tr>";
         for (const auto& cell : rows.Records[r])
             out += std::string(cell.Numeric ? "<td class=\"num\">" : "<td>") +
-                   xmlEscape(cell.Text, true) + "</td>";
+                   XmlEscape(cell.Text, true) + "</td>";
         out += "</tr>\n";
     }
     return out + "</table>\n</body>\n</html>\n";
@@ -185,15 +135,15 @@ std::string Html(const TExportRows& rows, const TExportSettings& settings) {
 
 std::string Xml(const TExportRows& rows) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<export table=\"" +
-                      xmlEscape(rows.TableName) + "\">\n  <fields>\n";
+                      XmlEscape(rows.TableName) + "\">\n  <fields>\n";
     for (const std::string& name : rows.FieldNames)
-        out += "    <field name=\"" + xmlEscape(name) + "\"/>\n";
+        out += "    <field name=\"" + XmlEscape(name) + "\"/>\n";
     out += "  </fields>\n";
     for (const auto& record : rows.Records) {
         out += "  <record>\n";
         for (size_t i = 0; i < record.size(); ++i)
-            out += "    <value field=\"" + xmlEscape(rows.FieldNames[i]) + "\">" +
-                   xmlEscape(record[i].Text) + "</value>\n";
+            out += "    <value field=\"" + XmlEscape(rows.FieldNames[i]) + "\">" +
+                   XmlEscape(record[i].Text) + "</value>\n";
         out += "  </record>\n";
     }
     return out + "</export>\n";
@@ -211,7 +161,7 @@ std::string Sql(const TExportRows& rows, const TExportSettings& settings) {
                 out += ", ";
             const TExportCell& cell = record[i];
             if (cell.Numeric) {
-                out += FloatToStr(cell.Number);
+                out += ImportReaders::NumberText(cell.Number, ".");
             } else if (cell.Text.empty()) {
                 out += "NULL";
             } else {
@@ -256,105 +206,6 @@ std::vector<int> TextWidths(const TExportRows& rows,
             widths[c] = std::max(widths[c], bytes);
         }
     return widths;
-}
-
-void Xlsx(const TExportRows& rows, const std::string& path) {
-    TCNumbers numbers;
-    std::string part = path + ".part";
-    auto cannotWrite = [&] {
-        return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-    };
-    // Each row is written out when the next one begins, into temporary files beside the export,
-    // instead of the whole sheet being held until the close.
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = folder.empty() ? nullptr : folder.data();
-    // The rows wait in a deleted temporary file that the workbook closes only when its close
-    // succeeds; otherwise it is closed here, after the workbook is freed, or its room stays
-    // taken until the program ends.
-    struct TSpill {
-        int Fd = -1;
-        struct stat Was {};
-        bool Closed = false;
-        ~TSpill() {
-            struct stat now {};
-            if (!Closed && Fd >= 0 && fstat(Fd, &now) == 0 && now.st_nlink == 0 &&
-                now.st_dev == Was.st_dev && now.st_ino == Was.st_ino)
-                ::close(Fd);
-        }
-    } spill;
-    lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
-    if (!book)
-        throw cannotWrite();
-    struct TDiscard {
-        lxw_workbook*& Book;
-        const std::string& Part;
-        ~TDiscard() {
-            if (Book) {
-                lxw_workbook_free(Book);
-                std::remove(Part.c_str());
-            }
-        }
-    } discard{book, part};
-    // A value the workbook cannot take is refused, never left out of the file.
-    auto check = [&](lxw_error result, size_t record, size_t column) {
-        if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-            throw std::runtime_error(
-                "Das Feld " + rows.FieldNames[column] + " des " + std::to_string(record) +
-                ". Datensatzes ist zu lang für eine Excel-Zelle (höchstens 32.767 Zeichen). "
-                "Bitte wählen Sie ein anderes Format oder lassen Sie die Spalte weg.");
-        if (result != LXW_NO_ERROR)
-            throw cannotWrite();
-    };
-    std::string sheetName = rows.TableName.empty() ? "Tabelle1" : rows.TableName.substr(0, 31);
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
-    lxw_format* title = workbook_add_format(book);
-    format_set_bold(title);
-    lxw_format* odd = workbook_add_format(book);
-    format_set_bg_color(odd, kOddRowColour);
-    format_set_text_wrap(odd);
-    lxw_format* even = workbook_add_format(book);
-    format_set_text_wrap(even);
-    if (sheet && sheet->optimize_tmpfile) {
-        spill.Fd = fileno(sheet->optimize_tmpfile);
-        if (fstat(spill.Fd, &spill.Was) != 0)
-            spill.Fd = -1;
-    }
-    if (!sheet || !title || !odd || !even)
-        throw cannotWrite();
-    lxw_row_t row = 0;
-    if (!rows.Title.empty()) {
-        for (size_t c = 0; c < rows.Title.size(); ++c)
-            check(worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c),
-                                         rows.Title[c].Text.c_str(), title),
-                  0, c);
-        ++row;
-    }
-    for (size_t r = 0; r < rows.Records.size(); ++r, ++row) {
-        lxw_format* format = r % 2 == 0 ? odd : even;
-        for (size_t c = 0; c < rows.Records[r].size(); ++c) {
-            const TExportCell& cell = rows.Records[r][c];
-            auto col = static_cast<lxw_col_t>(c);
-            if (cell.Numeric)
-                check(worksheet_write_number(sheet, row, col, cell.Number, format), r + 1, c);
-            else if (cell.Text.empty())
-                check(worksheet_write_blank(sheet, row, col, format), r + 1, c);
-            else // a line break inside a cell is a line feed alone in a workbook
-                check(worksheet_write_string(sheet, row, col,
-                                             literalUnderscores(lineFeeds(cell.Text)).c_str(),
-                                             format),
-                      r + 1, c);
-        }
-    }
-    const lxw_error closed = workbook_close(book);
-    book = nullptr; // freed by the close, whatever its result
-    if (closed == LXW_NO_ERROR)
-        spill.Closed = true;
-    if (closed != LXW_NO_ERROR || std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        throw cannotWrite();
-    }
 }
 
 } // namespace ExportWriters

@@ -1,6 +1,7 @@
 #include "exchange/DelimitedText.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
+#include "exchange/XlsWorkbook.h"
 
 #include <QString>
 #include <QXmlStreamReader>
@@ -28,9 +29,7 @@ TImportRows fromCells(std::vector<std::vector<TImportValue>> cells, std::vector<
     return rows;
 }
 
-// What the XLS reader reads.
-const char* kXlsLimit = "gelesen wird das erste Arbeitsblatt von Excel-Dateien der Versionen 2.1 "
-                        "bis 2003 (BIFF2 bis BIFF8) mit Text-, Zahl- und Datumszellen.";
+using XlsWorkbook::kXlsReadable;
 
 // A cell's name as a spreadsheet shows it ("B3").
 std::string cellName(unsigned row, unsigned column) {
@@ -104,7 +103,9 @@ TImportRows ReadXml(const std::string& bytes) {
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == u"field") {
+        if (xml.name() == u"export") {
+            rows.Table = xml.attributes().value("table").toString().toStdString();
+        } else if (xml.name() == u"field") {
             rows.Titles.push_back(xml.attributes().value("name").toString().toStdString());
         } else if (xml.name() == u"record") {
             rows.Rows.emplace_back(rows.Titles.size(), TImportValue(""));
@@ -128,12 +129,16 @@ TImportRows ReadXml(const std::string& bytes) {
 }
 
 TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
+    // Excel 5 to 2003 files are read record by record (formula cells with their stored values);
+    // the older plain record streams by the library.
+    if (auto sheet = XlsWorkbook::ReadFirstSheet(path, ReadWholeFile(path), settings))
+        return fromCells(std::move(sheet->Cells), std::move(sheet->RowNumbers), settings.TitleRow);
     const void* raw = nullptr;
     if (freexl_open(path.c_str(), &raw) != FREEXL_OK) {
         if (raw)
             freexl_close(raw);
         throw std::runtime_error("Die Datei \"" + path +
-                                 "\" ist keine lesbare XLS-Datei: " + kXlsLimit +
+                                 "\" ist keine lesbare XLS-Datei: " + kXlsReadable +
                                  SpreadsheetHint(ReadWholeFile(path), TImportFormat::Xls));
     }
     std::unique_ptr<const void, XlsCloser> book(raw);
@@ -149,7 +154,7 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
     if (freexl_select_active_worksheet(raw, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(raw, &rowCount, &columnCount) != FREEXL_OK)
         throw std::runtime_error("Die Datei \"" + path +
-                                 "\" enthält kein lesbares Arbeitsblatt: " + kXlsLimit);
+                                 "\" enthält kein lesbares Arbeitsblatt: " + kXlsReadable);
     std::vector<std::vector<TImportValue>> cells;
     std::vector<int> numbers;
     for (unsigned int r = 0; r < rowCount; ++r) {
@@ -159,7 +164,7 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(raw, r, c, &cell) != FREEXL_OK)
                 throw std::runtime_error("Die Zelle " + cellName(r, c) + " der Datei \"" + path +
-                                         "\" kann nicht gelesen werden: " + kXlsLimit);
+                                         "\" kann nicht gelesen werden: " + kXlsReadable);
             switch (cell.type) {
             case FREEXL_CELL_INT:
                 row.emplace_back(std::to_string(cell.value.int_value));

@@ -3,6 +3,7 @@
 // values lie in the blob file (.MB) beside the table; the import reads memos and pictures from it.
 #include "builder/Pictures.h"
 #include "data/Field.h"
+#include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 extern "C" { // the header declares C functions without saying so
 #include <paradox.h>
 }
@@ -51,6 +53,51 @@ TDoc newDoc(std::string& lastError) {
 }
 
 using TFile = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+// A table written into memory: pxlib seeks back to the table's header and rewrites it after
+// every record, which through a C stream costs a flush and several system-library calls each
+// time; these functions take the place of the stream's reads, writes and seeks.
+struct TMemoryTable {
+    char* Data = nullptr;
+    size_t Capacity = 0;
+    size_t Position = 0;
+    size_t End = 0; // of what was written
+};
+
+TMemoryTable& memoryOf(pxstream_t* stream) {
+    return *static_cast<TMemoryTable*>(stream->s.stream);
+}
+
+size_t memoryRead(pxdoc_t*, pxstream_t* stream, size_t count, void* buffer) {
+    TMemoryTable& m = memoryOf(stream);
+    size_t n = m.Position < m.End ? std::min(count, m.End - m.Position) : 0;
+    std::memcpy(buffer, m.Data + m.Position, n);
+    m.Position += n;
+    return n;
+}
+
+size_t memoryWrite(pxdoc_t*, pxstream_t* stream, size_t count, void* buffer) {
+    TMemoryTable& m = memoryOf(stream);
+    if (m.Position > m.Capacity || count > m.Capacity - m.Position)
+        return 0;
+    std::memcpy(m.Data + m.Position, buffer, count);
+    m.Position += count;
+    m.End = std::max(m.End, m.Position);
+    return count;
+}
+
+int memorySeek(pxdoc_t*, pxstream_t* stream, long offset, int whence) {
+    TMemoryTable& m = memoryOf(stream);
+    long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? long(m.Position) : long(m.End);
+    if (base + offset < 0 || size_t(base + offset) > m.Capacity)
+        return -1;
+    m.Position = size_t(base + offset);
+    return 0;
+}
+
+long memoryTell(pxdoc_t*, pxstream_t* stream) {
+    return long(memoryOf(stream).Position);
+}
 
 std::uint32_t le16(const unsigned char* p) {
     return p[0] | (std::uint32_t{p[1]} << 8);
@@ -314,15 +361,13 @@ private:
 namespace ExportWriters {
 
 void Paradox(const TExportRows& rows, const TExportSettings& settings, const std::string& path) {
-    const std::string part = path + ".part";
     // A table named like its blob file ("x.MB") keeps the blob file beside it under another name.
     const std::string blobPath = blobFileFor(path) == path ? path + ".MB" : blobFileFor(path);
-    const std::string blobPart = blobPath + ".part";
-    auto cannotWrite = [&](const std::string& file) {
-        std::remove(part.c_str());
-        std::remove(blobPart.c_str());
-        return std::runtime_error("Die Datei \"" + file + "\" kann nicht geschrieben werden.");
-    };
+    auto cannotWrite = [&](const std::string& file) { return CannotWrite(file); };
+    // pxlib reads back what it writes into the blob file: it is built in a folder of a unique
+    // name beside the table and copied into place with the table.
+    std::optional<TWorkFolder> work;
+    std::string blobPart;
     size_t columns = rows.Fields.size();
     std::vector<std::vector<std::string>> texts = EncodedTexts(rows, TextCodec::ToCp1252);
     // No text is refused for its length: a column with a longer text than an alpha field holds
@@ -374,11 +419,23 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     if (!table || PX_create_fp(doc.get(), fields, static_cast<int>(columns), table.get(),
                                pxfFileTypNonIndexDB) < 0)
         throw cannotWrite(path);
+    // What pxlib wrote so far lands in the memory; from here on it writes there directly.
+    if (std::fflush(table.get()) != 0)
+        throw cannotWrite(path);
+    TMemoryTable inMemory{memory.get(), capacity, size_t(std::ftell(table.get())),
+                          size_t(std::ftell(table.get()))};
+    doc->px_stream->s.stream = &inMemory;
+    doc->read = memoryRead;
+    doc->write = memoryWrite;
+    doc->seek = memorySeek;
+    doc->tell = memoryTell;
     PX_set_parameter(doc.get(), "codepage", "1252");
     PX_set_parameter(doc.get(), "tablename", rows.TableName.c_str());
     // The memos longer than their record's part go into the blob file.
     TFile blobs(nullptr, std::fclose);
     if (std::count(types.begin(), types.end(), pxfMemoBLOb) > 0) {
+        work.emplace(path);
+        blobPart = work->Path() + "/table.mb";
         blobs.reset(std::fopen(blobPart.c_str(), "w+b"));
         pxblob_t* blob = blobs ? PX_new_blob(doc.get()) : nullptr;
         if (!blob || PX_create_blob_fp(blob, blobs.get()) < 0)
@@ -426,21 +483,18 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
             std::fclose(blobs.release()) != 0)
             throw cannotWrite(blobPath);
     }
-    if (std::fseek(table.get(), 0, SEEK_END) != 0)
+    const long length = static_cast<long>(inMemory.End);
+    if (length <= 0 || static_cast<size_t>(length) >= capacity)
         throw cannotWrite(path);
-    const long length = std::ftell(table.get());
-    TFile file(std::fopen(part.c_str(), "wb"), std::fclose);
-    if (length <= 0 || static_cast<size_t>(length) >= capacity || !file ||
-        std::fwrite(memory.get(), 1, static_cast<size_t>(length), file.get()) !=
-            static_cast<size_t>(length) ||
-        std::fclose(file.release()) != 0)
-        throw cannotWrite(path);
+    TExportFile file(path);
+    file.Write(std::string_view(memory.get(), static_cast<size_t>(length)));
     // The blob file first: a table is never in place before the memos it points to.
-    if (std::count(types.begin(), types.end(), pxfMemoBLOb) > 0 &&
-        std::rename(blobPart.c_str(), blobPath.c_str()) != 0)
-        throw cannotWrite(blobPath);
-    if (std::rename(part.c_str(), path.c_str()) != 0)
-        throw cannotWrite(path);
+    if (work) {
+        TExportFile blobFile(blobPath);
+        blobFile.WriteFileContents(blobPart);
+        blobFile.Commit();
+    }
+    file.Commit();
 }
 
 } // namespace ExportWriters

@@ -1,7 +1,7 @@
 // Writing a PDF file object by object: pages as they come, fonts at the end.
 #include "exchange/PdfDocument.h"
 
-#include "exchange/TrueTypeProgram.h"
+#include "exchange/FontProgram.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -44,7 +44,7 @@ QByteArray pdfName(const QString& text) {
 
 struct PdfDocument::Font {
     QRawFont raw;
-    TrueTypeProgram program;
+    FontProgram program;
     std::map<quint32, QString> glyphs;
     int id;
     std::unordered_map<quint32, double> advances = {};
@@ -93,7 +93,7 @@ int PdfDocument::font(const QRawFont& raw) {
     for (size_t i = 0; i < fonts_.size(); ++i)
         if (fonts_[i]->raw == raw)
             return static_cast<int>(i);
-    fonts_.push_back(std::make_unique<Font>(Font{raw, TrueTypeProgram(raw), {}, reserve()}));
+    fonts_.push_back(std::make_unique<Font>(Font{raw, FontProgram(raw), {}, reserve()}));
     return static_cast<int>(fonts_.size() - 1);
 }
 
@@ -132,7 +132,7 @@ bool PdfDocument::addPage(const std::string& content) {
 }
 
 void PdfDocument::writeFont(Font& font, int number) {
-    const TrueTypeProgram& p = font.program;
+    const FontProgram& p = font.program;
     auto units = [&](double v) { return num(v * 1000 / p.unitsPerEm()); };
     QString style = font.raw.styleName();
     QByteArray base =
@@ -169,24 +169,30 @@ void PdfDocument::writeFont(Font& font, int number) {
     }
     if (previous)
         widths += "]";
+    // A font of CFF outlines is embedded as OpenType (its glyphs chosen by glyph number, as it
+    // names no characters of its own); a TrueType font as TrueType.
     beginObject(descendant);
-    write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+    write("<< /Type /Font /Subtype " + QByteArray(p.cff() ? "/CIDFontType0" : "/CIDFontType2") +
+          " /BaseFont /" + name +
           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
           "/FontDescriptor " +
-          ref(descriptor) + " /CIDToGIDMap /Identity /W [" + widths + "] >>\nendobj\n");
+          ref(descriptor) + (p.cff() ? "" : " /CIDToGIDMap /Identity") + " /W [" + widths +
+          "] >>\nendobj\n");
 
     beginObject(descriptor);
     write("<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + units(p.xMin) +
           " " + units(p.yMin) + " " + units(p.xMax) + " " + units(p.yMax) +
           "] /ItalicAngle 0 /Ascent " + units(p.ascent) + " /Descent " + units(p.descent) +
-          " /CapHeight " + units(p.ascent) + " /StemV 80 /FontFile2 " + ref(file) +
-          " >>\nendobj\n");
+          " /CapHeight " + units(p.ascent) + " /StemV 80 " +
+          (p.cff() ? "/FontFile3 " : "/FontFile2 ") + ref(file) + " >>\nendobj\n");
 
     std::set<quint32> used;
     for (const auto& entry : font.glyphs)
         used.insert(entry.first);
     QByteArray program = p.subset(used);
-    writeStream(file, program, "/Length1 " + QByteArray::number(program.size()) + " ");
+    writeStream(file, program,
+                p.cff() ? QByteArray("/Subtype /OpenType ")
+                        : "/Length1 " + QByteArray::number(program.size()) + " ");
 
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> "

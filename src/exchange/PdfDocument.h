@@ -11,8 +11,8 @@
 class QIODevice;
 
 // A PDF file written page by page onto a device: each page's content stream is compressed and
-// written when the page is added, the fonts (TrueType subsets of the glyphs used, with their
-// Unicode text for copying and searching) when the document is finished.
+// written when the page is added, the fonts (TrueType or OpenType subsets of the glyphs used, with
+// their Unicode text for copying and searching) when the document is finished.
 class PdfDocument {
 public:
     // Writes the header. The page size is in points.
@@ -29,8 +29,8 @@ public:
     // gives it to readers as the glyph's width, so a text without kerning needs no positions.
     double advance(int font, quint32 glyph);
     const QRawFont& rawFont(int font) const;
-    // A font that gives no TrueType program (no head, hhea or maxp table) is not embedded; its
-    // glyphs are drawn as shapes.
+    // A font that gives no font program (no head, hhea or maxp table, no outlines) is not embedded;
+    // its glyphs are drawn as shapes.
     bool embeddable(int font) const;
 
     // False when the device refused a write, here or earlier.

@@ -132,10 +132,11 @@ bool PdfText::simpleLine(QStringView line, bool lastLine, double width, bool ali
         trailing = line[i].isSpace() ? trailing + c.advance + kern : 0;
     }
     // A line too long for the box stays one line when Qt's word wrap finds no place to break
-    // it: a word of letters and digits, or a number.
-    if (x > width && !std::all_of(line.begin(), line.end(), [](QChar c) {
-            return c.isLetterOrNumber() || c == '.' || c == ',';
-        }))
+    // it: a word of letters and digits, or a number. Spaces at its end do not count, as in Qt.
+    if (x - trailing > width &&
+        (breakLongWords_ || !std::all_of(line.begin(), line.end(), [](QChar c) {
+             return c.isLetterOrNumber() || c == '.' || c == ',';
+         })))
         return false;
     // Like Qt, a right-aligned line that a line break ends is aligned by its last character
     // that is not a space; the text's last line by its end.
@@ -181,7 +182,8 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight, int m
     lines.replace('\n', QChar::LineSeparator);
     QTextLayout layout(lines, font_, &device_);
     QTextOption option(alignRight ? Qt::AlignRight : Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(breakLongWords_ ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                       : QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     double y = 0;
@@ -233,6 +235,71 @@ void PdfText::qtLayout(const QString& text, double width, bool alignRight, int m
         pdf_.useGlyph(std::get<0>(glyph), std::get<1>(glyph), text);
 }
 
+namespace {
+
+// A character of a plain line around which Qt's line breaking finds no place to break but
+// after spaces: letters, digits, spaces and the punctuation inside words and numbers.
+bool breaksOnlyAtSpaces(QChar c) {
+    return c.isLetterOrNumber() || c == ' ' || c == '.' || c == ',' || c == ';' || c == ':' ||
+           c == '"' || c == '\'';
+}
+
+} // namespace
+
+// A paragraph of plain text that is wider than the box, in lines broken after spaces as Qt's
+// word wrap breaks it: each line takes as many words as end within the width, the spaces after
+// its last word hanging beyond it. False for a text that Qt would break otherwise (other
+// characters, a word wider than the box where long words are broken, more lines than shown).
+bool PdfText::wrappedLines(QStringView paragraph, bool lastParagraph, double width, bool alignRight,
+                           int maxLines, PdfTextBlock& block) {
+    const qsizetype n = paragraph.size();
+    // Each character's start and end from the paragraph's start, with kerning.
+    std::vector<double> start(n), end(n);
+    double x = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar c = paragraph[i];
+        const Char& info = plain(c);
+        double kern = 0;
+        if (!breaksOnlyAtSpaces(c) || info.state < 0 ||
+            (i > 0 && !kerning(paragraph[i - 1], c, kern)))
+            return false;
+        start[i] = x; // a line that begins here begins without the kerning to the one before
+        x += kern;
+        end[i] = x + info.advance;
+        x = end[i];
+    }
+    for (qsizetype from = 0; from < n;) {
+        if (block.Lines == maxLines)
+            return false;
+        qsizetype to = from;
+        for (qsizetype word = from; word < n;) {
+            qsizetype spaces = word;
+            while (spaces < n && paragraph[spaces] != ' ')
+                ++spaces;
+            qsizetype next = spaces;
+            while (next < n && paragraph[next] == ' ')
+                ++next;
+            double wordEnd = spaces > from ? end[spaces - 1] - start[from] : 0;
+            if (to > from && wordEnd > width)
+                break;
+            if (to == from && wordEnd > width && breakLongWords_)
+                return false; // Qt breaks the word itself
+            to = word = next;
+        }
+        // Qt draws no spaces where it broke a line.
+        qsizetype shown = to;
+        while (to < n && shown > from && paragraph[shown - 1] == ' ')
+            --shown;
+        bool last = lastParagraph && to == n;
+        if (!simpleLine(paragraph.mid(from, shown - from), last, width, alignRight, block))
+            return false;
+        block.Height = block.Lines * lineStep_ + lineHeight_;
+        ++block.Lines;
+        from = to;
+    }
+    return true;
+}
+
 void PdfText::layout(const QString& original, double width, bool alignRight, int maxLines,
                      PdfTextBlock& block) {
     block.clear();
@@ -254,13 +321,20 @@ void PdfText::layout(const QString& original, double width, bool alignRight, int
         }
         QStringView line =
             QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
-        if (!simpleLine(line, end < 0, width, alignRight, block)) {
-            block.clear();
-            qtLayout(text, width, alignRight, maxLines, block);
-            return;
+        const size_t mark = block.Glyphs.size();
+        if (simpleLine(line, end < 0, width, alignRight, block)) {
+            block.Height = block.Lines * lineStep_ + lineHeight_;
+            ++block.Lines;
+        } else {
+            block.Glyphs.resize(mark);
+            block.Positions.resize(mark);
+            block.Advances.resize(mark);
+            if (!wrappedLines(line, end < 0, width, alignRight, maxLines, block)) {
+                block.clear();
+                qtLayout(text, width, alignRight, maxLines, block);
+                return;
+            }
         }
-        block.Height = block.Lines * lineStep_ + lineHeight_;
-        ++block.Lines;
         if (end < 0)
             return;
         start = end + 1;

@@ -44,6 +44,9 @@ public:
     void layout(const QString& text, double width, bool alignRight, int maxLines,
                 PdfTextBlock& block);
     double lineHeight() const { return lineHeight_; }
+    // With `on`, a word longer than a line is broken where the line ends (as a printed table
+    // must show it whole), instead of running past the line as in Qt's word wrap.
+    void setBreakLongWords(bool on) { breakLongWords_ = on; }
 
 private:
     struct Char {
@@ -58,6 +61,8 @@ private:
     bool kerning(QChar a, QChar b, double& kern);
     bool simpleLine(QStringView line, bool lastLine, double width, bool alignRight,
                     PdfTextBlock& block);
+    bool wrappedLines(QStringView paragraph, bool lastParagraph, double width, bool alignRight,
+                      int maxLines, PdfTextBlock& block);
     static void cutLongParagraphs(QString& text);
     void qtLayout(const QString& text, double width, bool alignRight, int maxLines,
                   PdfTextBlock& block);
@@ -70,4 +75,5 @@ private:
     double lineHeight_, ascent_, leading_, lineStep_;
     std::vector<Char> chars_;
     std::unordered_map<quint32, double> kerning_; // NaN: the pair needs Qt's layout
+    bool breakLongWords_ = false;
 };

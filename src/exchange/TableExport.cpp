@@ -1,21 +1,11 @@
 #include "exchange/TableExport.h"
 
 #include "data/Table.h"
+#include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
 
 #include <algorithm>
 #include <strings.h>
-
-namespace {
-
-std::string replaceAll(std::string text, char from, const std::string& to) {
-    std::string out;
-    for (char c : text)
-        out += c == from ? to : std::string(1, c);
-    return out;
-}
-
-} // namespace
 
 TTableExport::TTableExport(TTable& table, const TExportSettings& settings)
     : table_(table), settings_(settings) {}
@@ -50,7 +40,7 @@ TExportCell TTableExport::DefaultCell(const TField& field) const {
         cell.Numeric = true;
         cell.Number = value;
         cell.Text = field.DataType() == TFieldType::ftFloat
-                        ? replaceAll(FloatToStr(value), '.', settings_.DecimalSeparator)
+                        ? ImportReaders::NumberText(value, settings_.DecimalSeparator)
                         : std::to_string(field.AsInteger());
         return cell;
     }
@@ -112,6 +102,51 @@ std::string TTableExport::encode(const std::string& utf8) const {
     return settings_.CharacterSet == TCharacterSet::Ansi ? TextCodec::ToCp1252(utf8) : utf8;
 }
 
+bool TTableExport::writesCp1252() const {
+    switch (settings_.TableType) {
+    case TExportFormat::Text:
+    case TExportFormat::Sql:
+    case TExportFormat::Sylk:
+    case TExportFormat::Dif:
+    case TExportFormat::Dbase:
+        return settings_.CharacterSet == TCharacterSet::Ansi;
+    case TExportFormat::Paradox:
+        return true; // Paradox tables are read in their code page
+    default:
+        return false;
+    }
+}
+
+namespace ExportWriters {
+
+std::string LostCharacters(const TExportRows& rows, size_t named) {
+    int idColumn = -1;
+    for (size_t c = 0; c < rows.FieldNames.size(); ++c)
+        if (strcasecmp(rows.FieldNames[c].c_str(), "Id") == 0)
+            idColumn = static_cast<int>(c);
+    std::string list;
+    size_t found = 0;
+    for (size_t r = 0; r < rows.Records.size(); ++r)
+        for (size_t c = 0; c < rows.Records[r].size(); ++c) {
+            std::string lacking = TextCodec::Cp1252Lacks(rows.Records[r][c].Text);
+            if (lacking.empty() || ++found > named)
+                continue;
+            list += "\nDatensatz " + std::to_string(r + 1);
+            if (idColumn >= 0 && !rows.Records[r][idColumn].Text.empty())
+                list += " (Id " + rows.Records[r][idColumn].Text + ")";
+            list += ", Feld " + rows.FieldNames[c] + ": " + lacking;
+        }
+    if (found == 0)
+        return {};
+    if (found > named)
+        list += "\nund " + std::to_string(found - named) + " weitere Werte";
+    return "Diese Werte enthalten Zeichen, die der Zeichensatz ANSI (Windows-1252) nicht "
+           "kennt; sie würden als \"?\" geschrieben:" +
+           list;
+}
+
+} // namespace ExportWriters
+
 std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) const {
     switch (format) {
     case TExportFormat::Text:
@@ -120,8 +155,10 @@ std::string TTableExport::Format(const TExportRows& rows, TExportFormat format) 
                           : ExportWriters::Delimited(rows, settings_, settings_.Separator, true));
     case TExportFormat::Clipboard:
         return ExportWriters::Delimited(rows, settings_, "\t", false);
-    case TExportFormat::Html:
-        return encode(ExportWriters::Html(rows, settings_));
+    case TExportFormat::Html: // a character the code page lacks as its character reference
+        return settings_.CharacterSet == TCharacterSet::Ansi
+                   ? TextCodec::ToCp1252Html(ExportWriters::Html(rows, settings_))
+                   : ExportWriters::Html(rows, settings_);
     case TExportFormat::Xml:
         return ExportWriters::Xml(rows);
     case TExportFormat::Sql:
@@ -148,6 +185,22 @@ bool TTableExport::Run() {
     TExportRows rows;
     if (!collect(rows))
         return false;
+    // A character the code page lacks would be written as "?": the merchant decides first.
+    if (writesCp1252()) {
+        if (std::string lost = ExportWriters::LostCharacters(rows); !lost.empty()) {
+            if (settings_.TableType == TExportFormat::Paradox || !OnLostCharacters)
+                throw std::runtime_error(
+                    lost + (settings_.TableType == TExportFormat::Paradox
+                                ? "\nBitte wählen Sie ein Format, das diese Zeichen hält (etwa "
+                                  "XML oder XLSX)."
+                                : "\nBitte wählen Sie den Zeichensatz UTF-8."));
+            if (!OnLostCharacters(lost + "\n\nSoll die Datei stattdessen im Zeichensatz UTF-8 "
+                                         "geschrieben werden? Mit \"Nein\" wird der Export "
+                                         "abgebrochen."))
+                return false;
+            settings_.CharacterSet = TCharacterSet::Utf8;
+        }
+    }
     switch (settings_.TableType) {
     case TExportFormat::Xlsx:
         ExportWriters::Xlsx(rows, settings_.FileName);

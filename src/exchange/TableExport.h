@@ -33,11 +33,15 @@ public:
     using CellCallback = std::function<void(const TField* field, std::string& text)>;
     // Called before each record with the records done and the total; false cancels.
     using Progress = std::function<bool(int done, int total)>;
+    // Asked before writing when values hold characters that Windows-1252 lacks, with the message
+    // that names them: true writes the file in UTF-8 instead, false cancels the export.
+    using LostCharacters = std::function<bool(const std::string& message)>;
 
     TTableExport(TTable& table, const TExportSettings& settings);
 
     CellCallback OnGetCellParams;
     Progress OnProgress;
+    LostCharacters OnLostCharacters;
 
     // The fields written: the settings' columns, or all fields, in the table's field order.
     std::vector<const TField*> ExportFields() const;
@@ -46,8 +50,11 @@ public:
 
     // Reads the records and writes the file (for the clipboard format: ClipboardText). False
     // when cancelled; nothing is written then. Raises std::runtime_error for a file that cannot
-    // be written.
+    // be written, and for values that Windows-1252 cannot hold when the file is written in it
+    // and OnLostCharacters is not set or the format has no other character set (Paradox).
     bool Run();
+    // The character set the file was written in (UTF-8 where OnLostCharacters chose it).
+    TCharacterSet CharacterSet() const { return settings_.CharacterSet; }
     std::string ClipboardText;
 
     // The bytes of the text-like formats (all but XLSX) for the rows.
@@ -55,14 +62,24 @@ public:
 
 private:
     bool collect(TExportRows& rows);
+    bool writesCp1252() const;
     std::string encode(const std::string& utf8) const;
 
     TTable& table_;
-    const TExportSettings& settings_;
+    TExportSettings settings_;
 };
 
 // The writers of the single formats.
 namespace ExportWriters {
+// A text in XML: the five special characters as entities, control characters other than the
+// tab left out (XML 1.0 cannot hold them); line breaks as "<br>" with `lineBreaks`, else as
+// character references.
+std::string XmlEscape(const std::string& text, bool lineBreaks = false);
+// The characters (code points) of a UTF-8 text.
+size_t CharacterCount(const std::string& utf8);
+// The values of the records with characters that Windows-1252 lacks, by record (with its Id
+// where exported) and field, at most `named` of them and how many more; "" when there are none.
+std::string LostCharacters(const TExportRows& rows, size_t named = 10);
 // Texts of text, memo and picture fields in qualifiers when `quoteTexts` is set; other cells
 // only when they need them.
 std::string Delimited(const TExportRows& rows, const TExportSettings& settings,

@@ -184,8 +184,30 @@ std::vector<TColumnMapping> TTableImport::Mapping(const TImportRows& rows) const
     return map;
 }
 
+namespace {
+
+// A table as the exchange pages call it.
+std::string tableTitle(const std::string& table) {
+    if (sameText(table, "groups"))
+        return "die Gruppentabelle (groups)";
+    if (sameText(table, "items"))
+        return "die Artikeltabelle (items)";
+    return "die Tabelle " + table;
+}
+
+} // namespace
+
 std::string TTableImport::MappingProblem(const TImportRows& rows,
                                          const std::vector<TColumnMapping>& map) const {
+    // The same field names mean other things in another table: its rows would overwrite
+    // records of this one.
+    if (rows.Rows.empty())
+        return "Die Datei \"" + settings_.SourceFileName +
+               "\" enthält keine Datensätze; es wurde nichts importiert.";
+    if (!rows.Table.empty() && !sameText(rows.Table, table_.TableName()))
+        return "Die Datei enthält " + tableTitle(rows.Table) + ", gewählt ist aber " +
+               tableTitle(table_.TableName()) +
+               ". Bitte wählen Sie die passende Tabelle oder eine andere Datei.";
     int width = static_cast<int>(FileWidth(rows));
     for (const TColumnMapping& m : map)
         if (m.Column < 0 || m.Column >= width)

@@ -22,7 +22,8 @@ struct TImportRows {
     std::vector<std::string> Titles;
     std::vector<std::vector<TImportValue>> Rows;
     std::vector<int> RowNumbers;
-    std::string Note; // what the reader says about the file (the table read, fields left out)
+    std::string Note;  // what the reader says about the file (the table read, fields left out)
+    std::string Table; // the table the file says it holds (the program's XML), else ""
     std::shared_ptr<const void> Files; // keeps files the rows name (pictures) while rows live
 };
 
@@ -87,8 +88,9 @@ TImportRows ReadAccess(const std::string& path, const TImportSettings& settings)
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
-// A number read from a file as the import's text: fixed notation with the decimal separator given
-// (a single-precision number with the digits it holds, 0.1f as "0,1").
+// A number as the exchange writes it, and as a number read from a file reaches the import: the
+// shortest fixed notation that reads back as the value, never an exponent, with the decimal
+// separator given (a single-precision number with the digits it holds, 0.1f as "0,1").
 std::string NumberText(double value, const std::string& decimal);
 std::string NumberText(float value, const std::string& decimal);
 // The source file of the settings in its format.
@@ -133,8 +135,8 @@ public:
     // The mapping of the settings, or by title (with titles) or by position; only columns the
     // file has are mapped.
     std::vector<TColumnMapping> Mapping(const TImportRows& rows) const;
-    // What keeps the mapping from being imported (no column for Id, a column the file lacks),
-    // empty when nothing does.
+    // What keeps the rows from being imported (a file without records or of another table, no
+    // column for Id, a column the file lacks), empty when nothing does.
     std::string MappingProblem(const TImportRows& rows,
                                const std::vector<TColumnMapping>& map) const;
     // Raises EImportError for a failing row and std::runtime_error for a mapping that cannot be

@@ -52,11 +52,50 @@ size_t decodeAt(const std::string& s, size_t i, char32_t& c) {
     return len;
 }
 
+// UTF-16 bytes in the byte order given as UTF-8; a lone surrogate or a last odd byte becomes
+// U+FFFD.
+std::string fromUtf16(const std::string& bytes, bool littleEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](size_t i) {
+        auto lo = static_cast<unsigned char>(bytes[littleEndian ? i : i + 1]);
+        auto hi = static_cast<unsigned char>(bytes[littleEndian ? i + 1 : i]);
+        return static_cast<char32_t>(lo | hi << 8);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+    }
+    if (bytes.size() % 2 != 0)
+        appendUtf8(out, 0xFFFD);
+    return out;
+}
+
+// The Windows-1252 byte of a character, 0 where the code page lacks it.
+char cp1252Byte(char32_t c) {
+    if (c != 0 && (c < 0x80 || (c >= 0xA0 && c <= 0xFF)))
+        return static_cast<char>(c);
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] == c && c != 0)
+            return static_cast<char>(0x80 + k);
+    return 0;
+}
+
 } // namespace
 
 namespace TextCodec {
 
-std::string ToCp1252(const std::string& utf8) {
+namespace {
+
+std::string toCp1252(const std::string& utf8, bool references) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -67,17 +106,40 @@ std::string ToCp1252(const std::string& utf8) {
             continue;
         }
         i += len;
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kHigh[k] == c && c != 0)
-                mapped = static_cast<char>(0x80 + k);
-        out += mapped;
+        char mapped = c == 0 ? '\0' : cp1252Byte(c);
+        if (mapped == 0 && c != 0)
+            out += references ? "&#" + std::to_string(static_cast<uint32_t>(c)) + ";" : "?";
+        else
+            out += mapped;
     }
     return out;
+}
+
+} // namespace
+
+std::string ToCp1252(const std::string& utf8) {
+    return toCp1252(utf8, false);
+}
+
+std::string ToCp1252Html(const std::string& utf8) {
+    return toCp1252(utf8, true);
+}
+
+std::string Cp1252Lacks(const std::string& utf8) {
+    std::string lacking;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        size_t len = decodeAt(utf8, i, c);
+        if (len == 0) {
+            ++i;
+            continue;
+        }
+        std::string character = utf8.substr(i, len);
+        i += len;
+        if (c != 0 && cp1252Byte(c) == 0 && lacking.find(character) == std::string::npos)
+            lacking += character;
+    }
+    return lacking;
 }
 
 std::string FromCp1252(const std::string& bytes) {
@@ -104,6 +166,11 @@ bool IsValidUtf8(const std::string& bytes) {
 }
 
 std::string DecodeTextFile(const std::string& bytes) {
+    // "Unicode" text of office programs is UTF-16 with its byte-order mark.
+    if (bytes.rfind("\xFF\xFE", 0) == 0)
+        return fromUtf16(bytes.substr(2), true);
+    if (bytes.rfind("\xFE\xFF", 0) == 0)
+        return fromUtf16(bytes.substr(2), false);
     std::string text = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
     if (IsValidUtf8(text))
         return text;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -139,6 +140,7 @@ std::string TypedSeparator(const QString& text) {
 
 struct TProgress::Impl {
     QProgressDialog dialog;
+    QElapsedTimer sinceShown;
     Impl(QWidget* parent, const QString& text) : dialog(text, "Abbrechen", 0, 100, parent) {}
 };
 
@@ -155,9 +157,16 @@ TProgress::~TProgress() {
 
 std::function<bool(int, int)> TProgress::Callback() {
     return [this](int done, int total) {
-        // At the end the value reaches the maximum, which closes the window (also for none).
+        // The window is brought up to date some twenty times a second, not for every record:
+        // each update paints it and handles the waiting events, which for tens of thousands of
+        // records took longer than the export's own work. At the end the value reaches the
+        // maximum, which closes the window (also for none).
+        bool last = done >= total;
+        if (!last && done > 0 && impl_->sinceShown.isValid() && impl_->sinceShown.elapsed() < 50)
+            return !impl_->dialog.wasCanceled();
+        impl_->sinceShown.start();
         impl_->dialog.setMaximum(total > 0 ? total : 1);
-        impl_->dialog.setValue(done >= total ? impl_->dialog.maximum() : done);
+        impl_->dialog.setValue(last ? impl_->dialog.maximum() : done);
         QCoreApplication::processEvents();
         return !impl_->dialog.wasCanceled();
     };

@@ -179,7 +179,12 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
-    connect(Format, &QComboBox::currentIndexChanged, this, [this] { formatChanged(); });
+    connect(Format, &QComboBox::currentIndexChanged, this, [this] {
+        // Each format proposes the character set its readers expect.
+        auto format = static_cast<TExportFormat>(Format->currentData().toInt());
+        CharacterSet->setCurrentIndex(DefaultCharacterSet(format) == TCharacterSet::Utf8 ? 1 : 0);
+        formatChanged();
+    });
     formatChanged();
     resize(880, 600);
 }

@@ -34,7 +34,9 @@ void TExportForm::JfSpeedButton1Click() {
     bool done = false;
     {
         ExchangeWidgets::TProgress progress(this, "Exportiere Datensätze...");
-        done = Actions.RunExport(progress.Callback());
+        done = Actions.RunExport(progress.Callback(), [](const std::string& message) {
+            return Services().ShowMessage(TBoxKind::Confirmation, message);
+        });
     }
     if (!done)
         return;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace {
 
@@ -230,6 +231,36 @@ void TImportDialog::read(TImportSettings& s) const {
     s.Mappings = mapping_;
 }
 
+namespace {
+
+// What tells a changed file from the one read: its size and time of change.
+std::string fileStamp(const std::string& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return {};
+    auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return {};
+    return std::to_string(size) + "/" + std::to_string(changed.time_since_epoch().count());
+}
+
+// The settings as far as they decide how the file is read.
+TImportSettings reading(TImportSettings s) {
+    s.Mappings.clear();
+    s.Mode = TImportMode::AppendUpdate;
+    return s;
+}
+
+} // namespace
+
+const TImportRows* TImportDialog::RowsFor(const TImportSettings& settings) const {
+    if (!rowsRead_ || reading(settings) != reading(readWith_) || readStamp_.empty() ||
+        fileStamp(settings.SourceFileName) != readStamp_)
+        return nullptr;
+    return &rows_;
+}
+
 void TImportDialog::RefreshPreview() {
     TImportSettings s;
     read(s);
@@ -237,6 +268,8 @@ void TImportDialog::RefreshPreview() {
     rows = {};
     rowsRead_ = false;
     try {
+        readStamp_ = fileStamp(s.SourceFileName);
+        readWith_ = s;
         rows = ImportReaders::Read(s);
         rowsRead_ = true;
         PreviewState->setText(QString("%1 Datenzeilen in der Datei. %2")
@@ -259,6 +292,12 @@ void TImportDialog::RefreshPreview() {
         headers << (title.isEmpty() ? QString("Spalte %1").arg(c + 1) : title);
     }
     Preview->setHorizontalHeaderLabels(headers);
+    // Rows are numbered as the file counts them, as the import's messages name them.
+    QStringList numbers;
+    for (int r = 0; r < shown; ++r)
+        numbers << QString::number(r < static_cast<int>(rows.RowNumbers.size()) ? rows.RowNumbers[r]
+                                                                                : r + 1);
+    Preview->setVerticalHeaderLabels(numbers);
     for (int r = 0; r < shown; ++r)
         for (size_t c = 0; c < rows.Rows[r].size(); ++c) {
             QString value = QString::fromStdString(rows.Rows[r][c].value_or(""));

@@ -37,6 +37,10 @@ public:
     void SaveSettingsFile(const std::string& path);
     // Writes the dialog's choices into the settings.
     void Apply();
+    // The rows the preview read, when they are what the import of `settings` reads (the same
+    // file, unchanged since, read the same way), else nullptr: the import need not read the
+    // file a second time.
+    const TImportRows* RowsFor(const TImportSettings& settings) const;
 
     static constexpr int kPreviewRows = 10;
 
@@ -50,5 +54,7 @@ private:
     bool customMapping_ = false;
     TImportRows rows_;                    // the file as last read
     bool rowsRead_ = false;               // it could be read
+    TImportSettings readWith_;            // how it was read
+    std::string readStamp_;               // the file's size and time of change then
     std::vector<TColumnMapping> mapping_; // the mapping shown
 };

@@ -32,7 +32,8 @@ void TImportForm::JfSpeedButton1Click() {
     {
         // The progress window is gone before the result is shown.
         ExchangeWidgets::TProgress progress(this, "Importing...");
-        result = Actions.RunImport(progress.Callback());
+        // The rows the dialog read for its preview, unless the file changed since.
+        result = Actions.RunImport(progress.Callback(), dialog.RowsFor(Actions.smiw));
     }
     Services().ShowMessage(TBoxKind::Information, ImportSummary(result));
 }

@@ -130,7 +130,9 @@ struct RoundTrip {
 };
 
 // Test output shows the case's name instead of the object's bytes.
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoundTripTest : public ExchangeTest, public ::testing::WithParamInterface<RoundTrip> {};
 
@@ -218,6 +220,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 TImportFormat::Paradox, true, TCharacterSet::Ansi}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The XML file says which table it holds: read into the other table, its rows would overwrite
+// records there by their Ids.
+TEST_F(ExchangeTest, AnXmlFileOfTheOtherTableIsRefusedNamingBoth) {
+    FillItems();
+    project.exec("groups.db", "INSERT INTO groups VALUES (1, -1, 'Tee', 1, NULL, 0)");
+    const std::string says[] = {
+        "Die Datei enthält die Gruppentabelle (groups), gewählt ist aber die Artikeltabelle "
+        "(items). Bitte wählen Sie die passende Tabelle oder eine andere Datei.",
+        "Die Datei enthält die Artikeltabelle (items), gewählt ist aber die Gruppentabelle "
+        "(groups). Bitte wählen Sie die passende Tabelle oder eine andere Datei."};
+    for (int table : {0, 1}) {
+        auto ex = Export(table, ProjectDir + "tabelle.xml");
+        ex->smew.TableType = TExportFormat::Xml;
+        ASSERT_TRUE(ex->RunExport());
+        ex->FinishExport();
+        auto items = TableValues("items");
+        auto groups = TableValues("groups");
+        TImportActions im;
+        im.FormCreate();
+        im.tables = 1 - table;
+        im.PrepareImport();
+        im.smiw.SourceFileName = ProjectDir + "tabelle.xml";
+        im.smiw.Format = TImportFormat::Xml;
+        try {
+            im.RunImport();
+            ADD_FAILURE() << "imported into the other table";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), says[table]);
+        }
+        im.FinishImport();
+        EXPECT_EQ(TableValues("items"), items);
+        EXPECT_EQ(TableValues("groups"), groups);
+    }
+}
+
 TEST_F(ExchangeTest, XlsxReadsBackInASpreadsheetLibrary) {
     FillItems();
     auto ex = Export(1, ProjectDir + "items.xlsx");
@@ -263,6 +300,146 @@ TEST_F(ExchangeTest, OtherFormatsHoldTheCells) {
     ex->smew.Columns = {"Name", "Id"};
     ASSERT_TRUE(ex->RunExport());
     EXPECT_EQ(ex->ClipboardText, "1\tTee grün\r\n2\tKanne\r\n");
+}
+
+// Large and small numbers are written in fixed notation in every format that writes them as
+// text ("1e+05" is a text to spreadsheets and to the import), and the own formats read back.
+TEST_F(ExchangeTest, NumbersAreWrittenWithoutExponents) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Weight, Startpage) VALUES "
+                             "(1, 'Gold', 100000, 0.0001, 0)");
+    struct Case {
+        TExportFormat format;
+        const char* price;
+        const char* weight;
+    } cases[] = {
+        {TExportFormat::Text, ";100000;", ";0,0001\r\n"},
+        {TExportFormat::Clipboard, "\t100000\t", "\t0,0001\r\n"},
+        {TExportFormat::Html, ">100000<", ">0,0001<"},
+        {TExportFormat::Xml, ">100000<", ">0,0001<"},
+        {TExportFormat::Rtf, " 100000\\cell", " 0,0001\\cell"},
+        {TExportFormat::Sql, ", 100000,", ", 0.0001);"},
+        {TExportFormat::Sylk, ";K100000\r", ";K0.0001\r"},
+        {TExportFormat::Dif, "0,100000\r", "0,0.0001\r"},
+        {TExportFormat::Ldif, "Price-one: 100000\n", "Weight: 0.0001\n"},
+        {TExportFormat::Pdf, "100000", "0,0001"},
+    };
+    for (const Case& c : cases) {
+        auto ex = Export(1, ProjectDir + "out.dat");
+        ex->smew.TableType = c.format;
+        ASSERT_TRUE(ex->RunExport());
+        std::string out = c.format == TExportFormat::Clipboard ? "\t" + ex->ClipboardText
+                                                               : ReadBytes(ProjectDir + "out.dat");
+        if (c.format == TExportFormat::Pdf) {
+            std::string text = (project.root() / "pdf.txt").string();
+            ASSERT_EQ(std::system(("pdftotext " + ProjectDir + "out.dat " + text).c_str()), 0);
+            out = ReadBytes(text);
+        }
+        EXPECT_NE(out.find(c.price), std::string::npos) << static_cast<int>(c.format) << out;
+        EXPECT_NE(out.find(c.weight), std::string::npos) << static_cast<int>(c.format) << out;
+        EXPECT_EQ(out.find("e+0"), std::string::npos) << static_cast<int>(c.format);
+        EXPECT_EQ(out.find("e-0"), std::string::npos) << static_cast<int>(c.format);
+        if (c.format != TExportFormat::Text && c.format != TExportFormat::Xml)
+            continue;
+        TImportActions im;
+        im.FormCreate();
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.SourceFileName = ProjectDir + "out.dat";
+        im.smiw.Format = c.format == TExportFormat::Xml ? TImportFormat::Xml : TImportFormat::Text;
+        EXPECT_EQ(im.RunImport().Updated, 1);
+        ASSERT_TRUE(im.imtable.Locate("Id", 1));
+        EXPECT_EQ(im.imtable.FieldByName("Price_one").AsFloat(), 100000);
+        EXPECT_EQ(im.imtable.FieldByName("Weight").AsFloat(), 0.0001);
+        im.FinishImport();
+    }
+}
+
+// Characters that Windows-1252 lacks are named with their records and fields before anything is
+// written: the merchant writes UTF-8 instead or cancels; never a "?" in their place.
+TEST_F(ExchangeTest, CharactersTheCodePageLacksAreNamedBeforeWriting) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Subtitle, Startpage) VALUES "
+                             "(4, 'Łódź', 'ab ≥ 5 Stück', 0), (9, 'Tee 🍵', 'Käse €', 0)");
+    const std::string lost =
+        "Diese Werte enthalten Zeichen, die der Zeichensatz ANSI (Windows-1252) nicht kennt; sie "
+        "würden als \"?\" geschrieben:\n"
+        "Datensatz 1 (Id 4), Feld Name: Łź\n"
+        "Datensatz 1 (Id 4), Feld Subtitle: ≥\n"
+        "Datensatz 2 (Id 9), Feld Name: 🍵";
+    const std::string file = ProjectDir + "out.dat";
+    for (TExportFormat format : {TExportFormat::Text, TExportFormat::Sql, TExportFormat::Sylk,
+                                 TExportFormat::Dif, TExportFormat::Dbase}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::filesystem::remove(file);
+        std::vector<std::string> asked;
+        for (bool utf8 : {false, true}) {
+            auto ex = Export(1, file);
+            ex->smew.TableType = format;
+            EXPECT_EQ(ex->RunExport({},
+                                    [&](const std::string& message) {
+                                        asked.push_back(message);
+                                        return utf8;
+                                    }),
+                      utf8);
+            EXPECT_EQ(std::filesystem::exists(file), utf8);
+            EXPECT_EQ(ex->smew.CharacterSet, utf8 ? TCharacterSet::Utf8 : TCharacterSet::Ansi);
+        }
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].substr(0, lost.size()), lost);
+        std::string written = ReadBytes(file);
+        for (const char* text : {"Łódź", "≥ 5", "🍵", "Käse €"})
+            EXPECT_NE(written.find(text), std::string::npos) << text;
+    }
+    // An HTML page in Windows-1252 holds them as character references, without a question.
+    {
+        auto ex = Export(1, file);
+        ex->smew.TableType = TExportFormat::Html;
+        bool asked = false;
+        EXPECT_TRUE(ex->RunExport({}, [&](const std::string&) { return asked = true; }));
+        EXPECT_FALSE(asked);
+        std::string page = ReadBytes(file);
+        for (const char* text : {"&#321;\xf3"
+                                 "d&#378;",
+                                 "ab &#8805; 5 St\xfc"
+                                 "ck",
+                                 "Tee &#127861;", "K\xe4se \x80", "charset=\"windows-1252\""})
+            EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
+    // Without anybody to ask, and for Paradox, whose tables have no other code page: refused.
+    for (TExportFormat format : {TExportFormat::Text, TExportFormat::Paradox}) {
+        std::filesystem::remove(file);
+        auto ex = Export(1, file);
+        ex->smew.TableType = format;
+        try {
+            ex->RunExport();
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, lost.size()), lost);
+        }
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+// SPSS shows every number by its variable's print format: whole numbers without decimals, others
+// with the places their values need; PSPP lists them so.
+TEST_F(ExchangeTest, SpssNumbersShowAsStored) {
+    project.exec("items.db", "INSERT INTO items (Id, Name, Price_one, Tax, Weight, Startpage) "
+                             "VALUES (1, 'Tee', 12.5, 7, 0.0001, 0), "
+                             "(250, 'Kanne', 1234.25, 19, 2, 0)");
+    std::string sav = ProjectDir + "artikel.sav";
+    auto ex = Export(1, sav);
+    ex->smew.TableType = TExportFormat::Spss;
+    ex->smew.Columns = {"Id", "Price_one", "Tax", "Weight"};
+    ASSERT_TRUE(ex->RunExport());
+    std::string syntax = (project.root() / "list.sps").string();
+    std::string out = (project.root() / "list.txt").string();
+    WriteBytes(syntax, "GET FILE='" + sav + "'.\nDISPLAY VARIABLES.\nLIST.\n");
+    ASSERT_EQ(std::system(("pspp -O format=txt -o " + out + " " + syntax + " > /dev/null").c_str()),
+              0);
+    std::string listed = ReadBytes(out);
+    for (const char* format : {"F3.0", "F7.2", "F2.0", "F6.4"})
+        EXPECT_NE(listed.find(format), std::string::npos) << format << "\n" << listed;
+    for (const char* row : {"|  1|    12.50|  7| .0001|", "|250|  1234.25| 19|2.0000|"})
+        EXPECT_NE(listed.find(row), std::string::npos) << row << "\n" << listed;
 }
 
 // The documented text formats, each read back by another program: gnumeric's converter for SYLK
@@ -453,8 +630,8 @@ TEST_F(ExchangeTest, XlsxTextsWithEscapesReadBackAsTheyWere) {
 TEST_F(ExchangeTest, DbaseOnAFullDiskFailsInsteadOfLosingTheLastRecord) {
     namespace fs = std::filesystem;
     const std::string info(250, 'x');
-    project.exec("items.db", "INSERT INTO items (Id, Name, Parent, Info) VALUES (1, 'a', -1, '" +
-                                 info + "')");
+    project.exec("items.db",
+                 "INSERT INTO items (Id, Name, Parent, Info) VALUES (1, 'a', -1, '" + info + "')");
     const std::vector<std::string> columns = {"Id", "Info"};
     std::string probe = ProjectDir + "probe.dbf";
     auto ex = Export(1, probe);
@@ -500,8 +677,8 @@ TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
     FillManyItems("'Info ' || i");
     fs::path disk = project.root() / "disk";
     fs::create_directory(disk);
-    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null")
-                        .c_str()) != 0)
+    if (std::system(
+            ("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     struct Unmount {
         fs::path at;
@@ -532,7 +709,8 @@ TEST_F(ExchangeTest, PdfOnAFullDiskFailsOrIsWhole) {
 // file as it was and nothing else behind, or writes the same file as on a roomy disk.
 TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
     namespace fs = std::filesystem;
-    FillManyItems("'Info „' || i || '“ € 😀 ' || hex(randomblob(60))");
+    // Characters of several UTF-8 bytes that every format's code page holds.
+    FillManyItems("'Info „' || i || '“ € ' || hex(randomblob(60))");
     fs::path disk = project.root() / "disk";
     SmallDisk small(disk);
     if (!small.Mounted())
@@ -558,7 +736,20 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
     for (const auto& f : formats) {
         const std::string name = std::string("artikel.") + f.extension;
         ASSERT_TRUE(run(f.format, roomy / name)) << name;
-        const std::string whole = ReadBytes(roomy / name);
+        // The bytes that say when the file was written (the second in an SPSS file, the day in a
+        // dBase table) are left out of the comparison.
+        auto withoutTime = [&](std::string bytes) {
+            auto blank = [&](size_t at, size_t count) {
+                if (bytes.size() >= at + count)
+                    bytes.replace(at, count, count, ' ');
+            };
+            if (f.format == TExportFormat::Spss)
+                blank(92, 17);
+            if (f.format == TExportFormat::Dbase)
+                blank(1, 3);
+            return bytes;
+        };
+        const std::string whole = withoutTime(ReadBytes(roomy / name));
         int failures = 0;
         for (int pages = 0; pages < 16; ++pages) {
             SCOPED_TRACE(name + " with " + std::to_string(pages) + " pages of 16 taken");
@@ -581,7 +772,7 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
                     EXPECT_TRUE(ImportReaders::ReadParadox((disk / name).string(), settings).Rows ==
                                 ImportReaders::ReadParadox((roomy / name).string(), settings).Rows);
                 } else // compared without printing: the files are binary
-                    EXPECT_TRUE(ReadBytes(disk / name) == whole);
+                    EXPECT_TRUE(withoutTime(ReadBytes(disk / name)) == whole);
             } catch (const std::runtime_error& e) {
                 ++failures;
                 EXPECT_NE(std::string(e.what()).find("kann nicht geschrieben werden"),
@@ -602,6 +793,41 @@ TEST_F(ExchangeTest, EveryFormatOnAFullDiskFailsCleanlyOrIsWhole) {
         }
         EXPECT_GT(failures, 0) << name; // the fullest disks cannot take the file
     }
+}
+
+// Every value of a crowded price list is printed whole: numbers keep all their digits, a long
+// article number is broken rather than cut, also when the table must shrink to fit the page.
+TEST_F(ExchangeTest, PdfPrintsEveryValueWhole) {
+    FillItems();
+    project.exec("items.db",
+                 "UPDATE items SET Itemno = '4006381333931', Subtitle = 'Lose Ware in der Dose', "
+                 "Pricetext = 'Preis je Packung zu hundert Gramm' WHERE Id = 1;"
+                 "INSERT INTO items (Id, Name, Parent, Group1, Group2, Price_one, Tax, Weight, "
+                 "Symbol, Input, Startpage, Itemno, Shortinfo) VALUES (3, 'Kanne', 1, 2, 3, "
+                 "1234.56, 19, 16.5, 1, 1, 0, 'Kanne-Gusseisen-schwarz-1,5-Liter', 'kurz')");
+    std::string pdf = ProjectDir + "liste.pdf";
+    std::string words = (project.root() / "words.html").string();
+    auto printed = [&] {
+        EXPECT_EQ(std::system(("pdftotext -bbox " + pdf + " " + words).c_str()), 0);
+        return ReadBytes(words);
+    };
+    auto ex = Export(1, pdf);
+    ex->smew.TableType = TExportFormat::Pdf;
+    ASSERT_TRUE(ex->RunExport());
+    std::string text = printed();
+    for (const char* word : {">1234,56<", ">16,5<", ">4006381333931<", ">12,5<", ">0,25<"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+
+    // Numbers too wide for their columns together: the table is printed smaller, not cut.
+    project.exec("items.db", "UPDATE items SET Parent = 1234567890, Group1 = 1234567890, Group2 = "
+                             "1234567890, Tax = 1234567890, Symbol = 1234567890, Price_one = "
+                             "98765432109.875, Weight = 12345678.0625 WHERE Id = 3");
+    ex = Export(1, pdf);
+    ex->smew.TableType = TExportFormat::Pdf;
+    ASSERT_TRUE(ex->RunExport());
+    text = printed();
+    for (const char* word : {">1234567890<", ">98765432109,875<", ">12345678,0625<"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << text;
 }
 
 // A PDF of many records: pages that poppler reads, every record on them, the title row on each
@@ -664,6 +890,49 @@ TEST_F(ExchangeTest, PicturesOnlyForACompletedExportToAFile) {
     ASSERT_TRUE(ex->RunExport());
     EXPECT_EQ(ex->ClipboardText, "1\t\r\n2\t\r\n");
     EXPECT_EQ(files(), before);
+}
+
+// A missing folder is said of the file the merchant chose; the merchant's own files named like
+// temporary files stay untouched by an export of any format.
+TEST_F(ExchangeTest, ExportFilesAreNamedAsChosenAndLeaveOtherFilesAlone) {
+    FillItems();
+    {
+        std::string missing = ProjectDir + "fehlt/items.txt";
+        auto ex = Export(1, missing);
+        try {
+            ex->RunExport();
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Die Datei \"" + missing +
+                                                 "\" kann nicht geschrieben werden: den Ordner \"" +
+                                                 ProjectDir + "fehlt\" gibt es nicht.");
+        }
+    }
+    const struct {
+        TExportFormat format;
+        const char* name;
+    } formats[] = {{TExportFormat::Text, "artikel.txt"},   {TExportFormat::Xlsx, "artikel.xlsx"},
+                   {TExportFormat::Pdf, "artikel.pdf"},    {TExportFormat::Dbase, "artikel.dbf"},
+                   {TExportFormat::Paradox, "artikel.db"}, {TExportFormat::Spss, "artikel.sav"}};
+    for (const auto& f : formats) {
+        std::filesystem::path folder = project.root() / ("f" + std::string(f.name));
+        std::filesystem::create_directory(folder);
+        const std::string path = (folder / f.name).string();
+        const std::vector<std::string> own = {
+            path + ".part", (folder / "Thumb_1.jpg.part").string(),
+            (folder / "Thumb_1.jpg.zvpart").string(), (folder / "artikel.MB.part").string()};
+        for (const std::string& file : own)
+            WriteBytes(file, "meins");
+        auto ex = Export(1, path);
+        ex->smew.TableType = f.format;
+        ASSERT_TRUE(ex->RunExport()) << f.name;
+        for (const std::string& file : own)
+            EXPECT_EQ(ReadBytes(file), "meins") << file;
+        EXPECT_TRUE(std::filesystem::exists(folder / "Thumb_1.jpg")) << f.name;
+        // Nothing of the export's own is left behind.
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().rfind(".zv", 0), 0u) << entry.path();
+    }
 }
 
 // A file name without a folder is a file of the project folder, with the pictures beside it.

@@ -290,6 +290,30 @@ TEST_F(ImportTest, LinesOfUtf8AndWindows1252AreEachReadRight) {
     }
 }
 
+// "Unicode" text as office programs save it: UTF-16 with its byte-order mark, either order;
+// and UTF-8 with its mark.
+TEST_F(ImportTest, TextWithAByteOrderMarkIsReadInItsEncoding) {
+    const std::u16string text = u"1;K\u00e4se \u20ac\r\n2;\u0141\u00f3d\u017a \U0001F375\r\n";
+    auto utf16 = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : text) {
+            char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+            bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        return bytes;
+    };
+    const std::string utf8 = "\xEF\xBB\xBF" + std::string("1;Käse €\r\n2;Łódź 🍵\r\n");
+    for (const std::string& bytes : {utf16(true), utf16(false), utf8}) {
+        EXPECT_EQ(Import(1, bytes).Stored, 2);
+        TTable& t = Items();
+        ASSERT_TRUE(t.Locate("Id", 1));
+        EXPECT_EQ(t.FieldByName("Name").AsString(), "Käse €");
+        ASSERT_TRUE(t.Locate("Id", 2));
+        EXPECT_EQ(t.FieldByName("Name").AsString(), "Łódź 🍵");
+        t.Close();
+    }
+}
+
 TEST_F(ImportTest, AFileOfAnotherFormatIsNamedWithTheLimit) {
     std::string xlsx = ProjectDir + "mappe.xlsx";
     WriteBytes(xlsx, std::string("PK\x03\x04", 4) + std::string(200, '\0'));
@@ -338,6 +362,62 @@ TEST_F(ImportTest, XlsFromAnotherProgram) {
     ASSERT_TRUE(t.Locate("Id", 11));
     EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), 1234.25);
     EXPECT_FALSE(t.FieldByName("Startpage").AsBoolean());
+}
+
+// Workbooks that gnumeric saved as Excel 97-2003 and Excel 5/95 (ssconvert, from the .gnumeric
+// files beside them): formula cells arrive with the values stored beside their formulas, a date
+// cell as its date, an empty text cell is read, and a formula whose value is an error is refused by
+// its cell.
+TEST_F(ImportTest, XlsFormulaCellsAndEmptyTextsFromGnumeric) {
+    const std::string fixtures = std::string(EXCHANGE_FIXTURES) + "/";
+    struct Row {
+        int id;
+        const char* name;
+        double price;
+        bool startpage;
+        const char* subtitle;
+    } rows[] = {{1, "Grüner Tee", 12.5, true, "2023-03-15"},
+                {2, "Kanne", 2000.5, false, ""},
+                {3, "Becher", 100000, false, ""},
+                {5, "", 12.5, false, ""}};
+    // The same workbook as Excel 97-2003 (BIFF8) and as Excel 5/95 (BIFF5).
+    for (const char* workbook : {"formulas.xls", "formulas_excel95.xls"}) {
+        project.exec("items.db", "DELETE FROM items");
+        EXPECT_EQ(ImportFile(fixtures + workbook, TImportFormat::Xls).Stored, 3) << workbook;
+        EXPECT_EQ(ImportFile(fixtures + "empty_text.xls", TImportFormat::Xls).Stored, 1);
+        TTable& t = Items();
+        for (const Row& r : rows) {
+            ASSERT_TRUE(t.Locate("Id", r.id)) << workbook << " " << r.id;
+            EXPECT_EQ(t.FieldByName("Name").AsString(), r.name) << workbook << " " << r.id;
+            EXPECT_EQ(t.FieldByName("Price_one").AsFloat(), r.price) << workbook << " " << r.id;
+            EXPECT_EQ(t.FieldByName("Startpage").AsBoolean(), r.startpage) << workbook;
+            EXPECT_EQ(t.FieldByName("Subtitle").AsString(), r.subtitle) << workbook;
+        }
+        t.Close();
+    }
+
+    std::string broken = ProjectDir + "kaputt.xls";
+    WriteBytes(broken, ReadBytes(fixtures + "formulas.xls").substr(0, 2600));
+    struct Refused {
+        std::string path;
+        std::string says;
+    } refused[] = {
+        {fixtures + "formula_error.xls",
+         "Die Zelle C2 der Datei \"" + fixtures +
+             "formula_error.xls\" enthält eine Formel mit dem Fehlerwert #DIV/0!"},
+        {broken, "ist beschädigt und kann nicht als XLS-Datei gelesen werden"},
+    };
+    for (const Refused& r : refused) {
+        TImportSettings s;
+        s.SourceFileName = r.path;
+        s.Format = TImportFormat::Xls;
+        try {
+            ImportReaders::Read(s);
+            ADD_FAILURE() << r.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 // A workbook another program wrote: texts, numbers, truth cells, an empty cell, a line break.

@@ -1,11 +1,12 @@
 // The PDF export's text: laid out as Qt lays it out, read back with every character, cut where
 // Qt's drawing cuts it, and drawn with fonts whose glyphs are all there.
+#include "exchange/FontProgram.h"
 #include "exchange/PdfDocument.h"
 #include "exchange/PdfText.h"
 #include "exchange/TableExport.h"
-#include "exchange/TrueTypeProgram.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -17,6 +18,7 @@
 #include <QTextLayout>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -124,10 +126,12 @@ QByteArray fontTable(const QByteArray& font, const char* tag) {
     return {};
 }
 
-// A glyph of a font file written with long offsets.
+// A glyph of a TrueType font file.
 QByteArray fontGlyph(const QByteArray& font, quint32 g) {
     QByteArray loca = fontTable(font, "loca");
-    return fontTable(font, "glyf").mid(u32(loca, 4 * g), u32(loca, 4 * g + 4) - u32(loca, 4 * g));
+    bool longOffsets = u16(fontTable(font, "head"), 50) == 1;
+    auto offset = [&](quint32 i) { return longOffsets ? u32(loca, 4 * i) : 2u * u16(loca, 2 * i); };
+    return fontTable(font, "glyf").mid(offset(g), offset(g + 1) - offset(g));
 }
 
 } // namespace
@@ -159,6 +163,9 @@ TEST(ExchangePdfTest, TextIsLaidOutLikeQt) {
         {"trailing\n", 600, true},
         {"Ein langer Name mit vielen Wörtern, der umbrochen wird", 200, false},
         {"Ein langer Name mit vielen Wörtern, der umbrochen wird", 200, true},
+        {"Zweite; \"zitiert\" und: mehr Text, 12,50 hier", 150, true},
+        {"viele  Leer  zeichen  hier  ", 120, false},
+        {"   Anfang mit Leerzeichen und Umbruch\nzweiter Absatz, auch umbrochen", 150, true},
         {"Donaudampfschifffahrtsgesellschaft", 100, false},
         {"10000", 60, true},
         {"Ωμέγα Привет", 600, false},
@@ -240,8 +247,9 @@ TEST(ExchangePdfTest, LongValuesWrapAndAreCut) {
     for (int i = 1; i <= 12; ++i)
         lines += "Linie_" + std::to_string(i) + (i < 12 ? "\n" : "");
     std::vector<std::vector<std::string>> records(520, {"kurz", "x", "y", "z", "w", "v"});
-    records.push_back({"Ein langer Name mit vielen Wörtern, der nicht in die Spalte passt", lines,
-                       "y", "z", "w", "v"});
+    records.push_back({"Ein langer Name mit vielen Wörtern, der nicht in die Spalte und auch nicht "
+                       "in ein Viertel der Seite passt",
+                       lines, "y", "z", "w", "v"});
     QTemporaryDir dir;
     std::string pdf = dir.filePath("items.pdf").toStdString();
     ExportWriters::Pdf(rowsOf(records), pdf);
@@ -276,7 +284,7 @@ TEST(ExchangePdfTest, FontSubsetKeepsCompositeParts) {
     QGlyphRun glyphs = layout.glyphRuns().value(0);
     ASSERT_EQ(glyphs.glyphIndexes().size(), 2);
     quint32 umlaut = glyphs.glyphIndexes()[0], x = glyphs.glyphIndexes()[1];
-    TrueTypeProgram program(glyphs.rawFont());
+    FontProgram program(glyphs.rawFont());
     ASSERT_TRUE(program.valid());
     QByteArray file = program.subset({umlaut});
 
@@ -307,30 +315,86 @@ TEST(ExchangePdfTest, FontSubsetKeepsCompositeParts) {
     }
 }
 
-// A font of cubic outlines (CFF) is embedded with TrueType outlines made from its glyphs: the
-// "O" keeps its two contours and its box, and its points lie on or off its quadratic curves.
-TEST(ExchangePdfTest, CffFontBecomesTrueType) {
+// A font of cubic outlines (CFF) is embedded with its own outlines, and its glyphs are drawn where
+// Qt draws them: the page of a PDF in that font, rendered by poppler, has its ink where Qt's
+// drawing of the same glyphs has it (a glyph moved by its left side bearing would not).
+TEST(ExchangePdfTest, CffFontKeepsItsOutlinesAndDrawsWhereQtDraws) {
     const char* file = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
     if (!std::filesystem::exists(file))
         GTEST_SKIP() << "no CFF font here";
-    QRawFont raw(QString(file), 33);
-    ASSERT_TRUE(raw.isValid());
-    ASSERT_TRUE(raw.fontTable("glyf").isEmpty());
-    quint32 o = raw.glyphIndexesForString("O").value(0);
-    TrueTypeProgram program(raw);
+    int added = QFontDatabase::addApplicationFont(file);
+    ASSERT_GE(added, 0);
+    QFont font(QFontDatabase::applicationFontFamilies(added).value(0));
+    font.setPixelSize(40);
+    // A device of 72 dots per inch: a dot is a point of the page.
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    QTextLayout layout("Hovel 1234,56 jAW", font, &device);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QGlyphRun glyphs = layout.glyphRuns().value(0);
+    ASSERT_TRUE(glyphs.rawFont().fontTable("glyf").isEmpty());
+    FontProgram program(glyphs.rawFont());
     ASSERT_TRUE(program.valid());
-    QByteArray font = program.subset({o});
+    ASSERT_TRUE(program.cff());
+    const QList<quint32> indexes = glyphs.glyphIndexes();
+    QByteArray subset = program.subset({indexes.begin(), indexes.end()});
+    EXPECT_FALSE(fontTable(subset, "CFF ").isEmpty());
+    EXPECT_TRUE(fontTable(subset, "glyf").isEmpty());
 
-    QByteArray glyph = fontGlyph(font, o);
-    ASSERT_GE(glyph.size(), 12);
-    EXPECT_EQ(u16(glyph, 0), 2);
-    QRawFont units = raw;
-    units.setPixelSize(program.unitsPerEm());
-    QRectF box = units.pathForGlyph(o).boundingRect();
-    EXPECT_NEAR(qint16(u16(glyph, 2)), box.left(), 2);
-    EXPECT_NEAR(qint16(u16(glyph, 8)), -box.top(), 2);
-    quint16 points = u16(glyph, 12) + 1;
-    for (quint16 p = 0; p < points; ++p)
-        EXPECT_LE(quint8(glyph[14 + 2 + p]), 1); // on the curve or off it, nothing else
-    EXPECT_EQ(u16(fontTable(font, "maxp"), 6), points);
+    const QPointF origin(20, 20);
+    QTemporaryDir dir;
+    QString pdfPath = dir.filePath("cff.pdf");
+    {
+        QFile out(pdfPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        PdfDocument pdf(out, 400, 80);
+        int f = pdf.font(glyphs.rawFont());
+        std::string content = "1 0 0 -1 0 80 cm\n";
+        for (qsizetype g = 0; g < glyphs.glyphIndexes().size(); ++g) {
+            quint32 glyph = glyphs.glyphIndexes()[g];
+            pdf.useGlyph(f, glyph, QString());
+            QPointF at = origin + glyphs.positions()[g];
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", glyph);
+            content += "BT /F" + std::to_string(f) + " 40 Tf 1 0 0 -1 " + std::to_string(at.x()) +
+                       " " + std::to_string(at.y()) + " Tm <" + hex + "> Tj ET\n";
+        }
+        ASSERT_TRUE(pdf.addPage(content));
+        ASSERT_TRUE(pdf.finish("cff", "test"));
+    }
+    EXPECT_NE(run("pdffonts '" + pdfPath.toStdString() + "'").find("CID Type 0C (OT)"),
+              std::string::npos);
+    // Both at four dots per point, as grey levels.
+    const std::string page = dir.filePath("page").toStdString();
+    ASSERT_EQ(run("pdftoppm -r 288 -gray -singlefile '" + pdfPath.toStdString() + "' '" + page +
+                  "' 2>&1"),
+              "");
+    QImage poppler(QString::fromStdString(page + ".pgm"));
+    ASSERT_FALSE(poppler.isNull());
+    QImage qt(poppler.size(), QImage::Format_Grayscale8);
+    qt.fill(Qt::white);
+    {
+        QPainter painter(&qt);
+        painter.scale(4, 4);
+        painter.drawGlyphRun(origin, glyphs);
+    }
+    // The centre and amount of the ink of each picture.
+    auto ink = [](const QImage& image) {
+        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        double sum = 0, x = 0, y = 0;
+        for (int r = 0; r < grey.height(); ++r)
+            for (int c = 0; c < grey.width(); ++c) {
+                double v = (255 - grey.pixelColor(c, r).value()) / 255.0;
+                sum += v, x += v * c, y += v * r;
+            }
+        return std::array<double, 3>{sum, x / sum, y / sum};
+    };
+    auto ours = ink(poppler), theirs = ink(qt);
+    ASSERT_GT(theirs[0], 1000);
+    EXPECT_NEAR(ours[0], theirs[0], theirs[0] * 0.1);
+    EXPECT_NEAR(ours[1], theirs[1], 1.0);
+    EXPECT_NEAR(ours[2], theirs[2], 1.0);
 }

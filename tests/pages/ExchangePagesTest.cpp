@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -92,6 +93,9 @@ TEST_F(ExchangePagesTest, ImportPagePreviewsMapsAndImports) {
         dialog.TitleRow->setChecked(true);
         EXPECT_EQ(dialog.Preview->rowCount(), 2);
         EXPECT_EQ(dialog.Preview->item(0, 0)->text(), "Neu ü");
+        // Numbered as the messages count: the title is line 1.
+        EXPECT_EQ(dialog.Preview->verticalHeaderItem(0)->text(), "2");
+        EXPECT_EQ(dialog.Preview->verticalHeaderItem(1)->text(), "3");
         // By title: Id from the second column, Name from the first.
         EXPECT_EQ(static_cast<QComboBox*>(dialog.MappingTable->cellWidget(0, 1))->currentData(), 1);
         EXPECT_EQ(static_cast<QComboBox*>(dialog.MappingTable->cellWidget(1, 1))->currentData(), 0);
@@ -143,17 +147,22 @@ TEST_F(ExchangePagesTest, ExportDialogShowsWhatIsWritten) {
         EXPECT_EQ(dialog.FalseText->text(), "False");
         EXPECT_FALSE(dialog.TrueText->isEnabled());
         EXPECT_FALSE(dialog.FalseText->isEnabled());
+        // The character set proposed: UTF-8 (1) where readers on Linux expect it.
         struct Case {
             TExportFormat format;
             bool charset;
-        } cases[] = {{TExportFormat::Xlsx, false},
-                     {TExportFormat::Xml, false},
-                     {TExportFormat::Clipboard, false},
-                     {TExportFormat::Html, true},
-                     {TExportFormat::Text, true}};
+            int proposed;
+        } cases[] = {{TExportFormat::Sylk, true, 1}, {TExportFormat::Xlsx, false, 0},
+                     {TExportFormat::Xml, false, 0}, {TExportFormat::Clipboard, false, 0},
+                     {TExportFormat::Sql, true, 1},  {TExportFormat::Html, true, 0},
+                     {TExportFormat::Dif, true, 0},  {TExportFormat::Text, true, 0}};
         for (const Case& c : cases) {
             dialog.Format->setCurrentIndex(dialog.Format->findData(static_cast<int>(c.format)));
             EXPECT_EQ(dialog.CharacterSet->isEnabled(), c.charset) << static_cast<int>(c.format);
+            if (c.charset) {
+                EXPECT_EQ(dialog.CharacterSet->currentIndex(), c.proposed)
+                    << static_cast<int>(c.format);
+            }
         }
         dialog.FileName->setText("nofolder.txt");
         dialog.findChild<QPushButton*>("Run")->click();
@@ -188,6 +197,71 @@ TEST_F(ExchangePagesTest, ImportDialogAsksForAnIdColumn) {
     QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(Answers->Shown.back().Text,
               "1 Datensätze importiert (1 neu, 0 aktualisiert), 0 Zeilen übergangen.");
+}
+
+// A file without records is named as such before the mapping is looked at.
+TEST_F(ExchangePagesTest, ImportDialogSaysAnEmptyFileHoldsNoRecords) {
+    for (const char* bytes : {"", "Id;Name\r\n"}) {
+        std::ofstream(ProjectDir + "items.txt", std::ios::binary) << bytes;
+        Choose("JfMenuItem26");
+        ImportForm->findChild<QRadioButton*>("tables1")->setChecked(true);
+        ImportForm->ShowDialog = [&](QDialog& d) {
+            auto& dialog = static_cast<TImportDialog&>(d);
+            dialog.TitleRow->setChecked(*bytes != 0);
+            dialog.findChild<QPushButton*>("Run")->click();
+            EXPECT_EQ(dialog.result(), 0);
+            return QDialog::Rejected;
+        };
+        QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+        ASSERT_FALSE(Answers->Shown.empty());
+        EXPECT_EQ(Answers->Shown.back().Text,
+                  "Die Datei \"" + ProjectDir +
+                      "items.txt\" enthält keine Datensätze; es wurde nichts importiert.");
+    }
+}
+
+// A name that Windows-1252 cannot hold is shown before writing; "Nein" writes nothing, "Ja"
+// writes UTF-8.
+TEST_F(ExchangePagesTest, ExportAsksBeforeLosingCharacters) {
+    zvsql::Database db(ProjectDir + "data/groups.db", zvsql::OpenMode::ReadWrite);
+    db.exec("INSERT INTO groups (Id, Parent, Name) VALUES (3, -1, 'Łódź')");
+    for (bool utf8 : {false, true}) {
+        Answers->Answers = {utf8};
+        Choose("JfMenuItem27");
+        ExportForm->ShowDialog = [](QDialog& d) {
+            d.findChild<QPushButton*>("Run")->click();
+            return d.result();
+        };
+        QTest::mouseClick(ExportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+        ASSERT_FALSE(Answers->Shown.empty());
+        EXPECT_EQ(Answers->Shown.back().Kind, TBoxKind::Confirmation);
+        EXPECT_NE(Answers->Shown.back().Text.find("Datensatz 1 (Id 3), Feld Name: Łź"),
+                  std::string::npos)
+            << Answers->Shown.back().Text;
+        EXPECT_EQ(std::filesystem::exists(ProjectDir + "groups.txt"), utf8);
+        EXPECT_EQ(Answers->Opened.size(), utf8 ? 1u : 0u);
+    }
+    EXPECT_EQ(ReadAll(ProjectDir + "groups.txt"), "3;-1;\"Łódź\";;;\r\n");
+}
+
+// The import takes the rows the preview read, unless the file changed after the preview.
+TEST_F(ExchangePagesTest, ImportReadsAFileChangedAfterThePreviewAgain) {
+    std::ofstream(ProjectDir + "groups.txt", std::ios::binary) << "5;-1;Alt\r\n";
+    Choose("JfMenuItem26");
+    ImportForm->ShowDialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TImportDialog&>(d);
+        EXPECT_EQ(dialog.Preview->item(0, 2)->text(), "Alt");
+        std::ofstream(ProjectDir + "groups.txt", std::ios::binary) << "5;-1;Neu und länger\r\n";
+        dialog.findChild<QPushButton*>("Run")->click();
+        return dialog.result();
+    };
+    QTest::mouseClick(ImportForm->findChild<QPushButton*>("JfSpeedButton1"), Qt::LeftButton);
+    TTable groups("check");
+    groups.SetDatabaseName(ProjectDir + "data/");
+    groups.SetTableName("groups");
+    groups.Open();
+    ASSERT_TRUE(groups.Locate("Id", 5));
+    EXPECT_EQ(groups.FieldByName("Name").AsString(), "Neu und länger");
 }
 
 // The progress window closes when the run ends, also for a run of no rows.
