@@ -269,8 +269,11 @@ std::string failure(int row, int column, const std::string& field, const std::st
         where += ", Spalte " + std::to_string(column);
     if (!field.empty())
         where += " (Feld " + field + ")";
-    return "Der Import ist in " + where + " gescheitert: " + why +
-           ".\nDie Tabelle wurde nicht verändert.";
+    // A reason that ends its own sentence gets no second full stop.
+    const bool closed =
+        !why.empty() && (why.back() == '.' || why.back() == '!' || why.back() == '?');
+    return "Der Import ist in " + where + " gescheitert: " + why + (closed ? "" : ".") +
+           "\nDie Tabelle wurde nicht verändert.";
 }
 
 } // namespace

@@ -776,7 +776,8 @@ TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
         int column;
         const char* field;
         bool title = false;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"a number the field refuses", "1;neu;1\r\n2;b;1\r\n3;c;x\r\n4;d;1\r\n", 3, 3, "Parent"},
         {"a float the field refuses", "2;b;;;;;\r\n3;c;;;;;abc\r\n", 2, 7, "Price_one"},
         {"a float of other separators", "2;b;;;;;1,234.50\r\n", 1, 7, "Price_one"},
@@ -785,6 +786,11 @@ TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
         {"after a memo of two lines", "Id;Info;Parent\r\n2;\"a\r\nb\";1\r\n3;c;x\r\n", 3, 3,
          "Parent", true},
     };
+    // A rule of the table file itself (here a trigger, as a table made elsewhere may carry)
+    // refuses the record with a sentence of its own.
+    project.exec("items.db", "CREATE TRIGGER nein BEFORE INSERT ON items WHEN NEW.Name = 'zu' "
+                             "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    cases.push_back({"a record the table file refuses", "2;zu\r\n", 1, 0, "gesperrt"});
     auto before = TableValues("items");
     for (const Case& c : cases) {
         im.tables = 1;
@@ -803,6 +809,8 @@ TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
                       std::string::npos)
                 << e.what();
             EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+            // A reason that is a sentence of its own is not followed by a second full stop.
+            EXPECT_EQ(std::string(e.what()).find(".."), std::string::npos) << e.what();
         }
         im.FinishImport();
         EXPECT_EQ(TableValues("items"), before) << c.name;
