@@ -1,12 +1,15 @@
+#include "ForeignListener.h"
 #include "ProgramFolder.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -19,6 +22,14 @@ public:
     TProgramCopy() { std::filesystem::copy_file(ZARVOSHOP_EXE, Folder.Path() + "zarvoshop"); }
 
     QString Program() const { return QString::fromStdString(Folder.Path() + "zarvoshop"); }
+    QString LockFile() const {
+        return QString::fromStdString(Folder.Path() + "projekt/zarvoshop.lock");
+    }
+    // The socket the running program listens on, in the runtime folder the copies are given.
+    QString SocketName() const {
+        return Runtime.path() + "/" +
+               TSingleInstance::KeyFor(QString::fromStdString(Folder.Path()));
+    }
 
     // Starts the program offscreen, or on the X display given.
     void Start(QProcess& process, const QString& display = {}) const {
@@ -26,11 +37,20 @@ public:
         env.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
         if (!display.isEmpty())
             env.insert("DISPLAY", display);
-        // The programs' local sockets live in the test's own temporary folder.
-        env.insert("TMPDIR", QString::fromStdString(Folder.Path()));
+        // The programs' local sockets live in the test's own runtime folder, which is also their
+        // temporary folder.
+        env.insert("XDG_RUNTIME_DIR", Runtime.path());
+        env.insert("TMPDIR", Runtime.path());
         process.setProcessEnvironment(env);
         process.start(Program(), {});
         ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // True when a program of this user answers on the program folder's socket.
+    bool Answers() const {
+        QLocalSocket probe;
+        probe.connectToServer(SocketName());
+        return probe.waitForConnected(200) && TSingleInstance::PeerIsThisUser(probe);
     }
 
     // Waits until the running program answers on its program folder's socket.
@@ -38,10 +58,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 15000) {
-            QLocalSocket probe;
-            const QString folder = QString::fromStdString(Folder.Path());
-            probe.connectToServer(folder + TSingleInstance::KeyFor(folder));
-            if (probe.waitForConnected(200))
+            if (Answers())
                 return true;
             QThread::msleep(50);
         }
@@ -49,7 +66,14 @@ public:
     }
 
     TProgramFolder Folder;
+    QTemporaryDir Runtime;
 };
+
+// Ends a program that is still running, as a kill does.
+void Kill(QProcess& process) {
+    process.kill();
+    process.waitForFinished(5000);
+}
 
 } // namespace
 
@@ -66,8 +90,71 @@ TEST(ProgramProcess, SecondStartEndsAndLeavesTheFirstRunning) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    first.kill();
-    first.waitForFinished(5000);
+    Kill(first);
+}
+
+// Two starts at the same moment: one takes the project, the other ends and leaves it. Each round
+// after the first starts over the lock that the previous round's killed program left behind.
+TEST(ProgramProcess, TwoStartsAtTheSameMomentLeaveOneRunning) {
+    TProgramCopy copy;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QProcess one;
+        QProcess two;
+        copy.Start(one);
+        copy.Start(two);
+        // Waits for the first of the two to end.
+        QProcess* ended = nullptr;
+        for (int tries = 0; tries < 150 && !ended; ++tries) {
+            if (one.waitForFinished(100))
+                ended = &one;
+            else if (two.waitForFinished(100))
+                ended = &two;
+        }
+        ASSERT_NE(ended, nullptr) << "both starts kept running";
+        QProcess& running = ended == &one ? two : one;
+        EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ended->exitCode(), 0);
+        EXPECT_EQ(running.state(), QProcess::Running);
+        EXPECT_TRUE(copy.WaitUntilListening());
+        Kill(running);
+    }
+}
+
+// A program killed outright leaves its lock and socket behind; the next start takes them over
+// and is then the program that a later start raises.
+TEST(ProgramProcess, KilledProgramsLockIsTakenOverByTheNextStart) {
+    TProgramCopy copy;
+    QProcess killed;
+    copy.Start(killed);
+    ASSERT_TRUE(copy.WaitUntilListening());
+    Kill(killed);
+    ASSERT_TRUE(QFile::exists(copy.LockFile()));
+
+    QProcess next;
+    copy.Start(next);
+    ASSERT_TRUE(copy.WaitUntilListening());
+    QProcess later;
+    copy.Start(later);
+    ASSERT_TRUE(later.waitForFinished(15000));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_EQ(next.state(), QProcess::Running);
+    Kill(next);
+}
+
+// A socket that another account made where the program looks for itself neither ends a start
+// nor keeps it from its own socket.
+TEST(ProgramProcess, SocketOfAnotherUserDoesNotEndTheStart) {
+    TProgramCopy copy;
+    TForeignListener squatter;
+    const QString why = squatter.Start(copy.SocketName());
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QProcess program;
+    copy.Start(program);
+    EXPECT_TRUE(copy.WaitUntilListening());
+    EXPECT_EQ(program.state(), QProcess::Running);
+    Kill(program);
 }
 
 // A virtual X server on a free display, ended with the test.
