@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -217,6 +218,63 @@ TEST(ProgramProcess, UnderXTheFrameShowsLabel20AloneWithTheLogoAsIcon) {
     EXPECT_TRUE(icon.contains("Icon (")) << icon.left(200).toStdString();
     program.kill();
     program.waitForFinished(5000);
+}
+
+// The project's lock is held by a live process, but no program of this user answers for it: the
+// start says so in a message box, opens no window of its own and ends once the box is closed.
+TEST(ProgramProcess, LockedProjectWithoutAnAnswerIsRefusedWithAMessage) {
+    if (QStandardPaths::findExecutable("xwininfo").isEmpty() ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "x11-utils or xdotool missing";
+    TVirtualDisplay display;
+    if (display.Name.isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    for (const bool foreignListener : {false, true}) {
+        SCOPED_TRACE(foreignListener ? "another user listens" : "nobody listens");
+        TProgramCopy copy;
+        QLockFile held(copy.LockFile());
+        ASSERT_TRUE(held.tryLock(0));
+        TForeignListener squatter;
+        if (foreignListener) {
+            const QString why = squatter.Start(copy.SocketName());
+            if (!why.isEmpty()) {
+                GTEST_SKIP() << why.toStdString();
+            }
+        }
+        QProcess program;
+        copy.Start(program, display.Name);
+        // The message box: a top-level window of the program named after the application.
+        const QRegularExpression box(
+            R"re(^\s*(0x[0-9a-f]+) "Zarvo Shop Aulen Version 2.2": \("zarvoshop")re",
+            QRegularExpression::MultilineOption);
+        QString tree;
+        QRegularExpressionMatch found;
+        for (int tries = 0; tries < 300 && !found.hasMatch(); ++tries) {
+            tree = RunX("xwininfo", {"-root", "-tree"}, display.Name);
+            found = box.match(tree);
+            if (!found.hasMatch())
+                QThread::msleep(100);
+        }
+        ASSERT_TRUE(found.hasMatch());
+        EXPECT_FALSE(tree.contains("Velmorra")) << "the main window opened";
+        // "OK" closes the box.
+        QProcess xdotool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display.Name);
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStandardPaths::findExecutable("xdotool"),
+                      {"windowfocus", "--sync", found.captured(1), "key", "Return"});
+        EXPECT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_TRUE(program.waitForFinished(15000));
+        EXPECT_EQ(program.exitCode(), 1);
+        qint64 holder = 0;
+        ASSERT_TRUE(held.getLockInfo(&holder, nullptr, nullptr));
+        EXPECT_EQ(holder, QCoreApplication::applicationPid());
+        if (foreignListener) {
+            EXPECT_TRUE(squatter.Listening());
+        }
+        Kill(program);
+    }
 }
 
 int main(int argc, char** argv) {
