@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using TClaim = TSingleInstance::TClaim;
 
@@ -37,6 +38,23 @@ TEST(SingleInstance, SocketLivesInTheUsersRuntimeFolder) {
     EXPECT_EQ(TSingleInstance::ServerNameFor(folder.Path()),
               qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" +
                   TSingleInstance::KeyFor(folder.Path()));
+}
+
+// A runtime folder named in the environment but owned by another account is not where this
+// user's socket goes: that account could put its own listener there.
+TEST(SingleInstance, RuntimeFolderOfAnotherUserIsNotUsed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root";
+    TProgramDir folder;
+    QTemporaryDir foreign;
+    ASSERT_EQ(::chown(QFile::encodeName(foreign.path()).constData(), TForeignListener::ForeignUid,
+                      TForeignListener::ForeignUid),
+              0);
+    const QByteArray own = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreign.path()));
+    const QString name = TSingleInstance::ServerNameFor(folder.Path());
+    qputenv("XDG_RUNTIME_DIR", own);
+    EXPECT_FALSE(name.startsWith(foreign.path())) << name.toStdString();
 }
 
 TEST(SingleInstance, SecondClaimAsksTheFirstToComeToTheFront) {
