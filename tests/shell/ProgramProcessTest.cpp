@@ -189,6 +189,24 @@ QString RunX(const QString& tool, const QStringList& arguments, const QString& d
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Waits for a top-level window that the pattern finds in the display's window tree; gives the
+// match and the tree it was found in.
+QRegularExpressionMatch WaitForWindow(const QRegularExpression& pattern, const QString& display,
+                                      QString* tree = nullptr) {
+    QRegularExpressionMatch found;
+    for (int tries = 0; tries < 300; ++tries) {
+        const QString now = RunX("xwininfo", {"-root", "-tree"}, display);
+        found = pattern.match(now);
+        if (found.hasMatch()) {
+            if (tree)
+                *tree = now;
+            break;
+        }
+        QThread::msleep(100);
+    }
+    return found;
+}
+
 TEST(ProgramProcess, UnderXTheFrameShowsLabel20AloneWithTheLogoAsIcon) {
     if (QStandardPaths::findExecutable("xwininfo").isEmpty() ||
         QStandardPaths::findExecutable("xprop").isEmpty())
@@ -204,12 +222,7 @@ TEST(ProgramProcess, UnderXTheFrameShowsLabel20AloneWithTheLogoAsIcon) {
     const QRegularExpression frame(
         R"re(^\s*(0x[0-9a-f]+) "(Velmorra[^"]*)": \("[^"]*" "([^"]*)"\))re",
         QRegularExpression::MultilineOption);
-    QRegularExpressionMatch found;
-    for (int tries = 0; tries < 100 && !found.hasMatch(); ++tries) {
-        found = frame.match(RunX("xwininfo", {"-root", "-tree"}, display.Name));
-        if (!found.hasMatch())
-            QThread::msleep(100);
-    }
+    const QRegularExpressionMatch found = WaitForWindow(frame, display.Name);
     ASSERT_TRUE(found.hasMatch());
     EXPECT_EQ(found.captured(2).toStdString(), "Velmorra's Zarvo Shop Aulen V2.2");
     EXPECT_EQ(found.captured(3).toStdString(),
@@ -248,13 +261,7 @@ TEST(ProgramProcess, LockedProjectWithoutAnAnswerIsRefusedWithAMessage) {
             R"re(^\s*(0x[0-9a-f]+) "Zarvo Shop Aulen Version 2.2": \("zarvoshop")re",
             QRegularExpression::MultilineOption);
         QString tree;
-        QRegularExpressionMatch found;
-        for (int tries = 0; tries < 300 && !found.hasMatch(); ++tries) {
-            tree = RunX("xwininfo", {"-root", "-tree"}, display.Name);
-            found = box.match(tree);
-            if (!found.hasMatch())
-                QThread::msleep(100);
-        }
+        const QRegularExpressionMatch found = WaitForWindow(box, display.Name, &tree);
         ASSERT_TRUE(found.hasMatch());
         EXPECT_FALSE(tree.contains("Velmorra")) << "the main window opened";
         // "OK" closes the box.
