@@ -75,8 +75,8 @@ TSingleInstance::TClaim TSingleInstance::Claim() {
         const bool heldByOther = Lock->error() == QLockFile::LockFailedError;
         if (AskRunningInstance())
             return TClaim::OtherRaised;
-        // A project folder that takes no lock file (missing or read-only) holds nothing to
-        // protect; the socket alone tells whether a program runs on it.
+        // A project folder that takes no lock file (missing, or not writable) cannot be guarded
+        // by one; there the socket alone tells whether a program runs on it.
         if (!heldByOther) {
             Listen();
             return TClaim::Running;
