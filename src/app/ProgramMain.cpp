@@ -3,12 +3,14 @@
 #include "data/DataModul.h"
 #include "data/NumberFormat.h"
 #include "pages/RegisterPages.h"
+#include "platform/PlatformServices.h"
 #include "platform/SingleInstance.h"
 #include "shell/ApplicationSetup.h"
 #include "shell/DesktopServices.h"
 #include "shell/HauptForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <memory>
 
 namespace {
@@ -33,6 +35,12 @@ int RunMainWindow(QApplication& app, TSingleInstance& guard, const QString& prog
     return app.exec();
 }
 
+std::string ProjectInUseText(const QString& projectDir) {
+    return "Das Projekt im Ordner „" + QDir::toNativeSeparators(projectDir).toStdString() +
+           "“ ist bereits von einem anderen Programm geöffnet, das nicht antwortet. "
+           "Beenden Sie zuerst das andere Programm; dieser Start wird abgebrochen.";
+}
+
 } // namespace
 
 int ProgramMain(int argc, char** argv) {
@@ -41,10 +49,18 @@ int ProgramMain(int argc, char** argv) {
     SetUpApplication();
     SetServices(std::make_unique<TDesktopServices>());
     const QString programDir = QCoreApplication::applicationDirPath();
-    // Another start of this program folder is running: it comes to the front, this one ends.
+    // Another start on this project is running: it comes to the front, this one ends. A project
+    // locked by a program that does not answer is left alone, so that no two write its tables.
     TSingleInstance guard(programDir);
-    if (!guard.Claim())
+    switch (guard.Claim()) {
+    case TSingleInstance::TClaim::Running:
+        break;
+    case TSingleInstance::TClaim::OtherRaised:
         return 0;
+    case TSingleInstance::TClaim::HeldByStranger:
+        Services().ShowMessage(TBoxKind::Error, ProjectInUseText(guard.ProjectDir()));
+        return 1;
+    }
     RegisterPages();
     int result = 1;
     RunShowingErrors([&] { result = RunMainWindow(app, guard, programDir); });

@@ -1,18 +1,44 @@
 #include "platform/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int WaitMs = 2000;
+// How long a later start looks for the program that holds the lock: long enough for a program
+// that has just taken it to start listening.
+constexpr int AnswerWaitMs = 5000;
+constexpr int RetryMs = 50;
 constexpr char RaiseRequest[] = "raise\n";
+
+// True for a real folder (not a link) of this user that nobody else may enter.
+bool IsPrivateFolder(const QString& folder) {
+    struct stat info {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
 } // namespace
 
 TSingleInstance::TSingleInstance(const QString& programDir, QObject* parent)
-    : QObject(parent), Key(KeyFor(programDir)) {}
+    : QObject(parent), Project(QDir::cleanPath(QDir(programDir).absoluteFilePath("projekt"))),
+      ServerName(ServerNameFor(programDir)),
+      Lock(std::make_unique<QLockFile>(Project + "/zarvoshop.lock")) {
+    // Only a lock whose program no longer runs is stale, however long it has been held.
+    Lock->setStaleLockTime(0);
+}
+
+TSingleInstance::~TSingleInstance() = default;
 
 QString TSingleInstance::KeyFor(const QString& programDir) {
     QString folder = QFileInfo(programDir).canonicalFilePath();
@@ -22,17 +48,51 @@ QString TSingleInstance::KeyFor(const QString& programDir) {
     return "zarvoshop-" + QString::fromLatin1(hash.toHex().left(20));
 }
 
-bool TSingleInstance::Claim() {
-    if (AskRunningInstance())
+QString TSingleInstance::ServerNameFor(const QString& programDir) {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!IsPrivateFolder(runtime))
+        return {};
+    return runtime + "/" + KeyFor(programDir);
+}
+
+bool TSingleInstance::PeerIsThisUser(const QLocalSocket& socket) {
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor == -1)
         return false;
-    Listen();
-    return true;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           peer.uid == ::geteuid();
+}
+
+TSingleInstance::TClaim TSingleInstance::Claim() {
+    const QDeadlineTimer deadline(AnswerWaitMs);
+    for (;;) {
+        if (Lock->tryLock(0)) {
+            Listen();
+            return TClaim::Running;
+        }
+        const bool heldByOther = Lock->error() == QLockFile::LockFailedError;
+        if (AskRunningInstance())
+            return TClaim::OtherRaised;
+        // A project folder that takes no lock file (missing, or not writable) cannot be guarded
+        // by one; there the socket alone tells whether a program runs on it.
+        if (!heldByOther) {
+            Listen();
+            return TClaim::Running;
+        }
+        if (deadline.hasExpired())
+            return TClaim::HeldByStranger;
+        QThread::msleep(RetryMs);
+    }
 }
 
 bool TSingleInstance::AskRunningInstance() const {
+    if (ServerName.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(Key);
-    if (!socket.waitForConnected(WaitMs))
+    socket.connectToServer(ServerName);
+    if (!socket.waitForConnected(WaitMs) || !PeerIsThisUser(socket))
         return false;
     socket.write(RaiseRequest);
     socket.waitForBytesWritten(WaitMs);
@@ -41,12 +101,15 @@ bool TSingleInstance::AskRunningInstance() const {
 }
 
 void TSingleInstance::Listen() {
+    if (ServerName.isEmpty())
+        return;
     Server = new QLocalServer(this);
     Server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nobody answered, so a socket file left by a program that did not end cleanly is stale.
-    if (!Server->listen(Key)) {
-        QLocalServer::removeServer(Key);
-        Server->listen(Key);
+    // The socket sits in the user's private folder; while this process holds the project's lock,
+    // a socket file already there is a leftover of a program that did not end cleanly.
+    if (!Server->listen(ServerName) && Lock->isLocked()) {
+        QLocalServer::removeServer(ServerName);
+        Server->listen(ServerName);
     }
     connect(Server, &QLocalServer::newConnection, this, &TSingleInstance::AcceptConnection);
 }

@@ -2,25 +2,47 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QLocalServer;
+class QLocalSocket;
+class QLockFile;
 
-// Keeps one running program per program folder: the first start listens on a local socket named
-// after its folder; a later start finds it there, asks it to come to the front and ends.
+// Keeps one running program per project: the first start holds a lock file in the project folder
+// and listens on a local socket in the user's own runtime folder; a later start finds the lock
+// taken, asks the holder over that socket to come to the front and ends.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
+    // What a claim found.
+    enum class TClaim {
+        Running,        // this process now holds the project
+        OtherRaised,    // another program of this user holds it and was asked to come forward
+        HeldByStranger, // the project is locked, but no program of this user answers for it
+    };
+
+    // The project folder is the folder "projekt" inside the program folder.
     explicit TSingleInstance(const QString& programDir, QObject* parent = nullptr);
+    ~TSingleInstance() override;
 
-    // The socket name for a program folder (the same folder always gives the same name).
+    // The socket's file name for a program folder (the same folder always gives the same name).
     static QString KeyFor(const QString& programDir);
+    // The socket's full path in the user's runtime folder: XDG_RUNTIME_DIR when it is the user's
+    // own with mode 0700, else a folder of the user's with that mode below the temporary folder.
+    // Empty when there is no such folder.
+    static QString ServerNameFor(const QString& programDir);
+    // True when the socket's peer runs as the same user as this process.
+    static bool PeerIsThisUser(const QLocalSocket& socket);
 
-    // True when this process is now the running instance. False when another instance runs: it
-    // has been asked to come to the front and this start should end.
-    bool Claim();
+    // Takes the project for this process (a lock left by a killed program is taken over) or
+    // finds who holds it. The lock is held until this object is destroyed.
+    TClaim Claim();
+
+    // The project folder, as shown in messages.
+    QString ProjectDir() const { return Project; }
 
 signals:
-    // Another start of the same program folder asked this instance to come to the front.
+    // Another start of the same project asked this instance to come to the front.
     void RaiseRequested();
 
 private:
@@ -28,6 +50,8 @@ private:
     void Listen();
     void AcceptConnection();
 
-    QString Key;
+    QString Project;
+    QString ServerName;
+    std::unique_ptr<QLockFile> Lock;
     QLocalServer* Server = nullptr;
 };
