@@ -87,6 +87,16 @@ std::string FloatText(const TField& field) {
     return text;
 }
 
+// A float macro's text with a decimal comma where the tag asks for one with Decimal=",", as
+// German pages show prices and rates; without the parameter, or with any other value, the full
+// stop stays, which scripts and forms read.
+std::string WithDecimalMark(std::string text, const TStringParameters& params) {
+    const int at = params.IndexOf("Decimal");
+    if (at >= 0 && params.ValueAt(at) == ",")
+        std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
 // Filters `table` so that no record passes: the state a filter on a value that names no record
 // leaves, so that no earlier filter's record shows where there is none.
 void FilterToNoRecord(TTable& table) {
@@ -270,7 +280,7 @@ std::string TShopBuilder::FieldMacro(const std::string& name, TField& field,
             return WidthMacro(field, params);
         return field.IsNull() ? "0" : std::to_string(field.AsInteger());
     case TFieldType::ftFloat:
-        return FloatMacro(field);
+        return WithDecimalMark(FloatMacro(field), params);
     case TFieldType::ftBoolean:
         return field.AsBoolean() ? "true" : "false";
     case TFieldType::ftGraphic:

@@ -114,8 +114,8 @@ void Catalogue(const TBuildProject& p) {
         "(9, 'Kräutererde 20 l', 4, 2, NULL, 'E-300', 'Torffrei', 6.99, 19, 9, "
         "'Die richtige Erde für alle Kräuter.', NULL, 'Grundpreis 0,35 EUR je Liter', 1, 0, "
         "NULL),"
-        "(10, 'Gartenschere', 5, NULL, NULL, 'W-400', 'Bypass, 20 cm', 24.9, 19, 0.3, NULL, "
-        "NULL, NULL, 1, 0, NULL),"
+        "(10, 'Gartenschere', 5, NULL, NULL, '4711.05', 'Bypass, 20 cm', 24.9, 19, 0.3, "
+        "'Abholung im Laden ab 14.30 Uhr', NULL, NULL, 1, 0, NULL),"
         "(11, 'Gießkanne 10 l', 5, NULL, NULL, 'W-410', 'Verzinkt', 12.5, 19, 1.2, NULL, NULL, "
         "NULL, 0, 0, NULL),"
         "(12, 'Handschaufel', 5, NULL, NULL, 'W-420', NULL, 8.9, 19, 0.4, NULL, NULL, NULL, 0, 0, "
@@ -139,16 +139,18 @@ void Catalogue(const TBuildProject& p) {
                           "(2, 'Nur ein Text ohne Bild')");
     p.SetBlob("attributs", "Thumb", 1, StoredJpeg(Drawing(64, 64, QColor(76, 145, 65), 0)));
 
-    p.Sql("shipping.db", "INSERT INTO shipping (Id, Name, Price_one, Tax, Text) VALUES "
-                         "(1, 'Vorkasse', 0, 19, 'Überweisung vor dem Versand'),"
-                         "(2, 'Nachnahme', 6, 19, 'Zahlung bei Lieferung'),"
-                         "(3, 'Rechnung', 0, 19, NULL)");
+    p.Sql("shipping.db",
+          "INSERT INTO shipping (Id, Name, Price_one, Tax, Text) VALUES "
+          "(1, 'Vorkasse', 0, 19, 'Überweisung vor dem Versand'),"
+          "(2, 'Nachnahme', 6, 19, 'Zahlung bei Lieferung'),"
+          "(3, 'Rechnung', 0, 19, 'Versand am selben Tag bei Bestellung bis 14.30 Uhr')");
     p.Sql("dispatchweight.db", "INSERT INTO dispatchweight (Id, Fromweight, Price_one, Tax) VALUES "
                                "(1, 0, 4.9, 19), (2, 5, 6.9, 19), (3, 20, 12.9, 19)");
     p.Sql("dispatchprice.db", "INSERT INTO dispatchprice (Id, Fromprice, Price_one, Tax) VALUES "
                               "(1, 0, 2, 19), (2, 20, 0, 19)");
     p.Sql("hidden.db", "INSERT INTO hidden (Id, Hiddenname, Hiddenvalue) VALUES "
-                       "(1, 'Shop', 'Sonnenhof Online'), (2, 'Quelle', 'Webshop')");
+                       "(1, 'Shop', 'Sonnenhof Online'), (2, 'Quelle', 'Webshop'), "
+                       "(3, 'Abholzeit', 'ab 14.30 Uhr im Laden')");
     p.Sql("content.db",
           "INSERT INTO content (Id, Name, Text) VALUES "
           "(1, 'Startseite', 'Willkommen in unserer Gärtnerei!\nKräuter, Obstbäume und gutes "

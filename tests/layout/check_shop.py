@@ -43,6 +43,10 @@ START_PAGE = None
 
 LIST_PAGE = "groups/g_2/itemsna1.htm"
 ARTICLE_PAGE = "groups/g_5/items11.htm"  # Gießkanne 10 l: 12.50 EUR gross, 1.2 kg
+# Gartenschere: 24.90 EUR gross, its article number and short text typed with a point between
+# digits, as is the text of the payment "Rechnung" and a hidden field of the order form.
+TYPED_PAGE = "groups/g_5/items10.htm"
+TYPED = ("4711.05", "14.30 Uhr")
 
 
 def chromium_command(profile, *extra):
@@ -313,14 +317,34 @@ class PagesTest(ShopChecks, unittest.TestCase):
         # The attribute's text stands beside its picture, not in an attribute.
         self.assertIn('<img src="../../images/att_1.jpg" alt="">\n<span>Aus biologischem Anbau</span>',
                       text)
-        self.assertIn('<span data-betrag="3,50">3,50</span> EUR', text)
-        self.assertIn('inkl. <span data-prozent="7,00">7,00</span>&nbsp;% MwSt.', text)
+        # The number a script reads keeps its point; the one a visitor reads has a comma.
+        self.assertIn('<span data-betrag="3.50">3,50</span> EUR', text)
+        self.assertIn('inkl. <span data-prozent="7.00">7,00</span>&nbsp;% MwSt.', text)
+        self.assertIn('data-preis="3.50" data-steuer="7.00" data-gewicht="0.40"', text)
         # An attribute without a picture shows nothing.
         with open(os.path.join(SHOP, "groups/g_2/items3.htm"), encoding="utf-8") as f:
             text = f.read()
         self.assertIn('<div class="merkmal" data-bild="">', text)
         self.assertNotIn("Nur ein Text ohne Bild", text)
         self.assertIn("Abbildung ähnlich", text)
+
+    def test_texts_typed_with_a_point_stay_as_typed_on_every_page(self):
+        # Wherever the article number or the time stands, in the text or in an attribute the
+        # basket reads, it stands as typed; the prices beside it are German.
+        article = ["4711.05</", 'data-nr="4711.05"', "14.30 Uhr"]
+        stands = {rel: [t for t in article if t in read(SHOP, rel)] for rel in pages(SHOP)}
+        with_article = ["pages/main.htm", TYPED_PAGE, "groups/g_5/itemsna1.htm",
+                        "groups/g_5/itemsno1.htm", "groups/g_5/itemspr1.htm"]
+        self.assertEqual({rel: found for rel, found in stands.items() if found},
+                         dict({rel: article for rel in with_article},
+                              **{"pages/versand.htm": ["14.30 Uhr"], "pages/bestellen.htm": ["14.30 Uhr"]}))
+        for rel in stands:
+            with self.subTest(page=rel):
+                self.assertNotIn("4711,05", read(SHOP, rel))
+                self.assertNotIn("14,30", read(SHOP, rel))
+        self.assertIn('<span data-betrag="24.90">24,90</span> EUR', read(SHOP, TYPED_PAGE))
+        self.assertIn('<input type="hidden" name="Abholzeit" value="ab 14.30 Uhr im Laden">',
+                      read(SHOP, "pages/bestellen.htm"))
 
     def test_each_article_page_is_about_its_own_article(self):
         pages_seen = 0
@@ -369,7 +393,7 @@ def without_script(test, profile, root, rel):
 
 class WithoutScriptTest(ShopChecks, unittest.TestCase):
     """Prices, tax rates, weights and thresholds stand in the pages in German form: a visitor
-    without JavaScript reads them so too."""
+    without JavaScript reads them so too. What the merchant typed stays as typed."""
 
     def test_numbers_are_german_without_script(self):
         # (shop, page, texts it shows)
@@ -379,10 +403,18 @@ class WithoutScriptTest(ShopChecks, unittest.TestCase):
             # Dates and grouped numbers in a text keep their points.
             (SHOP, "groups/g_3/itemsna1.htm",
              ["44,50 EUR", "Lieferbar ab 01.03.2027, ab 1.250 Stück auf Anfrage."]),
-            (SHOP, "pages/main.htm", ["24,90 EUR inkl. 19,00 % MwSt."]),
+            # An article number and a time of day keep their points too.
+            (SHOP, "pages/main.htm", ["24,90 EUR inkl. 19,00 % MwSt.",
+                                      "Abholung im Laden ab 14.30 Uhr Art.-Nr. 4711.05 24,90 EUR"]),
+            (SHOP, TYPED_PAGE, ["Artikelnummer 4711.05", "Abholung im Laden ab 14.30 Uhr", "24,90 EUR",
+                                "Gewicht 0,30 kg"]),
+            (SHOP, "groups/g_5/itemspr1.htm",
+             ["Abholung im Laden ab 14.30 Uhr Art.-Nr. 4711.05 24,90 EUR"]),
             (SHOP, "pages/versand.htm", ["5,00 kg 6,90 EUR", "20,00 EUR 0,00 EUR",
-                                         "Nachnahme Zahlung bei Lieferung 6,00 EUR"]),
-            (SHOP, "pages/bestellen.htm", ["Nachnahme Zahlung bei Lieferung + 6,00 EUR"]),
+                                         "Nachnahme Zahlung bei Lieferung 6,00 EUR",
+                                         "Rechnung Versand am selben Tag bei Bestellung bis 14.30 Uhr 0,00 EUR"]),
+            (SHOP, "pages/bestellen.htm", ["Nachnahme Zahlung bei Lieferung + 6,00 EUR",
+                                           "Rechnung Versand am selben Tag bei Bestellung bis 14.30 Uhr"]),
             (NET_SHOP, "pages/versand.htm", ["Versandkostenpauschale von 5,50 EUR (zzgl. 19,00 % MwSt.)"]),
         ]
         for root in (SHOP, NET_SHOP):
@@ -394,6 +426,9 @@ class WithoutScriptTest(ShopChecks, unittest.TestCase):
             with self.subTest(shop=os.path.basename(root), page=rel):
                 for part in shown:
                     self.assertIn(part, text)
+                for typed in TYPED:
+                    self.assertNotIn(typed.replace(".", ","), text)
+                    text = text.replace(typed, " ")
                 self.assertEqual(re.findall(r"\d\.\d\d(?![\d.])", text), [])
 
 
@@ -415,7 +450,7 @@ class BrowserTest(ShopChecks, unittest.TestCase):
                     has_prices = "data-betrag=" in f.read()
                 if has_prices:
                     # The script has run: it writes prices in the German form.
-                    self.assertRegex(dom, r'data-betrag="[0-9,]+">\d+,\d\d<', rel)
+                    self.assertRegex(dom, r'data-betrag="[0-9.]+">\d+,\d\d<', rel)
 
     def test_basket_total_includes_shipping(self):
         state = add_to_basket(self, self.profile, SHOP, ARTICLE_PAGE, 2)
@@ -537,12 +572,12 @@ class NetPricesTest(ShopChecks, unittest.TestCase):
     the basket adds the tax, the flat charge stands for the cost tiers."""
 
     def test_tax_note_follows_net_prices(self):
-        self.assertIn('zzgl. <span data-prozent="19,00">19,00</span>&nbsp;% MwSt.',
+        self.assertIn('zzgl. <span data-prozent="19.00">19,00</span>&nbsp;% MwSt.',
                       read(NET_SHOP, ARTICLE_PAGE))
         shipping = read(NET_SHOP, "pages/versand.htm")
         self.assertIn("Alle Preise zuzüglich der gesetzlichen Mehrwertsteuer.", shipping)
-        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5,50">5,50</span> '
-                      'EUR</strong> (zzgl. <span data-prozent="19,00">19,00</span>&nbsp;% MwSt.)',
+        self.assertIn('Versandkostenpauschale von <strong><span data-betrag="5.50">5,50</span> '
+                      'EUR</strong> (zzgl. <span data-prozent="19.00">19,00</span>&nbsp;% MwSt.)',
                       shipping)
         self.assertNotIn('class="staffel"', shipping)
 
@@ -830,7 +865,7 @@ class HostileValuesTest(ShopChecks, unittest.TestCase):
             self.assertIn("No syntax errors detected", checked.stdout)
 
 
-class OrderScriptTest(unittest.TestCase):
+class OrderScriptTest(ShopChecks, unittest.TestCase):
     """The built order.php under php-cgi; sendmail writes into a file instead of mailing."""
 
     def setUp(self):
@@ -940,6 +975,46 @@ class OrderScriptTest(unittest.TestCase):
                 text = message.get_content()
                 for name, value in dict(self.ORDER, **change).items():
                     self.assertIn("%s: %s\n" % (name, value), text)
+
+    def test_order_from_the_basket_arrives_as_typed(self):
+        # The Gartenschere (4711.05) goes into the basket on its page; the order form, sent by
+        # its own script with the payment "Rechnung", reaches the mail with the article number
+        # and the hidden field (14.30 Uhr) as typed and the amounts German.
+        address = {k: self.ORDER[k] for k in ("Vorname", "Nachname", "EMail", "Strasse", "PLZ", "Ort")}
+        profile = tempfile.mkdtemp(prefix="zvchrome")
+        try:
+            self.assertEqual(add_to_basket(self, profile, SHOP, TYPED_PAGE, 1),
+                             "1|29,80 EUR|1 × in den Warenkorb gelegt")
+            dom, console = run_chromium(profile, "pages/warenkorb.htm")
+            self.assertNoScriptErrors(console, "pages/warenkorb.htm")
+            self.assertIn("<small>Art.-Nr. 4711.05</small>", dom)
+            fields = json.loads(run_with_script(self, profile, SHOP, "pages/bestellen.htm", """
+                var form = document.querySelector('form');
+                var anschrift = %s;
+                Object.keys(anschrift).forEach(function (n) { form.elements[n].value = anschrift[n]; });
+                var wahl = form.querySelector('input[value="Rechnung"]');
+                wahl.checked = true;
+                wahl.dispatchEvent(new Event('change'));
+                form.elements.AGB.checked = true;
+                var felder = {gesendet: window.check()};
+                new FormData(form).forEach(function (wert, name) { felder[name] = wert; });
+                return JSON.stringify(felder).replace(/\\u00a0/g, '\\\\u00a0');""" % json.dumps(address)))
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        self.assertTrue(fields.pop("gesendet"))
+        order = "1 x Gartenschere (Art.-Nr. 4711.05) zu je 24,90\xa0EUR = 24,90\xa0EUR"
+        self.assertEqual({k: fields[k] for k in ("Bestellung", "Abholzeit", "Zahlungsart",
+                                                 "Warenwert", "Versandkosten", "MwSt",
+                                                 "Gesamtsumme")},
+                         {"Bestellung": order, "Abholzeit": "ab 14.30 Uhr im Laden",
+                          "Zahlungsart": "Rechnung", "Warenwert": "24,90", "Versandkosten": "4,90",
+                          "MwSt": "19 %: 4,76", "Gesamtsumme": "29,80"})
+        status, page = self.post(fields)
+        self.assertEqual(status, 200, page)
+        text = self.sent_message().get_content()
+        for line in ("Bestellung: " + order, "Abholzeit: ab 14.30 Uhr im Laden",
+                     "Gesamtsumme: 29,80"):
+            self.assertIn(line + "\n", text)
 
     def test_only_complete_posted_orders_are_taken(self):
         status, _ = self.post({}, method="GET")
