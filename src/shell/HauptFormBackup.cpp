@@ -65,11 +65,13 @@ public:
         Dialog.setAutoReset(false);
         Backup.OnProgress = [this](const std::string& line, std::uint64_t done,
                                    std::uint64_t total) { Show(line, done, total); };
-        // A question or a message of the restore gets the normal cursor and no progress window.
+        // A question or a message of the restore gets the normal cursor and no progress window;
+        // the reset stops the window's own timer, which would show it over the message box.
         Backup.OnWorking = [this](bool working) {
             if (working) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             } else {
+                Dialog.reset();
                 Dialog.hide();
                 QApplication::restoreOverrideCursor();
             }
@@ -95,8 +97,8 @@ private:
             return;
         Since.restart();
         Dialog.setLabelText(text);
-        Dialog.setValue(total ? static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total)
-                              : 0);
+        Dialog.setValue(
+            total ? static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total) : 0);
         QCoreApplication::processEvents();
     }
 
