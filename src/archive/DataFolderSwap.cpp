@@ -1,5 +1,7 @@
 #include "archive/DataFolderSwap.h"
 
+#include "messages/SystemErrorText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -56,16 +58,21 @@ void RemoveQuietly(const fs::path& path) {
 void SyncPath(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw std::runtime_error("Cannot write " + path.string() + " to disk.");
+        errno = error;
+        throw EFolderSwapError(path.string() +
+                               " konnte nicht auf den Datenträger geschrieben werden:\r\n" +
+                               SystemErrorText(errno));
     }
     ::close(fd);
 }
 
 void RenameOrThrow(const fs::path& from, const fs::path& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw std::runtime_error("Cannot rename " + from.string() + " to " + to.string() + ".");
+        throw EFolderSwapError(from.string() + " konnte nicht in " + to.string() +
+                               " umbenannt werden:\r\n" + SystemErrorText(errno));
 }
 
 // Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
@@ -122,9 +129,24 @@ void MoveBackSubFolders(const fs::path& from, const fs::path& data) {
     if (!fs::is_directory(fs::symlink_status(from, ec)))
         return;
     for (const auto& entry : fs::directory_iterator(from, ec))
-        if (fs::is_directory(entry.symlink_status(ec)) &&
-            !Exists(data / entry.path().filename()))
+        if (fs::is_directory(entry.symlink_status(ec)) && !Exists(data / entry.path().filename()))
             std::rename(entry.path().c_str(), (data / entry.path().filename()).c_str());
+}
+
+// True when the folder is the root of a disk of its own (a mount point): it cannot be renamed.
+bool IsMountPoint(const fs::path& folder) {
+    struct stat self {
+    }, parent{};
+    return ::stat(folder.c_str(), &self) == 0 &&
+           ::stat(folder.parent_path().c_str(), &parent) == 0 && self.st_dev != parent.st_dev;
+}
+
+EFolderSwapError CannotReplace(const fs::path& folder, int error) {
+    return EFolderSwapError(
+        "Der Ordner " + folder.string() + " konnte nicht ersetzt werden:\r\n" +
+        (IsMountPoint(folder) ? std::string("Er ist ein eigener Datenträger (eingehängt) und kann "
+                                            "nicht als Ganzes ersetzt werden.")
+                              : SystemErrorText(error)));
 }
 
 // Puts the ready folder in the place of the data folder.
@@ -137,14 +159,15 @@ void Exchange(const TFolders& folders) {
                     RENAME_EXCHANGE) == 0)
         return;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        throw std::runtime_error("Cannot replace " + folders.Data.string() + ".");
+        throw CannotReplace(folders.Data, errno);
     // No exchange on this file system: two renames, which RecoverDataFolder completes when the
     // program is killed between them.
     RemoveQuietly(folders.Old);
     RenameOrThrow(folders.Data, folders.Old);
     if (std::rename(folders.Ready.c_str(), folders.Data.c_str()) != 0) {
+        const int error = errno;
         std::rename(folders.Old.c_str(), folders.Data.c_str());
-        throw std::runtime_error("Cannot replace " + folders.Data.string() + ".");
+        throw CannotReplace(folders.Data, error);
     }
 }
 
@@ -168,6 +191,13 @@ void SwapIn(const TFolders& folders) {
 }
 
 } // namespace
+
+std::string FileErrorText(const fs::filesystem_error& failed) {
+    std::string paths = failed.path1().string();
+    if (!failed.path2().empty())
+        paths += ", " + failed.path2().string();
+    return paths + ":\r\n" + SystemErrorText(failed.code().value());
+}
 
 std::string LowerAscii(std::string name) {
     for (char& c : name)
@@ -217,7 +247,11 @@ void RecoverFolder(const std::string& projectDir, const std::string& name) {
 }
 
 void SwapInPreparedFolder(const std::string& projectDir, const std::string& name) {
-    SwapIn(TFolders(projectDir, name));
+    try {
+        SwapIn(TFolders(projectDir, name));
+    } catch (const fs::filesystem_error& failed) {
+        throw EFolderSwapError(FileErrorText(failed));
+    }
 }
 
 std::string PreparedDataFolder(const std::string& projectDir) {
@@ -230,7 +264,11 @@ void RecoverDataFolder(const std::string& projectDir) {
 
 void SwapInPreparedDataFolder(const std::string& projectDir) {
     const TFolders folders(projectDir);
-    if (Exists(folders.Data))
-        CompletePreparedFolder(folders);
-    SwapIn(folders);
+    try {
+        if (Exists(folders.Data))
+            CompletePreparedFolder(folders);
+        SwapIn(folders);
+    } catch (const fs::filesystem_error& failed) {
+        throw EFolderSwapError(FileErrorText(failed));
+    }
 }

@@ -1,8 +1,9 @@
+#include "archive/Backup.h"
 #include "DataState.h"
 #include "ProgramFolder.h"
+#include "SmallDisk.h"
 #include "TestServices.h"
 #include "ZipTools.h"
-#include "archive/Backup.h"
 #include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 
@@ -144,8 +146,9 @@ TEST_F(TBackupTest, EntriesWithFoldersAreRefused) {
     };
     const std::string folders = "Ordner oder Namen mit Ordnerangaben";
     const std::vector<TCase> cases = {
-        {{"groups.db", "../boese.db"}, folders + "; eingelesen werden nur Dateien ohne Ordner: "
-                                                 "../boese.db"},
+        {{"groups.db", "../boese.db"},
+         folders + "; eingelesen werden nur Dateien ohne Ordner: "
+                   "../boese.db"},
         {{"/tmp/zv-boese-absolut.db"}, "/tmp/zv-boese-absolut.db"},
         {{"unter/boese.db"}, "unter/boese.db"},
         {{"..\\boese.db"}, "..\\boese.db"},
@@ -464,37 +467,14 @@ TEST_F(TBackupTest, JournalNamingAnotherFileIsRefused) {
     DataModul->OpenAll();
 }
 
-namespace {
-
-// A tmpfs of 64 KiB mounted on the folder for the life of the object; Mounted() is false where
-// the machine does not allow mounting.
-class TSmallDisk {
-public:
-    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
-        fs::create_directories(folder);
-        Mounted_ = RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(folder) +
-                              " 2>/dev/null")
-                       .ExitCode == 0;
-    }
-    ~TSmallDisk() {
-        if (Mounted_)
-            RunCommand("umount " + ShellQuote(Folder));
-    }
-    bool Mounted() const { return Mounted_; }
-
-private:
-    std::string Folder;
-    bool Mounted_ = false;
-};
-
-} // namespace
+namespace {} // namespace
 
 // A backup onto a full disk names the cause, not the files it read, and leaves nothing there.
 TEST_F(TBackupTest, BackupOntoAFullDiskSaysSo) {
     const std::string disk = Folder.Path() + "voll/";
-    TSmallDisk small(disk);
-    if (!small.Mounted())
-        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    TSmallDisk small(disk, "size=64k");
+    if (!small.Error.empty())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << small.Error;
     WriteFile(DataDir() + "bilder.dat", 512 << 10, 5);
     try {
         Backup.CreateBackup(disk + "sicherung.zip");
@@ -678,7 +658,8 @@ TEST_F(TBackupTest, OnlyTheTablesOfAnArchiveAreRestored) {
     Backup.RestoreBackup(Archive("gemischt.zip"));
     ASSERT_EQ(Answers->Shown.size(), 1u);
     EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
-    EXPECT_EQ(Answers->Shown[0].Text, "Nicht eingelesen, da keine Tabellen des Programms: junk.bin, "
+    EXPECT_EQ(Answers->Shown[0].Text,
+              "Nicht eingelesen, da keine Tabellen des Programms: junk.bin, "
               "Notiz 10:30.txt");
     DataModul->CloseAll();
     EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
@@ -825,5 +806,165 @@ TEST_F(TBackupTest, SubFoldersAndLinksOfTheDataFolderStay) {
     EXPECT_TRUE(fs::exists(DataDir() + "sub/eigen.txt"));
     EXPECT_TRUE(fs::is_symlink(DataDir() + "sub/up"));
     EXPECT_FALSE(fs::exists(ProjectDir + ".zv-data-restore"));
+    DataModul->OpenAll();
+}
+
+// The limit of 16 GiB counts only what the restore writes: an archive whose entry that is no
+// table claims 17 GiB restores its tables and names the entry; an archive whose table claims it is
+// refused, and the data folder stays as it was.
+TEST_F(TBackupTest, SizeLimitCountsOnlyTheTablesWritten) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    const unsigned long long huge = (17ull << 30);
+    MakeArchiveClaimingSize(Archive("gross-daneben.zip"), "filme.bin", huge, FilesIn(newState));
+    std::vector<std::string> withoutItems;
+    for (const std::string& file : FilesIn(newState))
+        if (fs::path(file).filename() != "items.db")
+            withoutItems.push_back(file);
+    MakeArchiveClaimingSize(Archive("gross-tabelle.zip"), "items.db", huge, withoutItems);
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+
+    Backup.RestoreBackup(Archive("gross-tabelle.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Text, Lang.MessageAt(0) +
+                                          "\r\nDie Tabellen im Backup sind zusammen größer als "
+                                          "16 GB.");
+    DataModul->CloseAll();
+    EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+    DataModul->OpenAll();
+
+    Answers->Shown.clear();
+    Backup.RestoreBackup(Archive("gross-daneben.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Text, "Nicht eingelesen, da keine Tabellen des Programms: "
+                                      "filme.bin");
+    DataModul->CloseAll();
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
+    EXPECT_FALSE(fs::exists(DataDir() + "filme.bin"));
+    DataModul->OpenAll();
+}
+
+// A backup that cannot be written says why in German, never in the system's English words: a
+// folder of its path that is a file, a folder that does not exist.
+TEST_F(TBackupTest, FailedBackupNamesTheCauseInGerman) {
+    WriteFile(Folder.Path() + "datei", 10);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Folder.Path() + "datei/sicherung.zip", "Ein Teil des Pfades ist kein Ordner."},
+        {Folder.Path() + "fehlt/sicherung.zip", "Die Datei oder der Ordner existiert nicht."},
+    };
+    for (const auto& [archive, cause] : cases) {
+        SCOPED_TRACE(archive);
+        try {
+            Backup.CreateBackup(archive);
+            ADD_FAILURE() << "the backup reported nothing";
+        } catch (const EBackupError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Das Backup konnte nicht geschrieben werden:\r\n" + archive + "\r\n" + cause);
+        }
+        EXPECT_TRUE(DataModul->options->Active());
+    }
+}
+
+// An archive saved in the data folder under the name of a table (in any letter case), of a
+// table's journal or of another file there that is no archive would take that file's place and
+// lose it: the backup is refused with the reason, the data folder stays as it was. An earlier
+// archive there is replaced as anywhere else.
+TEST_F(TBackupTest, BackupIsNotSavedOverAFileOfTheDataFolder) {
+    WriteFile(DataDir() + "notiz.txt", 300);
+    DataModul->CloseAll();
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+    for (const char* name : {"options.db", "OPTIONS.DB", "items.db-journal", "notiz.txt"}) {
+        SCOPED_TRACE(name);
+        try {
+            Backup.CreateBackup(DataDir() + name);
+            ADD_FAILURE() << "the backup took the name";
+        } catch (const EBackupError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Das Backup kann nicht unter dem Namen einer Tabelle oder einer anderen "
+                      "Datei des Datenordners gespeichert werden; diese Datei ginge dabei "
+                      "verloren:\r\n" +
+                          DataDir() + name);
+        }
+        EXPECT_TRUE(DataModul->options->Active());
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        DataModul->OpenAll();
+    }
+    Backup.CreateBackup(DataDir() + "sicherung.zip");
+    Backup.CreateBackup(DataDir() + "sicherung.zip");
+    EXPECT_TRUE(UnzipTestPasses(DataDir() + "sicherung.zip"));
+}
+
+namespace {
+
+// The files of `folder` on a tmpfs of their size and `spare` bytes more, mounted over it (the
+// files beneath stay as they were, and are back when the disk goes).
+std::unique_ptr<TSmallDisk> FolderOnSmallDisk(const std::string& folder, std::uintmax_t spare) {
+    const std::string beneath = fs::path(folder).parent_path().string() + ".darunter";
+    fs::copy(folder, beneath, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    std::uintmax_t used = 64 << 10;
+    for (const auto& entry : fs::recursive_directory_iterator(beneath))
+        used += ((entry.is_regular_file() ? entry.file_size() : 0) / 4096 + 1) * 4096;
+    auto disk =
+        std::make_unique<TSmallDisk>(folder, ("size=" + std::to_string(used + spare)).c_str());
+    if (disk->Error.empty())
+        fs::copy(beneath, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove_all(beneath);
+    return disk;
+}
+
+} // namespace
+
+// A restore that cannot write the new tables says why, without blaming the archive, and leaves
+// the data folder as it was: a project folder whose disk fills up, a data folder that is a disk
+// of its own (its tables cannot be exchanged as a whole across two disks).
+TEST_F(TBackupTest, RestoreThatCannotWriteSaysWhy) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    WriteDataState(newState, "neu", 4, 300000);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& file : FilesIn(newState))
+        files.emplace_back(file, fs::path(file).filename().string());
+    ZipOf(Archive("neu.zip"), files);
+    struct TCase {
+        const char* Name;
+        std::string Folder;
+        std::uintmax_t Spare;
+        std::vector<std::string> Reason;
+    };
+    const std::vector<TCase> cases = {
+        {"voller Datenträger",
+         ProjectDir,
+         256 << 10,
+         {"Die Datei items.db konnte nicht in den Projektordner geschrieben werden",
+          "Auf dem Datenträger ist nicht genug Platz."}},
+        {"Datenordner auf eigenem Datenträger",
+         DataDir(),
+         4 << 20,
+         {"Der Ordner " + DataDir().substr(0, DataDir().size() - 1) +
+          " konnte nicht ersetzt werden:\r\nEr ist ein eigener Datenträger"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto disk = FolderOnSmallDisk(c.Folder, c.Spare);
+        if (!disk->Error.empty())
+            GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << disk->Error;
+        const auto before = FolderSnapshot(ProjectDir);
+        DataModul->OpenAll();
+        Answers->Shown.clear();
+        Backup.RestoreBackup(Archive("neu.zip"));
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        const std::string& text = Answers->Shown[0].Text;
+        EXPECT_EQ(text.rfind(Lang.MessageAt(0) + "\r\n", 0), 0u) << text;
+        for (const std::string& part : c.Reason)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        EXPECT_EQ(text.find("beschädigt"), std::string::npos) << text;
+        EXPECT_TRUE(DataModul->options->Active());
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 6));
+    }
     DataModul->OpenAll();
 }
