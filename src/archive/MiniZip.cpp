@@ -358,6 +358,10 @@ int TMiniZip::CopyOutOfEntry(void* entry, std::FILE* file, const std::string& ta
             complete = true;
             return 0;
         }
+        // The library reads on past the size the directory declares: data beyond it are
+        // damaged (or hostile, many times larger than any limit checked on the directory).
+        if (sized && done + static_cast<std::uint64_t>(read) > info.size)
+            return DataError;
         done += static_cast<std::uint64_t>(read);
         if (!file) {
             if (MemoryStream)

@@ -92,9 +92,11 @@ void MakeArchivePaddedPast4GiB(const std::string& archive, const std::vector<std
 }
 
 void MakeArchiveClaimingSize(const std::string& archive, const std::string& name,
-                             unsigned long long size, const std::vector<std::string>& files) {
+                             unsigned long long size, const std::vector<std::string>& files,
+                             unsigned long long dataBytes) {
     RunCommand(WithFiles(Python() + " " + ShellQuote(ZipTool) + " claims " + ShellQuote(archive) +
-                             " " + ShellQuote(name) + " " + std::to_string(size),
+                             " " + ShellQuote(name) + " " + std::to_string(size) + " " +
+                             std::to_string(dataBytes),
                          files));
 }
 

@@ -9,9 +9,9 @@ many ARCHIVE COUNT    writes an archive of COUNT small entries
 padded ARCHIVE FILE...  writes an archive whose first entry "polster.bin" holds 4 GiB and 1 MiB
                 of zeros (stored; the archive file is sparse there), so that the entries of the
                 files after it begin past 4 GiB (zip64 offsets)
-claims ARCHIVE NAME SIZE FILE...  writes the files under their bare names and an entry NAME of
-                one byte whose directory claims SIZE bytes (a zip64 size), as a hostile archive
-                may; only the directory says so, the entry's data cannot be read as that size
+claims ARCHIVE NAME SIZE BYTES FILE...  writes the files under their bare names and an entry
+                NAME of BYTES zeros whose directory claims SIZE bytes (a zip64 size past 4 GiB),
+                as a hostile archive may: only the directory says so
 """
 import os
 import struct
@@ -84,11 +84,11 @@ def padded(path, *files):
     out.file.close()
 
 
-def claims(path, name, size, *files):
+def claims(path, name, size, data_bytes, *files):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
         for file in files:
             archive.write(file, os.path.basename(file))
-        archive.writestr(zipfile.ZipInfo(name), b"x")
+        archive.writestr(zipfile.ZipInfo(name), bytes(int(data_bytes)), zipfile.ZIP_DEFLATED)
         # The directory is written on closing, from these fields.
         archive.filelist[-1].file_size = int(size)
 
