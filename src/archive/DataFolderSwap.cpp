@@ -133,20 +133,23 @@ void MoveBackSubFolders(const fs::path& from, const fs::path& data) {
             std::rename(entry.path().c_str(), (data / entry.path().filename()).c_str());
 }
 
-// True when the folder is the root of a disk of its own (a mount point): it cannot be renamed.
-bool IsMountPoint(const fs::path& folder) {
-    struct stat self {
-    }, parent{};
+// True when the folder is mounted (a disk of its own, or a folder mounted there read-only, say):
+// it cannot be renamed. The rename of a mount point fails with EBUSY, and only that rename.
+bool IsMountPoint(const fs::path& folder, int renameError) {
+    if (renameError == EBUSY)
+        return true;
+    struct stat self = {}, parent = {};
     return ::stat(folder.c_str(), &self) == 0 &&
            ::stat(folder.parent_path().c_str(), &parent) == 0 && self.st_dev != parent.st_dev;
 }
 
 EFolderSwapError CannotReplace(const fs::path& folder, int error) {
-    return EFolderSwapError(
-        "Der Ordner " + folder.string() + " konnte nicht ersetzt werden:\r\n" +
-        (IsMountPoint(folder) ? std::string("Er ist ein eigener Datenträger (eingehängt) und kann "
-                                            "nicht als Ganzes ersetzt werden.")
-                              : SystemErrorText(error)));
+    const std::string cause = IsMountPoint(folder, error)
+                                  ? "Er ist ein eigener Datenträger (eingehängt) und kann nicht "
+                                    "als Ganzes ersetzt werden."
+                                  : SystemErrorText(error);
+    return EFolderSwapError("Der Ordner " + folder.string() + " konnte nicht ersetzt werden:\r\n" +
+                            cause);
 }
 
 // Puts the ready folder in the place of the data folder.

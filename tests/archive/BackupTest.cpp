@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -919,7 +921,7 @@ std::unique_ptr<TSmallDisk> FolderOnSmallDisk(const std::string& folder, std::ui
 
 // A restore that cannot write the new tables says why, without blaming the archive, and leaves
 // the data folder as it was: a project folder whose disk fills up, a data folder that is a disk
-// of its own (its tables cannot be exchanged as a whole across two disks).
+// of its own or a read-only folder mounted there (its tables cannot be exchanged as a whole).
 TEST_F(TBackupTest, RestoreThatCannotWriteSaysWhy) {
     DataModul->CloseAll();
     const std::string newState = NewStateBeside(Folder);
@@ -928,29 +930,42 @@ TEST_F(TBackupTest, RestoreThatCannotWriteSaysWhy) {
     for (const std::string& file : FilesIn(newState))
         files.emplace_back(file, fs::path(file).filename().string());
     ZipOf(Archive("neu.zip"), files);
-    struct TCase {
-        const char* Name;
-        std::string Folder;
-        std::uintmax_t Spare;
-        std::vector<std::string> Reason;
+    // Each mounts what the case needs for as long as `guard` lives; the error where it cannot.
+    using TMount = std::function<std::string(std::shared_ptr<void> & guard)>;
+    const auto smallDisk = [](const std::string& folder, std::uintmax_t spare) -> TMount {
+        return [=](std::shared_ptr<void>& guard) {
+            auto disk = FolderOnSmallDisk(folder, spare);
+            const std::string error = disk->Error;
+            guard = std::move(disk);
+            return error;
+        };
     };
-    const std::vector<TCase> cases = {
+    const std::string data = DataDir().substr(0, DataDir().size() - 1);
+    const TMount readOnly = [&](std::shared_ptr<void>& guard) {
+        const std::string folder = ShellQuote(data);
+        if (RunCommand("mount --bind " + folder + " " + folder + " 2>/dev/null").ExitCode != 0)
+            return std::string("mount --bind failed");
+        guard.reset(static_cast<void*>(nullptr),
+                    [folder](void*) { RunCommand("umount " + folder); });
+        return RunCommand("mount -o remount,ro,bind " + folder).ExitCode == 0
+                   ? std::string()
+                   : std::string("remount failed");
+    };
+    const std::string mounted =
+        "Der Ordner " + data + " konnte nicht ersetzt werden:\r\nEr ist ein eigener Datenträger";
+    const std::vector<std::tuple<const char*, TMount, std::vector<std::string>>> cases = {
         {"voller Datenträger",
-         ProjectDir,
-         256 << 10,
+         smallDisk(ProjectDir, 256 << 10),
          {"Die Datei items.db konnte nicht in den Projektordner geschrieben werden",
           "Auf dem Datenträger ist nicht genug Platz."}},
-        {"Datenordner auf eigenem Datenträger",
-         DataDir(),
-         4 << 20,
-         {"Der Ordner " + DataDir().substr(0, DataDir().size() - 1) +
-          " konnte nicht ersetzt werden:\r\nEr ist ein eigener Datenträger"}},
+        {"Datenordner auf eigenem Datenträger", smallDisk(DataDir(), 4 << 20), {mounted}},
+        {"schreibgeschützter Datenordner", readOnly, {mounted}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const auto disk = FolderOnSmallDisk(c.Folder, c.Spare);
-        if (!disk->Error.empty())
-            GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << disk->Error;
+    for (const auto& [name, mount, reason] : cases) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<void> guard;
+        if (const std::string error = mount(guard); !error.empty())
+            GTEST_SKIP() << "mounting is not allowed here: " << error;
         const auto before = FolderSnapshot(ProjectDir);
         DataModul->OpenAll();
         Answers->Shown.clear();
@@ -958,7 +973,7 @@ TEST_F(TBackupTest, RestoreThatCannotWriteSaysWhy) {
         ASSERT_EQ(Answers->Shown.size(), 1u);
         const std::string& text = Answers->Shown[0].Text;
         EXPECT_EQ(text.rfind(Lang.MessageAt(0) + "\r\n", 0), 0u) << text;
-        for (const std::string& part : c.Reason)
+        for (const std::string& part : reason)
             EXPECT_NE(text.find(part), std::string::npos) << text;
         EXPECT_EQ(text.find("beschädigt"), std::string::npos) << text;
         EXPECT_TRUE(DataModul->options->Active());
