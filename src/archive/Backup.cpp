@@ -242,6 +242,18 @@ std::string JoinNames(const std::vector<std::string>& names, const char* separat
     return joined;
 }
 
+// The most names a message lists; an archive or a data folder may hold thousands, and a box
+// that names them all grows past the screen.
+constexpr std::size_t NamesShown = 10;
+
+// The first names joined, and how many more there are.
+std::string NameList(const std::vector<std::string>& names) {
+    if (names.size() <= NamesShown)
+        return JoinNames(names);
+    return JoinNames({names.begin(), names.begin() + NamesShown}) + " und " +
+           std::to_string(names.size() - NamesShown) + " weitere";
+}
+
 // The name an entry is restored under: its part after the last ":" (a drive or a stream is no
 // folder of ours). Empty when the name holds a folder ("/" or "\"), names none, or climbs out.
 std::string RestoredName(const std::string& entry) {
@@ -287,7 +299,7 @@ std::string TBackupReport::Text() const {
         line("Beschädigte Tabelle (SQLite meldet Fehler, sie ist gesichert, wie sie ist): " +
              JoinNames(Damaged));
     if (!LeftOut.empty())
-        line("Nicht im Backup: " + JoinNames(LeftOut));
+        line("Nicht im Backup: " + NameList(LeftOut));
     return text;
 }
 
@@ -501,7 +513,7 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
     if (!withFolders.empty())
         throw EBackupError("Das Backup enthält Ordner oder Namen mit Ordnerangaben; eingelesen "
                            "werden nur Dateien ohne Ordner: " +
-                           JoinNames(withFolders));
+                           NameList(withFolders));
     CheckBackupEntries(entries);
     // A later entry of the same name replaces an earlier one; only tables and their journals go
     // into the data folder, and only their bytes count against the limit.
@@ -519,8 +531,7 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
         }
     }
     if (!others.empty())
-        leftOut.push_back("Nicht eingelesen, da keine Tabellen des Programms: " +
-                          JoinNames(others));
+        leftOut.push_back("Nicht eingelesen, da keine Tabellen des Programms: " + NameList(others));
     if (!anyTable)
         throw EBackupError("Das Backup enthält keine Tabelle des Programms.");
     std::vector<TZipEntryInfo> toWrite;

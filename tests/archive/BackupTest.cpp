@@ -983,3 +983,47 @@ TEST_F(TBackupTest, RestoreThatCannotWriteSaysWhy) {
     }
     DataModul->OpenAll();
 }
+
+// A message names at most ten of the entries it is about and counts the others, so that its box
+// fits on the screen: 3000 pictures beside the tables are named in one short line, and so are
+// 3000 entries with folders in a refused archive.
+TEST_F(TBackupTest, LongListsOfEntriesAreCut) {
+    WriteFile(Folder.Path() + "bild.jpg", 10);
+    const auto archiveWith = [&](const std::string& archive, const std::string& folder) {
+        TMiniZip zip;
+        zip.SetZipFileName(archive);
+        for (const std::string& file : FilesIn(DataDir()))
+            EXPECT_EQ(zip.AddFile(file, fs::path(file).filename().string()), 0);
+        for (int i = 0; i < 3000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "bild_%04d.jpg", i);
+            EXPECT_EQ(zip.AddFile(Folder.Path() + "bild.jpg", folder + name), 0);
+        }
+        zip.SetZipFileName("");
+        return archive;
+    };
+    const std::string first = "bild_0000.jpg, bild_0001.jpg, bild_0002.jpg, bild_0003.jpg, "
+                              "bild_0004.jpg, bild_0005.jpg, bild_0006.jpg, bild_0007.jpg, "
+                              "bild_0008.jpg, bild_0009.jpg und 2990 weitere";
+    const std::string inFolder = "bilder/bild_0000.jpg, bilder/bild_0001.jpg, "
+                                 "bilder/bild_0002.jpg, bilder/bild_0003.jpg, "
+                                 "bilder/bild_0004.jpg, bilder/bild_0005.jpg, "
+                                 "bilder/bild_0006.jpg, bilder/bild_0007.jpg, "
+                                 "bilder/bild_0008.jpg, bilder/bild_0009.jpg und 2990 weitere";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {archiveWith(Archive("bilder.zip"), ""),
+         "Nicht eingelesen, da keine Tabellen des Programms: " + first},
+        {archiveWith(Archive("ordner.zip"), "bilder/"),
+         Lang.MessageAt(0) +
+             "\r\nDas Backup enthält Ordner oder Namen mit Ordnerangaben; "
+             "eingelesen werden nur Dateien ohne Ordner: " +
+             inFolder},
+    };
+    for (const auto& [archive, text] : cases) {
+        SCOPED_TRACE(archive);
+        Answers->Shown.clear();
+        Backup.RestoreBackup(archive);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Text, text);
+    }
+}
