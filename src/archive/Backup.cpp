@@ -559,6 +559,10 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
                          Progress("Lese ein: " + fs::path(name).filename().string(), done, total);
                      });
     for (const auto& [name, entry] : wanted) {
+        if (entry.Encrypted)
+            throw EBackupError("Die Datei " + name +
+                               " im Backup ist verschlüsselt; ein Backup "
+                               "mit Kennwort liest das Programm nicht ein.");
         std::error_code ec;
         const int extracted = backupzip.ExtractEntry(entry.Index, prepared);
         if (const int error = backupzip.ExtractErrno())

@@ -283,6 +283,7 @@ TEST_F(TBackupTest, HostileArchivesLeaveTheDataFolderUnchanged) {
     RunIn(work, "zip -q ../nullen.zip options.db");
     WriteFile(work + "items.db", 5000, 3);
     MakeArchiveWithManyEntries(Archive("viele.zip"), 10001);
+    RunIn(other, "zip -q -P geheim ../geheim.zip *.db");
     struct TCase {
         const char* Name;
         std::string Archive;
@@ -298,6 +299,7 @@ TEST_F(TBackupTest, HostileArchivesLeaveTheDataFolderUnchanged) {
                {{other + "options.db", "options.db"}, {DataDir() + "options.db", "OPTIONS.DB"}}),
          "Groß- und Kleinschreibung"},
         {"zu viele Einträge", Archive("viele.zip"), "mehr als 10000 Dateien"},
+        {"mit Kennwort", Archive("geheim.zip"), "im Backup ist verschlüsselt"},
     };
     const auto before = FolderSnapshot(ProjectDir);
     DataModul->OpenAll();
