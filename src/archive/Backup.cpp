@@ -295,8 +295,12 @@ std::string TBackupReport::Text() const {
         line("Das Backup dieses Tages wurde nicht ersetzt, weil eine Tabelle beschädigt ist; es "
              "bleibt, wie es war: " +
              KeptArchive);
+    // With the day's archive kept, the damaged table is in no archive.
     if (!Damaged.empty())
-        line("Beschädigte Tabelle (SQLite meldet Fehler, sie ist gesichert, wie sie ist): " +
+        line(std::string(KeptArchive.empty()
+                             ? "Beschädigte Tabelle (SQLite meldet Fehler, sie ist gesichert, wie "
+                               "sie ist): "
+                             : "Beschädigte Tabelle (SQLite meldet Fehler): ") +
              JoinNames(Damaged));
     if (!LeftOut.empty())
         line("Nicht im Backup: " + NameList(LeftOut));

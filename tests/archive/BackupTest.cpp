@@ -691,6 +691,7 @@ TEST_F(TBackupTest, DamagedTable) {
     const TBackupReport menu = Backup.CreateBackup(Archive("beschaedigt.zip"));
     EXPECT_EQ(menu.Damaged, std::vector<std::string>{"items.db"});
     EXPECT_NE(menu.Text().find("items.db"), std::string::npos);
+    EXPECT_NE(menu.Text().find("sie ist gesichert"), std::string::npos) << menu.Text();
     EXPECT_TRUE(UnzipTestPasses(Archive("beschaedigt.zip")));
 
     Answers->Answers = {true};
@@ -698,6 +699,7 @@ TEST_F(TBackupTest, DamagedTable) {
     EXPECT_EQ(Answers->Shown.back().Text, Lang.MessageAt(17));
     EXPECT_EQ(kept.KeptArchive, daily);
     EXPECT_NE(kept.Text().find("nicht ersetzt"), std::string::npos) << kept.Text();
+    EXPECT_EQ(kept.Text().find("gesichert"), std::string::npos) << "nothing was saved";
     EXPECT_EQ(ReadFile(daily), sound);
 
     DataModul->CloseAll();
