@@ -164,13 +164,29 @@ void THauptForm::JfMenuItem29Click() {
     ShowBackupFlag();
 }
 
-// The tick mirrors `options.Backup`, which is stored at once.
+// The tick mirrors `options.Backup`, which is stored at once. When it cannot be stored (a
+// read-only data folder, say), the error is shown and the tick and the table stay as they were,
+// so that no pending change is left for the close to fail on.
 void THauptForm::JfMenuItem30Click() {
     QAction* tick = MenuItem("JfMenuItem30");
-    tick->setChecked(!tick->isChecked());
-    DataModul->options->Edit();
-    DataModul->optionsBackup->SetAsBoolean(tick->isChecked());
-    DataModul->options->Post();
+    const bool before = tick->isChecked();
+    tick->setChecked(!before);
+    TTable& options = *DataModul->options;
+    const bool browsing = options.Active() && options.State() == TDataSetState::dsBrowse;
+    try {
+        options.Edit();
+        DataModul->optionsBackup->SetAsBoolean(!before);
+        options.Post();
+    } catch (...) {
+        tick->setChecked(before);
+        RunShowingErrors([&] {
+            if (browsing && options.State() != TDataSetState::dsBrowse)
+                options.Cancel();
+            else if (options.Active() && options.State() != TDataSetState::dsBrowse)
+                DataModul->optionsBackup->SetAsBoolean(before);
+        });
+        throw;
+    }
 }
 
 void THauptForm::JfMenuItem31Click() {
