@@ -174,8 +174,10 @@ void Exchange(const TFolders& folders) {
     }
 }
 
-// Swaps the prepared folder, complete and on disk, in for the folder.
-void SwapIn(const TFolders& folders) {
+// Swaps the prepared folder, complete and on disk, in for the folder. With `moveBack`, the
+// sub-folders that were moved into the prepared folder go back into the folder when the swap
+// fails, before the prepared folder is removed.
+void SwapIn(const TFolders& folders, bool moveBack) {
     SyncPreparedFolder(folders);
     RemoveQuietly(folders.Ready);
     RenameOrThrow(folders.Prepared, folders.Ready);
@@ -183,8 +185,11 @@ void SwapIn(const TFolders& folders) {
         SyncPath(folders.Project);
         Exchange(folders);
     } catch (...) {
-        if (Exists(folders.Data))
+        if (Exists(folders.Data)) {
+            if (moveBack)
+                MoveBackSubFolders(folders.Ready, folders.Data);
             RemoveQuietly(folders.Ready);
+        }
         throw;
     }
     SyncPath(folders.Project);
@@ -251,7 +256,7 @@ void RecoverFolder(const std::string& projectDir, const std::string& name) {
 
 void SwapInPreparedFolder(const std::string& projectDir, const std::string& name) {
     try {
-        SwapIn(TFolders(projectDir, name));
+        SwapIn(TFolders(projectDir, name), false);
     } catch (const fs::filesystem_error& failed) {
         throw EFolderSwapError(FileErrorText(failed));
     }
@@ -267,11 +272,21 @@ void RecoverDataFolder(const std::string& projectDir) {
 
 void SwapInPreparedDataFolder(const std::string& projectDir) {
     const TFolders folders(projectDir);
+    // The sub-folders moved over go back when the swap fails: the caller removes the prepared
+    // folder, and they are nowhere else.
+    const auto moveBack = [&folders] {
+        if (Exists(folders.Data))
+            MoveBackSubFolders(folders.Prepared, folders.Data);
+    };
     try {
         if (Exists(folders.Data))
             CompletePreparedFolder(folders);
-        SwapIn(folders);
+        SwapIn(folders, true);
     } catch (const fs::filesystem_error& failed) {
+        moveBack();
         throw EFolderSwapError(FileErrorText(failed));
+    } catch (...) {
+        moveBack();
+        throw;
     }
 }

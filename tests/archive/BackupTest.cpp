@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -1030,4 +1031,45 @@ TEST_F(TBackupTest, LongListsOfEntriesAreCut) {
         ASSERT_EQ(Answers->Shown.size(), 1u);
         EXPECT_EQ(Answers->Shown[0].Text, text);
     }
+}
+
+// A restore whose swap fails after the data folder's sub-folders were moved over to the new
+// tables (the disk runs out of room for a link the data folder holds) leaves the sub-folders
+// where they were, with their files, and the data folder as it was.
+TEST_F(TBackupTest, SubFoldersStayWhenTheSwapFails) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& file : FilesIn(newState))
+        files.emplace_back(file, fs::path(file).filename().string());
+    ZipOf(Archive("neu.zip"), files);
+    const auto disk = FolderOnSmallDisk(ProjectDir, 8 << 20);
+    if (!disk->Error.empty())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << disk->Error;
+    // The folder lists its newest entries first: the sub-folder is moved before the link is
+    // copied.
+    fs::create_symlink("options.db", DataDir() + "verweis");
+    fs::create_directory(DataDir() + "bilder");
+    WriteFile(DataDir() + "bilder/foto.jpg", 5000, 3);
+    // Room for the prepared folder and its tables, not for one more file.
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(ProjectDir.c_str(), &room), 0);
+    const auto inodes = room.f_files - room.f_ffree + 1 + files.size();
+    ASSERT_EQ(RunCommand("mount -o remount,nr_inodes=" + std::to_string(inodes) + " " +
+                         ShellQuote(ProjectDir))
+                  .ExitCode,
+              0);
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+
+    Backup.RestoreBackup(Archive("neu.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    const std::string& text = Answers->Shown[0].Text;
+    EXPECT_EQ(text.rfind(Lang.MessageAt(0) + "\r\n" + DataDir() + "verweis", 0), 0u) << text;
+    EXPECT_NE(text.find("nicht genug Platz"), std::string::npos) << text;
+    DataModul->CloseAll();
+    EXPECT_TRUE(FolderSnapshot(ProjectDir) == before) << "the project folder changed";
+    EXPECT_EQ(ReadFile(DataDir() + "bilder/foto.jpg").size(), 5000u);
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 6));
+    DataModul->OpenAll();
 }
