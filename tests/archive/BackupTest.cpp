@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -51,6 +52,19 @@ protected:
             if (entry.is_regular_file())
                 names.insert(entry.path().filename().string());
         return names;
+    }
+
+    // Restores `archive` and expects it refused: one box, message 0 with `reason`, and the
+    // project folder as `before`.
+    void ExpectRefused(const std::string& archive, const std::string& reason,
+                       const std::map<std::string, std::string>& before) {
+        Answers->Shown.clear();
+        Backup.RestoreBackup(archive);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Text, Lang.MessageAt(0) + "\r\n" + reason);
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        DataModul->OpenAll();
     }
 
     TProgramFolder Folder;
@@ -513,6 +527,14 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return files;
 }
 
+// The files of the folder, each with its bare name as the entry name, for ZipOf.
+std::vector<std::pair<std::string, std::string>> UnderBareNames(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& file : FilesIn(folder))
+        files.emplace_back(file, fs::path(file).filename().string());
+    return files;
+}
+
 // Overwrites the head of the table file's last page with bytes that are no page of SQLite.
 void DamageLastPage(const std::string& file) {
     std::fstream table(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -640,9 +662,7 @@ TEST_F(TBackupTest, OnlyTheTablesOfAnArchiveAreRestored) {
     const std::string newState = NewStateBeside(Folder);
     WriteFile(Folder.Path() + "junk.bin", 3 << 20, 12);
     WriteFile(Folder.Path() + "notiz.txt", 100, 13);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& file : FilesIn(newState))
-        files.emplace_back(file, fs::path(file).filename().string());
+    auto files = UnderBareNames(newState);
     files.emplace_back(Folder.Path() + "junk.bin", "junk.bin");
     files.emplace_back(Folder.Path() + "notiz.txt", "Notiz 10:30.txt");
     files.emplace_back(newState + "items.db", "D:items.db");
@@ -651,13 +671,7 @@ TEST_F(TBackupTest, OnlyTheTablesOfAnArchiveAreRestored) {
     const auto before = FolderSnapshot(ProjectDir);
     DataModul->OpenAll();
 
-    Backup.RestoreBackup(Archive("muell.zip"));
-    ASSERT_EQ(Answers->Shown.size(), 1u);
-    EXPECT_EQ(Answers->Shown[0].Text,
-              Lang.MessageAt(0) + "\r\nDas Backup enthält keine Tabelle des Programms.");
-    DataModul->CloseAll();
-    EXPECT_EQ(FolderSnapshot(ProjectDir), before);
-    DataModul->OpenAll();
+    ExpectRefused(Archive("muell.zip"), "Das Backup enthält keine Tabelle des Programms.", before);
 
     Answers->Shown.clear();
     Backup.RestoreBackup(Archive("gemischt.zip"));
@@ -779,9 +793,7 @@ TEST_F(TBackupTest, TablesWithForeignSchemaObjectsAreNotRestored) {
 TEST_F(TBackupTest, SubFoldersAndLinksOfTheDataFolderStay) {
     DataModul->CloseAll();
     const std::string newState = NewStateBeside(Folder);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& file : FilesIn(newState))
-        files.emplace_back(file, fs::path(file).filename().string());
+    auto files = UnderBareNames(newState);
     ZipOf(Archive("neu.zip"), files);
     const std::string elsewhere = Folder.Path() + "woanders/";
     fs::create_directories(elsewhere);
@@ -832,14 +844,8 @@ TEST_F(TBackupTest, SizeLimitCountsOnlyTheTablesWritten) {
     const auto before = FolderSnapshot(ProjectDir);
     DataModul->OpenAll();
 
-    Backup.RestoreBackup(Archive("gross-tabelle.zip"));
-    ASSERT_EQ(Answers->Shown.size(), 1u);
-    EXPECT_EQ(Answers->Shown[0].Text, Lang.MessageAt(0) +
-                                          "\r\nDie Tabellen im Backup sind zusammen größer als "
-                                          "16 GB.");
-    DataModul->CloseAll();
-    EXPECT_EQ(FolderSnapshot(ProjectDir), before);
-    DataModul->OpenAll();
+    ExpectRefused(Archive("gross-tabelle.zip"),
+                  "Die Tabellen im Backup sind zusammen größer als 16 GB.", before);
 
     Answers->Shown.clear();
     Backup.RestoreBackup(Archive("gross-daneben.zip"));
@@ -931,9 +937,7 @@ TEST_F(TBackupTest, RestoreThatCannotWriteSaysWhy) {
     DataModul->CloseAll();
     const std::string newState = NewStateBeside(Folder);
     WriteDataState(newState, "neu", 4, 300000);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& file : FilesIn(newState))
-        files.emplace_back(file, fs::path(file).filename().string());
+    auto files = UnderBareNames(newState);
     ZipOf(Archive("neu.zip"), files);
     // Each mounts what the case needs for as long as `guard` lives; the error where it cannot.
     using TMount = std::function<std::string(std::shared_ptr<void> & guard)>;
@@ -1039,9 +1043,7 @@ TEST_F(TBackupTest, LongListsOfEntriesAreCut) {
 TEST_F(TBackupTest, SubFoldersStayWhenTheSwapFails) {
     DataModul->CloseAll();
     const std::string newState = NewStateBeside(Folder);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& file : FilesIn(newState))
-        files.emplace_back(file, fs::path(file).filename().string());
+    auto files = UnderBareNames(newState);
     ZipOf(Archive("neu.zip"), files);
     const auto disk = FolderOnSmallDisk(ProjectDir, 8 << 20);
     if (!disk->Error.empty())
