@@ -6,17 +6,17 @@
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "messages/MessageTable.h"
+#include "messages/SystemErrorText.h"
 #include "platform/PlatformServices.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <sys/stat.h>
@@ -30,15 +30,8 @@ namespace {
 // What the temporary archive's name adds to the archive's name; the six letters are random.
 constexpr const char* PartialSuffix = ".zv-partial-";
 
-// The cause of a failed write in the user's words.
-std::string WriteFailure(int error) {
-    if (error == ENOSPC || error == EDQUOT)
-        return "Auf dem Datenträger ist nicht genug Platz.";
-    return error ? std::string(std::strerror(error)) : std::string();
-}
-
 std::string CannotWrite(const std::string& archive, int error) {
-    const std::string cause = WriteFailure(error);
+    const std::string cause = SystemErrorText(error);
     return "Das Backup konnte nicht geschrieben werden:\r\n" + archive +
            (cause.empty() ? std::string() : "\r\n" + cause);
 }
@@ -111,7 +104,8 @@ std::string NewPartialName(const std::string& archive) {
 
 void SyncFolderOf(const std::string& file) {
     const fs::path folder = fs::path(file).parent_path();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -128,8 +122,8 @@ public:
     TTempArchive(const std::string& archive, bool unnamed) : Target(archive) {
         if (unnamed) {
             const fs::path folder = fs::path(archive).parent_path();
-            Fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
-                        0600);
+            Fd =
+                ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
             if (Fd >= 0) {
                 // The archive library opens the file by a name: its entry under /proc.
                 Path = "/proc/self/fd/" + std::to_string(Fd);
@@ -167,7 +161,8 @@ public:
         if (Named.empty()) {
             // The unnamed file gets the archive's name; an existing archive is replaced through a
             // second name, in one step.
-            if (::linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Target.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
                 Committed = true;
                 SyncFolderOf(Target);
                 return;
@@ -218,6 +213,23 @@ private:
     bool Committed = false;
 };
 
+// True when the archive `fileName` would take the place of a file of the data folder: a table
+// or its journal (in any letter case, as the tables find their files), or any other file there
+// that is no zip archive. Such a file would be lost, as the archive never holds itself.
+bool ReplacesDataFile(const std::string& dataDir, const std::string& fileName) {
+    const fs::path target(fileName);
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    if (!fs::equivalent(folder, dataDir, ec) || ec)
+        return false;
+    const std::string name = target.filename().string();
+    if (IsTableFile(name) || IsTableJournal(name))
+        return true;
+    std::vector<TZipEntryInfo> entries;
+    return fs::symlink_status(target, ec).type() != fs::file_type::not_found &&
+           !ReadZipDirectory(fileName, entries);
+}
+
 bool SameFile(const fs::path& a, const std::string& b) {
     std::error_code ec;
     return fs::equivalent(a, fs::path(b), ec) && !ec;
@@ -228,6 +240,18 @@ std::string JoinNames(const std::vector<std::string>& names, const char* separat
     for (const std::string& name : names)
         joined += (joined.empty() ? "" : separator) + name;
     return joined;
+}
+
+// The most names a message lists; an archive or a data folder may hold thousands, and a box
+// that names them all grows past the screen.
+constexpr std::size_t NamesShown = 10;
+
+// The first names joined, and how many more there are.
+std::string NameList(const std::vector<std::string>& names) {
+    if (names.size() <= NamesShown)
+        return JoinNames(names);
+    return JoinNames({names.begin(), names.begin() + NamesShown}) + " und " +
+           std::to_string(names.size() - NamesShown) + " weitere";
 }
 
 // The name an entry is restored under: its part after the last ":" (a drive or a stream is no
@@ -243,8 +267,7 @@ std::string RestoredName(const std::string& entry) {
 // Calls `progress` as well as the handler the component already had, for as long as it lives.
 class TProgressTap {
 public:
-    TProgressTap(TMiniZip& zip, TMiniZip::TPrgsEvent progress)
-        : Zip(zip), Saved(zip.OnProgress) {
+    TProgressTap(TMiniZip& zip, TMiniZip::TPrgsEvent progress) : Zip(zip), Saved(zip.OnProgress) {
         Zip.OnProgress = [saved = Saved, progress](TMiniZip& sender, PrgsType type,
                                                    const std::string& name, std::int64_t size) {
             if (saved)
@@ -270,12 +293,17 @@ std::string TBackupReport::Text() const {
     };
     if (!KeptArchive.empty())
         line("Das Backup dieses Tages wurde nicht ersetzt, weil eine Tabelle beschädigt ist; es "
-             "bleibt, wie es war: " + KeptArchive);
+             "bleibt, wie es war: " +
+             KeptArchive);
+    // With the day's archive kept, the damaged table is in no archive.
     if (!Damaged.empty())
-        line("Beschädigte Tabelle (SQLite meldet Fehler, sie ist gesichert, wie sie ist): " +
+        line(std::string(KeptArchive.empty()
+                             ? "Beschädigte Tabelle (SQLite meldet Fehler, sie ist gesichert, wie "
+                               "sie ist): "
+                             : "Beschädigte Tabelle (SQLite meldet Fehler): ") +
              JoinNames(Damaged));
     if (!LeftOut.empty())
-        line("Nicht im Backup: " + JoinNames(LeftOut));
+        line("Nicht im Backup: " + NameList(LeftOut));
     return text;
 }
 
@@ -327,6 +355,11 @@ TBackupReport TBackup::CreateBackup(const std::string& fileName, bool keepSoundA
 TBackupReport TBackup::WriteArchive(const std::string& fileName, bool keepSoundArchive) {
     RecoverDataFolder(ProjectDir);
     const std::string dataDir = ProjectDir + "data/";
+    if (ReplacesDataFile(dataDir, fileName))
+        throw EBackupError("Das Backup kann nicht unter dem Namen einer Tabelle oder einer anderen "
+                           "Datei des Datenordners gespeichert werden; diese Datei ginge dabei "
+                           "verloren:\r\n" +
+                           fileName);
     SettleTableJournals(dataDir);
     TBackupReport report;
     report.Damaged = DamagedTables(dataDir);
@@ -379,16 +412,16 @@ TBackupReport TBackup::WriteArchive(const std::string& fileName, bool keepSoundA
     std::vector<std::string> added;
     std::uint64_t done = 0;
     std::string current;
-    TProgressTap tap(backupzip, [&](TMiniZip&, PrgsType type, const std::string& name,
-                                    std::int64_t size) {
-        if (type == 2)
-            current = fs::path(name).filename().string();
-        else if (size > 0)
-            done += static_cast<std::uint64_t>(size);
-        if (type == 1)
-            current = fs::path(name).filename().string();
-        Progress((type == 1 ? "Prüfe: " : "Sichere: ") + current, done, total);
-    });
+    TProgressTap tap(backupzip,
+                     [&](TMiniZip&, PrgsType type, const std::string& name, std::int64_t size) {
+                         if (type == 2)
+                             current = fs::path(name).filename().string();
+                         else if (size > 0)
+                             done += static_cast<std::uint64_t>(size);
+                         if (type == 1)
+                             current = fs::path(name).filename().string();
+                         Progress((type == 1 ? "Prüfe: " : "Sichere: ") + current, done, total);
+                     });
     backupzip.SetZipFileName(archive.Path);
     for (const fs::path& file : toAdd) {
         const std::string name = file.filename().string();
@@ -420,8 +453,9 @@ TBackupReport TBackup::WriteArchive(const std::string& fileName, bool keepSoundA
     backupzip.SetUnzipFileName("");
     if (!readBack)
         throw EBackupError("Das Backup wurde nicht geschrieben: es lässt sich nicht fehlerfrei "
-                           "zurücklesen" + (failed.empty() ? std::string() : " (" + failed + ")") +
-                           ".\r\n" + fileName);
+                           "zurücklesen" +
+                           (failed.empty() ? std::string() : " (" + failed + ")") + ".\r\n" +
+                           fileName);
     archive.Commit();
     return report;
 }
@@ -438,6 +472,10 @@ void TBackup::RestoreBackup(const std::string& fileName) {
         restored = RestoreDataFolder(fileName, leftOut);
     } catch (const EBackupError& refused) {
         reason = refused.what();
+    } catch (const EFolderSwapError& failed) {
+        reason = failed.what();
+    } catch (const fs::filesystem_error& failed) {
+        reason = FileErrorText(failed);
     } catch (...) {
         restored = TRestored::No;
     }
@@ -479,10 +517,10 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
     if (!withFolders.empty())
         throw EBackupError("Das Backup enthält Ordner oder Namen mit Ordnerangaben; eingelesen "
                            "werden nur Dateien ohne Ordner: " +
-                           JoinNames(withFolders));
+                           NameList(withFolders));
     CheckBackupEntries(entries);
     // A later entry of the same name replaces an earlier one; only tables and their journals go
-    // into the data folder.
+    // into the data folder, and only their bytes count against the limit.
     std::map<std::string, TZipEntryInfo> wanted;
     std::vector<std::string> others;
     bool anyTable = false;
@@ -497,10 +535,13 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
         }
     }
     if (!others.empty())
-        leftOut.push_back("Nicht eingelesen, da keine Tabellen des Programms: " +
-                          JoinNames(others));
+        leftOut.push_back("Nicht eingelesen, da keine Tabellen des Programms: " + NameList(others));
     if (!anyTable)
         throw EBackupError("Das Backup enthält keine Tabelle des Programms.");
+    std::vector<TZipEntryInfo> toWrite;
+    for (const auto& [name, entry] : wanted)
+        toWrite.push_back(entry);
+    CheckBackupBytes(toWrite);
     const std::string prepared = PreparedDataFolder(ProjectDir);
     struct TRemovePrepared {
         std::string Folder;
@@ -516,15 +557,24 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
     for (const auto& [name, entry] : wanted)
         total += entry.Size;
     std::uint64_t done = 0;
-    TProgressTap tap(backupzip, [&](TMiniZip&, PrgsType, const std::string& name,
-                                    std::int64_t size) {
-        done += size > 0 ? static_cast<std::uint64_t>(size) : 0;
-        Progress("Lese ein: " + fs::path(name).filename().string(), done, total);
-    });
+    TProgressTap tap(backupzip,
+                     [&](TMiniZip&, PrgsType, const std::string& name, std::int64_t size) {
+                         done += size > 0 ? static_cast<std::uint64_t>(size) : 0;
+                         Progress("Lese ein: " + fs::path(name).filename().string(), done, total);
+                     });
     for (const auto& [name, entry] : wanted) {
+        if (entry.Encrypted)
+            throw EBackupError("Die Datei " + name +
+                               " im Backup ist verschlüsselt; ein Backup "
+                               "mit Kennwort liest das Programm nicht ein.");
         std::error_code ec;
-        if (backupzip.ExtractEntry(entry.Index, prepared) != 0 ||
-            fs::file_size(prepared + name, ec) != entry.Size || ec)
+        const int extracted = backupzip.ExtractEntry(entry.Index, prepared);
+        if (const int error = backupzip.ExtractErrno())
+            throw EBackupError("Die Datei " + name +
+                               " konnte nicht in den Projektordner "
+                               "geschrieben werden:\r\n" +
+                               prepared + "\r\n" + SystemErrorText(error));
+        if (extracted != 0 || fs::file_size(prepared + name, ec) != entry.Size || ec)
             throw EBackupError("Die Datei " + name + " im Backup ist beschädigt.");
         // Files new to the data folder are readable by their owner only, as the tables are.
         fs::permissions(prepared + name, fs::perms::owner_read | fs::perms::owner_write,
@@ -543,11 +593,11 @@ TBackup::TRestored TBackup::RestoreDataFolder(const std::string& fileName,
             names.push_back(file);
         }
         if (!Ask(TBoxKind::Confirmation,
-                JoinNames(lines, "\r\n") +
-                    "\r\nSollen die übrigen Tabellen des Backups eingelesen werden? Diese "
-                    "Tabellen bleiben dabei, wie sie sind: " +
-                    JoinNames(names),
-                TDefaultButton::No))
+                 JoinNames(lines, "\r\n") +
+                     "\r\nSollen die übrigen Tabellen des Backups eingelesen werden? Diese "
+                     "Tabellen bleiben dabei, wie sie sind: " +
+                     JoinNames(names),
+                 TDefaultButton::No))
             return TRestored::Declined;
         for (const std::string& file : names)
             fs::remove(prepared + file);

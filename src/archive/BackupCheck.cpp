@@ -25,6 +25,12 @@ std::map<std::string, TTable*> TableFiles() {
     return files;
 }
 
+// Why a file is no table of the program, in the user's words.
+class ENotATable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 std::string TextOf(const TValue& value) {
     const auto* text = std::get_if<std::string>(&value);
     return text ? *text : std::string();
@@ -46,8 +52,8 @@ void CheckSchemaObjects(zvsql::Database& db, const std::string& tableName) {
                 {TextOf(rows.column(0)), TextOf(rows.column(1)), TextOf(rows.column(2))});
     }
     const auto foreign = [](const TObject& object, const std::string& how = {}) {
-        return std::runtime_error("sie enthält, was die Tabellen des Programms nicht enthalten (" +
-                                  object.Type + " " + object.Name + how + ")");
+        return ENotATable("sie enthält, was die Tabellen des Programms nicht enthalten (" +
+                          object.Type + " " + object.Name + how + ")");
     };
     std::string table;
     for (const TObject& object : objects)
@@ -55,7 +61,8 @@ void CheckSchemaObjects(zvsql::Database& db, const std::string& tableName) {
             (table.empty() || LowerAscii(object.Name) == LowerAscii(tableName)))
             table = object.Name;
     for (const TObject& object : objects) {
-        if (object.Type == "table" && (object.Name == table || object.Name.rfind("sqlite_", 0) == 0))
+        if (object.Type == "table" &&
+            (object.Name == table || object.Name.rfind("sqlite_", 0) == 0))
             continue;
         if (object.Type != "index" || object.Owner != table)
             throw foreign(object);
@@ -65,23 +72,31 @@ void CheckSchemaObjects(zvsql::Database& db, const std::string& tableName) {
     }
 }
 
-// Opens the file read-only as `model`'s table, with `model`'s stored fields, and reads it whole.
+// Opens the file read-only as `model`'s table, with `model`'s stored fields, and reads it whole;
+// throws ENotATable with the reason when that fails.
 void OpenAsTable(const std::string& folder, const std::string& file, const TTable& model) {
-    {
-        zvsql::Database db(folder + file, zvsql::OpenMode::ReadOnly);
-        if (!QuickCheckPasses(db))
-            throw std::runtime_error("database disk image is malformed");
-        CheckSchemaObjects(db, TableFile::BaseName(model.TableName()));
+    try {
+        {
+            zvsql::Database db(folder + file, zvsql::OpenMode::ReadOnly);
+            if (!QuickCheckPasses(db))
+                throw ENotATable("SQLite findet Fehler in der Datei");
+            CheckSchemaObjects(db, TableFile::BaseName(model.TableName()));
+        }
+        TTable table(model.Name());
+        table.SetDatabaseName(folder);
+        table.SetTableName(file);
+        table.SetReadOnly(true);
+        for (const auto& field : model.Fields())
+            if (!field->Calculated())
+                table.AddField(field->FieldName(), field->DataType(), field->Size());
+        table.Open();
+        table.Close();
+    } catch (const ENotATable&) {
+        throw;
+    } catch (const std::exception&) {
+        // The engine's own text is English: the user learns what it means here.
+        throw ENotATable("sie ist keine SQLite-Datei oder ihr fehlen Felder der Tabelle");
     }
-    TTable table(model.Name());
-    table.SetDatabaseName(folder);
-    table.SetTableName(file);
-    table.SetReadOnly(true);
-    for (const auto& field : model.Fields())
-        if (!field->Calculated())
-            table.AddField(field->FieldName(), field->DataType(), field->Size());
-    table.Open();
-    table.Close();
 }
 
 // True when the rollback journal at `path` ends with the record that names a super-journal (the
@@ -114,11 +129,10 @@ bool IsTableFile(const std::string& name) {
 std::string TableFileInUse(const std::string& dataDir, const std::string& name) {
     const auto files = TableFiles();
     const auto table = files.find(LowerAscii(name));
-    return table == files.end()
-               ? std::string()
-               : fs::path(TableFile::Resolve(dataDir, table->second->TableName()))
-                     .filename()
-                     .string();
+    return table == files.end() ? std::string()
+                                : fs::path(TableFile::Resolve(dataDir, table->second->TableName()))
+                                      .filename()
+                                      .string();
 }
 
 std::vector<std::string> DamagedTables(const std::string& dataDir) {
@@ -153,13 +167,8 @@ void RefuseTooManyEntries() {
 void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
     if (entries.size() > MaxBackupEntries)
         RefuseTooManyEntries();
-    std::uint64_t bytes = 0;
     std::map<std::string, std::string> byLowerName;
     for (const TZipEntryInfo& entry : entries) {
-        bytes += entry.Size;
-        if (entry.Size > MaxBackupBytes || bytes > MaxBackupBytes)
-            throw EBackupError("Das Backup ist größer als " +
-                               std::to_string(MaxBackupBytes >> 30) + " GB.");
         if (!entry.PlainFile)
             throw EBackupError("Das Backup enthält einen Eintrag, der keine gewöhnliche Datei "
                                "ist (eine Verknüpfung, einen Ordner oder ein Gerät): " +
@@ -169,6 +178,16 @@ void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries) {
             throw EBackupError("Das Backup enthält Dateien, deren Namen sich nur in Groß- und "
                                "Kleinschreibung unterscheiden: " +
                                known->second + ", " + entry.Name);
+    }
+}
+
+void CheckBackupBytes(const std::vector<TZipEntryInfo>& toWrite) {
+    std::uint64_t bytes = 0;
+    for (const TZipEntryInfo& entry : toWrite) {
+        bytes += entry.Size;
+        if (entry.Size > MaxBackupBytes || bytes > MaxBackupBytes)
+            throw EBackupError("Die Tabellen im Backup sind zusammen größer als " +
+                               std::to_string(MaxBackupBytes >> 30) + " GB.");
     }
 }
 
@@ -200,9 +219,9 @@ std::vector<std::pair<std::string, std::string>> CheckRestoredTables(const std::
         try {
             OpenAsTable(folder, file->second, *table);
         } catch (const std::exception& e) {
-            unreadable.emplace_back(file->second, "Die Datei " + file->second +
-                                                      " im Backup ist keine lesbare Tabelle: " +
-                                                      e.what());
+            unreadable.emplace_back(file->second,
+                                    "Die Datei " + file->second +
+                                        " im Backup ist keine lesbare Tabelle: " + e.what());
         }
     }
     return unreadable;
@@ -220,10 +239,10 @@ void SettleTableJournals(const std::string& dataDir) {
             zvsql::Database db(file, zvsql::OpenMode::ReadWrite);
             zvsql::Statement read(db, "SELECT count(*) FROM sqlite_master");
             read.step();
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             throw EBackupError("Das Backup wurde nicht geschrieben. Die Tabelle " +
                                fs::path(file).filename().string() +
-                               " konnte nicht gelesen werden: " + e.what());
+                               " und das Journal neben ihr konnten nicht gelesen werden.");
         }
     }
 }

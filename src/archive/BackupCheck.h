@@ -14,16 +14,20 @@ class Database;
 // What a restore checks before it lets an archive replace the tables, and what a backup does to
 // the tables' journals. Refusals throw EBackupError with a text for the user.
 
-// The most entries and the most bytes (uncompressed, all entries together) a backup may hold.
+// The most entries a backup may hold, and the most bytes (uncompressed, together) a restore
+// writes of it.
 constexpr std::uint64_t MaxBackupEntries = 10000;
 constexpr std::uint64_t MaxBackupBytes = std::uint64_t{16} << 30;
 
 // Refuses an archive with more than MaxBackupEntries entries.
 [[noreturn]] void RefuseTooManyEntries();
 
-// Refuses a directory that holds more bytes than allowed, an entry that is not a plain file
+// Refuses a directory that holds more entries than allowed, an entry that is not a plain file
 // (a link, a folder, a device), or two entries whose names differ only in letter case.
 void CheckBackupEntries(const std::vector<TZipEntryInfo>& entries);
+
+// Refuses the entries a restore is to write when together they hold more bytes than allowed.
+void CheckBackupBytes(const std::vector<TZipEntryInfo>& toWrite);
 
 // Settles the journals that an archive brought beside its tables in `folder` (an older backup
 // made while a killed writer's journal lay beside a table): SQLite rolls each back into its

@@ -1,5 +1,7 @@
 #include "archive/DataFolderSwap.h"
 
+#include "messages/SystemErrorText.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -56,16 +58,21 @@ void RemoveQuietly(const fs::path& path) {
 void SyncPath(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw std::runtime_error("Cannot write " + path.string() + " to disk.");
+        errno = error;
+        throw EFolderSwapError(path.string() +
+                               " konnte nicht auf den Datenträger geschrieben werden:\r\n" +
+                               SystemErrorText(errno));
     }
     ::close(fd);
 }
 
 void RenameOrThrow(const fs::path& from, const fs::path& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw std::runtime_error("Cannot rename " + from.string() + " to " + to.string() + ".");
+        throw EFolderSwapError(from.string() + " konnte nicht in " + to.string() +
+                               " umbenannt werden:\r\n" + SystemErrorText(errno));
 }
 
 // Gives the prepared folder what the data folder holds beyond it: files are linked (or copied
@@ -122,9 +129,27 @@ void MoveBackSubFolders(const fs::path& from, const fs::path& data) {
     if (!fs::is_directory(fs::symlink_status(from, ec)))
         return;
     for (const auto& entry : fs::directory_iterator(from, ec))
-        if (fs::is_directory(entry.symlink_status(ec)) &&
-            !Exists(data / entry.path().filename()))
+        if (fs::is_directory(entry.symlink_status(ec)) && !Exists(data / entry.path().filename()))
             std::rename(entry.path().c_str(), (data / entry.path().filename()).c_str());
+}
+
+// True when the folder is mounted (a disk of its own, or a folder mounted there read-only, say):
+// it cannot be renamed. The rename of a mount point fails with EBUSY, and only that rename.
+bool IsMountPoint(const fs::path& folder, int renameError) {
+    if (renameError == EBUSY)
+        return true;
+    struct stat self = {}, parent = {};
+    return ::stat(folder.c_str(), &self) == 0 &&
+           ::stat(folder.parent_path().c_str(), &parent) == 0 && self.st_dev != parent.st_dev;
+}
+
+EFolderSwapError CannotReplace(const fs::path& folder, int error) {
+    const std::string cause = IsMountPoint(folder, error)
+                                  ? "Er ist ein eigener Datenträger (eingehängt) und kann nicht "
+                                    "als Ganzes ersetzt werden."
+                                  : SystemErrorText(error);
+    return EFolderSwapError("Der Ordner " + folder.string() + " konnte nicht ersetzt werden:\r\n" +
+                            cause);
 }
 
 // Puts the ready folder in the place of the data folder.
@@ -137,19 +162,22 @@ void Exchange(const TFolders& folders) {
                     RENAME_EXCHANGE) == 0)
         return;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        throw std::runtime_error("Cannot replace " + folders.Data.string() + ".");
+        throw CannotReplace(folders.Data, errno);
     // No exchange on this file system: two renames, which RecoverDataFolder completes when the
     // program is killed between them.
     RemoveQuietly(folders.Old);
     RenameOrThrow(folders.Data, folders.Old);
     if (std::rename(folders.Ready.c_str(), folders.Data.c_str()) != 0) {
+        const int error = errno;
         std::rename(folders.Old.c_str(), folders.Data.c_str());
-        throw std::runtime_error("Cannot replace " + folders.Data.string() + ".");
+        throw CannotReplace(folders.Data, error);
     }
 }
 
-// Swaps the prepared folder, complete and on disk, in for the folder.
-void SwapIn(const TFolders& folders) {
+// Swaps the prepared folder, complete and on disk, in for the folder. With `moveBack`, the
+// sub-folders that were moved into the prepared folder go back into the folder when the swap
+// fails, before the prepared folder is removed.
+void SwapIn(const TFolders& folders, bool moveBack) {
     SyncPreparedFolder(folders);
     RemoveQuietly(folders.Ready);
     RenameOrThrow(folders.Prepared, folders.Ready);
@@ -157,8 +185,11 @@ void SwapIn(const TFolders& folders) {
         SyncPath(folders.Project);
         Exchange(folders);
     } catch (...) {
-        if (Exists(folders.Data))
+        if (Exists(folders.Data)) {
+            if (moveBack)
+                MoveBackSubFolders(folders.Ready, folders.Data);
             RemoveQuietly(folders.Ready);
+        }
         throw;
     }
     SyncPath(folders.Project);
@@ -168,6 +199,13 @@ void SwapIn(const TFolders& folders) {
 }
 
 } // namespace
+
+std::string FileErrorText(const fs::filesystem_error& failed) {
+    std::string paths = failed.path1().string();
+    if (!failed.path2().empty())
+        paths += ", " + failed.path2().string();
+    return paths + ":\r\n" + SystemErrorText(failed.code().value());
+}
 
 std::string LowerAscii(std::string name) {
     for (char& c : name)
@@ -217,7 +255,11 @@ void RecoverFolder(const std::string& projectDir, const std::string& name) {
 }
 
 void SwapInPreparedFolder(const std::string& projectDir, const std::string& name) {
-    SwapIn(TFolders(projectDir, name));
+    try {
+        SwapIn(TFolders(projectDir, name), false);
+    } catch (const fs::filesystem_error& failed) {
+        throw EFolderSwapError(FileErrorText(failed));
+    }
 }
 
 std::string PreparedDataFolder(const std::string& projectDir) {
@@ -230,7 +272,21 @@ void RecoverDataFolder(const std::string& projectDir) {
 
 void SwapInPreparedDataFolder(const std::string& projectDir) {
     const TFolders folders(projectDir);
-    if (Exists(folders.Data))
-        CompletePreparedFolder(folders);
-    SwapIn(folders);
+    // The sub-folders moved over go back when the swap fails: the caller removes the prepared
+    // folder, and they are nowhere else.
+    const auto moveBack = [&folders] {
+        if (Exists(folders.Data))
+            MoveBackSubFolders(folders.Prepared, folders.Data);
+    };
+    try {
+        if (Exists(folders.Data))
+            CompletePreparedFolder(folders);
+        SwapIn(folders, true);
+    } catch (const fs::filesystem_error& failed) {
+        moveBack();
+        throw EFolderSwapError(FileErrorText(failed));
+    } catch (...) {
+        moveBack();
+        throw;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 // Replacing the project's data folder as a whole, so that a program killed at any moment leaves
@@ -8,6 +10,15 @@
 // with "data" in one step (or, where the file system cannot exchange, "data" becomes ".zv-data-old"
 // and ".zv-data-ready" becomes "data"). Where "data" is a symbolic link, the link stays and the
 // folder it points to is replaced the same way, through folders beside that folder.
+
+// A replacement that failed, with the cause in German; the folder is then unchanged.
+class EFolderSwapError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The paths of a failed file operation and its cause in German.
+std::string FileErrorText(const std::filesystem::filesystem_error& failed);
 
 // `name` with the letters A-Z in lower case: the key under which table files are matched without
 // regard to case.
@@ -30,7 +41,7 @@ void RecoverDataFolder(const std::string& projectDir);
 // links stay links, sub-folders are moved over),
 // gives replaced files the permissions of the files they replace, writes everything to disk and
 // swaps the prepared folder in for the data folder. The journals of replaced files are not carried
-// over. Throws std::runtime_error when that fails;
+// over. Throws EFolderSwapError when that fails;
 // the data folder is then unchanged.
 void SwapInPreparedDataFolder(const std::string& projectDir);
 
@@ -39,6 +50,6 @@ void SwapInPreparedDataFolder(const std::string& projectDir);
 std::string PreparedFolder(const std::string& projectDir, const std::string& name);
 void RecoverFolder(const std::string& projectDir, const std::string& name);
 // Writes the prepared folder to disk and swaps it in, as it is, for the folder `name`; the old
-// contents are removed afterwards. Throws std::runtime_error when the swap fails; the folder is
+// contents are removed afterwards. Throws EFolderSwapError when the swap fails; the folder is
 // then unchanged.
 void SwapInPreparedFolder(const std::string& projectDir, const std::string& name);

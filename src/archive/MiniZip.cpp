@@ -278,6 +278,7 @@ int TMiniZip::CopyIntoEntry(std::FILE* file, const std::string& fileName) {
 }
 
 int TMiniZip::ExtractCurrentFile(const std::string& dest) {
+    ExtractError = 0;
     auto* source = static_cast<zip_t*>(Source);
     zip_stat_t info;
     zip_stat_init(&info);
@@ -295,6 +296,7 @@ int TMiniZip::ExtractCurrentFile(const std::string& dest) {
         return UnzipResult(zip_get_error(source));
     const std::string target = dest + entryName;
     if (!toMemory && !MakeDirectoryChain(FolderPart(target))) {
+        ExtractError = errno ? errno : EIO;
         zip_fclose(entry);
         return 0;
     }
@@ -310,6 +312,7 @@ int TMiniZip::ExtractCurrentFile(const std::string& dest) {
         }
         file = std::fopen(target.c_str(), "wbe");
         if (!file) {
+            ExtractError = errno ? errno : EIO;
             zip_fclose(entry);
             return 0;
         }
@@ -319,8 +322,11 @@ int TMiniZip::ExtractCurrentFile(const std::string& dest) {
     zip_fclose(entry);
     if (file) {
         // A write that the close could not flush is a short write.
-        if (std::fclose(file) != 0 && copied == 0)
+        errno = 0;
+        if (std::fclose(file) != 0 && copied == 0) {
+            ExtractError = errno ? errno : EIO;
             return -1;
+        }
         if (complete)
             SetEntryFileTime(target, info.mtime);
     }
@@ -352,12 +358,17 @@ int TMiniZip::CopyOutOfEntry(void* entry, std::FILE* file, const std::string& ta
             complete = true;
             return 0;
         }
+        // The library reads on past the size the directory declares: data beyond it are
+        // damaged (or hostile, many times larger than any limit checked on the directory).
+        if (sized && done + static_cast<std::uint64_t>(read) > info.size)
+            return DataError;
         done += static_cast<std::uint64_t>(read);
         if (!file) {
             if (MemoryStream)
                 MemoryStream->append(Buffer.data(), static_cast<std::size_t>(read));
-        } else if (std::fwrite(Buffer.data(), 1, static_cast<std::size_t>(read), file) !=
-                   static_cast<std::size_t>(read)) {
+        } else if (errno = 0; std::fwrite(Buffer.data(), 1, static_cast<std::size_t>(read), file) !=
+                              static_cast<std::size_t>(read)) {
+            ExtractError = errno ? errno : EIO;
             return -1;
         }
     }

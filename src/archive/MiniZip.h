@@ -101,6 +101,9 @@ public:
     // The system's error number of the first failed write to the target archive (a full disk,
     // say), also of the write that finishes it; 0 when none failed since it was created.
     int TargetErrno() const { return TargetError; }
+    // The system's error number of the last extraction's failure to create or write its file (a
+    // full disk, say); 0 when its file was written, or the entry itself failed.
+    int ExtractErrno() const { return ExtractError; }
 
     // Files of this size or more are added with zip64 sizes, which the 32-bit fields cannot hold.
     std::uint64_t Zip64Size = 0xffffffffu;
@@ -127,4 +130,5 @@ private:
     std::uint64_t Current = 0;
     std::vector<char> Buffer;
     int TargetError = 0;
+    int ExtractError = 0;
 };

@@ -55,8 +55,10 @@ bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entri
         if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &info) != 0 || !info.name)
             return false;
         const std::string name = info.name;
-        entries.push_back({name, info.size, info.crc, IsPlainFile(archive.get(), index, name),
-                           index});
+        const bool encrypted =
+            (info.valid & ZIP_STAT_ENCRYPTION_METHOD) && info.encryption_method != ZIP_EM_NONE;
+        entries.push_back(
+            {name, info.size, info.crc, IsPlainFile(archive.get(), index, name), index, encrypted});
     }
     return true;
 }

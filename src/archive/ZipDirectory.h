@@ -13,6 +13,8 @@ struct TZipEntryInfo {
     std::uint32_t Crc = 0;
     bool PlainFile = true;
     std::uint64_t Index = 0;
+    // Its data are encrypted (a password was set when the archive was made).
+    bool Encrypted = false;
 };
 
 // Reads the directory of the zip archive `file` in archive order (with libzip, as the
@@ -21,4 +23,3 @@ struct TZipEntryInfo {
 // `maxEntries` entries (`tooMany` is then set).
 bool ReadZipDirectory(const std::string& file, std::vector<TZipEntryInfo>& entries,
                       std::uint64_t maxEntries = UINT64_MAX, bool* tooMany = nullptr);
-

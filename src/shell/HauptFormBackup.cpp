@@ -65,11 +65,13 @@ public:
         Dialog.setAutoReset(false);
         Backup.OnProgress = [this](const std::string& line, std::uint64_t done,
                                    std::uint64_t total) { Show(line, done, total); };
-        // A question or a message of the restore gets the normal cursor and no progress window.
+        // A question or a message of the restore gets the normal cursor and no progress window;
+        // the reset stops the window's own timer, which would show it over the message box.
         Backup.OnWorking = [this](bool working) {
             if (working) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             } else {
+                Dialog.reset();
                 Dialog.hide();
                 QApplication::restoreOverrideCursor();
             }
@@ -95,8 +97,8 @@ private:
             return;
         Since.restart();
         Dialog.setLabelText(text);
-        Dialog.setValue(total ? static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total)
-                              : 0);
+        Dialog.setValue(
+            total ? static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total) : 0);
         QCoreApplication::processEvents();
     }
 
@@ -162,13 +164,29 @@ void THauptForm::JfMenuItem29Click() {
     ShowBackupFlag();
 }
 
-// The tick mirrors `options.Backup`, which is stored at once.
+// The tick mirrors `options.Backup`, which is stored at once. When it cannot be stored (a
+// read-only data folder, say), the error is shown and the tick and the table stay as they were,
+// so that no pending change is left for the close to fail on.
 void THauptForm::JfMenuItem30Click() {
     QAction* tick = MenuItem("JfMenuItem30");
-    tick->setChecked(!tick->isChecked());
-    DataModul->options->Edit();
-    DataModul->optionsBackup->SetAsBoolean(tick->isChecked());
-    DataModul->options->Post();
+    const bool before = tick->isChecked();
+    tick->setChecked(!before);
+    TTable& options = *DataModul->options;
+    const bool browsing = options.Active() && options.State() == TDataSetState::dsBrowse;
+    try {
+        options.Edit();
+        DataModul->optionsBackup->SetAsBoolean(!before);
+        options.Post();
+    } catch (...) {
+        tick->setChecked(before);
+        RunShowingErrors([&] {
+            if (browsing && options.State() != TDataSetState::dsBrowse)
+                options.Cancel();
+            else if (options.Active() && options.State() != TDataSetState::dsBrowse)
+                DataModul->optionsBackup->SetAsBoolean(before);
+        });
+        throw;
+    }
 }
 
 void THauptForm::JfMenuItem31Click() {

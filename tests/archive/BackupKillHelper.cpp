@@ -1,5 +1,7 @@
 // Runs one backup or restore of a project the way the program does, and reports its progress on
-// standard output, one line per chunk, so that a test can kill it at a chosen moment.
+// standard output, one line per chunk, so that a test can kill it at a chosen moment; after each
+// line it waits for a byte on standard input (the test read the line), so that it never runs
+// ahead of what the test has seen.
 //
 //   backup_kill_helper PROJECTDIR backup|restore ARCHIVE [named]
 //
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     backup.backupzip.OnProgress = [](TMiniZip&, PrgsType, const std::string&, std::int64_t) {
         std::fputs("chunk\n", stdout);
         std::fflush(stdout);
+        std::fgetc(stdin);
     };
     if (command == "backup")
         backup.CreateBackup(argv[3]);

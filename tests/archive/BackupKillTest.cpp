@@ -25,18 +25,23 @@ namespace {
 constexpr int OldItems = 4000;
 constexpr int NewItems = 3000;
 
-// The helper process running one backup or restore; it reports one line per chunk.
+// The helper process running one backup or restore; it reports one line per chunk and goes on
+// only when the line was read, so that it is never further than one chunk ahead of the test.
 class THelper {
 public:
     THelper(const std::string& projectDir, const char* command, const std::string& archive,
             bool named = false) {
-        int fds[2];
-        if (::pipe(fds) != 0)
+        int fds[2], acks[2];
+        if (::pipe(fds) != 0 || ::pipe(acks) != 0)
             throw std::runtime_error("pipe");
+        // A helper that ends early must not end the test through its closed pipe.
+        std::signal(SIGPIPE, SIG_IGN);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, acks[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, acks[1]);
         const std::string exe = BACKUP_KILL_HELPER;
         std::vector<std::string> args = {exe, projectDir, command, archive};
         if (named)
@@ -49,7 +54,9 @@ public:
             throw std::runtime_error("spawn");
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
+        ::close(acks[0]);
         Out = fds[0];
+        Ack = acks[1];
     }
     ~THelper() {
         if (Pid > 0) {
@@ -57,15 +64,19 @@ public:
             ::waitpid(Pid, nullptr, 0);
         }
         ::close(Out);
+        ::close(Ack);
     }
 
-    // Reads the next line; false at the end of the output.
+    // Reads the next line and lets the helper go on; false at the end of the output.
     bool ReadLine(std::string& line) {
         line.clear();
         char c = 0;
         while (::read(Out, &c, 1) == 1) {
-            if (c == '\n')
+            if (c == '\n') {
+                if (line == "chunk" && ::write(Ack, "+", 1) != 1)
+                    return false;
                 return true;
+            }
             line += c;
         }
         return false;
@@ -88,6 +99,7 @@ public:
 private:
     pid_t Pid = -1;
     int Out = -1;
+    int Ack = -1;
 };
 
 // A project whose large tables carry the state "alt", and an archive of the state "neu".

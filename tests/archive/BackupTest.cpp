@@ -1,8 +1,9 @@
+#include "archive/Backup.h"
 #include "DataState.h"
 #include "ProgramFolder.h"
+#include "SmallDisk.h"
 #include "TestServices.h"
 #include "ZipTools.h"
-#include "archive/Backup.h"
 #include "archive/DataFolderSwap.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
@@ -12,9 +13,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -46,6 +52,19 @@ protected:
             if (entry.is_regular_file())
                 names.insert(entry.path().filename().string());
         return names;
+    }
+
+    // Restores `archive` and expects it refused: one box, message 0 with `reason`, and the
+    // project folder as `before`.
+    void ExpectRefused(const std::string& archive, const std::string& reason,
+                       const std::map<std::string, std::string>& before) {
+        Answers->Shown.clear();
+        Backup.RestoreBackup(archive);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Text, Lang.MessageAt(0) + "\r\n" + reason);
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        DataModul->OpenAll();
     }
 
     TProgramFolder Folder;
@@ -144,8 +163,9 @@ TEST_F(TBackupTest, EntriesWithFoldersAreRefused) {
     };
     const std::string folders = "Ordner oder Namen mit Ordnerangaben";
     const std::vector<TCase> cases = {
-        {{"groups.db", "../boese.db"}, folders + "; eingelesen werden nur Dateien ohne Ordner: "
-                                                 "../boese.db"},
+        {{"groups.db", "../boese.db"},
+         folders + "; eingelesen werden nur Dateien ohne Ordner: "
+                   "../boese.db"},
         {{"/tmp/zv-boese-absolut.db"}, "/tmp/zv-boese-absolut.db"},
         {{"unter/boese.db"}, "unter/boese.db"},
         {{"..\\boese.db"}, "..\\boese.db"},
@@ -278,6 +298,7 @@ TEST_F(TBackupTest, HostileArchivesLeaveTheDataFolderUnchanged) {
     RunIn(work, "zip -q ../nullen.zip options.db");
     WriteFile(work + "items.db", 5000, 3);
     MakeArchiveWithManyEntries(Archive("viele.zip"), 10001);
+    RunIn(other, "zip -q -P geheim ../geheim.zip *.db");
     struct TCase {
         const char* Name;
         std::string Archive;
@@ -293,6 +314,7 @@ TEST_F(TBackupTest, HostileArchivesLeaveTheDataFolderUnchanged) {
                {{other + "options.db", "options.db"}, {DataDir() + "options.db", "OPTIONS.DB"}}),
          "Groß- und Kleinschreibung"},
         {"zu viele Einträge", Archive("viele.zip"), "mehr als 10000 Dateien"},
+        {"mit Kennwort", Archive("geheim.zip"), "im Backup ist verschlüsselt"},
     };
     const auto before = FolderSnapshot(ProjectDir);
     DataModul->OpenAll();
@@ -464,37 +486,14 @@ TEST_F(TBackupTest, JournalNamingAnotherFileIsRefused) {
     DataModul->OpenAll();
 }
 
-namespace {
-
-// A tmpfs of 64 KiB mounted on the folder for the life of the object; Mounted() is false where
-// the machine does not allow mounting.
-class TSmallDisk {
-public:
-    explicit TSmallDisk(const std::string& folder) : Folder(folder) {
-        fs::create_directories(folder);
-        Mounted_ = RunCommand("mount -t tmpfs -o size=64k tmpfs " + ShellQuote(folder) +
-                              " 2>/dev/null")
-                       .ExitCode == 0;
-    }
-    ~TSmallDisk() {
-        if (Mounted_)
-            RunCommand("umount " + ShellQuote(Folder));
-    }
-    bool Mounted() const { return Mounted_; }
-
-private:
-    std::string Folder;
-    bool Mounted_ = false;
-};
-
-} // namespace
+namespace {} // namespace
 
 // A backup onto a full disk names the cause, not the files it read, and leaves nothing there.
 TEST_F(TBackupTest, BackupOntoAFullDiskSaysSo) {
     const std::string disk = Folder.Path() + "voll/";
-    TSmallDisk small(disk);
-    if (!small.Mounted())
-        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    TSmallDisk small(disk, "size=64k");
+    if (!small.Error.empty())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << small.Error;
     WriteFile(DataDir() + "bilder.dat", 512 << 10, 5);
     try {
         Backup.CreateBackup(disk + "sicherung.zip");
@@ -525,6 +524,14 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
         files.push_back(entry.path().string());
+    return files;
+}
+
+// The files of the folder, each with its bare name as the entry name, for ZipOf.
+std::vector<std::pair<std::string, std::string>> UnderBareNames(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& file : FilesIn(folder))
+        files.emplace_back(file, fs::path(file).filename().string());
     return files;
 }
 
@@ -655,9 +662,7 @@ TEST_F(TBackupTest, OnlyTheTablesOfAnArchiveAreRestored) {
     const std::string newState = NewStateBeside(Folder);
     WriteFile(Folder.Path() + "junk.bin", 3 << 20, 12);
     WriteFile(Folder.Path() + "notiz.txt", 100, 13);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& file : FilesIn(newState))
-        files.emplace_back(file, fs::path(file).filename().string());
+    auto files = UnderBareNames(newState);
     files.emplace_back(Folder.Path() + "junk.bin", "junk.bin");
     files.emplace_back(Folder.Path() + "notiz.txt", "Notiz 10:30.txt");
     files.emplace_back(newState + "items.db", "D:items.db");
@@ -666,19 +671,14 @@ TEST_F(TBackupTest, OnlyTheTablesOfAnArchiveAreRestored) {
     const auto before = FolderSnapshot(ProjectDir);
     DataModul->OpenAll();
 
-    Backup.RestoreBackup(Archive("muell.zip"));
-    ASSERT_EQ(Answers->Shown.size(), 1u);
-    EXPECT_EQ(Answers->Shown[0].Text,
-              Lang.MessageAt(0) + "\r\nDas Backup enthält keine Tabelle des Programms.");
-    DataModul->CloseAll();
-    EXPECT_EQ(FolderSnapshot(ProjectDir), before);
-    DataModul->OpenAll();
+    ExpectRefused(Archive("muell.zip"), "Das Backup enthält keine Tabelle des Programms.", before);
 
     Answers->Shown.clear();
     Backup.RestoreBackup(Archive("gemischt.zip"));
     ASSERT_EQ(Answers->Shown.size(), 1u);
     EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Information);
-    EXPECT_EQ(Answers->Shown[0].Text, "Nicht eingelesen, da keine Tabellen des Programms: junk.bin, "
+    EXPECT_EQ(Answers->Shown[0].Text,
+              "Nicht eingelesen, da keine Tabellen des Programms: junk.bin, "
               "Notiz 10:30.txt");
     DataModul->CloseAll();
     EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
@@ -706,6 +706,7 @@ TEST_F(TBackupTest, DamagedTable) {
     const TBackupReport menu = Backup.CreateBackup(Archive("beschaedigt.zip"));
     EXPECT_EQ(menu.Damaged, std::vector<std::string>{"items.db"});
     EXPECT_NE(menu.Text().find("items.db"), std::string::npos);
+    EXPECT_NE(menu.Text().find("sie ist gesichert"), std::string::npos) << menu.Text();
     EXPECT_TRUE(UnzipTestPasses(Archive("beschaedigt.zip")));
 
     Answers->Answers = {true};
@@ -713,6 +714,7 @@ TEST_F(TBackupTest, DamagedTable) {
     EXPECT_EQ(Answers->Shown.back().Text, Lang.MessageAt(17));
     EXPECT_EQ(kept.KeptArchive, daily);
     EXPECT_NE(kept.Text().find("nicht ersetzt"), std::string::npos) << kept.Text();
+    EXPECT_EQ(kept.Text().find("gesichert"), std::string::npos) << "nothing was saved";
     EXPECT_EQ(ReadFile(daily), sound);
 
     DataModul->CloseAll();
@@ -791,9 +793,7 @@ TEST_F(TBackupTest, TablesWithForeignSchemaObjectsAreNotRestored) {
 TEST_F(TBackupTest, SubFoldersAndLinksOfTheDataFolderStay) {
     DataModul->CloseAll();
     const std::string newState = NewStateBeside(Folder);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& file : FilesIn(newState))
-        files.emplace_back(file, fs::path(file).filename().string());
+    auto files = UnderBareNames(newState);
     ZipOf(Archive("neu.zip"), files);
     const std::string elsewhere = Folder.Path() + "woanders/";
     fs::create_directories(elsewhere);
@@ -825,5 +825,253 @@ TEST_F(TBackupTest, SubFoldersAndLinksOfTheDataFolderStay) {
     EXPECT_TRUE(fs::exists(DataDir() + "sub/eigen.txt"));
     EXPECT_TRUE(fs::is_symlink(DataDir() + "sub/up"));
     EXPECT_FALSE(fs::exists(ProjectDir + ".zv-data-restore"));
+    DataModul->OpenAll();
+}
+
+// The limit of 16 GiB counts only what the restore writes: an archive whose entry that is no
+// table claims 17 GiB restores its tables and names the entry; an archive whose table claims it is
+// refused, and the data folder stays as it was.
+TEST_F(TBackupTest, SizeLimitCountsOnlyTheTablesWritten) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    const unsigned long long huge = (17ull << 30);
+    MakeArchiveClaimingSize(Archive("gross-daneben.zip"), "filme.bin", huge, FilesIn(newState));
+    std::vector<std::string> withoutItems;
+    for (const std::string& file : FilesIn(newState))
+        if (fs::path(file).filename() != "items.db")
+            withoutItems.push_back(file);
+    MakeArchiveClaimingSize(Archive("gross-tabelle.zip"), "items.db", huge, withoutItems);
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+
+    ExpectRefused(Archive("gross-tabelle.zip"),
+                  "Die Tabellen im Backup sind zusammen größer als 16 GB.", before);
+
+    Answers->Shown.clear();
+    Backup.RestoreBackup(Archive("gross-daneben.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    EXPECT_EQ(Answers->Shown[0].Text, "Nicht eingelesen, da keine Tabellen des Programms: "
+                                      "filme.bin");
+    DataModul->CloseAll();
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("neu", 4));
+    EXPECT_FALSE(fs::exists(DataDir() + "filme.bin"));
+    DataModul->OpenAll();
+}
+
+// A backup that cannot be written says why in German, never in the system's English words: a
+// folder of its path that is a file, a folder that does not exist.
+TEST_F(TBackupTest, FailedBackupNamesTheCauseInGerman) {
+    WriteFile(Folder.Path() + "datei", 10);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Folder.Path() + "datei/sicherung.zip", "Ein Teil des Pfades ist kein Ordner."},
+        {Folder.Path() + "fehlt/sicherung.zip", "Die Datei oder der Ordner existiert nicht."},
+    };
+    for (const auto& [archive, cause] : cases) {
+        SCOPED_TRACE(archive);
+        try {
+            Backup.CreateBackup(archive);
+            ADD_FAILURE() << "the backup reported nothing";
+        } catch (const EBackupError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Das Backup konnte nicht geschrieben werden:\r\n" + archive + "\r\n" + cause);
+        }
+        EXPECT_TRUE(DataModul->options->Active());
+    }
+}
+
+// An archive saved in the data folder under the name of a table (in any letter case), of a
+// table's journal or of another file there that is no archive would take that file's place and
+// lose it: the backup is refused with the reason, the data folder stays as it was. An earlier
+// archive there is replaced as anywhere else.
+TEST_F(TBackupTest, BackupIsNotSavedOverAFileOfTheDataFolder) {
+    WriteFile(DataDir() + "notiz.txt", 300);
+    DataModul->CloseAll();
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+    for (const char* name : {"options.db", "OPTIONS.DB", "items.db-journal", "notiz.txt"}) {
+        SCOPED_TRACE(name);
+        try {
+            Backup.CreateBackup(DataDir() + name);
+            ADD_FAILURE() << "the backup took the name";
+        } catch (const EBackupError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Das Backup kann nicht unter dem Namen einer Tabelle oder einer anderen "
+                      "Datei des Datenordners gespeichert werden; diese Datei ginge dabei "
+                      "verloren:\r\n" +
+                          DataDir() + name);
+        }
+        EXPECT_TRUE(DataModul->options->Active());
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        DataModul->OpenAll();
+    }
+    Backup.CreateBackup(DataDir() + "sicherung.zip");
+    Backup.CreateBackup(DataDir() + "sicherung.zip");
+    EXPECT_TRUE(UnzipTestPasses(DataDir() + "sicherung.zip"));
+}
+
+namespace {
+
+// The files of `folder` on a tmpfs of their size and `spare` bytes more, mounted over it (the
+// files beneath stay as they were, and are back when the disk goes).
+std::unique_ptr<TSmallDisk> FolderOnSmallDisk(const std::string& folder, std::uintmax_t spare) {
+    const std::string beneath = fs::path(folder).parent_path().string() + ".darunter";
+    fs::copy(folder, beneath, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    std::uintmax_t used = 64 << 10;
+    for (const auto& entry : fs::recursive_directory_iterator(beneath))
+        used += ((entry.is_regular_file() ? entry.file_size() : 0) / 4096 + 1) * 4096;
+    auto disk =
+        std::make_unique<TSmallDisk>(folder, ("size=" + std::to_string(used + spare)).c_str());
+    if (disk->Error.empty())
+        fs::copy(beneath, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove_all(beneath);
+    return disk;
+}
+
+} // namespace
+
+// A restore that cannot write the new tables says why, without blaming the archive, and leaves
+// the data folder as it was: a project folder whose disk fills up, a data folder that is a disk
+// of its own or a read-only folder mounted there (its tables cannot be exchanged as a whole).
+TEST_F(TBackupTest, RestoreThatCannotWriteSaysWhy) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    WriteDataState(newState, "neu", 4, 300000);
+    auto files = UnderBareNames(newState);
+    ZipOf(Archive("neu.zip"), files);
+    // Each mounts what the case needs for as long as `guard` lives; the error where it cannot.
+    using TMount = std::function<std::string(std::shared_ptr<void> & guard)>;
+    const auto smallDisk = [](const std::string& folder, std::uintmax_t spare) -> TMount {
+        return [=](std::shared_ptr<void>& guard) {
+            auto disk = FolderOnSmallDisk(folder, spare);
+            const std::string error = disk->Error;
+            guard = std::move(disk);
+            return error;
+        };
+    };
+    const std::string data = DataDir().substr(0, DataDir().size() - 1);
+    const TMount readOnly = [&](std::shared_ptr<void>& guard) {
+        const std::string folder = ShellQuote(data);
+        if (RunCommand("mount --bind " + folder + " " + folder + " 2>/dev/null").ExitCode != 0)
+            return std::string("mount --bind failed");
+        guard.reset(static_cast<void*>(nullptr),
+                    [folder](void*) { RunCommand("umount " + folder); });
+        return RunCommand("mount -o remount,ro,bind " + folder).ExitCode == 0
+                   ? std::string()
+                   : std::string("remount failed");
+    };
+    const std::string mounted =
+        "Der Ordner " + data + " konnte nicht ersetzt werden:\r\nEr ist ein eigener Datenträger";
+    const std::vector<std::tuple<const char*, TMount, std::vector<std::string>>> cases = {
+        {"voller Datenträger",
+         smallDisk(ProjectDir, 256 << 10),
+         {"Die Datei items.db konnte nicht in den Projektordner geschrieben werden",
+          "Auf dem Datenträger ist nicht genug Platz."}},
+        {"Datenordner auf eigenem Datenträger", smallDisk(DataDir(), 4 << 20), {mounted}},
+        {"schreibgeschützter Datenordner", readOnly, {mounted}},
+    };
+    for (const auto& [name, mount, reason] : cases) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<void> guard;
+        if (const std::string error = mount(guard); !error.empty())
+            GTEST_SKIP() << "mounting is not allowed here: " << error;
+        const auto before = FolderSnapshot(ProjectDir);
+        DataModul->OpenAll();
+        Answers->Shown.clear();
+        Backup.RestoreBackup(Archive("neu.zip"));
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        const std::string& text = Answers->Shown[0].Text;
+        EXPECT_EQ(text.rfind(Lang.MessageAt(0) + "\r\n", 0), 0u) << text;
+        for (const std::string& part : reason)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        EXPECT_EQ(text.find("beschädigt"), std::string::npos) << text;
+        EXPECT_TRUE(DataModul->options->Active());
+        DataModul->CloseAll();
+        EXPECT_EQ(FolderSnapshot(ProjectDir), before);
+        EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 6));
+    }
+    DataModul->OpenAll();
+}
+
+// A message names at most ten of the entries it is about and counts the others, so that its box
+// fits on the screen: 3000 pictures beside the tables are named in one short line, and so are
+// 3000 entries with folders in a refused archive.
+TEST_F(TBackupTest, LongListsOfEntriesAreCut) {
+    WriteFile(Folder.Path() + "bild.jpg", 10);
+    const auto archiveWith = [&](const std::string& archive, const std::string& folder) {
+        TMiniZip zip;
+        zip.SetZipFileName(archive);
+        for (const std::string& file : FilesIn(DataDir()))
+            EXPECT_EQ(zip.AddFile(file, fs::path(file).filename().string()), 0);
+        for (int i = 0; i < 3000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "bild_%04d.jpg", i);
+            EXPECT_EQ(zip.AddFile(Folder.Path() + "bild.jpg", folder + name), 0);
+        }
+        zip.SetZipFileName("");
+        return archive;
+    };
+    const std::string first = "bild_0000.jpg, bild_0001.jpg, bild_0002.jpg, bild_0003.jpg, "
+                              "bild_0004.jpg, bild_0005.jpg, bild_0006.jpg, bild_0007.jpg, "
+                              "bild_0008.jpg, bild_0009.jpg und 2990 weitere";
+    const std::string inFolder = "bilder/bild_0000.jpg, bilder/bild_0001.jpg, "
+                                 "bilder/bild_0002.jpg, bilder/bild_0003.jpg, "
+                                 "bilder/bild_0004.jpg, bilder/bild_0005.jpg, "
+                                 "bilder/bild_0006.jpg, bilder/bild_0007.jpg, "
+                                 "bilder/bild_0008.jpg, bilder/bild_0009.jpg und 2990 weitere";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {archiveWith(Archive("bilder.zip"), ""),
+         "Nicht eingelesen, da keine Tabellen des Programms: " + first},
+        {archiveWith(Archive("ordner.zip"), "bilder/"),
+         Lang.MessageAt(0) +
+             "\r\nDas Backup enthält Ordner oder Namen mit Ordnerangaben; "
+             "eingelesen werden nur Dateien ohne Ordner: " +
+             inFolder},
+    };
+    for (const auto& [archive, text] : cases) {
+        SCOPED_TRACE(archive);
+        Answers->Shown.clear();
+        Backup.RestoreBackup(archive);
+        ASSERT_EQ(Answers->Shown.size(), 1u);
+        EXPECT_EQ(Answers->Shown[0].Text, text);
+    }
+}
+
+// A restore whose swap fails after the data folder's sub-folders were moved over to the new
+// tables (the disk runs out of room for a link the data folder holds) leaves the sub-folders
+// where they were, with their files, and the data folder as it was.
+TEST_F(TBackupTest, SubFoldersStayWhenTheSwapFails) {
+    DataModul->CloseAll();
+    const std::string newState = NewStateBeside(Folder);
+    auto files = UnderBareNames(newState);
+    ZipOf(Archive("neu.zip"), files);
+    const auto disk = FolderOnSmallDisk(ProjectDir, 8 << 20);
+    if (!disk->Error.empty())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here: " << disk->Error;
+    // The folder lists its newest entries first: the sub-folder is moved before the link is
+    // copied.
+    fs::create_symlink("options.db", DataDir() + "verweis");
+    fs::create_directory(DataDir() + "bilder");
+    WriteFile(DataDir() + "bilder/foto.jpg", 5000, 3);
+    // Room for the prepared folder and its tables, not for one more file.
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(ProjectDir.c_str(), &room), 0);
+    const auto inodes = room.f_files - room.f_ffree + 1 + files.size();
+    ASSERT_EQ(RunCommand("mount -o remount,nr_inodes=" + std::to_string(inodes) + " " +
+                         ShellQuote(ProjectDir))
+                  .ExitCode,
+              0);
+    const auto before = FolderSnapshot(ProjectDir);
+    DataModul->OpenAll();
+
+    Backup.RestoreBackup(Archive("neu.zip"));
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    const std::string& text = Answers->Shown[0].Text;
+    EXPECT_EQ(text.rfind(Lang.MessageAt(0) + "\r\n" + DataDir() + "verweis", 0), 0u) << text;
+    EXPECT_NE(text.find("nicht genug Platz"), std::string::npos) << text;
+    DataModul->CloseAll();
+    EXPECT_TRUE(FolderSnapshot(ProjectDir) == before) << "the project folder changed";
+    EXPECT_EQ(ReadFile(DataDir() + "bilder/foto.jpg").size(), 5000u);
+    EXPECT_TRUE(ReadDataState(DataDir()).Is("alt", 6));
     DataModul->OpenAll();
 }

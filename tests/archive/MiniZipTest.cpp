@@ -1,5 +1,5 @@
-#include "ZipTools.h"
 #include "archive/MiniZip.h"
+#include "ZipTools.h"
 
 #include <QTemporaryDir>
 #include <ctime>
@@ -251,6 +251,23 @@ TEST_F(TMiniZipTest, ExtractResults) {
     EXPECT_EQ(keep.ExtractCurrentFile(Path("keep/")), 1);
 }
 
+// An entry whose data run on past the size its directory declares (the library would go on
+// reading them) is not written beyond that size, fails its extraction and the archive's check;
+// the entry before it is extracted whole.
+TEST_F(TMiniZipTest, EntryLongerThanItsDirectorySaysFails) {
+    WriteFile(Path("a.db"), 9000, 5);
+    MakeArchiveClaimingSize(Path("luege.zip"), "b.db", 1000, {Path("a.db")}, 5 << 20);
+    TMiniZip zip;
+    zip.SetUnzipFileName(Path("luege.zip"));
+    EXPECT_EQ(zip.ExtractEntry(0, Path("out/")), 0);
+    EXPECT_EQ(ReadFile(Path("out/a.db")), ReadFile(Path("a.db")));
+    EXPECT_NE(zip.ExtractEntry(1, Path("out/")), 0);
+    EXPECT_LE(fs::file_size(Path("out/b.db")), 1000u);
+    std::string failed;
+    EXPECT_FALSE(zip.TestAll(failed));
+    EXPECT_EQ(failed, "b.db");
+}
+
 // Entry names with folders: with UzWithoutPath both "/" and "\" are separators; without it the
 // folders are created.
 TEST_F(TMiniZipTest, EntryNamesWithFolders) {
@@ -315,8 +332,8 @@ bool HasZip64Extra(const std::string& bytes, std::size_t offset) {
     };
     const std::size_t nameLength = u16(offset + 26);
     const std::size_t extraLength = u16(offset + 28);
-    for (std::size_t at = offset + 30 + nameLength; at + 4 <= offset + 30 + nameLength + extraLength;
-         at += 4 + u16(at + 2))
+    for (std::size_t at = offset + 30 + nameLength;
+         at + 4 <= offset + 30 + nameLength + extraLength; at += 4 + u16(at + 2))
         if (u16(at) == 1)
             return true;
     return false;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -225,6 +226,40 @@ TEST_F(TBackupCommandsTest, ProgressWhileBackupAndRestoreRun) {
     EXPECT_EQ(HauptForm->findChild<QProgressDialog*>(), nullptr);
     EXPECT_FALSE(HauptForm->CommandsHeld());
     EXPECT_TRUE(UnzipTestPasses(Archive("backup.zip")));
+}
+
+// While the restore waits for the answer to one of its boxes (a refused archive, a question about
+// a table that does not read), its progress window is hidden, and no timer of the window runs
+// that would show it over the box a few seconds later.
+TEST_F(TBackupCommandsTest, NoProgressWindowOverTheRestoresBoxes) {
+    std::ofstream(Archive("text.zip")) << "Das ist kein Archiv.\n";
+    WriteFile(Archive("muell.db"), 5000, 4);
+    TMiniZip zip;
+    zip.SetZipFileName(Archive("eine-kaputt.zip"));
+    for (const auto& entry : fs::directory_iterator(Folder.DataDir())) {
+        const std::string name = entry.path().filename().string();
+        ASSERT_EQ(
+            zip.AddFile(name == "items.db" ? Archive("muell.db") : entry.path().string(), name), 0);
+    }
+    zip.SetZipFileName("");
+    std::vector<std::string> boxes, shownOver;
+    Answers->WhileShown = [&](const TAnsweringServices::TShown& box) {
+        auto* dialog = HauptForm->findChild<QProgressDialog*>();
+        if (!dialog)
+            return;
+        boxes.push_back(box.Text);
+        const auto timers = dialog->findChildren<QTimer*>();
+        if (dialog->isVisible() ||
+            std::any_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); }))
+            shownOver.push_back(box.Text);
+    };
+    Restore(Archive("text.zip"));
+    Restore(Archive("eine-kaputt.zip"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind(HauptForm->lang.MessageAt(0), 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[1].find("Sollen die übrigen Tabellen"), std::string::npos) << boxes[1];
+    EXPECT_EQ(shownOver, std::vector<std::string>{});
+    EXPECT_EQ(HauptForm->findChild<QProgressDialog*>(), nullptr);
 }
 
 // Yes to message 28 and a cancelled dialog: the start page, the edits posted, nothing read.

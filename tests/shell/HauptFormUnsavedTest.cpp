@@ -299,3 +299,19 @@ TEST_F(TReadOnlyDataTest, CompanyEditCanBeLeftUnsaved) {
     EXPECT_FALSE(HauptForm->isVisible());
     EXPECT_NE(StoredCompany(Folder.DataDir()), "Nur Lesen GmbH");
 }
+
+// "Automatisches Backup" on a read-only data folder: the error is shown, and the tick and the
+// table stay as they were, with no change left pending in the table.
+TEST_F(TReadOnlyDataTest, AutomaticBackupThatCannotBeStoredChangesNothing) {
+    if (!Mounted)
+        GTEST_SKIP() << "mounting is not allowed here";
+    QAction* tick = HauptForm->MenuItem("JfMenuItem30");
+    const bool before = tick->isChecked();
+    Choose("JfMenuItem30");
+    ASSERT_FALSE(Answers->Shown.empty());
+    EXPECT_EQ(Answers->Shown[0].Kind, TBoxKind::Error);
+    EXPECT_TRUE(Contains(Answers->Shown[0].Text, "options.db")) << Answers->Shown[0].Text;
+    EXPECT_EQ(tick->isChecked(), before);
+    EXPECT_EQ(DataModul->options->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(DataModul->optionsBackup->AsBoolean(), before);
+}

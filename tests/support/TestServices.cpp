@@ -8,6 +8,8 @@ bool TAnsweringServices::ShowMessage(TBoxKind kind, const std::string& text,
     Shown.push_back({kind, text, defaultButton});
     // The log of a failing test shows which boxes came up.
     std::fprintf(stderr, "message box: %s\n", text.c_str());
+    if (WhileShown)
+        WhileShown(Shown.back());
     if (kind == TBoxKind::Error || kind == TBoxKind::Information || kind == TBoxKind::WarningOk)
         return true;
     if (Answers.empty())

@@ -3,6 +3,7 @@
 #include "platform/PlatformServices.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
         TFileDialogOptions Options;
     };
 
+    // Runs while a box is shown, before it is answered, as the user's wait would.
+    std::function<void(const TShown&)> WhileShown;
     std::deque<bool> Answers;
     bool DefaultAnswer = false;
     std::vector<TShown> Shown;

@@ -76,11 +76,28 @@ void MakeArchiveWithManyEntries(const std::string& archive, int count) {
                std::to_string(count));
 }
 
-void MakeArchivePaddedPast4GiB(const std::string& archive, const std::vector<std::string>& files) {
-    std::string command = Python() + " " + ShellQuote(ZipTool) + " padded " + ShellQuote(archive);
+namespace {
+
+std::string WithFiles(std::string command, const std::vector<std::string>& files) {
     for (const std::string& file : files)
         command += " " + ShellQuote(file);
-    RunCommand(command);
+    return command;
+}
+
+} // namespace
+
+void MakeArchivePaddedPast4GiB(const std::string& archive, const std::vector<std::string>& files) {
+    RunCommand(
+        WithFiles(Python() + " " + ShellQuote(ZipTool) + " padded " + ShellQuote(archive), files));
+}
+
+void MakeArchiveClaimingSize(const std::string& archive, const std::string& name,
+                             unsigned long long size, const std::vector<std::string>& files,
+                             unsigned long long dataBytes) {
+    RunCommand(WithFiles(Python() + " " + ShellQuote(ZipTool) + " claims " + ShellQuote(archive) +
+                             " " + ShellQuote(name) + " " + std::to_string(size) + " " +
+                             std::to_string(dataBytes),
+                         files));
 }
 
 bool UnzipTestPasses(const std::string& archive) {

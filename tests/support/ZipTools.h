@@ -41,6 +41,12 @@ void MakeArchiveWithManyEntries(const std::string& archive, int count);
 // file), followed by the files under their bare names, whose entries thus begin past 4 GiB.
 void MakeArchivePaddedPast4GiB(const std::string& archive, const std::vector<std::string>& files);
 
+// Writes the files under their bare names and an entry `name` of `dataBytes` zeros whose
+// directory claims `size` bytes.
+void MakeArchiveClaimingSize(const std::string& archive, const std::string& name,
+                             unsigned long long size, const std::vector<std::string>& files,
+                             unsigned long long dataBytes = 1);
+
 // True when `unzip -t` finds the archive sound.
 bool UnzipTestPasses(const std::string& archive);
 

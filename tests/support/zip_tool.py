@@ -9,6 +9,9 @@ many ARCHIVE COUNT    writes an archive of COUNT small entries
 padded ARCHIVE FILE...  writes an archive whose first entry "polster.bin" holds 4 GiB and 1 MiB
                 of zeros (stored; the archive file is sparse there), so that the entries of the
                 files after it begin past 4 GiB (zip64 offsets)
+claims ARCHIVE NAME SIZE BYTES FILE...  writes the files under their bare names and an entry
+                NAME of BYTES zeros whose directory claims SIZE bytes (a zip64 size past 4 GiB),
+                as a hostile archive may: only the directory says so
 """
 import os
 import struct
@@ -81,6 +84,15 @@ def padded(path, *files):
     out.file.close()
 
 
+def claims(path, name, size, data_bytes, *files):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for file in files:
+            archive.write(file, os.path.basename(file))
+        archive.writestr(zipfile.ZipInfo(name), bytes(int(data_bytes)), zipfile.ZIP_DEFLATED)
+        # The directory is written on closing, from these fields.
+        archive.filelist[-1].file_size = int(size)
+
+
 if __name__ == "__main__":
     {"list": list_archive, "badcrc": bad_crc, "make": make, "many": many,
-     "padded": padded}[sys.argv[1]](*sys.argv[2:])
+     "padded": padded, "claims": claims}[sys.argv[1]](*sys.argv[2:])
