@@ -1,3 +1,4 @@
+#include "exchange/ChildProcessReader.h"
 #include "exchange/DelimitedText.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
@@ -188,6 +189,12 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
 }
 
 TImportRows Read(const TImportSettings& settings) {
+    if (ReaderProgram::ReadsApart(settings.Format))
+        return ReaderProgram::Read(settings);
+    return ReadInProcess(settings);
+}
+
+TImportRows ReadInProcess(const TImportSettings& settings) {
     switch (settings.Format) {
     case TImportFormat::Xls:
         return ReadXls(settings.SourceFileName, settings);

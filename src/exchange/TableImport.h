@@ -33,6 +33,11 @@ size_t FileWidth(const TImportRows& rows);
 constexpr size_t kMaxImportCells = 5'000'000;
 // Raises std::runtime_error naming the limit when a file has more rows times columns than it.
 void CheckImportSize(const std::string& path, size_t rows, size_t columns);
+// The most bytes of values a reader holds in memory.
+constexpr size_t kMaxImportBytes = size_t{256} << 20;
+// Raises std::runtime_error naming the limit when the values of a file have more bytes than it;
+// a reader asks before it copies a value.
+void CheckImportBytes(const std::string& path, size_t bytes);
 
 // An import stopped at a value or a row: the message names the row and, where known, the
 // column and field.
@@ -91,8 +96,11 @@ std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
 // (a single-precision number with the digits it holds, 0.1f as "0,1").
 std::string NumberText(double value, const std::string& decimal);
 std::string NumberText(float value, const std::string& decimal);
-// The source file of the settings in its format.
+// The source file of the settings in its format: a format whose library is not ours read in the
+// reader program (ChildProcessReader.h), text and XML here.
 TImportRows Read(const TImportSettings& settings);
+// The source file of the settings in its format, read in this process.
+TImportRows ReadInProcess(const TImportSettings& settings);
 } // namespace ImportReaders
 
 // A row that updated a record an earlier row of the same file had written.
