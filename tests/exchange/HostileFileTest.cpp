@@ -1,0 +1,102 @@
+// Files of the foreign formats with a few bytes changed, as a damaged disk or a hostile sender
+// leaves them: each is refused with a message that names the file, within the reader program's
+// limits, and the table stays as it was.
+#include "ExchangeFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HostileFileTest : public ::testing::Test {
+protected:
+    TempProject project;
+
+    HostileFileTest() {
+        project.exec("items.db",
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "150) INSERT INTO items (Id, Name, Parent, Info, Price_one, Startpage) "
+                     "SELECT i, 'Artikel ' || i, -1, 'Text ' || i, i * 1.5, i % 2 FROM n");
+    }
+
+    // The article table written in the format by the export.
+    std::string Exported(TExportFormat format, const std::string& name) {
+        TExportActions ex;
+        ex.FormCreate();
+        ex.tables = 1;
+        ex.PrepareExport();
+        ex.smew.FileName = ProjectDir + name;
+        ex.smew.TableType = format;
+        ex.smew.OpenAfterExport = false;
+        EXPECT_TRUE(ex.RunExport());
+        ex.FinishExport();
+        return ProjectDir + name;
+    }
+
+    // Imports the file into the article table; the error's text, or "" when it was imported.
+    std::string Refusal(const std::string& path, TImportFormat format) {
+        TImportActions im;
+        im.FormCreate();
+        im.tables = 1;
+        im.PrepareImport();
+        im.smiw.SourceFileName = path;
+        im.smiw.Format = format;
+        im.smiw.TitleRow = true;
+        std::string why;
+        try {
+            im.RunImport();
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        im.FinishImport();
+        return why;
+    }
+};
+
+// A byte of the file at an offset, and what it becomes.
+struct Change {
+    size_t at;
+    unsigned char to;
+};
+
+std::string Changed(std::string bytes, const std::vector<Change>& changes) {
+    for (const Change& c : changes)
+        bytes.at(c.at) = static_cast<char>(c.to);
+    return bytes;
+}
+
+// Header bytes of tables the export wrote through pxlib and shapelib: a field longer than the
+// record (pxlib's table would be read past each record), a changed key of the encryption (pxlib
+// then follows block numbers without end), more records than the file holds (shapelib reads each
+// missing one in vain), a record longer than the file.
+TEST_F(HostileFileTest, ATableWithChangedHeaderBytesIsRefused) {
+    struct Case {
+        const char* name;
+        TExportFormat exported;
+        TImportFormat imported;
+        const char* file;
+        std::vector<Change> changes;
+        const char* says;
+    } cases[] = {
+        {"Paradox: a field longer than its record", TExportFormat::Paradox, TImportFormat::Paradox,
+         "a.db", {{121, 0x40}}, "ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen"},
+        {"Paradox: more records than blocks", TExportFormat::Paradox, TImportFormat::Paradox,
+         "b.db", {{8, 0x20}}, "ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen"},
+        {"Paradox: a changed key", TExportFormat::Paradox, TImportFormat::Paradox, "c.db",
+         {{37, 0x40}}, "ist beschädigt"},
+        {"dBase: 16.5 million records", TExportFormat::Dbase, TImportFormat::Dbase, "d.dbf",
+         {{6, 0xFC}}, "ist beschädigt: ihr Kopf nennt 16515222 Datensätze, die Datei hält weniger"},
+        {"dBase: a record of 65 KB", TExportFormat::Dbase, TImportFormat::Dbase, "e.dbf",
+         {{11, 0xFF}}, "ist beschädigt: ihr Kopf nennt 150 Datensätze, die Datei hält weniger"},
+    };
+    auto before = TableValues("items");
+    for (const Case& c : cases) {
+        std::string path = Exported(c.exported, c.file);
+        WriteBytes(path, Changed(ReadBytes(path), c.changes));
+        std::string why = Refusal(path, c.imported);
+        EXPECT_NE(why.find("Die Datei \"" + path + "\" " + c.says), std::string::npos)
+            << c.name << ": " << why;
+        EXPECT_EQ(TableValues("items"), before) << c.name;
+    }
+}
+
+} // namespace
