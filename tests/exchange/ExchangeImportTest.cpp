@@ -369,7 +369,7 @@ TEST_F(ImportTest, XlsxFromAnotherProgram) {
 
 // Workbooks made to exhaust the reader are refused with what is too large, before the memory is
 // filled: rows as wide as a cell in the last column, a column past it, shared texts that unpack
-// to more than the limit.
+// to more than the limit, a shared text that many cells use (counted before it is copied).
 TEST_F(ImportTest, AWorkbookMadeToExhaustTheReaderIsRefused) {
     const std::string script = std::string(EXCHANGE_FIXTURES) + "/hostile_xlsx.py";
     struct Case {
@@ -380,6 +380,7 @@ TEST_F(ImportTest, AWorkbookMadeToExhaustTheReaderIsRefused) {
                  "Datei hat mindestens 1002 Zeilen und 16384 Spalten."},
         {"beyond", "ist beschädigt"},
         {"bomb", "der Teil \"xl/sharedStrings.xml\" ergibt entpackt mehr als 512 MB"},
+        {"shared", "ist für den Import zu groß: gelesen werden höchstens 256 MB an Werten."},
     };
     for (const Case& c : cases) {
         const std::string xlsx = ProjectDir + c.kind + ".xlsx";
