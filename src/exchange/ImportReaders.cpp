@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <freexl.h>
 #include <memory>
 
@@ -90,32 +91,41 @@ TImportRows ReadText(const std::string& bytes, const TImportSettings& settings) 
     if (std::string hint = SpreadsheetHint(bytes, TImportFormat::Text); !hint.empty())
         throw std::runtime_error("Die Datei ist keine Textdatei." + hint);
     std::vector<int> lines;
-    auto parsed = DelimitedText::Parse(TextCodec::DecodeTextFile(bytes), settings.FieldDelimiter,
-                                       settings.TextQualifier, settings.RecordSeparator, &lines);
+    auto parsed = DelimitedText::Parse(
+        TextCodec::DecodeTextFile(bytes), settings.FieldDelimiter, settings.TextQualifier,
+        settings.RecordSeparator, &lines, [&](size_t rows, size_t columns) {
+            CheckImportSize(settings.SourceFileName, rows, columns);
+        });
     std::vector<std::vector<TImportValue>> cells;
     for (auto& row : parsed)
         cells.emplace_back(row.begin(), row.end());
     return fromCells(std::move(cells), std::move(lines), settings.TitleRow);
 }
 
-TImportRows ReadXml(const std::string& bytes) {
+TImportRows ReadXml(const std::string& bytes, const std::string& path) {
     TImportRows rows;
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     int record = 0;
+    size_t held = 0; // bytes of the values, counted before each copy
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == u"field") {
             rows.Titles.push_back(xml.attributes().value("name").toString().toStdString());
+            CheckImportBytes(path, held += rows.Titles.back().size());
         } else if (xml.name() == u"record") {
+            CheckImportSize(path, rows.Rows.size() + 1, rows.Titles.size());
             rows.Rows.emplace_back(rows.Titles.size(), TImportValue(""));
             rows.RowNumbers.push_back(++record);
         } else if (xml.name() == u"value" && !rows.Rows.empty()) {
             QString field = xml.attributes().value("field").toString();
             std::string text = xml.readElementText().toStdString();
             for (size_t i = 0; i < rows.Titles.size(); ++i)
-                if (field.compare(QString::fromStdString(rows.Titles[i]), Qt::CaseInsensitive) == 0)
+                if (field.compare(QString::fromStdString(rows.Titles[i]), Qt::CaseInsensitive) ==
+                    0) {
+                    CheckImportBytes(path, held += text.size());
                     rows.Rows.back()[i] = text;
+                }
         }
     }
     // The parser's own error texts are English: the merchant is told the kind of fault.
@@ -188,6 +198,14 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
     return fromCells(std::move(cells), std::move(numbers), settings.TitleRow);
 }
 
+std::string ReadImportFile(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        CheckImportBytes(path, static_cast<size_t>(size));
+    return ReadWholeFile(path);
+}
+
 TImportRows Read(const TImportSettings& settings) {
     if (ReaderProgram::ReadsApart(settings.Format))
         return ReaderProgram::Read(settings);
@@ -210,9 +228,9 @@ TImportRows ReadInProcess(const TImportSettings& settings) {
     case TImportFormat::Access:
         return ReadAccess(settings.SourceFileName, settings);
     case TImportFormat::Xml:
-        return ReadXml(ReadWholeFile(settings.SourceFileName));
+        return ReadXml(ReadImportFile(settings.SourceFileName), settings.SourceFileName);
     default:
-        return ReadText(ReadWholeFile(settings.SourceFileName), settings);
+        return ReadText(ReadImportFile(settings.SourceFileName), settings);
     }
 }
 

@@ -68,8 +68,9 @@ namespace ImportReaders {
 // Text: by the settings' delimiter, qualifier and record separator; a file that is not valid
 // UTF-8 is read as Windows-1252. With TitleRow the first row gives the titles.
 TImportRows ReadText(const std::string& bytes, const TImportSettings& settings);
-// The XML that the export writes; the titles are the field names.
-TImportRows ReadXml(const std::string& bytes);
+// The XML that the export writes; the titles are the field names. The path names the file in a
+// refusal.
+TImportRows ReadXml(const std::string& bytes, const std::string& path = {});
 // The first worksheet of an XLS file (numbers as text with the settings' decimal separator).
 TImportRows ReadXls(const std::string& path, const TImportSettings& settings);
 // The first worksheet of an XLSX workbook: numbers as text with the settings' decimal separator,
@@ -89,6 +90,9 @@ TImportRows ReadLotus(const std::string& path, const TImportSettings& settings);
 // Texts, memos, numbers, truth values and dates are read; other fields are left out, and the
 // rows' Note names them and the table read.
 TImportRows ReadAccess(const std::string& path, const TImportSettings& settings);
+// The whole file read by the text and XML readers; raises std::runtime_error when it cannot be read
+// or is larger than the bytes a reader holds.
+std::string ReadImportFile(const std::string& path);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);

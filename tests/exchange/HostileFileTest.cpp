@@ -99,4 +99,45 @@ TEST_F(HostileFileTest, ATableWithChangedHeaderBytesIsRefused) {
     }
 }
 
+// Small files that make many cells or copies: text of nothing but separators, XML with many
+// fields and empty records, and a value that many fields of one name share. Each is refused by
+// the limits before the reader holds them.
+TEST_F(HostileFileTest, AFileThatMakesMoreThanItHoldsIsRefused) {
+    std::string xml = "<?xml version=\"1.0\"?><table><fields>";
+    for (int f = 0; f < 2000; ++f)
+        xml += "<field name=\"F" + std::to_string(f) + "\"/>";
+    xml += "</fields><records>";
+    for (int r = 0; r < 3000; ++r)
+        xml += "<record/>";
+    std::string shared = "<?xml version=\"1.0\"?><table><fields>";
+    for (int f = 0; f < 300; ++f)
+        shared += "<field name=\"Id\"/>";
+    shared += "</fields><records><record><value field=\"Id\">" + std::string(1 << 20, '7') +
+              "</value></record></records></table>";
+    struct Case {
+        const char* name;
+        TImportFormat format;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"text of separators", TImportFormat::Text, std::string(6'000'000, ';'),
+         "ist für den Import zu groß: gelesen werden höchstens 5.000.000 Zellen (Zeilen mal "
+         "Spalten), die Datei hat mindestens 1 Zeilen und 5000001 Spalten."},
+        {"XML of empty records", TImportFormat::Xml, xml + "</records></table>",
+         "ist für den Import zu groß: gelesen werden höchstens 5.000.000 Zellen (Zeilen mal "
+         "Spalten), die Datei hat mindestens 2501 Zeilen und 2000 Spalten."},
+        {"XML of one value in many fields", TImportFormat::Xml, shared,
+         "ist für den Import zu groß: gelesen werden höchstens 256 MB an Werten."},
+    };
+    auto before = TableValues("items");
+    for (const Case& c : cases) {
+        std::string path = ProjectDir + "gross.txt";
+        WriteBytes(path, c.bytes);
+        std::string why = Refusal(path, c.format);
+        EXPECT_NE(why.find("Die Datei \"" + path + "\" " + c.says), std::string::npos)
+            << c.name << ": " << why;
+        EXPECT_EQ(TableValues("items"), before) << c.name;
+    }
+}
+
 } // namespace
