@@ -684,6 +684,30 @@ TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
     }
 }
 
+// Memos whose chains of pages loop, declaring more bytes than they have: each would read the
+// file round and round. All memos together cannot be more than the file: the second is refused.
+TEST_F(ImportTest, AccessMemosThatReadRoundInCirclesAreRefused) {
+    const std::string memo = JsonText(std::string(9000, 'z'));
+    const std::string mdb = AccessDatabase(
+        project, "kreis.mdb",
+        R"({"tables": [{"name": "Artikel", "columns": [{"name": "Id", "type": "long"},
+           {"name": "Info", "type": "memo", "loop": true, "declared": 40000}],
+           "rows": [[1, )" + memo + "], [2, " + memo + "]]}]}");
+    ASSERT_GT(std::filesystem::file_size(mdb), 40000u);
+    try {
+        ImportFile(mdb, TImportFormat::Access);
+        ADD_FAILURE() << "imported";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "ist beschädigt: der Wert des Feldes \"Info\" im Datensatz 2 kann nicht "
+                      "gelesen werden"),
+                  std::string::npos)
+            << e.what();
+    }
+    im.FinishImport();
+    EXPECT_TRUE(TableValues("items").empty());
+}
+
 TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
     project.exec("items.db", "INSERT INTO items (Id, Name) VALUES (1, 'alt')");
     std::string broken = ProjectDir + "kaputt.jpg";
