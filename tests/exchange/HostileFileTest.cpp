@@ -3,6 +3,7 @@
 // limits, and the table stays as it was.
 #include "ExchangeFixture.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +139,18 @@ TEST_F(HostileFileTest, AFileThatMakesMoreThanItHoldsIsRefused) {
             << c.name << ": " << why;
         EXPECT_EQ(TableValues("items"), before) << c.name;
     }
+}
+
+// The program waits for the reader program in an event loop: what the window has to do (a
+// timer here) goes on while a file is read.
+TEST_F(HostileFileTest, TheProgramGoesOnWhileTheReaderProgramReads) {
+    TImportSettings settings;
+    settings.SourceFileName = Exported(TExportFormat::Dbase, "a.dbf");
+    settings.Format = TImportFormat::Dbase;
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    EXPECT_EQ(ImportReaders::Read(settings).Rows.size(), 150u);
+    EXPECT_TRUE(served);
 }
 
 } // namespace
