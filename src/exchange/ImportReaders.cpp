@@ -163,6 +163,7 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
                                  "\" enthält kein lesbares Arbeitsblatt: " + kXlsLimit);
     std::vector<std::vector<TImportValue>> cells;
     std::vector<int> numbers;
+    size_t held = 0; // bytes of the values of the rows kept
     for (unsigned int r = 0; r < rowCount; ++r) {
         std::vector<TImportValue> row;
         bool any = false;
@@ -191,6 +192,11 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
             any = any || row.back().has_value();
         }
         if (any) {
+            // The sheet's dimensions are the file's word: rows are counted as they are kept.
+            CheckImportSize(path, cells.size() + 1, columnCount);
+            for (const TImportValue& value : row)
+                held += value ? value->size() : 0;
+            CheckImportBytes(path, held);
             cells.push_back(std::move(row));
             numbers.push_back(static_cast<int>(r) + 1);
         }
