@@ -13,6 +13,8 @@ seconds="${1:-60}"
 shift || true
 build="${ZV_FUZZ_BUILD_DIR:-build-fuzz}"
 targets=(${ZV_FUZZ_TARGETS:-template_engine text xml xls xlsx dbase paradox lotus access zip})
+# Debian's interpreter, which has the Debian packages' modules (xlwt, openpyxl).
+python3=/usr/bin/python3
 
 source scripts/ensure-packages.sh
 ensure_packages cmake ninja-build clang libclang-rt-14-dev libgtest-dev gnumeric python3 \
@@ -47,20 +49,20 @@ seed() {
     xls)
       ssconvert -T Gnumeric_Excel:excel_biff8 "$work/a.csv" "$dir/biff8.xls" 2>/dev/null
       ssconvert -T Gnumeric_Excel:excel_biff7 "$work/a.csv" "$dir/biff7.xls" 2>/dev/null
-      python3 -c 'import xlwt, sys
+      $python3 -c 'import xlwt, sys
 wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("A")
 for r, row in enumerate([["Id", "Name"], [1, "Grüner Tee"], [2, 3.5]]):
     for c, v in enumerate(row): ws.write(r, c, v)
 wb.save(sys.argv[1])' "$dir/xlwt.xls" ;;
     xlsx)
       ssconvert -T Gnumeric_Excel:xlsx2 "$work/a.csv" "$dir/gnumeric.xlsx" 2>/dev/null
-      python3 -c 'import openpyxl, sys
+      $python3 -c 'import openpyxl, sys
 wb = openpyxl.Workbook(); ws = wb.active
 for row in [["Id", "Name", "Startpage"], [1, "Tee\nzwei Zeilen", True], [2, "Kanne", False]]: ws.append(row)
 wb.save(sys.argv[1])' "$dir/openpyxl.xlsx" ;;
     paradox) # four bytes of the table's length, the table, no blob file
       ssconvert -T Gnumeric_paradox:paradox "$work/a.csv" "$work/a.db" 2>/dev/null
-      python3 -c 'import struct, sys
+      $python3 -c 'import struct, sys
 table = open(sys.argv[1], "rb").read()
 open(sys.argv[2], "wb").write(struct.pack("<I", len(table)) + table)' "$work/a.db" "$dir/gnumeric.bin" ;;
     esac ;;
@@ -69,7 +71,7 @@ open(sys.argv[2], "wb").write(struct.pack("<I", len(table)) + table)' "$work/a.d
       dbfadd t.dbf 40 Teekanne 19.90 >/dev/null && dbfadd t.dbf 41 Tasse 3 >/dev/null)
     cp "$work/t.dbf" "$dir/shapelib.dbf" ;;
   lotus) # a WK1 sheet record by record: BOF, a label, a number, an integer, EOF
-    python3 -c 'import struct, sys
+    $python3 -c 'import struct, sys
 def rec(t, d): return struct.pack("<HH", t, len(d)) + d
 def cell(t, c, r, v): return rec(t, struct.pack("<BHH", 0xFF, c, r) + v)
 data = (rec(0, struct.pack("<H", 0x406)) + cell(0x0F, 0, 0, b"'"'"'Name\0")
@@ -78,7 +80,7 @@ data = (rec(0, struct.pack("<H", 0x406)) + cell(0x0F, 0, 0, b"'"'"'Name\0")
 open(sys.argv[1], "wb").write(data)' "$dir/sheet.wk1" ;;
   access)
     printf '%s' '{"tables": [{"name": "Artikel", "columns": [{"name": "Id", "type": "long"}, {"name": "Name", "type": "text"}, {"name": "Info", "type": "memo", "inline": 10}, {"name": "Preis", "type": "currency"}, {"name": "Da", "type": "bool"}], "rows": [[1, "Grüner Tee", "eine lange Beschreibung", "12.5", true], [2, null, null, null, false]]}]}' > "$work/a.json"
-    python3 tests/exchange/fixtures/write_mdb.py "$dir/artikel.mdb" "$work/a.json" ;;
+    $python3 tests/exchange/fixtures/write_mdb.py "$dir/artikel.mdb" "$work/a.json" ;;
   zip)
     printf 'Tabelle' > "$work/items.db"; printf 'Gruppen' > "$work/groups.db"
     (cd "$work" && zip -q -X backup.zip items.db groups.db)
