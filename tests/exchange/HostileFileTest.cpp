@@ -4,6 +4,7 @@
 #include "ExchangeFixture.h"
 
 #include <QTimer>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +152,35 @@ TEST_F(HostileFileTest, TheProgramGoesOnWhileTheReaderProgramReads) {
     QTimer::singleShot(0, [&] { served = true; });
     EXPECT_EQ(ImportReaders::Read(settings).Rows.size(), 150u);
     EXPECT_TRUE(served);
+}
+
+// Files that the fuzzing of the readers found to crash or overrun a format library (freexl's
+// character conversion, libmdb's usage maps), in fixtures/fuzz/ by the format's extension (a
+// Paradox table with its .MB file): each is refused naming the file, whether the library
+// notices the damage or the reader program ends under it, and the table stays as it was.
+TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
+    const std::map<std::string, TImportFormat> formats = {
+        {".txt", TImportFormat::Text},     {".xml", TImportFormat::Xml},
+        {".xls", TImportFormat::Xls},      {".xlsx", TImportFormat::Xlsx},
+        {".dbf", TImportFormat::Dbase},    {".db", TImportFormat::Paradox},
+        {".wk1", TImportFormat::Lotus},    {".mdb", TImportFormat::Access}};
+    auto before = TableValues("items");
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(EXCHANGE_FIXTURES) + "/fuzz")) {
+        const std::filesystem::path& found = entry.path();
+        auto format = formats.find(found.extension().string());
+        if (format == formats.end())
+            continue; // the .MB file of a Paradox table
+        const std::string path = ProjectDir + found.filename().string();
+        std::filesystem::copy_file(found, path);
+        std::filesystem::path blobs = found;
+        if (std::filesystem::exists(blobs.replace_extension(".MB")))
+            std::filesystem::copy_file(blobs, ProjectDir + blobs.filename().string());
+        std::string why = Refusal(path, format->second);
+        EXPECT_NE(why.find("Die Datei \"" + path + "\""), std::string::npos)
+            << found << ": " << why;
+        EXPECT_EQ(TableValues("items"), before) << found;
+    }
 }
 
 } // namespace
