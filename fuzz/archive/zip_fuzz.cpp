@@ -6,6 +6,8 @@
 #include "archive/MiniZip.h"
 #include "archive/ZipDirectory.h"
 
+#include "FuzzFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,23 +15,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-const std::string& folder() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/zv-fuzz-zip-XXXXXX";
-        if (!::mkdtemp(pattern))
-            std::abort();
-        return std::string(pattern);
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string archive = folder() + "/backup.zip";
-    const std::string into = folder() + "/data/";
+    const std::string archive = FuzzFolder() + "/backup.zip";
+    const std::string into = FuzzFolder() + "/data/";
     std::ofstream(archive, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<long>(size));
     std::vector<TZipEntryInfo> entries;

@@ -5,6 +5,8 @@
 // crashes, hangs, sanitizer reports and memory beyond libFuzzer's limit are faults.
 #include "exchange/TableImport.h"
 
+#include "FuzzFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,16 +16,6 @@
 namespace {
 
 constexpr auto kFormat = static_cast<TImportFormat>(ZV_FUZZ_FORMAT);
-
-const std::string& folder() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/zv-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern))
-            std::abort();
-        return std::string(pattern);
-    }();
-    return path;
-}
 
 void writeFile(const std::string& path, const char* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(data, static_cast<long>(size));
@@ -55,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TImportSettings settings;
     settings.Format = kFormat;
     settings.TitleRow = true;
-    settings.SourceFileName = folder() + "/fuzz" + extension();
+    settings.SourceFileName = FuzzFolder() + "/fuzz" + extension();
     try {
         if (kFormat == TImportFormat::Text) {
             ImportReaders::ReadText(std::string(bytes, size), settings);
@@ -70,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             size -= sizeof tableSize;
             tableSize = static_cast<std::uint32_t>(std::min<std::size_t>(tableSize, size));
             writeFile(settings.SourceFileName, bytes, tableSize);
-            writeFile(folder() + "/fuzz.MB", bytes + tableSize, size - tableSize);
+            writeFile(FuzzFolder() + "/fuzz.MB", bytes + tableSize, size - tableSize);
             ImportReaders::ReadInProcess(settings);
         } else {
             writeFile(settings.SourceFileName, bytes, size);

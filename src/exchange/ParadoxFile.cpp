@@ -193,6 +193,16 @@ public:
 
     FILE* Stream() const { return stream_; }
     std::uint64_t Size() const { return size_; }
+    // The size of the header that the file names, when the file is as long as that header and
+    // the header at least as long as its fixed part; else 0.
+    std::uint64_t HeaderSize() const {
+        constexpr std::uint64_t kFixedHeader = 0x58;
+        unsigned char head[4];
+        if (size_ < kFixedHeader || ::pread(fd_, head, sizeof head, 0) != sizeof head)
+            return 0;
+        const std::uint64_t header = le16(head + 2);
+        return header >= kFixedHeader && header <= size_ ? header : 0;
+    }
     // Once the table is open, the records are read by their number, which is checked.
     void Opened() { budget_ = UINT64_MAX; }
 
@@ -518,10 +528,13 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
 namespace ImportReaders {
 
 TImportRows ReadParadox(const std::string& path, const TImportSettings& settings) {
+    // pxlib frees the parts of a header that it cannot read whole twice: a file shorter than
+    // the header it names is refused before pxlib reads it.
     TGuardedFile file(path);
     std::string lastError;
     TDoc doc = newDoc(lastError);
-    if (!file.Stream() || !doc || PX_open_fp(doc.get(), file.Stream()) < 0)
+    if (!file.Stream() || file.HeaderSize() == 0 || !doc ||
+        PX_open_fp(doc.get(), file.Stream()) < 0)
         throw std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare Paradox-Tabelle.");
     file.Opened();
     int fieldCount = PX_get_num_fields(doc.get());
@@ -535,7 +548,7 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
                                             : std::uint64_t{1} << 32;
     const auto recordSize = static_cast<std::uint64_t>(std::max(head.px_recordsize, 0));
     const auto headerSize = static_cast<std::uint64_t>(std::max(head.px_headersize, 0));
-    if (fieldCount <= 0 || fieldBytes != recordSize || headerSize > file.Size() ||
+    if (fieldCount <= 0 || fieldBytes != recordSize || headerSize != file.HeaderSize() ||
         static_cast<std::uint64_t>(std::max(head.px_numrecords, 0)) >
             (file.Size() - headerSize) / recordSize)
         throw std::runtime_error("Die Datei \"" + path +

@@ -4,7 +4,6 @@
 #include "ExchangeFixture.h"
 
 #include <QTimer>
-#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,32 +153,36 @@ TEST_F(HostileFileTest, TheProgramGoesOnWhileTheReaderProgramReads) {
     EXPECT_TRUE(served);
 }
 
-// Files that the fuzzing of the readers found to crash or overrun a format library (freexl's
-// character conversion, libmdb's usage maps), in fixtures/fuzz/ by the format's extension (a
-// Paradox table with its .MB file): each is refused naming the file, whether the library
-// notices the damage or the reader program ends under it, and the table stays as it was.
+// Files that the fuzzing of the readers found to crash or overrun a format library, in
+// fixtures/fuzz/: freexl's character conversion (which notices nothing wrong in a build without
+// the sanitizer), libmdb's usage maps (the reader program ends under it), pxlib's headers cut
+// short (which pxlib frees twice). Each is refused naming the file, and the table stays as it
+// was.
 TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
-    const std::map<std::string, TImportFormat> formats = {
-        {".txt", TImportFormat::Text},     {".xml", TImportFormat::Xml},
-        {".xls", TImportFormat::Xls},      {".xlsx", TImportFormat::Xlsx},
-        {".dbf", TImportFormat::Dbase},    {".db", TImportFormat::Paradox},
-        {".wk1", TImportFormat::Lotus},    {".mdb", TImportFormat::Access}};
+    struct Case {
+        const char* file;
+        TImportFormat format;
+        const char* says;
+    } cases[] = {
+        {"freexl-iconv-1.xls", TImportFormat::Xls, "ist keine lesbare XLS-Datei"},
+        {"freexl-iconv-2.xls", TImportFormat::Xls, "ist keine lesbare XLS-Datei"},
+        {"libmdb-usage-map-1.mdb", TImportFormat::Access, "das Leseprogramm ist an ihr gescheitert"},
+        {"libmdb-usage-map-2.mdb", TImportFormat::Access, "das Leseprogramm ist an ihr gescheitert"},
+        {"pxlib-short-header-1.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+        {"pxlib-short-header-2.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+        {"pxlib-short-header-3.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+        {"pxlib-short-header-4.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+        {"pxlib-short-header-5.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+        {"pxlib-short-header-6.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+    };
     auto before = TableValues("items");
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(EXCHANGE_FIXTURES) + "/fuzz")) {
-        const std::filesystem::path& found = entry.path();
-        auto format = formats.find(found.extension().string());
-        if (format == formats.end())
-            continue; // the .MB file of a Paradox table
-        const std::string path = ProjectDir + found.filename().string();
-        std::filesystem::copy_file(found, path);
-        std::filesystem::path blobs = found;
-        if (std::filesystem::exists(blobs.replace_extension(".MB")))
-            std::filesystem::copy_file(blobs, ProjectDir + blobs.filename().string());
-        std::string why = Refusal(path, format->second);
-        EXPECT_NE(why.find("Die Datei \"" + path + "\""), std::string::npos)
-            << found << ": " << why;
-        EXPECT_EQ(TableValues("items"), before) << found;
+    for (const Case& c : cases) {
+        const std::string path = ProjectDir + c.file;
+        std::filesystem::copy_file(std::string(EXCHANGE_FIXTURES) + "/fuzz/" + c.file, path);
+        std::string why = Refusal(path, c.format);
+        EXPECT_NE(why.find("Die Datei \"" + path + "\" "), std::string::npos) << c.file << ": " << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.file << ": " << why;
+        EXPECT_EQ(TableValues("items"), before) << c.file;
     }
 }
 
