@@ -120,7 +120,8 @@ TImportRows ReadXml(const std::string& bytes, const std::string& path) {
         } else if (xml.name() == u"value" && !rows.Rows.empty()) {
             QString field = xml.attributes().value("field").toString();
             std::string text = xml.readElementText().toStdString();
-            for (size_t i = 0; i < rows.Titles.size(); ++i)
+            // A field named after the record began has no cell in it.
+            for (size_t i = 0; i < rows.Rows.back().size(); ++i)
                 if (field.compare(QString::fromStdString(rows.Titles[i]), Qt::CaseInsensitive) ==
                     0) {
                     CheckImportBytes(path, held += text.size());

@@ -153,11 +153,12 @@ TEST_F(HostileFileTest, TheProgramGoesOnWhileTheReaderProgramReads) {
     EXPECT_TRUE(served);
 }
 
-// Files that the fuzzing of the readers found to crash or overrun a format library, in
-// fixtures/fuzz/: freexl's character conversion (which notices nothing wrong in a build without
-// the sanitizer), libmdb's usage maps (the reader program ends under it), pxlib's headers cut
-// short (which pxlib frees twice). Each is refused naming the file, and the table stays as it
-// was.
+// Files that the fuzzing of the readers found to crash or overrun a format library or a reader,
+// in fixtures/fuzz/: freexl's character conversion (which notices nothing wrong in a build without
+// the sanitizer) and its opening of a file, libmdb's usage maps (the reader program ends under
+// them), pxlib's headers cut short (which pxlib frees twice), an XML value for a field named
+// after its record began (written past the record's cells). Each is refused, the files of the
+// libraries naming the file, and the table stays as it was.
 TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
     struct Case {
         const char* file;
@@ -166,6 +167,7 @@ TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
     } cases[] = {
         {"freexl-iconv-1.xls", TImportFormat::Xls, "ist keine lesbare XLS-Datei"},
         {"freexl-iconv-2.xls", TImportFormat::Xls, "ist keine lesbare XLS-Datei"},
+        {"freexl-segv-1.xls", TImportFormat::Xls, "das Leseprogramm ist an ihr gescheitert"},
         {"libmdb-usage-map-1.mdb", TImportFormat::Access, "das Leseprogramm ist an ihr gescheitert"},
         {"libmdb-usage-map-2.mdb", TImportFormat::Access, "das Leseprogramm ist an ihr gescheitert"},
         {"pxlib-short-header-1.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
@@ -174,13 +176,16 @@ TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
         {"pxlib-short-header-4.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-5.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-6.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+        {"xml-field-after-record.xml", TImportFormat::Xml, "Die XML-Datei kann nicht gelesen werden"},
     };
     auto before = TableValues("items");
     for (const Case& c : cases) {
         const std::string path = ProjectDir + c.file;
         std::filesystem::copy_file(std::string(EXCHANGE_FIXTURES) + "/fuzz/" + c.file, path);
         std::string why = Refusal(path, c.format);
-        EXPECT_NE(why.find("Die Datei \"" + path + "\" "), std::string::npos) << c.file << ": " << why;
+        if (c.format != TImportFormat::Xml) // the XML reader's messages name the fault only
+            EXPECT_NE(why.find("Die Datei \"" + path + "\" "), std::string::npos)
+                << c.file << ": " << why;
         EXPECT_NE(why.find(c.says), std::string::npos) << c.file << ": " << why;
         EXPECT_EQ(TableValues("items"), before) << c.file;
     }
