@@ -96,15 +96,22 @@ for target in "${targets[@]}"; do
   mkdir -p "$artifacts"
   extra=(-max_len=65536)
   [ "$target" = template_engine ] && extra=(-max_len=4096 -dict=fuzz/template_engine/tags.dict)
+  # The formats of the reader program: a leak ends with the reader program (pxlib's documents
+  # that did not open are left to it on purpose), so leaks are not findings there.
+  case $target in xls|xlsx|dbase|paradox|lotus|access) extra+=(-detect_leaks=0) ;; esac
+  # The files the targets write go to a folder of the run, removed after it.
+  scratch="$build/fuzz-tmp/$target"
+  rm -rf "$scratch" && mkdir -p "$scratch"
   echo "== $target: $seconds seconds"
   start=$(date +%s)
   set +e
   binary=$(find "$build/fuzz" -name "zv_${target}_fuzz" -type f | head -1)
-  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -artifact_prefix="$artifacts" "${extra[@]}" "$@" "$build/fuzz-corpus/$target" \
     > "$build/fuzz-artifacts/$target.log" 2>&1
   set -e
+  rm -rf "$scratch"
   findings=$(find "$artifacts" -type f | wc -l)
   echo "   ran $(( $(date +%s) - start )) s, $findings findings (log: $build/fuzz-artifacts/$target.log)"
   [ "$findings" -gt 0 ] && found=1

@@ -528,14 +528,21 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
 namespace ImportReaders {
 
 TImportRows ReadParadox(const std::string& path, const TImportSettings& settings) {
-    // pxlib frees the parts of a header that it cannot read whole twice: a file shorter than
-    // the header it names is refused before pxlib reads it.
+    // pxlib frees the parts of a header that it cannot read twice: a file shorter than the
+    // header it names is refused before pxlib reads it, and a document that pxlib did not open
+    // is left to the end of the process (the reader program's) instead of being deleted.
     TGuardedFile file(path);
     std::string lastError;
     TDoc doc = newDoc(lastError);
-    if (!file.Stream() || file.HeaderSize() == 0 || !doc ||
-        PX_open_fp(doc.get(), file.Stream()) < 0)
-        throw std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare Paradox-Tabelle.");
+    auto unreadable = [&] {
+        return std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare Paradox-Tabelle.");
+    };
+    if (!file.Stream() || file.HeaderSize() == 0 || !doc)
+        throw unreadable();
+    if (PX_open_fp(doc.get(), file.Stream()) < 0) {
+        (void)doc.release();
+        throw unreadable();
+    }
     file.Opened();
     int fieldCount = PX_get_num_fields(doc.get());
     pxfield_t* fields = PX_get_fields(doc.get());

@@ -83,7 +83,7 @@ TEST_F(HostileFileTest, ATableWithChangedHeaderBytesIsRefused) {
         {"Paradox: more records than blocks", TExportFormat::Paradox, TImportFormat::Paradox,
          "b.db", {{8, 0x20}}, "ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen"},
         {"Paradox: a changed key", TExportFormat::Paradox, TImportFormat::Paradox, "c.db",
-         {{37, 0x40}}, "ist beschädigt"},
+         {{37, 0x40}}, "ist keine lesbare Paradox-Tabelle"},
         {"dBase: 16.5 million records", TExportFormat::Dbase, TImportFormat::Dbase, "d.dbf",
          {{6, 0xFC}}, "ist beschädigt: ihr Kopf nennt 16515222 Datensätze, die Datei hält weniger"},
         {"dBase: a record of 65 KB", TExportFormat::Dbase, TImportFormat::Dbase, "e.dbf",
@@ -156,7 +156,7 @@ TEST_F(HostileFileTest, TheProgramGoesOnWhileTheReaderProgramReads) {
 // Files that the fuzzing of the readers found to crash or overrun a format library or a reader,
 // in fixtures/fuzz/: freexl's character conversion (which notices nothing wrong in a build without
 // the sanitizer) and its opening of a file, libmdb's usage maps (the reader program ends under
-// them), pxlib's headers cut short (which pxlib frees twice), an XML value for a field named
+// them), pxlib's headers cut short or without fields (which pxlib frees twice), an XML value for a field named
 // after its record began (written past the record's cells). Each is refused, the files of the
 // libraries naming the file, and the table stays as it was.
 TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
@@ -176,6 +176,7 @@ TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
         {"pxlib-short-header-4.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-5.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-6.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
+        {"pxlib-no-fields.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"xml-field-after-record.xml", TImportFormat::Xml, "Die XML-Datei kann nicht gelesen werden"},
     };
     auto before = TableValues("items");
