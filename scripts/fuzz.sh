@@ -98,7 +98,8 @@ for target in "${targets[@]}"; do
   [ "$target" = template_engine ] && extra=(-max_len=4096 -dict=fuzz/template_engine/tags.dict)
   # The formats of the reader program: a leak ends with the reader program (pxlib's documents
   # that did not open are left to it on purpose), so leaks are not findings there.
-  case $target in xls|xlsx|dbase|paradox|lotus|access) extra+=(-detect_leaks=0) ;; esac
+  leaks=1
+  case $target in xls|xlsx|dbase|paradox|lotus|access) leaks=0 ;; esac
   # The files the targets write go to a folder of the run, removed after it.
   scratch="$build/fuzz-tmp/$target"
   rm -rf "$scratch" && mkdir -p "$scratch"
@@ -106,7 +107,8 @@ for target in "${targets[@]}"; do
   start=$(date +%s)
   set +e
   binary=$(find "$build/fuzz" -name "zv_${target}_fuzz" -type f | head -1)
-  TMPDIR="$scratch" "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  ASAN_OPTIONS="detect_leaks=$leaks${ASAN_OPTIONS:+:$ASAN_OPTIONS}" TMPDIR="$scratch" \
+    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=$leaks \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -artifact_prefix="$artifacts" "${extra[@]}" "$@" "$build/fuzz-corpus/$target" \
     > "$build/fuzz-artifacts/$target.log" 2>&1
