@@ -15,6 +15,7 @@ LAYERS = [
     ["pages"],
     ["shell"],
     ["app"],
+    ["importreader"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -1,27 +1,43 @@
-// A reader run in a child process: the rows come back through a pipe, and a crash or an endless
-// loop of the library that reads ends only the child.
+// The reader program and the program's side of it: the settings go to the reader program in an
+// import settings file, the rows come back on its standard output.
 #include "exchange/ChildProcessReader.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
+#include <filesystem>
 #include <new>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
-// How long the reading process may compute before it is stopped.
-constexpr rlim_t kReadSeconds = 60;
-// How long the reading process may send nothing: a child that waits for ever (on a lock that
-// another thread of the program held when it was forked) uses no time of the processor.
-constexpr int kSilentSeconds = 2 * kReadSeconds;
+// How the reader program ends: 0 with an answer on its standard output, or what stopped it.
+constexpr int kExitAnswered = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitTime = 3;
+constexpr int kExitMemory = 4;
 
-// The rows as bytes for the pipe from the reading process: counts and lengths as 32-bit
+// The most bytes of an answer that the program takes: the values a reader may hold and room for
+// the counts and lengths around them.
+constexpr qsizetype kMaxAnswerBytes = qsizetype(kMaxImportBytes) + (qsizetype(128) << 20);
+
+// The rows as bytes for the answer of the reader program: counts and lengths as 32-bit
 // numbers, each value with a byte that says whether it is there.
 void putNumber(std::string& out, size_t n) {
     auto v = static_cast<std::uint32_t>(n);
@@ -51,7 +67,7 @@ std::string serialized(const TImportRows& rows) {
 
 class TBytesReader {
 public:
-    explicit TBytesReader(const std::string& bytes) : bytes_(bytes) {}
+    TBytesReader(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
     size_t Number() {
         std::uint32_t v = 0;
         std::memcpy(&v, take(sizeof v), sizeof v);
@@ -65,17 +81,18 @@ public:
 
 private:
     const char* take(size_t size) {
-        if (size > bytes_.size() - at_)
+        if (size > size_ - at_)
             throw std::runtime_error("cut short");
         at_ += size;
-        return bytes_.data() + at_ - size;
+        return bytes_ + at_ - size;
     }
-    const std::string& bytes_;
+    const char* bytes_;
+    size_t size_;
     size_t at_ = 0;
 };
 
-TImportRows deserialized(const std::string& bytes) {
-    TBytesReader in(bytes);
+TImportRows deserialized(const char* bytes, size_t size) {
+    TBytesReader in(bytes, size);
     TImportRows rows;
     rows.Note = in.Text();
     for (size_t n = in.Number(); n > 0; --n)
@@ -104,93 +121,159 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// What the child sends until it closes the pipe; false as soon as it has sent nothing for
-// kSilentSeconds.
-bool readAll(int fd, std::string& bytes) {
-    char buf[65536];
-    for (;;) {
-        pollfd ready{fd, POLLIN, 0};
-        int got = ::poll(&ready, 1, kSilentSeconds * 1000);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0)
-            return false;
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return true;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
+
+// Limits of the reader program, set in the new process before it runs the program: processor
+// time (a signal at the limit, the end a few seconds later), memory, and no core file.
+void limitReaderProcess() {
+    rlimit cpu{ReaderProgram::kCpuSeconds, ReaderProgram::kCpuSeconds + 5};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    rlimit core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &core);
+#ifndef ZV_ADDRESS_SANITIZER // the sanitizer's shadow memory needs far more address space
+    rlimit memory{ReaderProgram::kMemoryBytes, ReaderProgram::kMemoryBytes};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
+}
+
+void onCpuLimit(int) {
+    std::_Exit(kExitTime);
+}
+
+std::runtime_error refusal(const std::string& path, const std::string& why) {
+    return std::runtime_error("Die Datei \"" + path + "\" " + why + ". Es wurde nichts importiert.");
 }
 
 } // namespace
 
-// The child hands back the rows ("R"), the error ("E"), or that memory ran out ("M").
-TImportRows ReadInChildProcess(const std::function<TImportRows()>& read, const std::string& path,
-                               const std::string& limit) {
-    auto refused = [&](const std::string& why) {
-        return std::runtime_error("Die Datei \"" + path + "\" " + why + ": " + limit);
-    };
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw refused("kann nicht gelesen werden");
-    pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        throw refused("kann nicht gelesen werden");
-    }
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // A file that sends the reader round in circles is stopped; a crash leaves no core file.
-        rlimit cpu{kReadSeconds, kReadSeconds};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        rlimit core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &core);
-        std::string out;
-        try {
-            out = "R" + serialized(read());
-        } catch (const std::bad_alloc&) {
-            out = "M";
-        } catch (const std::exception& e) {
-            out = std::string("E") + e.what();
-        } catch (...) {
-            out = "E";
+namespace ReaderProgram {
+
+const char* const kFileName = "zarvoshop-reader";
+
+bool ReadsApart(TImportFormat format) {
+    return format != TImportFormat::Text && format != TImportFormat::Xml;
+}
+
+std::string Path() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / kFileName;
+#ifdef ZV_READER_BUILD_DIR
+    if (!fs::exists(beside, ec))
+        return (fs::path(ZV_READER_BUILD_DIR) / kFileName).string();
+#endif
+    return beside.string();
+}
+
+TImportRows Read(const TImportSettings& settings) {
+    const std::string& path = settings.SourceFileName;
+    // The settings file and the reader's temporary files (the pictures of a Paradox table) lie in
+    // a folder of this program, removed when the rows go.
+    auto work = std::make_shared<QTemporaryDir>();
+    if (!work->isValid())
+        throw std::runtime_error("Im temporären Ordner kann kein Ordner angelegt werden; es "
+                                 "wurde nichts importiert.");
+    const std::string settingsFile = work->filePath("import.ini").toStdString();
+    ImportSettingsFile::Save(settings, settingsFile);
+
+    QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", work->path());
+    reader.setProcessEnvironment(environment);
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardErrorFile(QProcess::nullDevice()); // the libraries' own complaints
+    reader.setChildProcessModifier(limitReaderProcess);
+    reader.setProgram(QString::fromStdString(Path()));
+    reader.setArguments({QString::fromStdString(settingsFile)});
+
+    QByteArray answer;
+    bool tooLarge = false;
+    bool timedOut = false;
+    auto take = [&] {
+        answer += reader.readAllStandardOutput();
+        if (answer.size() > kMaxAnswerBytes && !tooLarge) {
+            tooLarge = true;
+            reader.kill();
         }
-        ::_exit(writeAll(pipeFds[1], out) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    auto reaped = [child] {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return status;
     };
-    std::string answer;
-    try {
-        if (!readAll(pipeFds[0], answer))
-            ::kill(child, SIGKILL);
-    } catch (...) { // out of memory here: the child's answer is not wanted any more
-        ::kill(child, SIGKILL);
-        ::close(pipeFds[0]);
-        reaped();
-        throw;
+    QObject::connect(&reader, &QProcess::readyReadStandardOutput, take);
+    reader.start();
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            timedOut = true;
+            reader.kill();
+        });
+        QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&reader, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                loop.quit();
+        });
+        timer.start(kWaitSeconds * 1000);
+        if (reader.state() != QProcess::NotRunning)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    } else if (reader.waitForStarted(-1) && !reader.waitForFinished(kWaitSeconds * 1000)) {
+        timedOut = true;
+        reader.kill();
+        reader.waitForFinished(-1);
     }
-    ::close(pipeFds[0]);
-    int status = reaped();
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-        throw refused("ist beschädigt: das Lesen wurde nach " + std::to_string(kReadSeconds) +
-                      " Sekunden abgebrochen");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty())
-        throw refused("ist beschädigt und kann nicht gelesen werden");
+    if (reader.error() == QProcess::FailedToStart)
+        throw std::runtime_error("Das Leseprogramm \"" + reader.program().toStdString() +
+                                 "\" kann nicht gestartet werden; bitte installieren Sie das "
+                                 "Programm neu. Es wurde nichts importiert.");
+    take();
+    if (tooLarge)
+        CheckImportBytes(path, static_cast<size_t>(answer.size()));
+    const std::string time = "ist beschädigt: das Lesen wurde nach " +
+                             std::to_string(timedOut ? kWaitSeconds : kCpuSeconds) +
+                             " Sekunden abgebrochen";
+    if (timedOut)
+        throw refusal(path, time);
+    const std::string crashed = "ist beschädigt und kann nicht gelesen werden: das Leseprogramm "
+                                "ist an ihr gescheitert";
+    if (reader.exitStatus() == QProcess::CrashExit)
+        throw refusal(path, crashed);
+    if (reader.exitCode() == kExitTime)
+        throw refusal(path, time);
+    if (reader.exitCode() == kExitMemory)
+        throw refusal(path, "kann nicht gelesen werden: ihr Lesen braucht mehr als " +
+                                std::to_string(kMemoryBytes >> 30) + " GB Arbeitsspeicher");
+    if (reader.exitCode() != kExitAnswered || answer.isEmpty())
+        throw refusal(path, crashed);
     if (answer[0] == 'E')
-        throw std::runtime_error(answer.substr(1));
-    if (answer[0] == 'M')
-        throw refused("kann nicht gelesen werden: der Arbeitsspeicher reicht nicht");
+        throw std::runtime_error(answer.toStdString().substr(1));
+    TImportRows rows;
     try {
-        return deserialized(answer.substr(1));
-    } catch (const std::exception&) {
-        throw refused("kann nicht gelesen werden");
+        if (answer[0] != 'R')
+            throw std::runtime_error("no answer");
+        rows = deserialized(answer.constData() + 1, static_cast<size_t>(answer.size() - 1));
+    } catch (const std::runtime_error&) {
+        throw refusal(path, crashed);
+    }
+    rows.Files = work;
+    return rows;
+}
+
+int Main(int argc, char** argv) {
+    std::signal(SIGXCPU, onCpuLimit);
+    if (argc != 2)
+        return kExitUsage;
+    // The process ends without unwinding: the temporary files that the rows name (pictures) stay
+    // for the program, which removes their folder when it is done with them.
+    try {
+        TImportSettings settings = ImportSettingsFile::Load(argv[1]);
+        TImportRows rows = ImportReaders::ReadInProcess(settings);
+        std::string out = "R" + serialized(rows);
+        std::_Exit(writeAll(STDOUT_FILENO, out) ? kExitAnswered : kExitUsage);
+    } catch (const std::bad_alloc&) {
+        std::_Exit(kExitMemory);
+    } catch (const std::exception& e) {
+        std::_Exit(writeAll(STDOUT_FILENO, std::string("E") + e.what()) ? kExitAnswered
+                                                                         : kExitUsage);
+    } catch (...) {
+        std::_Exit(kExitUsage);
     }
 }
+
+} // namespace ReaderProgram

@@ -184,6 +184,20 @@ TImportRows ReadDbase(const std::string& path, const TImportSettings& settings) 
     TDbf dbf(DBFOpen(open.c_str(), "rb"));
     if (!dbf)
         throw std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare dBase-Tabelle.");
+    // The records follow the header, each of the length it names: a header that names more
+    // records than the file holds is damaged (shapelib would read each missing one in vain).
+    std::error_code ec;
+    const std::uintmax_t fileSize = fs::file_size(open, ec);
+    const auto headerLength = static_cast<std::uintmax_t>(std::max(dbf->nHeaderLength, 0));
+    const auto recordLength = static_cast<std::uintmax_t>(std::max(dbf->nRecordLength, 1));
+    if (ec || dbf->nRecords < 0 || headerLength > fileSize ||
+        static_cast<std::uintmax_t>(dbf->nRecords) > (fileSize - headerLength) / recordLength)
+        throw std::runtime_error("Die Datei \"" + path + "\" ist beschädigt: ihr Kopf nennt " +
+                                 std::to_string(dbf->nRecords) +
+                                 " Datensätze, die Datei hält weniger. Es wurde nichts "
+                                 "importiert.");
+    CheckImportSize(path, static_cast<size_t>(dbf->nRecords),
+                    static_cast<size_t>(DBFGetFieldCount(dbf.get())));
     const char* codePage = DBFGetCodePage(dbf.get());
     bool utf8 = codePage && std::string(codePage).find("UTF") != std::string::npos;
     auto decode = [&](const char* text) {

@@ -81,19 +81,23 @@ struct Parser {
 
 } // namespace
 
-std::vector<std::vector<std::string>> Parse(const std::string& text, const std::string& separator,
-                                            const std::string& qualifier,
-                                            const std::string& recordSeparator,
-                                            std::vector<int>* records) {
+std::vector<std::vector<std::string>> Parse(
+    const std::string& text, const std::string& separator, const std::string& qualifier,
+    const std::string& recordSeparator, std::vector<int>* records,
+    const std::function<void(size_t rows, size_t columns)>& grown) {
     bool lineFeedEnds = recordSeparator == "\r\n" || recordSeparator == "\n";
     Parser p{text, separator, qualifier, recordSeparator.empty() ? "\r\n" : recordSeparator,
              lineFeedEnds || recordSeparator.empty()};
     std::vector<std::vector<std::string>> rows;
     int record = 0;
+    size_t widest = 0;
     while (p.pos < text.size()) {
         ++record;
         std::vector<std::string> row;
         for (;;) {
+            if (grown && row.size() + 1 > widest)
+                grown(rows.size() + 1, row.size() + 1);
+            widest = std::max(widest, row.size() + 1);
             row.push_back(p.at(qualifier) ? p.quotedCell() : p.plainCell());
             if (p.at(separator)) {
                 p.advance(separator.size());
@@ -104,6 +108,8 @@ std::vector<std::vector<std::string>> Parse(const std::string& text, const std::
         }
         bool emptyLine = row.size() == 1 && row[0].empty();
         if (!emptyLine) {
+            if (grown)
+                grown(rows.size() + 1, widest);
             rows.push_back(std::move(row));
             if (records)
                 records->push_back(record);

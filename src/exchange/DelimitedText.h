@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,11 @@ std::string Cell(const std::string& text, const std::string& separator,
 // qualifier and may hold separators and line breaks; a doubled qualifier inside it is one. With
 // a record separator of CR LF or LF a line feed alone also ends a row. Empty lines are skipped.
 // `records`, when given, receives each row's number as a spreadsheet numbers it: from 1, empty
-// lines counted, a line break inside a qualified cell not.
-std::vector<std::vector<std::string>> Parse(const std::string& text, const std::string& separator,
-                                            const std::string& qualifier,
-                                            const std::string& recordSeparator,
-                                            std::vector<int>* records = nullptr);
+// lines counted, a line break inside a qualified cell not. `grown`, when given, is told the rows
+// and the widest row's cells whenever either grows, before more are held; it may raise to stop.
+std::vector<std::vector<std::string>> Parse(
+    const std::string& text, const std::string& separator, const std::string& qualifier,
+    const std::string& recordSeparator, std::vector<int>* records = nullptr,
+    const std::function<void(size_t rows, size_t columns)>& grown = {});
 
 } // namespace DelimitedText

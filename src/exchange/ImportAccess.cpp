@@ -2,7 +2,6 @@
 // libmdb: libmdb finds the tables, their columns and the cells of each row; the values are
 // decoded here from the row's bytes, so that numbers, dates and texts come out as the other
 // readers give them, whatever the process locale.
-#include "exchange/ChildProcessReader.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
 
@@ -69,6 +68,14 @@ template <typename T> T readLittle(const unsigned char* bytes) {
     std::memcpy(&value, bytes, sizeof value); // the file and this machine are little-endian
     return value;
 }
+
+// What the file holds: its pages and bytes; and the bytes of the memos read so far, which all
+// together cannot be more than the file's.
+struct TFileSize {
+    size_t Pages = 0;
+    size_t Bytes = 0;
+    size_t MemoBytes = 0;
+};
 
 struct GFree {
     void operator()(char* text) const { g_free(text); }
@@ -141,9 +148,11 @@ std::string decodeText(MdbHandle* mdb, const unsigned char* bytes, size_t size) 
 
 // The bytes of a memo: kept in the row (flag 0x80), in one row of a long-value page (0x40), or
 // in a chain of long-value rows, each beginning with the place of the next. nullopt for a memo
-// whose parts are not where it says; the chain is followed at most once per page of the file.
+// whose parts are not where it says, or whose parts with those of the memos before it are more
+// than the file holds (chains that loop or share their pages); the chain is followed at most once
+// per page of the file.
 std::optional<std::string> memoBytes(MdbHandle* mdb, const unsigned char* field, size_t size,
-                                     size_t filePages) {
+                                     TFileSize& file) {
     auto header = readLittle<std::uint32_t>(field);
     size_t length = header & 0x3FFFFFFF;
     if (header & 0x80000000)
@@ -152,7 +161,7 @@ std::optional<std::string> memoBytes(MdbHandle* mdb, const unsigned char* field,
     auto place = readLittle<std::int32_t>(field + 4);
     bool chain = (header & 0x40000000) == 0;
     std::string bytes;
-    for (size_t pages = 0; place != 0 && pages <= filePages; ++pages) {
+    for (size_t pages = 0; place != 0 && pages <= file.Pages; ++pages) {
         void* page = nullptr;
         int offset = 0;
         size_t rowSize = 0;
@@ -164,8 +173,12 @@ std::optional<std::string> memoBytes(MdbHandle* mdb, const unsigned char* field,
         if (start[0] != 0x01 || std::memcmp(start + 4, "LVAL", 4) != 0)
             return std::nullopt;
         const auto* row = start + offset;
+        const size_t part = chain ? rowSize - std::min<size_t>(rowSize, 4) : std::min(rowSize, length);
+        if (part > file.Bytes - file.MemoBytes)
+            return std::nullopt;
+        file.MemoBytes += part;
         if (!chain)
-            return std::string(reinterpret_cast<const char*>(row), std::min(rowSize, length));
+            return std::string(reinterpret_cast<const char*>(row), part);
         if (rowSize < 4)
             return std::nullopt;
         bytes.append(reinterpret_cast<const char*>(row) + 4, rowSize - 4);
@@ -213,7 +226,7 @@ std::optional<std::string> numericText(MdbHandle* mdb, const MdbColumn* col,
 
 // The text of a value of the current row that is not empty, as the import reads it; nullopt
 // for a value whose bytes are not what its type needs.
-std::optional<std::string> valueText(MdbHandle* mdb, const MdbColumn* col, size_t filePages,
+std::optional<std::string> valueText(MdbHandle* mdb, const MdbColumn* col, TFileSize& file,
                                      const TImportSettings& settings) {
     const std::string& decimal = settings.DecimalSeparator;
     auto whole = [](auto value) -> std::optional<std::string> {
@@ -252,7 +265,7 @@ std::optional<std::string> valueText(MdbHandle* mdb, const MdbColumn* col, size_
     default: { // memo
         const unsigned char* field = valueBytes(mdb, col, MDB_MEMO_OVERHEAD);
         auto memo = field
-                        ? memoBytes(mdb, field, static_cast<size_t>(col->cur_value_len), filePages)
+                        ? memoBytes(mdb, field, static_cast<size_t>(col->cur_value_len), file)
                         : std::nullopt;
         return memo ? std::optional(decodeText(
                           mdb, reinterpret_cast<const unsigned char*>(memo->data()), memo->size()))
@@ -266,7 +279,7 @@ std::runtime_error refused(const std::string& path, const std::string& why) {
 }
 
 // The first user table through libmdb.
-TImportRows readTable(const std::string& path, size_t filePages, const TImportSettings& settings) {
+TImportRows readTable(const std::string& path, TFileSize file, const TImportSettings& settings) {
     auto refuse = [&](const std::string& why) { return refused(path, why); };
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
     if (!mdb)
@@ -313,6 +326,7 @@ TImportRows readTable(const std::string& path, size_t filePages, const TImportSe
         rows.Note += (i == 0 ? " Nicht gelesen wurden die Felder " : ", ") + skipped[i] +
                      (i + 1 == skipped.size() ? "." : "");
 
+    size_t heldBytes = 0; // of the values read so far
     mdb_rewind_table(table.get());
     while (mdb_fetch_row(table.get())) {
         CheckImportSize(path, rows.Rows.size() + 1, columns.size());
@@ -333,9 +347,10 @@ TImportRows readTable(const std::string& path, size_t filePages, const TImportSe
                 row.emplace_back(std::string());
                 continue;
             }
-            std::optional<std::string> text = valueText(mdb.get(), col, filePages, settings);
+            std::optional<std::string> text = valueText(mdb.get(), col, file, settings);
             if (!text)
                 throw damaged();
+            CheckImportBytes(path, heldBytes += text->size());
             row.emplace_back(std::move(*text));
         }
         rows.Rows.push_back(std::move(row));
@@ -376,10 +391,8 @@ TImportRows ReadAccess(const std::string& path, const TImportSettings& settings)
     if (size % pageSize != 0 || size < 3 * pageSize)
         throw refused(path, "ist unvollständig (ihr Ende fehlt)");
     // libmdb follows the pages and offsets a file names without checking all of them, so that
-    // a damaged file can make it read where nothing is: it reads in a process of its own.
-    const size_t filePages = size / pageSize;
-    return ReadInChildProcess([&] { return readTable(path, filePages, settings); }, path,
-                              kAccessLimit);
+    // a damaged file can make it read where nothing is: Read() runs this in the reader program.
+    return readTable(path, {size / pageSize, size}, settings);
 }
 
 } // namespace ImportReaders

@@ -26,6 +26,8 @@ public:
     // further cell is then collected.
     size_t TooManyRows = 0;
     size_t TooManyColumns = 0;
+    // The bytes of the values collected (with the first cell beyond what the import holds).
+    size_t Held = 0;
 
     void openSheet(const librevenge::RVNGPropertyList&) override { ++sheets_; }
     void closeSheet() override {}
@@ -61,7 +63,10 @@ public:
             return;
         }
         std::string text = value_ ? *value_ : text_;
-        if (text.empty() || TooManyRows > 0)
+        if (text.empty() || TooManyRows > 0 || Held > kMaxImportBytes)
+            return;
+        Held += text.size();
+        if (Held > kMaxImportBytes)
             return;
         // Every row that holds a cell becomes as wide as the widest.
         size_t rows = Cells.size() + (Cells.count(cellRow_) ? 0 : 1);
@@ -203,6 +208,7 @@ TImportRows ReadLotus(const std::string& path, const TImportSettings& settings) 
     if (result != libwps::WPS_OK || sheet.Damaged)
         throw std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden: " + limit);
     CheckImportSize(path, sheet.TooManyRows, sheet.TooManyColumns);
+    CheckImportBytes(path, sheet.Held);
 
     int width = 0;
     for (const auto& [r, cells] : sheet.Cells)

@@ -1,3 +1,4 @@
+#include "exchange/ChildProcessReader.h"
 #include "exchange/DelimitedText.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
@@ -7,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <freexl.h>
 #include <memory>
 
@@ -88,18 +90,22 @@ TImportRows ReadText(const std::string& bytes, const TImportSettings& settings) 
     if (std::string hint = SpreadsheetHint(bytes, TImportFormat::Text); !hint.empty())
         throw std::runtime_error("Die Datei ist keine Textdatei." + hint);
     std::vector<int> lines;
-    auto parsed = DelimitedText::Parse(TextCodec::DecodeTextFile(bytes), settings.FieldDelimiter,
-                                       settings.TextQualifier, settings.RecordSeparator, &lines);
+    auto parsed = DelimitedText::Parse(
+        TextCodec::DecodeTextFile(bytes), settings.FieldDelimiter, settings.TextQualifier,
+        settings.RecordSeparator, &lines, [&](size_t rows, size_t columns) {
+            CheckImportSize(settings.SourceFileName, rows, columns);
+        });
     std::vector<std::vector<TImportValue>> cells;
     for (auto& row : parsed)
         cells.emplace_back(row.begin(), row.end());
     return fromCells(std::move(cells), std::move(lines), settings.TitleRow);
 }
 
-TImportRows ReadXml(const std::string& bytes) {
+TImportRows ReadXml(const std::string& bytes, const std::string& path) {
     TImportRows rows;
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     int record = 0;
+    size_t held = 0; // bytes of the values, counted before each copy
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -107,15 +113,21 @@ TImportRows ReadXml(const std::string& bytes) {
             rows.Table = xml.attributes().value("table").toString().toStdString();
         } else if (xml.name() == u"field") {
             rows.Titles.push_back(xml.attributes().value("name").toString().toStdString());
+            CheckImportBytes(path, held += rows.Titles.back().size());
         } else if (xml.name() == u"record") {
+            CheckImportSize(path, rows.Rows.size() + 1, rows.Titles.size());
             rows.Rows.emplace_back(rows.Titles.size(), TImportValue(""));
             rows.RowNumbers.push_back(++record);
         } else if (xml.name() == u"value" && !rows.Rows.empty()) {
             QString field = xml.attributes().value("field").toString();
             std::string text = xml.readElementText().toStdString();
-            for (size_t i = 0; i < rows.Titles.size(); ++i)
-                if (field.compare(QString::fromStdString(rows.Titles[i]), Qt::CaseInsensitive) == 0)
+            // A field named after the record began has no cell in it.
+            for (size_t i = 0; i < rows.Rows.back().size(); ++i)
+                if (field.compare(QString::fromStdString(rows.Titles[i]), Qt::CaseInsensitive) ==
+                    0) {
+                    CheckImportBytes(path, held += text.size());
                     rows.Rows.back()[i] = text;
+                }
         }
     }
     // The parser's own error texts are English: the merchant is told the kind of fault.
@@ -157,6 +169,7 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
                                  "\" enthält kein lesbares Arbeitsblatt: " + kXlsReadable);
     std::vector<std::vector<TImportValue>> cells;
     std::vector<int> numbers;
+    size_t held = 0; // bytes of the values of the rows kept
     for (unsigned int r = 0; r < rowCount; ++r) {
         std::vector<TImportValue> row;
         bool any = false;
@@ -185,6 +198,11 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
             any = any || row.back().has_value();
         }
         if (any) {
+            // The sheet's dimensions are the file's word: rows are counted as they are kept.
+            CheckImportSize(path, cells.size() + 1, columnCount);
+            for (const TImportValue& value : row)
+                held += value ? value->size() : 0;
+            CheckImportBytes(path, held);
             cells.push_back(std::move(row));
             numbers.push_back(static_cast<int>(r) + 1);
         }
@@ -192,7 +210,21 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
     return fromCells(std::move(cells), std::move(numbers), settings.TitleRow);
 }
 
+std::string ReadImportFile(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        CheckImportBytes(path, static_cast<size_t>(size));
+    return ReadWholeFile(path);
+}
+
 TImportRows Read(const TImportSettings& settings) {
+    if (ReaderProgram::ReadsApart(settings.Format))
+        return ReaderProgram::Read(settings);
+    return ReadInProcess(settings);
+}
+
+TImportRows ReadInProcess(const TImportSettings& settings) {
     switch (settings.Format) {
     case TImportFormat::Xls:
         return ReadXls(settings.SourceFileName, settings);
@@ -208,9 +240,9 @@ TImportRows Read(const TImportSettings& settings) {
     case TImportFormat::Access:
         return ReadAccess(settings.SourceFileName, settings);
     case TImportFormat::Xml:
-        return ReadXml(ReadWholeFile(settings.SourceFileName));
+        return ReadXml(ReadImportFile(settings.SourceFileName), settings.SourceFileName);
     default:
-        return ReadText(ReadWholeFile(settings.SourceFileName), settings);
+        return ReadText(ReadImportFile(settings.SourceFileName), settings);
     }
 }
 

@@ -24,7 +24,10 @@ extern "C" { // the header declares C functions without saying so
 #include <paradox.h>
 }
 #include <stdexcept>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +213,83 @@ private:
     bool readable_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t total_ = 0;
+};
+
+// A table file as pxlib reads it, through a stream that ends at the file's end and, while the
+// table is opened, reads the file at most a few times over: pxlib follows the block numbers of a
+// damaged header (or of one decrypted with a changed key) wherever they point, without end.
+class TGuardedFile {
+public:
+    explicit TGuardedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        size_ = static_cast<std::uint64_t>(st.st_size);
+        budget_ = 16 * size_ + (std::uint64_t{1} << 20);
+        cookie_io_functions_t io{&TGuardedFile::read, nullptr, &TGuardedFile::seek, nullptr};
+        stream_ = ::fopencookie(this, "rb", io);
+    }
+    ~TGuardedFile() {
+        if (stream_)
+            std::fclose(stream_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TGuardedFile(const TGuardedFile&) = delete;
+    TGuardedFile& operator=(const TGuardedFile&) = delete;
+
+    FILE* Stream() const { return stream_; }
+    std::uint64_t Size() const { return size_; }
+    // The size of the header that the file names, when the file is as long as that header and
+    // the header at least as long as its fixed part; else 0.
+    std::uint64_t HeaderSize() const {
+        constexpr std::uint64_t kFixedHeader = 0x58;
+        unsigned char head[4];
+        if (size_ < kFixedHeader || ::pread(fd_, head, sizeof head, 0) != sizeof head)
+            return 0;
+        const std::uint64_t header = le16(head + 2);
+        return header >= kFixedHeader && header <= size_ ? header : 0;
+    }
+    // Once the table is open, the records are read by their number, which is checked.
+    void Opened() { budget_ = UINT64_MAX; }
+
+private:
+    static ssize_t read(void* cookie, char* buffer, size_t size) {
+        auto* self = static_cast<TGuardedFile*>(cookie);
+        if (self->at_ >= self->size_)
+            return 0;
+        size = static_cast<size_t>(std::min<std::uint64_t>(size, self->size_ - self->at_));
+        if (size > self->budget_ - std::min(self->budget_, self->read_)) {
+            errno = EIO;
+            return -1;
+        }
+        ssize_t got = ::pread(self->fd_, buffer, size, static_cast<off_t>(self->at_));
+        if (got > 0) {
+            self->at_ += static_cast<std::uint64_t>(got);
+            self->read_ += static_cast<std::uint64_t>(got);
+        }
+        return got;
+    }
+    static int seek(void* cookie, off64_t* offset, int whence) {
+        auto* self = static_cast<TGuardedFile*>(cookie);
+        const std::int64_t base = whence == SEEK_SET   ? 0
+                                  : whence == SEEK_CUR ? static_cast<std::int64_t>(self->at_)
+                                                       : static_cast<std::int64_t>(self->size_);
+        if (*offset > static_cast<std::int64_t>(self->size_) - base || *offset < -base) {
+            errno = EINVAL;
+            return -1;
+        }
+        self->at_ = static_cast<std::uint64_t>(base + *offset);
+        *offset = static_cast<off64_t>(self->at_);
+        return 0;
+    }
+
+    int fd_;
+    FILE* stream_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint64_t at_ = 0;
+    std::uint64_t read_ = 0;
+    std::uint64_t budget_ = 0;
 };
 
 // A folder in the system's temporary folder, removed with everything in it when it goes.
@@ -502,12 +582,39 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
 namespace ImportReaders {
 
 TImportRows ReadParadox(const std::string& path, const TImportSettings& settings) {
+    // pxlib frees the parts of a header that it cannot read twice: a file shorter than the
+    // header it names is refused before pxlib reads it, and a document that pxlib did not open
+    // is left to the end of the process (the reader program's) instead of being deleted.
+    TGuardedFile file(path);
     std::string lastError;
     TDoc doc = newDoc(lastError);
-    if (!doc || PX_open_file(doc.get(), path.c_str()) < 0)
-        throw std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare Paradox-Tabelle.");
+    auto unreadable = [&] {
+        return std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare Paradox-Tabelle.");
+    };
+    if (!file.Stream() || file.HeaderSize() == 0 || !doc)
+        throw unreadable();
+    if (PX_open_fp(doc.get(), file.Stream()) < 0) {
+        (void)doc.release();
+        throw unreadable();
+    }
+    file.Opened();
     int fieldCount = PX_get_num_fields(doc.get());
     pxfield_t* fields = PX_get_fields(doc.get());
+    // The fields lie one after the other in a record, and the records in the file's blocks
+    // behind its header: a header that says otherwise is not the file's.
+    const pxhead_t& head = *doc->px_head;
+    std::uint64_t fieldBytes = 0;
+    for (int f = 0; f < fieldCount; ++f)
+        fieldBytes += fields[f].px_flen > 0 ? static_cast<std::uint64_t>(fields[f].px_flen)
+                                            : std::uint64_t{1} << 32;
+    const auto recordSize = static_cast<std::uint64_t>(std::max(head.px_recordsize, 0));
+    const auto headerSize = static_cast<std::uint64_t>(std::max(head.px_headersize, 0));
+    if (fieldCount <= 0 || fieldBytes != recordSize || headerSize != file.HeaderSize() ||
+        static_cast<std::uint64_t>(std::max(head.px_numrecords, 0)) >
+            (file.Size() - headerSize) / recordSize)
+        throw std::runtime_error("Die Datei \"" + path +
+                                 "\" ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen. "
+                                 "Es wurde nichts importiert.");
     TImportRows rows;
     bool hasBlobs = false;
     for (int f = 0; f < fieldCount; ++f) {

@@ -143,6 +143,15 @@ void CheckImportSize(const std::string& path, size_t rows, size_t columns) {
                              " Spalten.");
 }
 
+void CheckImportBytes(const std::string& path, size_t bytes) {
+    static_assert(kMaxImportBytes == size_t{256} << 20, "the message names the limit");
+    if (bytes <= kMaxImportBytes)
+        return;
+    throw std::runtime_error("Die Datei \"" + path +
+                             "\" ist für den Import zu groß: gelesen werden höchstens 256 MB an "
+                             "Werten. Es wurde nichts importiert.");
+}
+
 TTableImport::TTableImport(TTable& table, const TImportSettings& settings)
     : table_(table), settings_(settings) {}
 

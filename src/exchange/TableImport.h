@@ -34,6 +34,11 @@ size_t FileWidth(const TImportRows& rows);
 constexpr size_t kMaxImportCells = 5'000'000;
 // Raises std::runtime_error naming the limit when a file has more rows times columns than it.
 void CheckImportSize(const std::string& path, size_t rows, size_t columns);
+// The most bytes of values a reader holds in memory.
+constexpr size_t kMaxImportBytes = size_t{256} << 20;
+// Raises std::runtime_error naming the limit when the values of a file have more bytes than it;
+// a reader asks before it copies a value.
+void CheckImportBytes(const std::string& path, size_t bytes);
 
 // An import stopped at a value or a row: the message names the row and, where known, the
 // column and field.
@@ -64,8 +69,9 @@ namespace ImportReaders {
 // Text: by the settings' delimiter, qualifier and record separator; a file that is not valid
 // UTF-8 is read as Windows-1252. With TitleRow the first row gives the titles.
 TImportRows ReadText(const std::string& bytes, const TImportSettings& settings);
-// The XML that the export writes; the titles are the field names.
-TImportRows ReadXml(const std::string& bytes);
+// The XML that the export writes; the titles are the field names. The path names the file in a
+// refusal.
+TImportRows ReadXml(const std::string& bytes, const std::string& path = {});
 // The first worksheet of an XLS file (numbers as text with the settings' decimal separator).
 TImportRows ReadXls(const std::string& path, const TImportSettings& settings);
 // The first worksheet of an XLSX workbook: numbers as text with the settings' decimal separator,
@@ -85,6 +91,9 @@ TImportRows ReadLotus(const std::string& path, const TImportSettings& settings);
 // Texts, memos, numbers, truth values and dates are read; other fields are left out, and the
 // rows' Note names them and the table read.
 TImportRows ReadAccess(const std::string& path, const TImportSettings& settings);
+// The whole file read by the text and XML readers; raises std::runtime_error when it cannot be read
+// or is larger than the bytes a reader holds.
+std::string ReadImportFile(const std::string& path);
 // A hint for a file whose first bytes show a spreadsheet of another format than the one chosen,
 // else "".
 std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
@@ -93,8 +102,11 @@ std::string SpreadsheetHint(const std::string& bytes, TImportFormat chosen);
 // separator given (a single-precision number with the digits it holds, 0.1f as "0,1").
 std::string NumberText(double value, const std::string& decimal);
 std::string NumberText(float value, const std::string& decimal);
-// The source file of the settings in its format.
+// The source file of the settings in its format: a format whose library is not ours read in the
+// reader program (ChildProcessReader.h), text and XML here.
 TImportRows Read(const TImportSettings& settings);
+// The source file of the settings in its format, read in this process.
+TImportRows ReadInProcess(const TImportSettings& settings);
 } // namespace ImportReaders
 
 // A row that updated a record an earlier row of the same file had written.

@@ -136,15 +136,20 @@ QString textParts(QXmlStreamReader& xml) {
     return unescaped(text);
 }
 
-std::vector<std::string> sharedStrings(TWorkbook& book) {
+// The shared texts, with the catalogue's line breaks (a workbook's is LF); their bytes together
+// count against what a reader holds.
+std::vector<std::string> sharedStrings(TWorkbook& book, const std::string& path) {
     std::vector<std::string> strings;
     auto part = book.Part("xl/sharedStrings.xml");
     if (!part)
         return strings;
+    size_t held = 0;
     QXmlStreamReader xml(*part);
     while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            strings.push_back(textParts(xml).toStdString());
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+            strings.push_back(TextCodec::CatalogueLineBreaks(textParts(xml).toStdString()));
+            CheckImportBytes(path, held += strings.back().size());
+        }
     checkXml(xml, book);
     return strings;
 }
@@ -179,11 +184,20 @@ namespace ImportReaders {
 
 TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings) {
     TWorkbook book(path);
-    std::vector<std::string> strings = sharedStrings(book);
+    const std::vector<std::string> strings = sharedStrings(book, path);
     auto sheet = book.Part(firstSheetPart(book));
     if (!sheet)
         throw book.broken();
-    std::map<int, std::map<int, std::string>> cells; // by row and column, both 0-based
+    // By row and column, both 0-based: a cell of a shared text holds its number only, so that a
+    // text used by many cells is held once until the rows are made. Rows times columns and the
+    // bytes of the values are counted as each cell comes, before the rows copy them.
+    struct TCell {
+        std::string Text;
+        const std::string* Shared = nullptr;
+        const std::string& Value() const { return Shared ? *Shared : Text; }
+    };
+    std::map<int, std::map<int, TCell>> cells;
+    size_t held = 0;
     int width = 0;
     int row = -1;
     QXmlStreamReader xml(*sheet);
@@ -198,10 +212,13 @@ TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings) {
         }
         if (xml.name() != u"c")
             continue;
-        auto& line = cells[row];
         int column = columnOf(xml.attributes().value("r").toString());
-        if (column < 0)
-            column = line.empty() ? 0 : line.rbegin()->first + 1;
+        if (column < 0) {
+            auto line = cells.find(row);
+            column = line == cells.end() || line->second.empty()
+                         ? 0
+                         : line->second.rbegin()->first + 1;
+        }
         if (column >= kMaxColumns)
             throw book.broken();
         QString type = xml.attributes().value("t").toString();
@@ -220,36 +237,37 @@ TImportRows ReadXlsx(const std::string& path, const TImportSettings& settings) {
             else
                 xml.skipCurrentElement(); // a formula: its value follows in <v>
         }
+        TCell cell;
         if (type == u"s") {
             size_t index = 0;
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
             if (ec != std::errc() || index >= strings.size())
                 throw book.broken();
-            value = strings[index];
+            cell.Shared = &strings[index];
         } else if (type == u"b") {
-            value = value == "1" ? settings.BooleanTrue : settings.BooleanFalse;
+            cell.Text = value == "1" ? settings.BooleanTrue : settings.BooleanFalse;
         } else if ((type.isEmpty() || type == u"n") && !value.empty()) {
-            value = numberCell(value, settings.DecimalSeparator, book);
+            cell.Text = numberCell(value, settings.DecimalSeparator, book);
+        } else {
+            cell.Text = TextCodec::CatalogueLineBreaks(value); // a workbook's is LF
         }
-        if (value.empty())
+        if (cell.Value().empty())
             continue;
-        line[column] = TextCodec::CatalogueLineBreaks(value); // a workbook's is LF
         width = std::max(width, column + 1);
+        auto& line = cells[row];
+        CheckImportSize(path, cells.size(), static_cast<size_t>(width));
+        CheckImportBytes(path, held += cell.Value().size());
+        line[column] = std::move(cell);
     }
     checkXml(xml, book);
-    size_t filled = 0;
-    for (const auto& entry : cells)
-        filled += entry.second.empty() ? 0 : 1;
-    CheckImportSize(path, filled, static_cast<size_t>(width));
     TImportRows rows;
     bool titles = settings.TitleRow;
     for (auto& [number, line] : cells) {
-        if (line.empty())
-            continue;
         // An empty cell reads as an empty text, as in a text file.
         std::vector<TImportValue> values(width, std::string());
-        for (auto& [column, text] : line)
-            values[column] = std::move(text);
+        for (auto& [column, cell] : line)
+            values[column] = cell.Shared ? *cell.Shared : std::move(cell.Text);
+        line.clear();
         if (titles) {
             for (const auto& title : values)
                 rows.Titles.push_back(*title);

@@ -449,7 +449,7 @@ TEST_F(ImportTest, XlsxFromAnotherProgram) {
 
 // Workbooks made to exhaust the reader are refused with what is too large, before the memory is
 // filled: rows as wide as a cell in the last column, a column past it, shared texts that unpack
-// to more than the limit.
+// to more than the limit, a shared text that many cells use (counted before it is copied).
 TEST_F(ImportTest, AWorkbookMadeToExhaustTheReaderIsRefused) {
     const std::string script = std::string(EXCHANGE_FIXTURES) + "/hostile_xlsx.py";
     struct Case {
@@ -460,6 +460,7 @@ TEST_F(ImportTest, AWorkbookMadeToExhaustTheReaderIsRefused) {
                  "Datei hat mindestens 1002 Zeilen und 16384 Spalten."},
         {"beyond", "ist beschädigt"},
         {"bomb", "der Teil \"xl/sharedStrings.xml\" ergibt entpackt mehr als 512 MB"},
+        {"shared", "ist für den Import zu groß: gelesen werden höchstens 256 MB an Werten."},
     };
     for (const Case& c : cases) {
         const std::string xlsx = ProjectDir + c.kind + ".xlsx";
@@ -761,6 +762,30 @@ TEST_F(ImportTest, ADamagedAccessFileIsRefused) {
         im.FinishImport();
         EXPECT_EQ(TableValues("items"), before) << c.says;
     }
+}
+
+// Memos whose chains of pages loop, declaring more bytes than they have: each would read the
+// file round and round. All memos together cannot be more than the file: the second is refused.
+TEST_F(ImportTest, AccessMemosThatReadRoundInCirclesAreRefused) {
+    const std::string memo = JsonText(std::string(9000, 'z'));
+    const std::string mdb = AccessDatabase(
+        project, "kreis.mdb",
+        R"({"tables": [{"name": "Artikel", "columns": [{"name": "Id", "type": "long"},
+           {"name": "Info", "type": "memo", "loop": true, "declared": 40000}],
+           "rows": [[1, )" + memo + "], [2, " + memo + "]]}]}");
+    ASSERT_GT(std::filesystem::file_size(mdb), 40000u);
+    try {
+        ImportFile(mdb, TImportFormat::Access);
+        ADD_FAILURE() << "imported";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "ist beschädigt: der Wert des Feldes \"Info\" im Datensatz 2 kann nicht "
+                      "gelesen werden"),
+                  std::string::npos)
+            << e.what();
+    }
+    im.FinishImport();
+    EXPECT_TRUE(TableValues("items").empty());
 }
 
 TEST_F(ImportTest, ABadRowLeavesTheTableAsItWasAndIsNamed) {
