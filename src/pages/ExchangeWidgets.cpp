@@ -78,17 +78,21 @@ QWidget* FileLine(QWidget* parent, QLineEdit*& edit, bool save, const QString& t
     browse->setObjectName("Browse");
     layout->addWidget(edit, 1);
     layout->addWidget(browse);
-    QLineEdit* target = edit;
-    QObject::connect(browse, &QPushButton::clicked, line, [=] {
-        QFileInfo current(target->text());
+    ConnectBrowse(browse, edit, save, title, filter);
+    return line;
+}
+
+void ConnectBrowse(QPushButton* browse, QLineEdit* edit, bool save, const QString& title,
+                   const std::string& filter) {
+    QObject::connect(browse, &QPushButton::clicked, edit, [=] {
+        QFileInfo current(edit->text());
         TFileDialogOptions options{title.toStdString(), current.absolutePath().toStdString(),
                                    current.fileName().toStdString(), filter, ""};
         std::string chosen =
             save ? Services().SaveFileName(options) : Services().OpenFileName(options);
         if (!chosen.empty())
-            target->setText(QString::fromStdString(chosen));
+            edit->setText(QString::fromStdString(chosen));
     });
-    return line;
 }
 
 QLineEdit* ShortEdit(QWidget* parent, const char* name, const std::string& text) {
@@ -116,12 +120,16 @@ QHBoxLayout* Pair(QWidget* first, QWidget* second) {
 QComboBox* RecordSeparatorBox(QWidget* parent, const std::string& current) {
     auto* box = new QComboBox(parent);
     box->setObjectName("RecordSeparator");
+    FillRecordSeparators(box, current);
+    return box;
+}
+
+void FillRecordSeparators(QComboBox* box, const std::string& current) {
     box->addItem("CR LF (Windows)", "\r\n");
     box->addItem("LF (Linux, macOS)", "\n");
     box->addItem("CR (ältere Macs)", "\r");
     int at = box->findData(QString::fromStdString(current));
     box->setCurrentIndex(at < 0 ? 0 : at);
-    return box;
 }
 
 std::string RecordSeparatorOf(const QComboBox* box) {

@@ -9,6 +9,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class QVBoxLayout;
 
@@ -24,6 +25,9 @@ QButtonGroup* BuildPage(QWidget* page, int titleId, int panelId, int startId,
 // A line with a file name and a button "Durchsuchen..." that asks the desktop's dialog.
 QWidget* FileLine(QWidget* parent, QLineEdit*& edit, bool save, const QString& title,
                   const std::string& filter);
+// Lets `browse` ask the desktop's dialog for the file named in `edit`, opened or saved.
+void ConnectBrowse(QPushButton* browse, QLineEdit* edit, bool save, const QString& title,
+                   const std::string& filter);
 
 // A short edit (a separator, a truth text), a named check box, and two widgets side by side.
 QLineEdit* ShortEdit(QWidget* parent, const char* name, const std::string& text = {});
@@ -32,6 +36,7 @@ QHBoxLayout* Pair(QWidget* first, QWidget* second);
 
 // The record separators offered: CR LF, LF, CR.
 QComboBox* RecordSeparatorBox(QWidget* parent, const std::string& current);
+void FillRecordSeparators(QComboBox* box, const std::string& current);
 std::string RecordSeparatorOf(const QComboBox* box);
 
 // A separator typed by the user; "\t" or "Tab" stand for the tab character.
