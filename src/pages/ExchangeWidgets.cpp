@@ -66,22 +66,6 @@ QButtonGroup* BuildPage(QWidget* page, int titleId, int panelId, int startId,
     return group;
 }
 
-QWidget* FileLine(QWidget* parent, QLineEdit*& edit, bool save, const QString& title,
-                  const std::string& filter) {
-    auto* line = new QWidget(parent);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    edit = new QLineEdit(line);
-    edit->setObjectName("FileName");
-    edit->setMinimumWidth(360);
-    auto* browse = new QPushButton("Durchsuchen...", line);
-    browse->setObjectName("Browse");
-    layout->addWidget(edit, 1);
-    layout->addWidget(browse);
-    ConnectBrowse(browse, edit, save, title, filter);
-    return line;
-}
-
 void ConnectBrowse(QPushButton* browse, QLineEdit* edit, bool save, const QString& title,
                    const std::string& filter) {
     QObject::connect(browse, &QPushButton::clicked, edit, [=] {
@@ -93,35 +77,6 @@ void ConnectBrowse(QPushButton* browse, QLineEdit* edit, bool save, const QStrin
         if (!chosen.empty())
             edit->setText(QString::fromStdString(chosen));
     });
-}
-
-QLineEdit* ShortEdit(QWidget* parent, const char* name, const std::string& text) {
-    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
-    edit->setObjectName(name);
-    edit->setMaximumWidth(90);
-    return edit;
-}
-
-QCheckBox* CheckBox(QWidget* parent, const char* text, const char* name, bool on) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setChecked(on);
-    return box;
-}
-
-QHBoxLayout* Pair(QWidget* first, QWidget* second) {
-    auto* line = new QHBoxLayout;
-    line->addWidget(first);
-    line->addWidget(second);
-    line->addStretch(1);
-    return line;
-}
-
-QComboBox* RecordSeparatorBox(QWidget* parent, const std::string& current) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName("RecordSeparator");
-    FillRecordSeparators(box, current);
-    return box;
 }
 
 void FillRecordSeparators(QComboBox* box, const std::string& current) {
