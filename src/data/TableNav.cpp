@@ -227,17 +227,17 @@ void TTable::ReadAside(const std::function<void()>& read) {
     if (state_ == TDataSetState::dsBrowse)
         return read();
     // Whatever `read` does or throws, the record being edited and the cursor come back.
-    const auto back = qScopeGuard([this, state = state_, buffer = buffer_, changed = changed_,
-                                   pos = pos_, eof = eof_, bof = bof_,
-                                   modified = modified_]() mutable {
-        state_ = state;
-        buffer_ = std::move(buffer);
-        changed_ = std::move(changed);
-        pos_ = pos;
-        eof_ = eof;
-        bof_ = bof;
-        modified_ = modified;
-    });
+    const auto back =
+        qScopeGuard([this, state = state_, buffer = buffer_, changed = changed_, pos = pos_,
+                     eof = eof_, bof = bof_, modified = modified_]() mutable {
+            state_ = state;
+            buffer_ = std::move(buffer);
+            changed_ = std::move(changed);
+            pos_ = pos;
+            eof_ = eof;
+            bof_ = bof;
+            modified_ = modified;
+        });
     // The cursor stands on the stored row at its place (an inserted record has none yet).
     state_ = TDataSetState::dsBrowse;
     moveTo(pos_);

@@ -19,8 +19,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -280,10 +280,10 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     for (auto [panel, labelId] : panels)
         panel->setTitle(Caption(labelId));
     const std::pair<QLabel*, int> captions[] = {
-        {ui.NameCaption, 41},      {ui.ItemnoCaption, 42},   {ui.SubtitleCaption, 43},
+        {ui.NameCaption, 41},      {ui.ItemnoCaption, 42},    {ui.SubtitleCaption, 43},
         {ui.Price_oneCaption, 44}, {ui.price_twoCaption, 45}, {ui.TaxCaption, 46},
-        {ui.PricetextCaption, 51}, {ui.ParentCaption, 59},   {ui.Group1Caption, 138},
-        {ui.Group2Caption, 139},   {ui.WeightCaption, 52},   {ui.AttributCaption, 135},
+        {ui.PricetextCaption, 51}, {ui.ParentCaption, 59},    {ui.Group1Caption, 138},
+        {ui.Group2Caption, 139},   {ui.WeightCaption, 52},    {ui.AttributCaption, 135},
         {ui.ShortinfoCaption, 101}};
     for (auto [label, labelId] : captions)
         BindCaption(label, HauptForm->lang, labelId);
