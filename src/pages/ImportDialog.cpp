@@ -19,6 +19,19 @@ namespace {
 
 const char* kSpecFilter = "Importvorgaben|*.imp|Alle Dateien|*";
 
+// The formats the import reads, each with its kind as the item's value.
+void AddFormats(QComboBox* box) {
+    box->addItem("Textdatei mit Trennzeichen (CSV, TXT)", static_cast<int>(TImportFormat::Text));
+    box->addItem("XML-Datei (aus dem Export)", static_cast<int>(TImportFormat::Xml));
+    box->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
+    box->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
+    box->addItem("dBase-Tabelle (DBF)", static_cast<int>(TImportFormat::Dbase));
+    box->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
+    box->addItem("Lotus 1-2-3 (WKS, WK1 ...)", static_cast<int>(TImportFormat::Lotus));
+    box->addItem("Quattro Pro (WQ1, WB1 ...)", static_cast<int>(TImportFormat::QuattroPro));
+    box->addItem("Access-Datenbank (MDB, ACCDB)", static_cast<int>(TImportFormat::Access));
+}
+
 } // namespace
 
 TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable& table)
@@ -47,15 +60,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
 
     // The layout is the .ui file's; the lists whose items carry a value, and the dialog's
     // buttons with their roles, are filled here.
-    Format->addItem("Textdatei mit Trennzeichen (CSV, TXT)", static_cast<int>(TImportFormat::Text));
-    Format->addItem("XML-Datei (aus dem Export)", static_cast<int>(TImportFormat::Xml));
-    Format->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
-    Format->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
-    Format->addItem("dBase-Tabelle (DBF)", static_cast<int>(TImportFormat::Dbase));
-    Format->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
-    Format->addItem("Lotus 1-2-3 (WKS, WK1 ...)", static_cast<int>(TImportFormat::Lotus));
-    Format->addItem("Quattro Pro (WQ1, WB1 ...)", static_cast<int>(TImportFormat::QuattroPro));
-    Format->addItem("Access-Datenbank (MDB, ACCDB)", static_cast<int>(TImportFormat::Access));
+    AddFormats(Format);
     ExchangeWidgets::ConnectBrowse(ui.Browse, FileName, false, "Importdatei wählen",
                                    "Alle Dateien|*");
     ExchangeWidgets::FillRecordSeparators(RecordSeparator, settings.RecordSeparator);
@@ -66,21 +71,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     run->setDefault(true);
     buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
 
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        // A mapping that would drop every row or read a missing column is fixed here first.
-        if (rowsRead_) {
-            TImportSettings s;
-            read(s);
-            TTableImport importer(table_, s);
-            std::string problem = importer.MappingProblem(rows_, importer.Mapping(rows_));
-            if (!problem.empty()) {
-                Services().ShowMessage(TBoxKind::WarningOk, problem);
-                return;
-            }
-        }
-        Apply();
-        accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &TImportDialog::acceptIfMapped);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui.LoadSettingsFile, &QPushButton::clicked, this, [this] {
         RunShowingErrors([this] {
@@ -115,6 +106,22 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     mapping_ = settings.Mappings;
     showSettings(settings);
     RefreshPreview();
+}
+
+void TImportDialog::acceptIfMapped() {
+    // A mapping that would drop every row or read a missing column is fixed here first.
+    if (rowsRead_) {
+        TImportSettings s;
+        read(s);
+        TTableImport importer(table_, s);
+        std::string problem = importer.MappingProblem(rows_, importer.Mapping(rows_));
+        if (!problem.empty()) {
+            Services().ShowMessage(TBoxKind::WarningOk, problem);
+            return;
+        }
+    }
+    Apply();
+    accept();
 }
 
 void TImportDialog::showSettings(const TImportSettings& s) {
