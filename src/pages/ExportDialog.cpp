@@ -81,31 +81,8 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
     Format->setCurrentIndex(Format->findData(static_cast<int>(settings.TableType)));
     ExchangeWidgets::ConnectBrowse(ui.Browse, FileName, true, "Exportdatei wählen",
                                    "Alle Dateien|*");
-    FileName->setText(QString::fromStdString(settings.FileName));
-    OpenAfter->setChecked(settings.OpenAfterExport);
-    Separator->setText(ExchangeWidgets::ShownSeparator(settings.Separator));
-    Qualifier->setText(QString::fromStdString(settings.TextQualifier));
     ExchangeWidgets::FillRecordSeparators(RecordSeparator, settings.RecordSeparator);
-    CharacterSet->setCurrentIndex(settings.CharacterSet == TCharacterSet::Utf8 ? 1 : 0);
-    Fixed->setChecked(settings.Fixed);
-    AddTitle->setChecked(settings.AddTitle);
-    DateOrder->setCurrentIndex(static_cast<int>(settings.Dates.DateOrder));
-    DateSeparator->setText(QString::fromStdString(settings.Dates.DateSeparator));
-    TimeSeparator->setText(QString::fromStdString(settings.Dates.TimeSeparator));
-    FourDigitYear->setChecked(settings.Dates.FourDigitYear);
-    LeadingZero->setChecked(settings.Dates.LeadingZero);
-    Decimal->setText(QString::fromStdString(settings.DecimalSeparator));
-    BlankIfZero->setChecked(settings.BlankIfZero);
-    CurrentOnly->setChecked(settings.CurrentRecordOnly);
-    for (const auto& f : table.Fields()) {
-        if (f->Calculated())
-            continue;
-        auto* item = new QListWidgetItem(QString::fromStdString(f->FieldName()), Columns);
-        bool chosen = settings.Columns.empty() ||
-                      std::find(settings.Columns.begin(), settings.Columns.end(), f->FieldName()) !=
-                          settings.Columns.end();
-        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-    }
+    showSettings(settings, table);
     auto setAll = [this](Qt::CheckState state) {
         for (int i = 0; i < Columns->count(); ++i)
             Columns->item(i)->setCheckState(state);
@@ -134,6 +111,33 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
         formatChanged();
     });
     formatChanged();
+}
+
+void TExportDialog::showSettings(const TExportSettings& settings, const TTable& table) {
+    FileName->setText(QString::fromStdString(settings.FileName));
+    OpenAfter->setChecked(settings.OpenAfterExport);
+    Separator->setText(ExchangeWidgets::ShownSeparator(settings.Separator));
+    Qualifier->setText(QString::fromStdString(settings.TextQualifier));
+    CharacterSet->setCurrentIndex(settings.CharacterSet == TCharacterSet::Utf8 ? 1 : 0);
+    Fixed->setChecked(settings.Fixed);
+    AddTitle->setChecked(settings.AddTitle);
+    DateOrder->setCurrentIndex(static_cast<int>(settings.Dates.DateOrder));
+    DateSeparator->setText(QString::fromStdString(settings.Dates.DateSeparator));
+    TimeSeparator->setText(QString::fromStdString(settings.Dates.TimeSeparator));
+    FourDigitYear->setChecked(settings.Dates.FourDigitYear);
+    LeadingZero->setChecked(settings.Dates.LeadingZero);
+    Decimal->setText(QString::fromStdString(settings.DecimalSeparator));
+    BlankIfZero->setChecked(settings.BlankIfZero);
+    CurrentOnly->setChecked(settings.CurrentRecordOnly);
+    for (const auto& f : table.Fields()) {
+        if (f->Calculated())
+            continue;
+        auto* item = new QListWidgetItem(QString::fromStdString(f->FieldName()), Columns);
+        bool chosen = settings.Columns.empty() ||
+                      std::find(settings.Columns.begin(), settings.Columns.end(), f->FieldName()) !=
+                          settings.Columns.end();
+        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void TExportDialog::formatChanged() {
