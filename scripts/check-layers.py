@@ -19,6 +19,7 @@ LAYERS = [
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+UI_HEADER = re.compile(r"^ui_(\w+)\.h$")
 
 
 def problems(src):
@@ -34,6 +35,10 @@ def problems(src):
             if not match:
                 continue
             target = match.group(1)
+            # The class that uic makes of a Qt Designer file beside the source is the folder's own.
+            generated = UI_HEADER.match(target)
+            if generated and (path.parent / (generated.group(1) + ".ui")).is_file():
+                continue
             where = f"{path}:{number}: {target}"
             used = target.split("/")[0]
             if ".." in target.split("/") or not target.endswith(".h"):

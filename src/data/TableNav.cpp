@@ -2,6 +2,7 @@
 #include "data/Table.h"
 #include "data/TableEngine.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 void TTable::requery() {
@@ -111,13 +112,8 @@ void TTable::calculate() {
     if (!OnCalcFields || (pos_ < 0 && state_ != TDataSetState::dsInsert))
         return;
     calculating_ = true;
-    try {
-        OnCalcFields(*this);
-    } catch (...) {
-        calculating_ = false;
-        throw;
-    }
-    calculating_ = false;
+    const auto done = qScopeGuard([this] { calculating_ = false; });
+    OnCalcFields(*this);
 }
 
 void TTable::moveTo(int pos) {
@@ -230,23 +226,18 @@ void TTable::ReadAside(const std::function<void()>& read) {
     checkActive();
     if (state_ == TDataSetState::dsBrowse)
         return read();
-    struct TAside {
-        TTable& t;
-        TDataSetState state = t.state_;
-        std::vector<TValue> buffer = t.buffer_;
-        std::vector<bool> changed = t.changed_;
-        int pos = t.pos_;
-        bool eof = t.eof_, bof = t.bof_, modified = t.modified_;
-        ~TAside() {
-            t.state_ = state;
-            t.buffer_ = std::move(buffer);
-            t.changed_ = std::move(changed);
-            t.pos_ = pos;
-            t.eof_ = eof;
-            t.bof_ = bof;
-            t.modified_ = modified;
-        }
-    } aside{*this};
+    // Whatever `read` does or throws, the record being edited and the cursor come back.
+    const auto back =
+        qScopeGuard([this, state = state_, buffer = buffer_, changed = changed_, pos = pos_,
+                     eof = eof_, bof = bof_, modified = modified_]() mutable {
+            state_ = state;
+            buffer_ = std::move(buffer);
+            changed_ = std::move(changed);
+            pos_ = pos;
+            eof_ = eof;
+            bof_ = bof;
+            modified_ = modified;
+        });
     // The cursor stands on the stored row at its place (an inserted record has none yet).
     state_ = TDataSetState::dsBrowse;
     moveTo(pos_);

@@ -3,6 +3,7 @@
 #include "data/DbErrors.h"
 #include "platform/PlatformServices.h"
 
+#include <QScopeGuard>
 #include <climits>
 
 // What the user does with the records from the tree: keys, insertion, deletion of a subtree,
@@ -132,17 +133,14 @@ void TDBTreeModel::EditNodeRecord(TTreeNode* node) {
                 "Impossible to synchronize data tree: possibly dataset have been changed!");
             return;
         }
-        struct TBackToBookmark {
-            TTable& Table;
-            TBookmark Mark;
-            ~TBackToBookmark() {
-                try {
-                    if (Table.Active() && Table.BookmarkValid(Mark))
-                        Table.GotoBookmark(Mark);
-                } catch (...) {
-                }
+        // Back to the record that was current, as far as it is still there.
+        const auto back = qScopeGuard([&table, bookmark] {
+            try {
+                if (table.Active() && table.BookmarkValid(bookmark))
+                    table.GotoBookmark(bookmark);
+            } catch (...) {
             }
-        } back{table, bookmark};
+        });
         bool allow = true;
         if (OnEditingNode)
             OnEditingNode(allow);

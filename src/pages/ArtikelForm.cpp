@@ -13,14 +13,14 @@
 #include "pagekit/MainForm.h"
 #include "pages/PageTitle.h"
 #include "platform/PlatformServices.h"
+#include "ui_ArtikelDetails.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -196,9 +196,13 @@ QWidget* TArtikelForm::BuildGroupSide() {
 
 TDBNavigator* TArtikelForm::Navigator() {
     auto* nav = new TDBNavigator(this);
+    BindNavigator(nav);
+    return nav;
+}
+
+void TArtikelForm::BindNavigator(TDBNavigator* nav) {
     nav->Bind(&Actions->itemssc);
     nav->setToolTip(Caption(271));
-    return nav;
 }
 
 QWidget* TArtikelForm::BuildListTab() {
@@ -250,135 +254,93 @@ QWidget* TArtikelForm::BuildListTab() {
     return tab;
 }
 
-TDBEdit* TArtikelForm::Edit(const char* field, bool decimal) {
-    auto* edit = new TDBEdit(this);
-    edit->setObjectName(QString(field) + "Edit");
+void TArtikelForm::BindEdit(TDBEdit* edit, const char* field, bool decimal) {
     edit->Bind(&Actions->itemssc, field);
     if (decimal) {
         edit->SetDecimalMask();
         edit->setAlignment(Qt::AlignRight);
     }
     connect(edit, &TDBEdit::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
-    return edit;
 }
 
-TDBLookupBox* TArtikelForm::Lookup(const char* field, TDataSource* list, const char* shown) {
-    auto* box = new TDBLookupBox(this);
-    box->setObjectName(QString(field) + "Lookup");
+void TArtikelForm::BindLookup(TDBLookupBox* box, const char* field, TDataSource* list,
+                              const char* shown) {
     box->Bind(&Actions->itemssc, field);
     box->SetList(list, "Id", shown);
     box->SetAllowClear(true);
-    box->setToolTip(Caption(268));
-    box->setMinimumContentsLength(16);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return box;
+    box->setToolTip(Caption(268)); // "<Entf> zum löschen"
 }
 
 QWidget* TArtikelForm::BuildDetailsTab() {
     auto* tab = new QWidget(this);
-    auto* grid = new QGridLayout(tab);
-    grid->setContentsMargins(6, 6, 6, 6);
-    auto form = [this](int labelId, const std::vector<std::pair<QWidget*, QWidget*>>& rows) {
-        auto* box = new QGroupBox(Caption(labelId), this);
-        auto* layout = new QFormLayout(box);
-        layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-        // Tight rows: the short text below keeps five lines in the window's starting height.
-        layout->setContentsMargins(8, 4, 8, 4);
-        layout->setVerticalSpacing(4);
-        for (const auto& [caption, field] : rows) {
-            if (caption)
-                layout->addRow(caption, field);
-            else
-                layout->addRow(field);
-        }
-        return box;
-    };
-    auto label = [this](int id) {
-        auto* l = new QLabel(this);
-        BindCaption(l, HauptForm->lang, id);
-        return l;
-    };
-    NameEdit = Edit("Name");
-    ItemnoEdit = Edit("Itemno");
-    SubtitleEdit = Edit("Subtitle");
-    Price_oneEdit = Edit("Price_one", true);
-    price_twoEdit = Edit("price_two", true);
+    Ui::ArtikelDetails ui;
+    ui.setupUi(tab);
+    const std::pair<QGroupBox*, int> panels[] = {
+        {ui.master, 37}, {ui.prices, 38}, {ui.groups, 81}, {ui.other, 23}};
+    for (auto [panel, labelId] : panels)
+        panel->setTitle(Caption(labelId));
+    const std::pair<QLabel*, int> captions[] = {
+        {ui.NameCaption, 41},      {ui.ItemnoCaption, 42},    {ui.SubtitleCaption, 43},
+        {ui.Price_oneCaption, 44}, {ui.price_twoCaption, 45}, {ui.TaxCaption, 46},
+        {ui.PricetextCaption, 51}, {ui.ParentCaption, 59},    {ui.Group1Caption, 138},
+        {ui.Group2Caption, 139},   {ui.WeightCaption, 52},    {ui.AttributCaption, 135},
+        {ui.ShortinfoCaption, 101}};
+    for (auto [label, labelId] : captions)
+        BindCaption(label, HauptForm->lang, labelId);
+    Price_oneCaption = ui.Price_oneCaption;
+    price_twoCaption = ui.price_twoCaption;
+
+    NameEdit = ui.NameEdit;
+    ItemnoEdit = ui.ItemnoEdit;
+    SubtitleEdit = ui.SubtitleEdit;
+    Price_oneEdit = ui.Price_oneEdit;
+    price_twoEdit = ui.price_twoEdit;
+    TaxEdit = ui.TaxEdit;
+    PricetextEdit = ui.PricetextEdit;
+    WeightEdit = ui.WeightEdit;
+    BindEdit(NameEdit, "Name");
+    BindEdit(ItemnoEdit, "Itemno");
+    BindEdit(SubtitleEdit, "Subtitle");
+    BindEdit(Price_oneEdit, "Price_one", true);
+    BindEdit(price_twoEdit, "price_two", true);
     price_twoEdit->setReadOnly(true);
     Price_oneEdit->SetDisplayFormat("0.00");
     price_twoEdit->SetDisplayFormat("0.00");
     price_twoEdit->SetAlwaysDisabled();
-    TaxEdit = Edit("Tax", true);
+    BindEdit(TaxEdit, "Tax", true);
     TaxEdit->SetDisplayFormat("0.00");
-    PricetextEdit = Edit("Pricetext");
-    WeightEdit = Edit("Weight", true);
-    Price_oneCaption = label(44);
-    price_twoCaption = label(45);
-    grid->addWidget(form(37, {{label(41), NameEdit}, {label(42), ItemnoEdit},
-                              {label(43), SubtitleEdit}}),
-                    0, 0);
-    grid->addWidget(form(38, {{Price_oneCaption, Price_oneEdit},
-                              {price_twoCaption, price_twoEdit},
-                              {label(46), TaxEdit},
-                              // up to 100 characters: the whole width of the panel, under its
-                              // caption
-                              {nullptr, label(51)},
-                              {nullptr, PricetextEdit}}),
-                    0, 1);
-    ParentLookup = Lookup("Parent", &Actions->groupslooksc, "Name");
-    Group1Lookup = Lookup("Group1", &Actions->groupslooksc, "Name");
-    Group2Lookup = Lookup("Group2", &Actions->groupslooksc, "Name");
-    // "<Entf> zum löschen" is the lookups' tip.
-    grid->addWidget(form(81, {{label(59), ParentLookup}, {label(138), Group1Lookup},
-                              {label(139), Group2Lookup}}),
-                    1, 0);
-    StartpageCheck = new TDBCheckBox(this);
-    StartpageCheck->setObjectName("StartpageCheck");
+    BindEdit(PricetextEdit, "Pricetext");
+    BindEdit(WeightEdit, "Weight", true);
+
+    ParentLookup = ui.ParentLookup;
+    Group1Lookup = ui.Group1Lookup;
+    Group2Lookup = ui.Group2Lookup;
+    AttributLookup = ui.AttributLookup;
+    BindLookup(ParentLookup, "Parent", &Actions->groupslooksc, "Name");
+    BindLookup(Group1Lookup, "Group1", &Actions->groupslooksc, "Name");
+    BindLookup(Group2Lookup, "Group2", &Actions->groupslooksc, "Name");
+    BindLookup(AttributLookup, "Attribut", &Actions->attributssc, "Text");
+    StartpageCheck = ui.StartpageCheck;
     StartpageCheck->setText(Caption(154));
     StartpageCheck->Bind(&Actions->itemssc, "Startpage");
-    AttributLookup = Lookup("Attribut", &Actions->attributssc, "Text");
-    // The shop pages and the weight tiers of the shipping costs count in kilograms.
-    auto* weightBox = new QWidget(this);
-    auto* weightLayout = new QHBoxLayout(weightBox);
-    weightLayout->setContentsMargins(0, 0, 0, 0);
-    weightLayout->addWidget(WeightEdit, 1);
-    weightLayout->addWidget(new QLabel(QStringLiteral("kg"), weightBox));
-    grid->addWidget(form(23, {{nullptr, StartpageCheck}, {label(52), weightBox},
-                              {label(135), AttributLookup}}),
-                    1, 1);
-    ShortinfoMemo = new TDBMemo(this);
-    ShortinfoMemo->setObjectName("ShortinfoMemo");
+
+    ShortinfoMemo = ui.ShortinfoMemo;
     ShortinfoMemo->Bind(&Actions->itemssc, "Shortinfo");
     // Five lines at least at the window's starting size. The caption shares its line with the
     // memo's bar, so that the lines have the room.
     ShortinfoMemo->setMinimumHeight(5 * ShortinfoMemo->fontMetrics().lineSpacing() +
                                     2 * ShortinfoMemo->frameWidth() +
                                     2 * static_cast<int>(ShortinfoMemo->document()->documentMargin()));
-    auto* shortBox = new QWidget(this);
-    auto* shortLayout = new QVBoxLayout(shortBox);
-    shortLayout->setContentsMargins(0, 0, 0, 0);
-    shortLayout->setSpacing(2);
-    auto* shortHead = new QHBoxLayout;
-    auto* shortCaption = label(101);
-    shortHead->addWidget(shortCaption);
-    shortHead->addSpacing(12);
-    shortHead->addWidget(new TDBMemoBar(ShortinfoMemo, shortBox));
-    shortHead->addStretch(1);
-    shortLayout->addLayout(shortHead);
-    shortLayout->addWidget(ShortinfoMemo);
-    grid->addWidget(shortBox, 2, 0, 1, 2);
-    // Tab runs through the panels as they are read: left, right, then the next row.
-    const std::vector<QWidget*> reading = {
-        NameEdit,     ItemnoEdit,   SubtitleEdit,   Price_oneEdit, TaxEdit,        PricetextEdit,
-        ParentLookup, Group1Lookup, Group2Lookup,   StartpageCheck, WeightEdit,    AttributLookup,
-        ShortinfoMemo};
-    for (size_t i = 1; i < reading.size(); ++i)
-        QWidget::setTabOrder(reading[i - 1], reading[i]);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-    TDBNavigator* navigator = Navigator();
+    // The memo's bar needs its memo when it is made, which a .ui file cannot give: it takes
+    // the place held for it there, and follows the memo when Tab is pressed.
+    auto* shortBar = new TDBMemoBar(ShortinfoMemo, ui.shortBox);
+    delete ui.shortHead->replaceWidget(ui.ShortinfoBarPlace, shortBar);
+    delete ui.ShortinfoBarPlace;
+    QWidget::setTabOrder(ShortinfoMemo, shortBar);
+
+    TDBNavigator* navigator = ui.DetailsNavigator;
+    BindNavigator(navigator);
     navigator->SetEntryField(NameEdit); // a new article is named first
-    grid->addWidget(navigator, 3, 0, 1, 2);
     return tab;
 }
 

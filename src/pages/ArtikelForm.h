@@ -83,9 +83,11 @@ private:
     // Adds the caption of the label and, in bold, the field's value to the line.
     void ValueLine(QHBoxLayout* line, QWidget* parent, int labelId, TDataSource* source,
                    const char* field);
-    TDBEdit* Edit(const char* field, bool decimal = false);
-    TDBLookupBox* Lookup(const char* field, TDataSource* list, const char* shown);
+    // Bind a control of the details tab to its field of the article.
+    void BindEdit(TDBEdit* edit, const char* field, bool decimal = false);
+    void BindLookup(TDBLookupBox* box, const char* field, TDataSource* list, const char* shown);
     TDBNavigator* Navigator();
+    void BindNavigator(TDBNavigator* nav);
     QAction* Command(QMenu* menu, const char* name, int labelId, void (TArtikelForm::*handler)());
     QString Caption(int labelId) const;
 

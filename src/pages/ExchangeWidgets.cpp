@@ -66,62 +66,25 @@ QButtonGroup* BuildPage(QWidget* page, int titleId, int panelId, int startId,
     return group;
 }
 
-QWidget* FileLine(QWidget* parent, QLineEdit*& edit, bool save, const QString& title,
-                  const std::string& filter) {
-    auto* line = new QWidget(parent);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    edit = new QLineEdit(line);
-    edit->setObjectName("FileName");
-    edit->setMinimumWidth(360);
-    auto* browse = new QPushButton("Durchsuchen...", line);
-    browse->setObjectName("Browse");
-    layout->addWidget(edit, 1);
-    layout->addWidget(browse);
-    QLineEdit* target = edit;
-    QObject::connect(browse, &QPushButton::clicked, line, [=] {
-        QFileInfo current(target->text());
+void ConnectBrowse(QPushButton* browse, QLineEdit* edit, bool save, const QString& title,
+                   const std::string& filter) {
+    QObject::connect(browse, &QPushButton::clicked, edit, [=] {
+        QFileInfo current(edit->text());
         TFileDialogOptions options{title.toStdString(), current.absolutePath().toStdString(),
                                    current.fileName().toStdString(), filter, ""};
         std::string chosen =
             save ? Services().SaveFileName(options) : Services().OpenFileName(options);
         if (!chosen.empty())
-            target->setText(QString::fromStdString(chosen));
+            edit->setText(QString::fromStdString(chosen));
     });
-    return line;
 }
 
-QLineEdit* ShortEdit(QWidget* parent, const char* name, const std::string& text) {
-    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
-    edit->setObjectName(name);
-    edit->setMaximumWidth(90);
-    return edit;
-}
-
-QCheckBox* CheckBox(QWidget* parent, const char* text, const char* name, bool on) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setChecked(on);
-    return box;
-}
-
-QHBoxLayout* Pair(QWidget* first, QWidget* second) {
-    auto* line = new QHBoxLayout;
-    line->addWidget(first);
-    line->addWidget(second);
-    line->addStretch(1);
-    return line;
-}
-
-QComboBox* RecordSeparatorBox(QWidget* parent, const std::string& current) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName("RecordSeparator");
+void FillRecordSeparators(QComboBox* box, const std::string& current) {
     box->addItem("CR LF (Windows)", "\r\n");
     box->addItem("LF (Linux, macOS)", "\n");
     box->addItem("CR (ältere Macs)", "\r");
     int at = box->findData(QString::fromStdString(current));
     box->setCurrentIndex(at < 0 ? 0 : at);
-    return box;
 }
 
 std::string RecordSeparatorOf(const QComboBox* box) {

@@ -3,18 +3,15 @@
 #include "data/Table.h"
 #include "pages/ExchangeWidgets.h"
 #include "platform/PlatformServices.h"
+#include "ui_ExportDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -52,119 +49,48 @@ const FormatEntry& entryOf(TExportFormat format) {
 
 TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const TTable& table)
     : QDialog(parent), settings_(settings) {
-    setObjectName("smew");
-    setWindowTitle("Export-Assistent");
-    auto* outer = new QVBoxLayout(this);
-    auto* columns = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    Ui::ExportDialog ui;
+    ui.setupUi(this);
+    Format = ui.Format;
+    FileName = ui.FileName;
+    OpenAfter = ui.OpenAfter;
+    Separator = ui.Separator;
+    Qualifier = ui.TextQualifier;
+    RecordSeparator = ui.RecordSeparator;
+    CharacterSet = ui.CharacterSet;
+    Fixed = ui.Fixed;
+    AddTitle = ui.AddTitle;
+    DateOrder = ui.DateOrder;
+    DateSeparator = ui.DateSeparator;
+    TimeSeparator = ui.TimeSeparator;
+    FourDigitYear = ui.FourDigitYear;
+    LeadingZero = ui.LeadingZero;
+    Decimal = ui.DecimalSeparator;
+    // Truth values are always written as "True" and "False" (the import reads them so): shown,
+    // not offered.
+    TrueText = ui.BooleanTrue;
+    FalseText = ui.BooleanFalse;
+    BlankIfZero = ui.BlankIfZero;
+    CurrentOnly = ui.CurrentRecordOnly;
+    Columns = ui.Columns;
 
-    auto* target = new QGroupBox("Ziel", this);
-    auto* targetForm = new QFormLayout(target);
-    Format = new QComboBox(target);
-    Format->setObjectName("Format");
+    // The layout is the .ui file's; the lists whose items carry a value, the choices of the
+    // settings and the dialog's buttons with their roles come from here.
     for (const FormatEntry& f : kFormats)
         Format->addItem(f.name, static_cast<int>(f.format));
     Format->setCurrentIndex(Format->findData(static_cast<int>(settings.TableType)));
-    targetForm->addRow("Format:", Format);
-    targetForm->addRow("Datei:", ExchangeWidgets::FileLine(target, FileName, true,
-                                                           "Exportdatei wählen", "Alle Dateien|*"));
-    FileName->setText(QString::fromStdString(settings.FileName));
-    OpenAfter = ExchangeWidgets::CheckBox(target, "Ergebnis nach dem Export öffnen", "OpenAfter",
-                                          settings.OpenAfterExport);
-    targetForm->addRow(OpenAfter);
-    left->addWidget(target);
-
-    auto* text = new QGroupBox("Textformat", this);
-    auto* textForm = new QFormLayout(text);
-    Separator = ExchangeWidgets::ShortEdit(
-        text, "Separator", ExchangeWidgets::ShownSeparator(settings.Separator).toStdString());
-    textForm->addRow("Trennzeichen:", Separator);
-    Qualifier = ExchangeWidgets::ShortEdit(text, "TextQualifier", settings.TextQualifier);
-    textForm->addRow("Textbegrenzer:", Qualifier);
-    RecordSeparator = ExchangeWidgets::RecordSeparatorBox(text, settings.RecordSeparator);
-    textForm->addRow("Zeilenende:", RecordSeparator);
-    CharacterSet = new QComboBox(text);
-    CharacterSet->setObjectName("CharacterSet");
-    CharacterSet->addItem("ANSI (Windows-1252)");
-    CharacterSet->addItem("UTF-8");
-    CharacterSet->setCurrentIndex(settings.CharacterSet == TCharacterSet::Utf8 ? 1 : 0);
-    textForm->addRow("Zeichensatz:", CharacterSet);
-    Fixed = ExchangeWidgets::CheckBox(text, "Feste Spaltenbreite", "Fixed", settings.Fixed);
-    AddTitle =
-        ExchangeWidgets::CheckBox(text, "Feldnamen als Titelzeile", "AddTitle", settings.AddTitle);
-    textForm->addRow(Fixed);
-    textForm->addRow(AddTitle);
-    left->addWidget(text);
-
-    auto* values = new QGroupBox("Werte", this);
-    auto* valueForm = new QFormLayout(values);
-    DateOrder = new QComboBox(values);
-    DateOrder->setObjectName("DateOrder");
-    DateOrder->addItems({"Tag, Monat, Jahr", "Monat, Tag, Jahr", "Jahr, Monat, Tag"});
-    DateOrder->setCurrentIndex(static_cast<int>(settings.Dates.DateOrder));
-    valueForm->addRow("Datumsfolge:", DateOrder);
-    DateSeparator =
-        ExchangeWidgets::ShortEdit(values, "DateSeparator", settings.Dates.DateSeparator);
-    TimeSeparator =
-        ExchangeWidgets::ShortEdit(values, "TimeSeparator", settings.Dates.TimeSeparator);
-    valueForm->addRow("Datums-/Zeittrenner:", ExchangeWidgets::Pair(DateSeparator, TimeSeparator));
-    FourDigitYear = ExchangeWidgets::CheckBox(values, "Vierstellige Jahreszahl", "FourDigitYear",
-                                              settings.Dates.FourDigitYear);
-    LeadingZero = ExchangeWidgets::CheckBox(values, "Führende Nullen im Datum", "LeadingZero",
-                                            settings.Dates.LeadingZero);
-    valueForm->addRow(FourDigitYear);
-    valueForm->addRow(LeadingZero);
-    Decimal = ExchangeWidgets::ShortEdit(values, "DecimalSeparator", settings.DecimalSeparator);
-    valueForm->addRow("Dezimaltrennzeichen:", Decimal);
-    // Truth values are always written as "True" and "False" (the import reads them so): shown,
-    // not offered.
-    TrueText = ExchangeWidgets::ShortEdit(values, "BooleanTrue", "True");
-    FalseText = ExchangeWidgets::ShortEdit(values, "BooleanFalse", "False");
-    for (QLineEdit* fixed : {TrueText, FalseText}) {
-        fixed->setReadOnly(true);
-        fixed->setEnabled(false);
-    }
-    valueForm->addRow("Ja / Nein als:", ExchangeWidgets::Pair(TrueText, FalseText));
-    BlankIfZero = ExchangeWidgets::CheckBox(values, "Null als leere Zelle", "BlankIfZero",
-                                            settings.BlankIfZero);
-    CurrentOnly = ExchangeWidgets::CheckBox(values, "Nur den aktuellen Datensatz",
-                                            "CurrentRecordOnly", settings.CurrentRecordOnly);
-    valueForm->addRow(BlankIfZero);
-    valueForm->addRow(CurrentOnly);
-    left->addWidget(values);
-    columns->addLayout(left, 3);
-
-    auto* fields = new QGroupBox("Spalten", this);
-    auto* fieldLayout = new QVBoxLayout(fields);
-    Columns = new QListWidget(fields);
-    Columns->setObjectName("Columns");
-    for (const auto& f : table.Fields()) {
-        if (f->Calculated())
-            continue;
-        auto* item = new QListWidgetItem(QString::fromStdString(f->FieldName()), Columns);
-        bool chosen = settings.Columns.empty() ||
-                      std::find(settings.Columns.begin(), settings.Columns.end(), f->FieldName()) !=
-                          settings.Columns.end();
-        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-    }
-    fieldLayout->addWidget(Columns);
-    auto* allNone = new QHBoxLayout;
-    auto* all = new QPushButton("Alle", fields);
-    auto* none = new QPushButton("Keine", fields);
-    allNone->addWidget(all);
-    allNone->addWidget(none);
-    allNone->addStretch(1);
-    fieldLayout->addLayout(allNone);
+    ExchangeWidgets::ConnectBrowse(ui.Browse, FileName, true, "Exportdatei wählen",
+                                   "Alle Dateien|*");
+    ExchangeWidgets::FillRecordSeparators(RecordSeparator, settings.RecordSeparator);
+    showSettings(settings, table);
     auto setAll = [this](Qt::CheckState state) {
         for (int i = 0; i < Columns->count(); ++i)
             Columns->item(i)->setCheckState(state);
     };
-    connect(all, &QPushButton::clicked, this, [setAll] { setAll(Qt::Checked); });
-    connect(none, &QPushButton::clicked, this, [setAll] { setAll(Qt::Unchecked); });
-    columns->addWidget(fields, 2);
-    outer->addLayout(columns, 1);
+    connect(ui.All, &QPushButton::clicked, this, [setAll] { setAll(Qt::Checked); });
+    connect(ui.None, &QPushButton::clicked, this, [setAll] { setAll(Qt::Unchecked); });
 
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = ui.buttons;
     auto* run = buttons->addButton("Exportieren", QDialogButtonBox::AcceptRole);
     run->setObjectName("Run");
     run->setDefault(true);
@@ -178,7 +104,6 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttons);
     connect(Format, &QComboBox::currentIndexChanged, this, [this] {
         // Each format proposes the character set its readers expect.
         auto format = static_cast<TExportFormat>(Format->currentData().toInt());
@@ -186,7 +111,33 @@ TExportDialog::TExportDialog(QWidget* parent, TExportSettings& settings, const T
         formatChanged();
     });
     formatChanged();
-    resize(880, 600);
+}
+
+void TExportDialog::showSettings(const TExportSettings& settings, const TTable& table) {
+    FileName->setText(QString::fromStdString(settings.FileName));
+    OpenAfter->setChecked(settings.OpenAfterExport);
+    Separator->setText(ExchangeWidgets::ShownSeparator(settings.Separator));
+    Qualifier->setText(QString::fromStdString(settings.TextQualifier));
+    CharacterSet->setCurrentIndex(settings.CharacterSet == TCharacterSet::Utf8 ? 1 : 0);
+    Fixed->setChecked(settings.Fixed);
+    AddTitle->setChecked(settings.AddTitle);
+    DateOrder->setCurrentIndex(static_cast<int>(settings.Dates.DateOrder));
+    DateSeparator->setText(QString::fromStdString(settings.Dates.DateSeparator));
+    TimeSeparator->setText(QString::fromStdString(settings.Dates.TimeSeparator));
+    FourDigitYear->setChecked(settings.Dates.FourDigitYear);
+    LeadingZero->setChecked(settings.Dates.LeadingZero);
+    Decimal->setText(QString::fromStdString(settings.DecimalSeparator));
+    BlankIfZero->setChecked(settings.BlankIfZero);
+    CurrentOnly->setChecked(settings.CurrentRecordOnly);
+    for (const auto& f : table.Fields()) {
+        if (f->Calculated())
+            continue;
+        auto* item = new QListWidgetItem(QString::fromStdString(f->FieldName()), Columns);
+        bool chosen = settings.Columns.empty() ||
+                      std::find(settings.Columns.begin(), settings.Columns.end(), f->FieldName()) !=
+                          settings.Columns.end();
+        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void TExportDialog::formatChanged() {

@@ -32,6 +32,8 @@ public:
     void Apply();
 
 private:
+    // Shows the settings' choices, and the table's columns, checked where the settings take them.
+    void showSettings(const TExportSettings& settings, const TTable& table);
     void formatChanged();
     TExportSettings& settings_;
 };

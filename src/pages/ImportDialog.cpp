@@ -3,158 +3,77 @@
 #include "data/Table.h"
 #include "pages/ExchangeWidgets.h"
 #include "platform/PlatformServices.h"
+#include "ui_ImportDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <filesystem>
 
 namespace {
 
 const char* kSpecFilter = "Importvorgaben|*.imp|Alle Dateien|*";
 
+// The formats the import reads, each with its kind as the item's value.
+void AddFormats(QComboBox* box) {
+    box->addItem("Textdatei mit Trennzeichen (CSV, TXT)", static_cast<int>(TImportFormat::Text));
+    box->addItem("XML-Datei (aus dem Export)", static_cast<int>(TImportFormat::Xml));
+    box->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
+    box->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
+    box->addItem("dBase-Tabelle (DBF)", static_cast<int>(TImportFormat::Dbase));
+    box->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
+    box->addItem("Lotus 1-2-3 (WKS, WK1 ...)", static_cast<int>(TImportFormat::Lotus));
+    box->addItem("Quattro Pro (WQ1, WB1 ...)", static_cast<int>(TImportFormat::QuattroPro));
+    box->addItem("Access-Datenbank (MDB, ACCDB)", static_cast<int>(TImportFormat::Access));
+}
+
 } // namespace
 
 TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable& table)
     : QDialog(parent), settings_(settings), table_(table) {
-    setObjectName("smiw");
-    setWindowTitle("Import-Assistent");
-    auto* outer = new QVBoxLayout(this);
-    auto* columns = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    Ui::ImportDialog ui;
+    ui.setupUi(this);
+    Format = ui.Format;
+    FileName = ui.FileName;
+    Mode = ui.Mode;
+    Delimiter = ui.FieldDelimiter;
+    Qualifier = ui.TextQualifier;
+    RecordSeparator = ui.RecordSeparator;
+    TitleRow = ui.TitleRow;
+    Thousand = ui.ThousandSeparator;
+    Decimal = ui.DecimalSeparator;
+    Currency = ui.CurrencyString;
+    DateSeparator = ui.DateSeparator;
+    TimeSeparator = ui.TimeSeparator;
+    FourDigitYear = ui.FourDigitYear;
+    LeadingZero = ui.LeadingZero;
+    TrueText = ui.BooleanTrue;
+    FalseText = ui.BooleanFalse;
+    MappingTable = ui.Mapping;
+    Preview = ui.Preview;
+    PreviewState = ui.PreviewState;
 
-    auto* source = new QGroupBox("Quelle", this);
-    auto* sourceForm = new QFormLayout(source);
-    Format = new QComboBox(source);
-    Format->setObjectName("Format");
-    Format->addItem("Textdatei mit Trennzeichen (CSV, TXT)", static_cast<int>(TImportFormat::Text));
-    Format->addItem("XML-Datei (aus dem Export)", static_cast<int>(TImportFormat::Xml));
-    Format->addItem("Excel 97-2003 (XLS)", static_cast<int>(TImportFormat::Xls));
-    Format->addItem("Excel-Arbeitsmappe (XLSX)", static_cast<int>(TImportFormat::Xlsx));
-    Format->addItem("dBase-Tabelle (DBF)", static_cast<int>(TImportFormat::Dbase));
-    Format->addItem("Paradox-Tabelle (DB)", static_cast<int>(TImportFormat::Paradox));
-    Format->addItem("Lotus 1-2-3 (WKS, WK1 ...)", static_cast<int>(TImportFormat::Lotus));
-    Format->addItem("Quattro Pro (WQ1, WB1 ...)", static_cast<int>(TImportFormat::QuattroPro));
-    Format->addItem("Access-Datenbank (MDB, ACCDB)", static_cast<int>(TImportFormat::Access));
-    sourceForm->addRow("Format:", Format);
-    sourceForm->addRow("Datei:", ExchangeWidgets::FileLine(source, FileName, false,
-                                                           "Importdatei wählen", "Alle Dateien|*"));
-    Mode = new QComboBox(source);
-    Mode->setObjectName("Mode");
-    Mode->addItem("Anfügen oder aktualisieren (nach Id)");
-    Mode->addItem("Nur anfügen");
-    Mode->addItem("Nur vorhandene aktualisieren (nach Id)");
-    sourceForm->addRow("Modus:", Mode);
-    left->addWidget(source);
-
-    auto* text = new QGroupBox("Textformat", this);
-    auto* textForm = new QFormLayout(text);
-    Delimiter = ExchangeWidgets::ShortEdit(text, "FieldDelimiter");
-    Qualifier = ExchangeWidgets::ShortEdit(text, "TextQualifier");
-    textForm->addRow("Trennzeichen:", Delimiter);
-    textForm->addRow("Textbegrenzer:", Qualifier);
-    RecordSeparator = ExchangeWidgets::RecordSeparatorBox(text, settings.RecordSeparator);
-    textForm->addRow("Zeilenende:", RecordSeparator);
-    TitleRow = ExchangeWidgets::CheckBox(text, "Erste Zeile enthält Spaltentitel", "TitleRow");
-    textForm->addRow(TitleRow);
-    left->addWidget(text);
-
-    auto* values = new QGroupBox("Werte", this);
-    auto* valueForm = new QFormLayout(values);
-    Thousand = ExchangeWidgets::ShortEdit(values, "ThousandSeparator");
-    Decimal = ExchangeWidgets::ShortEdit(values, "DecimalSeparator");
-    valueForm->addRow("Tausender / Dezimal:", ExchangeWidgets::Pair(Thousand, Decimal));
-    Currency = ExchangeWidgets::ShortEdit(values, "CurrencyString");
-    valueForm->addRow("Währungstext:", Currency);
-    DateSeparator = ExchangeWidgets::ShortEdit(values, "DateSeparator");
-    TimeSeparator = ExchangeWidgets::ShortEdit(values, "TimeSeparator");
-    valueForm->addRow("Datums-/Zeittrenner:", ExchangeWidgets::Pair(DateSeparator, TimeSeparator));
-    FourDigitYear = ExchangeWidgets::CheckBox(values, "Vierstellige Jahreszahl", "FourDigitYear");
-    LeadingZero = ExchangeWidgets::CheckBox(values, "Führende Nullen im Datum", "LeadingZero");
-    valueForm->addRow(FourDigitYear);
-    valueForm->addRow(LeadingZero);
-    TrueText = ExchangeWidgets::ShortEdit(values, "BooleanTrue");
-    FalseText = ExchangeWidgets::ShortEdit(values, "BooleanFalse");
-    valueForm->addRow("Ja / Nein als:", ExchangeWidgets::Pair(TrueText, FalseText));
-    left->addWidget(values);
-    left->addStretch(1);
-    columns->addLayout(left, 0);
-
-    auto* right = new QVBoxLayout;
-    auto* mapping = new QGroupBox("Zuordnung der Spalten zu den Feldern", this);
-    auto* mappingLayout = new QVBoxLayout(mapping);
-    MappingTable = new QTableWidget(0, 2, mapping);
-    MappingTable->setObjectName("Mapping");
-    MappingTable->setHorizontalHeaderLabels({"Feld", "Spalte der Datei"});
+    // The layout is the .ui file's; the lists whose items carry a value, and the dialog's
+    // buttons with their roles, are filled here.
+    AddFormats(Format);
+    ExchangeWidgets::ConnectBrowse(ui.Browse, FileName, false, "Importdatei wählen",
+                                   "Alle Dateien|*");
+    ExchangeWidgets::FillRecordSeparators(RecordSeparator, settings.RecordSeparator);
     MappingTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    MappingTable->horizontalHeader()->setStretchLastSection(true);
-    MappingTable->verticalHeader()->hide();
-    MappingTable->verticalHeader()->setDefaultSectionSize(26);
-    mappingLayout->addWidget(MappingTable);
-    right->addWidget(mapping, 1);
-
-    auto* preview = new QGroupBox("Vorschau der ersten Zeilen", this);
-    auto* previewLayout = new QVBoxLayout(preview);
-    Preview = new QTableWidget(preview);
-    Preview->setObjectName("Preview");
-    Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Preview->horizontalHeader()->setStretchLastSection(true);
-    PreviewState = new QLabel(preview);
-    PreviewState->setObjectName("PreviewState");
-    PreviewState->setWordWrap(true);
-    auto* refresh = new QPushButton("Vorschau aktualisieren", preview);
-    refresh->setObjectName("Refresh");
-    previewLayout->addWidget(Preview, 1);
-    auto* stateLine = new QHBoxLayout;
-    stateLine->addWidget(PreviewState, 1);
-    stateLine->addWidget(refresh);
-    previewLayout->addLayout(stateLine);
-    right->addWidget(preview, 1);
-    columns->addLayout(right, 1);
-    outer->addLayout(columns, 1);
-
-    auto* bottom = new QHBoxLayout;
-    auto* load = new QPushButton("Vorgabe laden...", this);
-    load->setObjectName("LoadSettingsFile");
-    auto* save = new QPushButton("Vorgabe speichern...", this);
-    save->setObjectName("SaveSettingsFile");
-    bottom->addWidget(load);
-    bottom->addWidget(save);
-    bottom->addStretch(1);
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = ui.buttons;
     auto* run = buttons->addButton("Importieren", QDialogButtonBox::AcceptRole);
     run->setObjectName("Run");
     run->setDefault(true);
     buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
-    bottom->addWidget(buttons);
-    outer->addLayout(bottom);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        // A mapping that would drop every row or read a missing column is fixed here first.
-        if (rowsRead_) {
-            TImportSettings s;
-            read(s);
-            TTableImport importer(table_, s);
-            std::string problem = importer.MappingProblem(rows_, importer.Mapping(rows_));
-            if (!problem.empty()) {
-                Services().ShowMessage(TBoxKind::WarningOk, problem);
-                return;
-            }
-        }
-        Apply();
-        accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &TImportDialog::acceptIfMapped);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(load, &QPushButton::clicked, this, [this] {
+    connect(ui.LoadSettingsFile, &QPushButton::clicked, this, [this] {
         RunShowingErrors([this] {
             std::string path =
                 Services().OpenFileName({"Importvorgabe laden", "", "", kSpecFilter, "imp"});
@@ -162,7 +81,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
                 LoadSettingsFile(path);
         });
     });
-    connect(save, &QPushButton::clicked, this, [this] {
+    connect(ui.SaveSettingsFile, &QPushButton::clicked, this, [this] {
         RunShowingErrors([this] {
             std::string path =
                 Services().SaveFileName({"Importvorgabe speichern", "", "", kSpecFilter, "imp"});
@@ -170,7 +89,7 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
                 SaveSettingsFile(path);
         });
     });
-    connect(refresh, &QPushButton::clicked, this, [this] { RefreshPreview(); });
+    connect(ui.Refresh, &QPushButton::clicked, this, [this] { RefreshPreview(); });
     // A new source or layout reads the file again and maps its columns afresh.
     auto sourceChanged = [this] {
         customMapping_ = false;
@@ -187,7 +106,22 @@ TImportDialog::TImportDialog(QWidget* parent, TImportSettings& settings, TTable&
     mapping_ = settings.Mappings;
     showSettings(settings);
     RefreshPreview();
-    resize(1120, 700);
+}
+
+void TImportDialog::acceptIfMapped() {
+    // A mapping that would drop every row or read a missing column is fixed here first.
+    if (rowsRead_) {
+        TImportSettings s;
+        read(s);
+        TTableImport importer(table_, s);
+        std::string problem = importer.MappingProblem(rows_, importer.Mapping(rows_));
+        if (!problem.empty()) {
+            Services().ShowMessage(TBoxKind::WarningOk, problem);
+            return;
+        }
+    }
+    Apply();
+    accept();
 }
 
 void TImportDialog::showSettings(const TImportSettings& s) {

@@ -45,6 +45,8 @@ public:
     static constexpr int kPreviewRows = 10;
 
 private:
+    // Accepts the dialog unless the mapping shown would drop every row or read a missing column.
+    void acceptIfMapped();
     void showSettings(const TImportSettings& settings);
     void read(TImportSettings& settings) const;
     void fillMapping(const TImportRows& rows);

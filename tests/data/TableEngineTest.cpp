@@ -866,4 +866,50 @@ TEST_F(TableEngineTest, ControlsGetNoEventsWhileDisabled) {
     EXPECT_EQ(events, (std::vector<TDataEvent>{TDataEvent::DataSetChange}));
 }
 
+// A failing calculation or a failing read beside an edit leaves the table as it was: calculated
+// fields closed to writes again, the edited record with its typed values and its place.
+TEST_F(TableEngineTest, FailuresInsideCalculationAndReadAsideLeaveTheTableAsItWas) {
+    TTable t("items");
+    t.SetDatabaseName(project.dataDir());
+    t.SetTableName("items.DB");
+    TField* id = t.AddField("Id", TFieldType::ftInteger);
+    TField* name = t.AddField("Name", TFieldType::ftString, 50);
+    TField* twice = t.AddField("twice", TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
+    bool fail = false;
+    t.OnCalcFields = [&](TTable&) {
+        twice->SetAsInteger(id->AsInteger() * 2);
+        if (fail)
+            throw EDatabaseError("calculation failed");
+    };
+    t.Open();
+    for (int i : {5, 6}) {
+        t.Append();
+        id->SetAsInteger(i);
+        name->SetAsString("stored");
+        t.Post();
+    }
+    t.First();
+    fail = true;
+    EXPECT_THROW(t.Next(), EDatabaseError);
+    EXPECT_THROW(twice->SetAsInteger(1), EDatabaseError) << "writable outside a calculation";
+    fail = false;
+
+    t.First();
+    t.Edit();
+    name->SetAsString("typed");
+    EXPECT_THROW(t.ReadAside([&] {
+        EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(name->AsString(), "stored");
+        throw EDatabaseError("read failed");
+    }),
+                 EDatabaseError);
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(t.Modified());
+    EXPECT_EQ(name->AsString(), "typed");
+    EXPECT_EQ(id->AsInteger(), 5);
+    t.Post();
+    t.First();
+    EXPECT_EQ(name->AsString(), "typed");
+}
+
 } // namespace
