@@ -78,16 +78,36 @@ TEST_F(HostileFileTest, ATableWithChangedHeaderBytesIsRefused) {
         std::vector<Change> changes;
         const char* says;
     } cases[] = {
-        {"Paradox: a field longer than its record", TExportFormat::Paradox, TImportFormat::Paradox,
-         "a.db", {{121, 0x40}}, "ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen"},
-        {"Paradox: more records than blocks", TExportFormat::Paradox, TImportFormat::Paradox,
-         "b.db", {{8, 0x20}}, "ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen"},
-        {"Paradox: a changed key", TExportFormat::Paradox, TImportFormat::Paradox, "c.db",
-         {{37, 0x40}}, "ist keine lesbare Paradox-Tabelle"},
-        {"dBase: 16.5 million records", TExportFormat::Dbase, TImportFormat::Dbase, "d.dbf",
-         {{6, 0xFC}}, "ist beschädigt: ihr Kopf nennt 16515222 Datensätze, die Datei hält weniger"},
-        {"dBase: a record of 65 KB", TExportFormat::Dbase, TImportFormat::Dbase, "e.dbf",
-         {{11, 0xFF}}, "ist beschädigt: ihr Kopf nennt 150 Datensätze, die Datei hält weniger"},
+        {"Paradox: a field longer than its record",
+         TExportFormat::Paradox,
+         TImportFormat::Paradox,
+         "a.db",
+         {{121, 0x40}},
+         "ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen"},
+        {"Paradox: more records than blocks",
+         TExportFormat::Paradox,
+         TImportFormat::Paradox,
+         "b.db",
+         {{8, 0x20}},
+         "ist beschädigt: ihr Kopf passt nicht zu ihren Datensätzen"},
+        {"Paradox: a changed key",
+         TExportFormat::Paradox,
+         TImportFormat::Paradox,
+         "c.db",
+         {{37, 0x40}},
+         "ist keine lesbare Paradox-Tabelle"},
+        {"dBase: 16.5 million records",
+         TExportFormat::Dbase,
+         TImportFormat::Dbase,
+         "d.dbf",
+         {{6, 0xFC}},
+         "ist beschädigt: ihr Kopf nennt 16515222 Datensätze, die Datei hält weniger"},
+        {"dBase: a record of 65 KB",
+         TExportFormat::Dbase,
+         TImportFormat::Dbase,
+         "e.dbf",
+         {{11, 0xFF}},
+         "ist beschädigt: ihr Kopf nennt 150 Datensätze, die Datei hält weniger"},
     };
     auto before = TableValues("items");
     for (const Case& c : cases) {
@@ -155,21 +175,24 @@ TEST_F(HostileFileTest, TheProgramGoesOnWhileTheReaderProgramReads) {
 
 // Files that the fuzzing of the readers found to crash or overrun a format library or a reader,
 // in fixtures/fuzz/: freexl's character conversion (which notices nothing wrong in a build without
-// the sanitizer) and its opening of a file, libmdb's usage maps (the reader program ends under
-// them), pxlib's headers cut short or without fields (which pxlib frees twice), an XML value for a field named
-// after its record began (written past the record's cells). Each is refused, the files of the
-// libraries naming the file, and the table stays as it was.
+// the sanitizer) and its opening of a file (these workbooks are now read by the program's own
+// BIFF5 and BIFF8 reader, which finds them damaged), libmdb's usage maps (the reader program ends
+// under them), pxlib's headers cut short or without fields (which pxlib frees twice), an XML value
+// for a field named after its record began (written past the record's cells). Each is refused, the
+// files of the libraries naming the file, and the table stays as it was.
 TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
     struct Case {
         const char* file;
         TImportFormat format;
         const char* says;
     } cases[] = {
-        {"freexl-iconv-1.xls", TImportFormat::Xls, "ist keine lesbare XLS-Datei"},
-        {"freexl-iconv-2.xls", TImportFormat::Xls, "ist keine lesbare XLS-Datei"},
-        {"freexl-segv-1.xls", TImportFormat::Xls, "das Leseprogramm ist an ihr gescheitert"},
-        {"libmdb-usage-map-1.mdb", TImportFormat::Access, "das Leseprogramm ist an ihr gescheitert"},
-        {"libmdb-usage-map-2.mdb", TImportFormat::Access, "das Leseprogramm ist an ihr gescheitert"},
+        {"freexl-iconv-1.xls", TImportFormat::Xls, "ist beschädigt"},
+        {"freexl-iconv-2.xls", TImportFormat::Xls, "ist beschädigt"},
+        {"freexl-segv-1.xls", TImportFormat::Xls, "ist beschädigt"},
+        {"libmdb-usage-map-1.mdb", TImportFormat::Access,
+         "das Leseprogramm ist an ihr gescheitert"},
+        {"libmdb-usage-map-2.mdb", TImportFormat::Access,
+         "das Leseprogramm ist an ihr gescheitert"},
         {"pxlib-short-header-1.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-2.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-3.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
@@ -177,7 +200,8 @@ TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
         {"pxlib-short-header-5.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-6.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-no-fields.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
-        {"xml-field-after-record.xml", TImportFormat::Xml, "Die XML-Datei kann nicht gelesen werden"},
+        {"xml-field-after-record.xml", TImportFormat::Xml,
+         "Die XML-Datei kann nicht gelesen werden"},
     };
     auto before = TableValues("items");
     for (const Case& c : cases) {
