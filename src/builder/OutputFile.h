@@ -28,6 +28,14 @@ private:
     int fd_ = -1;
 };
 
+// True when `name` is the name a TOutputFile gives its temporary file (".zv<pid>-<n>.tmp"): a
+// part of a page, never a file of the shop.
+bool IsOutputTempName(std::string_view name);
+
+// True when `name` is such a temporary name left by a process that has ended (or by this one,
+// which holds none between builds): what a build broken off by a crash left behind.
+bool IsStaleOutputTemp(std::string_view name);
+
 // Writes `data` as the file `path` through a TOutputFile.
 void WriteOutputFile(const std::string& path, std::string_view data);
 

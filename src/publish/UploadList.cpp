@@ -1,5 +1,7 @@
 #include "publish/UploadList.h"
 
+#include "builder/OutputFile.h"
+
 #include <QCollator>
 #include <QString>
 
@@ -177,7 +179,8 @@ bool TUploadList::ftpftwProcessFile(const std::string& path, const TSearchRec& i
         return true;
     }
     if (WalkMode == "allfiles") {
-        if (folder || IsDotEntry(info.Name))
+        // A part of a page that a build under way or a crashed one left is not the shop's.
+        if (folder || IsDotEntry(info.Name) || IsOutputTempName(info.Name))
             return true;
         // Only what can be read as a file is sent: a link to a folder, a pipe or a socket is
         // passed over (opening a pipe would wait for a writer that never comes). A link is sent

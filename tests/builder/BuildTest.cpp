@@ -1,5 +1,7 @@
 // Whole builds of small projects, compared file by file.
 #include "BuildProject.h"
+#include "CrashedWrite.h"
+#include "SmallDisk.h"
 
 #include "builder/BuildState.h"
 #include "builder/Pictures.h"
@@ -11,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -259,6 +260,33 @@ TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
     EXPECT_TRUE(fs::exists(P.Root() + "outside/inner/keep.txt"));
 }
 
+// A build that crashed while writing a page leaves its part of the page beside it. The next
+// build into that folder removes such parts at every depth, also when it does not empty the
+// folder; the merchant's own files stay, and so does the part a build of another program still
+// running writes there.
+TEST_F(BuildTest, PartsOfPagesLeftByACrashedBuildGoWithTheNextBuild) {
+    namespace fs = std::filesystem;
+    P.Template("index.htm", "x\n");
+    P.Template("pages/main.htm", "m\n");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    const std::string top = CrashWhileWriting(P.Out() + "index.htm");
+    const std::string deep = CrashWhileWriting(P.Out() + "pages/main.htm");
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(deep.empty());
+    const std::string running = ".zv" + std::to_string(::getppid()) + "-3.tmp";
+    std::ofstream(P.Out() + running) << "<html>";
+    std::ofstream(P.Out() + ".zv-notes.tmp") << "eigene";
+    std::ofstream(P.Out() + "alt.htm") << "alt";
+
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    EXPECT_FALSE(fs::exists(P.Out() + top));
+    EXPECT_FALSE(fs::exists(P.Out() + "pages/" + deep));
+    EXPECT_TRUE(fs::exists(P.Out() + running)) << "the part of a build under way stays";
+    EXPECT_EQ(P.Read(".zv-notes.tmp"), "eigene");
+    EXPECT_EQ(P.Read("alt.htm"), "alt");
+    EXPECT_EQ(P.Read("index.htm"), Lines({"x"}));
+}
+
 // Only regular files and folders of the template folder are built. A link counts as what it
 // leads to inside the template folder (a folder is walked under the link's name); a link that
 // leads out of it, nowhere, or back into a folder that holds it, and anything that is neither a
@@ -482,22 +510,6 @@ TEST_F(BuildTest, CancelEndsTheBuildAtTheNextTest) {
     EXPECT_FALSE(P.Exists("z.htm")) << "no page begun after the cancel";
 }
 
-// A small tmpfs mounted over a folder for the length of a test (mounting needs root).
-struct TSmallDisk {
-    explicit TSmallDisk(const std::string& folder, const std::string& size = "64k")
-        : Folder(folder) {
-        std::filesystem::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            Error = std::strerror(errno);
-    }
-    ~TSmallDisk() {
-        if (Error.empty())
-            ::umount2(Folder.c_str(), MNT_DETACH);
-    }
-    std::string Folder;
-    std::string Error;
-};
-
 struct TFullDiskCase {
     const char* Name;
     const char* File;  // the file that no longer fits
@@ -520,7 +532,7 @@ TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
         p.Option("Startname = 'shop.htm'");
         p.Template("index.htm", "start\n");
         p.Template(c.File, std::string(c.Size, 'x'));
-        TSmallDisk disk(p.Out(), "256k");
+        TSmallDisk disk(p.Out(), "size=256k");
         if (!disk.Error.empty())
             GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
         TBuildEvents events;
@@ -575,7 +587,7 @@ TEST(OutputLimit, EndsTheBuildBeforeTheDiskIsFull) {
         FillRecords(p, "shipping.db", "shipping", 100);
         p.Template("index.htm", "start\n");
         p.Template(c.File, c.Text);
-        TSmallDisk disk(p.Out(), "1m");
+        TSmallDisk disk(p.Out(), "size=1m");
         if (!disk.Error.empty())
             GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
         try {

@@ -1,5 +1,6 @@
-#include "ftp/FtpServer.h"
 #include "publish/UploadList.h"
+#include "CrashedWrite.h"
+#include "ftp/FtpServer.h"
 #include "transfer/WebCopy.h"
 
 #include <QCoreApplication>
@@ -209,6 +210,25 @@ TEST_F(TUploadListTest, OnlyWhatReadsAsAFileIsListed) {
     EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "start.htm"), 1);
     EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "pipe"), 0);
     EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "verweis"), 0);
+}
+
+// The part of a page that a crashed build left in the folder (or one a build still writes) is
+// never sent; a file of the merchant's with a similar name is.
+TEST_F(TUploadListTest, PartsOfPagesOfABuildAreNeverSent) {
+    const std::string top = CrashWhileWriting(Dir + "index.htm");
+    const std::string deep = CrashWhileWriting(Dir + "groups/g_3/items7.htm");
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(deep.empty());
+    WriteFile(Dir + ".zv" + std::to_string(::getpid()) + "-0.tmp", "<html>");
+    WriteFile(Dir + ".zv-notes.tmp", "eigene");
+    List.Button2Click(Dir, "");
+    std::vector<std::string> parts;
+    for (const std::string& file : List.ListBox1)
+        if (fs::path(file).filename().string().starts_with(".zv"))
+            parts.push_back(file);
+    EXPECT_EQ(parts, std::vector<std::string>{Dir + ".zv-notes.tmp"});
+    EXPECT_EQ(List.ListBox1.size(), 13u) << "the shop's files and markers, the merchant's note";
+    EXPECT_EQ(List.ListBox1.size(), List.ListBox2.size());
 }
 
 TEST_F(TUploadListTest, MarkerThatCannotBeWrittenEndsTheListing) {
