@@ -1,5 +1,6 @@
 // The page files: one file per page the engine writes, its text appended byte for byte.
 #include "builder/BuildState.h"
+#include "builder/FileErrors.h"
 #include "builder/ShopBuilder.h"
 
 #include <cerrno>
@@ -88,7 +89,7 @@ void TShopBuilder::FailOutFile(int error) {
     // The first failure is the one reported; the closing of the page that the engine does on
     // its way out of the run adds no second one.
     OutFailed = true;
-    throw std::runtime_error("Cannot write file \"" + OutPath + "\". " + std::strerror(error));
+    throw FileError(OutPath, "geschrieben werden", error);
 }
 
 void TShopBuilder::DropOutFile() noexcept {

@@ -1,6 +1,7 @@
 // The preparation of the output folder: emptying it (when asked), mirroring the template
 // folder's subfolders, listing the template files and making the group folders.
 #include "builder/BuildState.h"
+#include "builder/FileErrors.h"
 #include "builder/OutputFile.h"
 #include "builder/ShopBuilder.h"
 #include "data/Globals.h"
@@ -182,8 +183,9 @@ void TShopBuilder::Button4Click() {
         return;
     for (const std::string& folder : ordered)
         if (::rmdir(folder.c_str()) != 0)
-            throw std::runtime_error("I/O error: the folder \"" + folder +
-                                     "\" cannot be removed: " + std::strerror(errno));
+            throw std::runtime_error("Der Ordner \"" + folder +
+                                     "\" konnte nicht entfernt werden: " + SystemReason(errno) +
+                                     ".");
 }
 
 void TShopBuilder::Button5Click() {

@@ -1,5 +1,7 @@
 #include "builder/OutputFile.h"
 
+#include "builder/FileErrors.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -37,7 +39,7 @@ pid_t TempOwner(std::string_view name) {
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
-    throw std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+    throw FileError(path, what, error);
 }
 
 } // namespace
@@ -54,7 +56,7 @@ TOutputFile::TOutputFile(std::string path) : path_(std::move(path)) {
             break;
     }
     if (fd_ < 0)
-        Fail("Cannot create file", path_, errno);
+        Fail("angelegt werden", path_, errno);
 }
 
 TOutputFile::~TOutputFile() {
@@ -81,9 +83,9 @@ void TOutputFile::Commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        Fail("Cannot write file", path_, errno);
+        Fail("geschrieben werden", path_, errno);
     if (::rename(temp_.c_str(), path_.c_str()) != 0)
-        Fail("Cannot create file", path_, errno);
+        Fail("angelegt werden", path_, errno);
     temp_.clear();
 }
 
@@ -101,7 +103,7 @@ bool IsStaleOutputTemp(std::string_view name) {
 void WriteOutputFile(const std::string& path, std::string_view data) {
     TOutputFile file(path);
     if (!file.Write(data))
-        Fail("Cannot write file", path, errno);
+        Fail("geschrieben werden", path, errno);
     file.Commit();
 }
 

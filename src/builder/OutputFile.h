@@ -8,7 +8,8 @@
 // is replaced, never written through, and stays whole until the new file is.
 class TOutputFile {
 public:
-    // Creates the temporary file. Throws std::runtime_error "Cannot create file "<path>". ..."
+    // Creates the temporary file. Throws std::runtime_error "Die Datei "<path>" konnte nicht
+    // angelegt werden: ..." with the system's reason.
     explicit TOutputFile(std::string path);
     // Removes the temporary file unless Commit succeeded.
     ~TOutputFile();
@@ -18,8 +19,8 @@ public:
     const std::string& Path() const { return path_; }
     // Appends bytes; false (errno set) when they could not all be written.
     bool Write(std::string_view data);
-    // Closes the file and puts it in place. Throws std::runtime_error "Cannot write file
-    // "<path>". ..." with the system's reason.
+    // Closes the file and puts it in place. Throws std::runtime_error "Die Datei "<path>"
+    // konnte nicht geschrieben werden: ..." (or "angelegt werden") with the system's reason.
     void Commit();
 
 private:

@@ -1,6 +1,7 @@
 #include "builder/ShopBuilder.h"
 
 #include "builder/BuildState.h"
+#include "builder/FileErrors.h"
 #include "builder/PageText.h"
 #include "data/Globals.h"
 
@@ -101,10 +102,10 @@ struct TFd {
 long long OpenSourceFile(const std::string& path, TFd& file) {
     file.Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file.Fd < 0)
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+        throw FileError(path, "gelesen werden", errno);
     struct stat st {};
     if (::fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw std::runtime_error("Cannot read file \"" + path + "\".");
+        throw FileError(path, "gelesen werden", 0);
     return static_cast<long long>(st.st_size);
 }
 
@@ -146,7 +147,7 @@ std::string ReadTemplateFile(const std::string& path, const std::string& rel) {
         throw tooLarge(size);
     std::string bytes;
     if (!ReadAll(file.Fd, bytes, size, kTemplateLimit))
-        throw std::runtime_error("Cannot read file \"" + path + "\".");
+        throw FileError(path, "gelesen werden", errno);
     if (static_cast<long long>(bytes.size()) > kTemplateLimit)
         throw tooLarge(static_cast<long long>(bytes.size()));
     return bytes;
@@ -163,11 +164,11 @@ void CopyFile(int from, const std::string& fromPath, const std::string& to) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw std::runtime_error("Cannot read file \"" + fromPath + "\".");
+            throw FileError(fromPath, "gelesen werden", errno);
         if (n == 0)
             break;
         if (!out.Write(std::string_view(block.data(), static_cast<std::size_t>(n))))
-            throw std::runtime_error("Cannot write file \"" + to + "\". " + std::strerror(errno));
+            throw FileError(to, "geschrieben werden", errno);
     }
     out.Commit();
 }

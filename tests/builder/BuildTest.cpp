@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -545,10 +546,51 @@ TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
             ADD_FAILURE() << "the build went on";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Cannot write file \"" + p.Out() + c.File + "\". " + std::strerror(ENOSPC));
+                      "Die Datei \"" + p.Out() + c.File +
+                          "\" konnte nicht geschrieben werden: Auf dem Datenträger ist nicht "
+                          "genug Platz.");
         }
         EXPECT_TRUE(p.Exists("index.htm")) << "no start-page rename";
         EXPECT_FALSE(p.Exists("shop.htm"));
+    }
+}
+
+// An output folder on a disk that takes no writing (a write-protected stick, a disk mounted
+// read-only) ends the build with the file or folder named and the reason in German: whether the
+// build writes over the old files or would empty the folder first.
+TEST(ReadOnlyDisk, EndsTheBuildWithTheReasonInGerman) {
+    const struct {
+        const char* Name;
+        bool Clear;
+        const char* Message; // after the output folder
+    } cases[] = {
+        {"written over", false,
+         "Die Datei \"{out}index.htm\" konnte nicht angelegt werden: Der Datenträger ist "
+         "schreibgeschützt."},
+        {"emptied first", true,
+         "Der Ordner \"{out}alt\" konnte nicht entfernt werden: Der Datenträger ist "
+         "schreibgeschützt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBuildProject p;
+        p.Template("index.htm", "start\n");
+        TSmallDisk disk(p.Out(), "size=256k");
+        if (!disk.Error.empty())
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+        std::filesystem::create_directories(p.Out() + "alt");
+        std::ofstream(p.Out() + "alt/seite.htm") << "alt";
+        ASSERT_EQ(::mount(nullptr, p.Out().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        std::string expected = c.Message;
+        expected.replace(expected.find("{out}"), 5, p.Out());
+        try {
+            p.Build({}, c.Clear);
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+        EXPECT_EQ(p.Read("alt/seite.htm"), "alt");
     }
 }
 
