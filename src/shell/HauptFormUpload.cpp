@@ -31,8 +31,48 @@ void ProcessMessages() {
     QCoreApplication::processEvents();
 }
 
+// A local or remote name as one readable line: a line break in it shows as "↵", any other
+// control character as "?", so that one name never looks like two.
+std::string Visible(const std::string& name) {
+    std::string text;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\r' && i + 1 < name.size() && name[i + 1] == '\n')
+            continue;
+        if (c == '\r' || c == '\n')
+            text += "↵";
+        else if (c < 0x20 || c == 0x7f)
+            text += '?';
+        else
+            text += name[i];
+    }
+    return text;
+}
+
 std::string Relative(const std::string& path) {
-    return path.starts_with(UploadDir) ? path.substr(UploadDir.size()) : path;
+    return Visible(path.starts_with(UploadDir) ? path.substr(UploadDir.size()) : path);
+}
+
+// The transfer component's text of an error in German: the server that cannot be reached, or
+// the file it did not take. Other texts are shown as they come.
+std::string GermanTransferText(const std::string& text) {
+    const std::string noConnection = "Cannot connect to FTP server ";
+    const std::string noFile = "Cannot create target file ";
+    if (text.starts_with(noFile))
+        return "Der Server hat die Datei \"" + Visible(text.substr(noFile.size())) +
+               "\" nicht angenommen.";
+    if (!text.starts_with(noConnection))
+        return text;
+    std::string host = text.substr(noConnection.size());
+    std::string why;
+    for (const auto& [english, german] :
+         {std::pair<std::string, std::string>{" (timeout)", ": er hat zu lange nicht geantwortet"},
+          {" (connection lost)", ": die Verbindung wurde unterbrochen"}})
+        if (host.ends_with(english)) {
+            host.resize(host.size() - english.size());
+            why = german;
+        }
+    return "Keine Verbindung zum FTP-Server " + host + why + ".";
 }
 
 // The FTP settings that reach the server or the proxy, each with the caption of its field on the
@@ -204,8 +244,8 @@ void THauptForm::WebCopy1FileDone(int item) {
 }
 
 // A file whose name cannot be sent over FTP, or that the server did not store whole, is that
-// one file not sent (the summary names it); every other error ends the run. A refused login is
-// said in German, with what to check.
+// one file not sent, and only the summary names it; every other error ends the run. A refused
+// login is said in German, with what to check.
 void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
     if (code <= 0 || code == 2)
         return;
@@ -213,7 +253,7 @@ void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
     const std::vector<TItemResult> results = WebCopy1->Results();
     const TItemResult result =
         item >= 0 && item < static_cast<int>(results.size()) ? results[item] : TItemResult::NotSent;
-    if (result == TItemResult::Incomplete)
+    if (result == TItemResult::Incomplete || result == TItemResult::NameRefused)
         return;
     if (code == WebCopyLoginError)
         ShowUploadMessage(TBoxKind::Error,
@@ -222,9 +262,7 @@ void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
                               "Passwort ist falsch.\r\nBitte prüfen sie die Angaben unter \"" +
                               LabelCaption(lang, LabelCompanyPage).toStdString() + "\".");
     else
-        ShowUploadMessage(TBoxKind::Error, text);
-    if (result == TItemResult::NameRefused)
-        return;
+        ShowUploadMessage(TBoxKind::Error, GermanTransferText(text));
     WebCopy1->SetAllInactive();
 }
 
@@ -266,10 +304,15 @@ void THauptForm::WebCopy1CopyDone() {
     if (WebCopy1Dialog)
         WebCopy1Dialog->Completed();
     const std::vector<TItemResult> results = WebCopy1->Results();
-    std::vector<std::string> missing, incomplete;
+    std::vector<std::string> missing, incomplete, unsendable;
     for (std::size_t i = 0; i < results.size(); ++i) {
+        const TWebCopyItem& item = WebCopy1->Items[i];
         if (results[i] == TItemResult::Incomplete)
-            incomplete.push_back(WebCopy1->Items[i].URL);
+            incomplete.push_back(item.URL);
+        // A name FTP cannot carry is the program's refusal, not the server's.
+        if (results[i] == TItemResult::NameRefused ||
+            (results[i] == TItemResult::FolderRefused && HasControlCharacter(item.TargetDir)))
+            unsendable.push_back(item.URL);
         if (results[i] != TItemResult::Sent)
             missing.push_back(WebCopy1->Items[i].URL);
     }
@@ -284,7 +327,12 @@ void THauptForm::WebCopy1CopyDone() {
     else if (WebCopy1->StopReason() == TRunStop::ConnectionLost)
         text += "\r\nDie Verbindung zum Server wurde unterbrochen.";
     for (const std::string& folder : RefusedFolders)
-        text += "\r\nDer Server hat den Ordner \"" + folder + "\" nicht angelegt.";
+        if (!HasControlCharacter(folder))
+            text += "\r\nDer Server hat den Ordner \"" + folder + "\" nicht angelegt.";
+    if (!unsendable.empty())
+        text += "\r\nIm Namen steht ein Zeilenumbruch (↵) oder ein anderes Steuerzeichen (?), "
+                "den FTP nicht übertragen kann; bitte benennen sie um (" +
+                std::to_string(unsendable.size()) + " Dateien):" + NameLines(unsendable);
     if (!incomplete.empty())
         text += "\r\nAuf dem Server kamen nicht alle Bytes an (" +
                 std::to_string(incomplete.size()) + " Dateien):" + NameLines(incomplete);

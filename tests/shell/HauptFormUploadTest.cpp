@@ -91,7 +91,8 @@ TEST_F(TUploadWindowTest, FailedConnectionOrLoginIsSaidAsSuchAndNeverAsMessage4)
         {"closed port",
          true,
          "geheim",
-         {"Cannot connect to FTP server 127.0.0.1", "Konnte leider keine Verbindung herstellen."}},
+         {"Keine Verbindung zum FTP-Server 127.0.0.1.",
+          "Konnte leider keine Verbindung herstellen."}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -149,7 +150,7 @@ TEST_F(TUploadWindowTest, RefusedFileEndsTheRunAndIsNamed) {
 
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Cannot create target file shop/bilder/groß #2.jpg");
+    EXPECT_EQ(texts[0], "Der Server hat die Datei \"shop/bilder/groß #2.jpg\" nicht angenommen.");
     EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
     EXPECT_TRUE(Contains(texts[1], "(4 von 5 Dateien):\r\nbilder/groß #2.jpg\r\n")) << texts[1];
     EXPECT_EQ(ReadTree(server.Home() + "shop").size(), 1u) << "only the file before it";
@@ -206,19 +207,29 @@ TEST_F(TUploadWindowTest, MarkerThatCannotBeWrittenSendsNothing) {
     EXPECT_FALSE(HauptForm->CommandsHeld());
 }
 
+// A file or folder whose name holds a line break cannot be sent over FTP: only the summary
+// names its files, each on one line with the break shown, and says why; the server is not
+// blamed, and every other file is sent.
 TEST_F(TUploadWindowTest, FileWhoseNameHoldsALineBreakIsNamedAndTheRestIsSent) {
     TFtpServer server;
     SetFtp(server.Port(), "geheim");
     WriteFile(UploadDir + "bilder/neue\nzeile.htm", "x");
+    WriteFile(UploadDir + "neu\r\nMKD x/seite.htm", "y");
     HauptForm->Button3Click();
 
     const std::vector<std::string> texts = Texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Cannot create target file shop/bilder/neue\nzeile.htm");
-    EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
-    EXPECT_TRUE(Contains(texts[1], "(1 von 6 Dateien):\r\nbilder/neue\nzeile.htm")) << texts[1];
+    ASSERT_EQ(texts.size(), 1u) << texts[0];
+    EXPECT_TRUE(texts[0].starts_with(Summary)) << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "Steuerzeichen (?), den FTP nicht übertragen kann; bitte "
+                                   "benennen sie um (3 Dateien):\r\nbilder/neue↵zeile.htm\r\n"
+                                   "neu↵MKD x/log.txt\r\nneu↵MKD x/seite.htm"))
+        << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "(3 von 8 Dateien):\r\nbilder/neue↵zeile.htm")) << texts[0];
+    EXPECT_FALSE(Contains(texts[0], "Der Server hat den Ordner")) << texts[0];
     std::map<std::string, std::string> expected = ReadTree(UploadDir);
     expected.erase("bilder/neue\nzeile.htm");
+    expected.erase("neu\r\nMKD x/log.txt");
+    expected.erase("neu\r\nMKD x/seite.htm");
     EXPECT_EQ(ReadTree(server.Home() + "shop"), expected);
 }
 
