@@ -20,8 +20,9 @@ std::string SystemReason(int error) {
     case EISDIR:
         return "Unter diesem Namen steht ein Ordner";
     case ENOTEMPTY:
-    case EEXIST:
         return "Der Ordner ist nicht leer";
+    case EEXIST:
+        return "Unter diesem Namen steht bereits etwas anderes";
     case ENAMETOOLONG:
         return "Der Name ist zu lang";
     case EBUSY:

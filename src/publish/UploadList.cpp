@@ -1,5 +1,6 @@
 #include "publish/UploadList.h"
 
+#include "builder/FileErrors.h"
 #include "builder/OutputFile.h"
 
 #include <QCollator>
@@ -81,7 +82,7 @@ void WriteMarker(const std::string& folder) {
         return;
     auto fail = [&file](int code) {
         return std::runtime_error("Die Datei " + file + " konnte nicht geschrieben werden (" +
-                                  std::strerror(code) + ").");
+                                  SystemReason(code) + ").");
     };
     if (!rewrite && std::filesystem::exists(status))
         throw fail(EEXIST);

@@ -236,7 +236,15 @@ TEST_F(TUploadListTest, MarkerThatCannotBeWrittenEndsTheListing) {
     fs::create_directories(Dir + "pages/log.txt.d");
     fs::remove(Dir + "pages/log.txt");
     fs::rename(Dir + "pages/log.txt.d", Dir + "pages/log.txt");
-    EXPECT_THROW(List.Button2Click(Dir, ""), std::runtime_error);
+    try {
+        List.Button2Click(Dir, "");
+        ADD_FAILURE() << "the listing went on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Die Datei " + Dir +
+                                             "pages/log.txt konnte nicht "
+                                             "geschrieben werden (Unter diesem Namen steht bereits "
+                                             "etwas anderes).");
+    }
 }
 
 TEST_F(TUploadListTest, ArrivesOnTheServerAsTheLocalTreeWithItsMarkers) {
