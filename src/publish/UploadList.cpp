@@ -2,6 +2,7 @@
 
 #include "builder/FileErrors.h"
 #include "builder/OutputFile.h"
+#include "fileops/Trash.h"
 
 #include <QCollator>
 #include <QString>
@@ -155,6 +156,7 @@ void TUploadList::Button2Click(const std::string& uploadDir, const std::string& 
     ftpftw.Recursive = true;
     ftpftw.Filter = "*.*";
     ftpftw.StartPath = uploadDir;
+    UploadDir = uploadDir;
     std::error_code error;
     Root = std::filesystem::weakly_canonical(std::filesystem::absolute(uploadDir), error);
     LeftOut.clear();
@@ -170,8 +172,20 @@ void TUploadList::Button2Click(const std::string& uploadDir, const std::string& 
         ListBox2.push_back(RemoteFolderOf(file, uploadDir, base));
 }
 
+// True when `path` (a folder below the upload folder `uploadDir`) is a disk's trash or lies in
+// one: what the merchant deleted there is never published, and no marker goes into it.
+bool TUploadList::InTrash(const std::string& path) const {
+    const std::string below = path.size() > UploadDir.size() ? path.substr(UploadDir.size()) : "";
+    for (const auto& part : std::filesystem::path(below))
+        if (IsDiskTrashName(part.string()))
+            return true;
+    return false;
+}
+
 bool TUploadList::ftpftwProcessFile(const std::string& path, const TSearchRec& info) {
     const bool folder = (info.Attr & faDirectory) != 0;
+    if (!IsDotEntry(info.Name) && InTrash(path + "/" + (folder ? info.Name : std::string())))
+        return true;
     if (WalkMode == "getdirs") {
         if (folder && !IsDotEntry(info.Name)) {
             ListBox1.push_back(path + "/" + info.Name);

@@ -1,5 +1,6 @@
 #include "publish/UploadList.h"
 #include "CrashedWrite.h"
+#include "fileops/Trash.h"
 #include "ftp/FtpServer.h"
 #include "transfer/WebCopy.h"
 
@@ -229,6 +230,28 @@ TEST_F(TUploadListTest, PartsOfPagesOfABuildAreNeverSent) {
     EXPECT_EQ(parts, std::vector<std::string>{Dir + ".zv-notes.tmp"});
     EXPECT_EQ(List.ListBox1.size(), 13u) << "the shop's files and markers, the merchant's note";
     EXPECT_EQ(List.ListBox1.size(), List.ListBox2.size());
+}
+
+// "Speichern in ..." moves what it empties into the trash of the folder's disk, which lies in
+// the folder itself when the folder is the top of its disk (a USB stick). Nothing of a trash is
+// sent and no marker goes into it; a folder of the shop with a similar name is sent.
+TEST_F(TUploadListTest, TrashInTheFolderIsNeverSent) {
+    WriteFile(Dir + "alt.htm", "alte Preise");
+    const std::string trash = Dir + ".Trash-" + std::to_string(::getuid());
+    fs::create_directories(trash + "/files");
+    fs::create_directories(trash + "/info");
+    ASSERT_TRUE(MoveToTrash(Dir + "alt.htm", trash));
+    WriteFile(Dir + ".Trash/1000/files/entwurf.htm", "Entwurf");
+    WriteFile(Dir + ".Trash-alt/seite.htm", "Seite");
+    List.Button2Click(Dir, "");
+    for (const std::string& file : List.ListBox1)
+        EXPECT_FALSE(file.starts_with(trash) || file.starts_with(Dir + ".Trash/")) << file;
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + ".Trash-alt/seite.htm"),
+              1);
+    EXPECT_FALSE(fs::exists(trash + "/files/log.txt"));
+    EXPECT_FALSE(fs::exists(trash + "/log.txt"));
+    EXPECT_FALSE(fs::exists(Dir + ".Trash/1000/log.txt"));
+    EXPECT_EQ(ReadFile(trash + "/files/alt.htm"), "alte Preise");
 }
 
 TEST_F(TUploadListTest, MarkerThatCannotBeWrittenEndsTheListing) {
