@@ -63,16 +63,16 @@ std::string GermanTransferText(const std::string& text) {
                "\" nicht angenommen.";
     if (!text.starts_with(noConnection))
         return text;
-    std::string host = text.substr(noConnection.size());
-    std::string why;
-    for (const auto& [english, german] :
-         {std::pair<std::string, std::string>{" (timeout)", ": er hat zu lange nicht geantwortet"},
-          {" (connection lost)", ": die Verbindung wurde unterbrochen"}})
-        if (host.ends_with(english)) {
-            host.resize(host.size() - english.size());
-            why = german;
-        }
-    return "Keine Verbindung zum FTP-Server " + host + why + ".";
+    const std::string host = text.substr(noConnection.size());
+    const auto cut = [&host](const std::string& tail) {
+        return host.substr(0, host.size() - tail.size());
+    };
+    if (host.ends_with(" (timeout)"))
+        return "Der FTP-Server " + cut(" (timeout)") + " hat zu lange nicht geantwortet.";
+    if (host.ends_with(" (connection lost)"))
+        return "Die Verbindung zum FTP-Server " + cut(" (connection lost)") +
+               " wurde unterbrochen.";
+    return "Keine Verbindung zum FTP-Server " + host + ".";
 }
 
 // The FTP settings that reach the server or the proxy, each with the caption of its field on the

@@ -122,6 +122,7 @@ TEST_F(TUploadWindowTest, StalledServerEndsWithAClearMessage) {
 
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Der FTP-Server 127.0.0.1 hat zu lange nicht geantwortet.");
     EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
     EXPECT_TRUE(texts[2].starts_with(Summary + "\r\nDer Server hat zu lange nicht geantwortet."))
         << texts[2];
