@@ -23,8 +23,11 @@ void TShopBuilder::mlreportPageBegin(int pageNumb) {
     ProcessMessages();
     CloseOutFile();
     OutFailed = false;
-    // Each file takes at least one block of the disk, however little it holds.
-    Spend(BlockSize, name);
+    // Each file takes at least one block of the disk, however little it holds; its text is
+    // charged as it fills further blocks.
+    PageBytes = 0;
+    PageSpent = BlockSize;
+    Spend(PageSpent, name);
     OutFile = std::make_unique<TOutputFile>(name);
     OutPath = name;
     ++Pages;
@@ -36,7 +39,11 @@ void TShopBuilder::mlreportWriteString(std::string_view value) {
         return;
     // The pieces of a page are gathered and written in large blocks, as a file buffer would; a
     // piece as large as a block goes out as it is, without a copy.
-    Spend(static_cast<long long>(value.size()), OutPath);
+    PageBytes += static_cast<long long>(value.size());
+    if (const long long need = OnDisk(PageBytes); need > PageSpent) {
+        Spend(need - PageSpent, OutPath);
+        PageSpent = need;
+    }
     Bytes += static_cast<long long>(value.size());
     if (value.size() >= kPageTextBlock) {
         WritePageText();

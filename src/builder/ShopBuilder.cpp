@@ -313,7 +313,7 @@ bool TShopBuilder::BuildEntry(const std::string& rel) {
         ProcessMessages();
         const std::string from = ProjectDir + "template/" + rel;
         TFd source{-1};
-        Spend(std::max(OpenSourceFile(from, source), BlockSize), OutDir + rel);
+        Spend(OnDisk(OpenSourceFile(from, source)), OutDir + rel);
         CopyFile(source.Fd, from, OutDir + rel);
         Step();
         return true;
@@ -477,6 +477,10 @@ void TShopBuilder::MeasureOutputLimit() {
     // A tenth of the free space stays free: a shop that outgrows its disk (loops that never
     // end, for instance) is stopped before the disk is full.
     OutputLimit = FreeAtStart - FreeAtStart / 10;
+}
+
+long long TShopBuilder::OnDisk(long long bytes) const {
+    return std::max<long long>(1, (bytes + BlockSize - 1) / BlockSize) * BlockSize;
 }
 
 void TShopBuilder::Spend(long long bytes, const std::string& file) {

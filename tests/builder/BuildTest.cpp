@@ -655,6 +655,23 @@ TEST(OutputLimit, EndsTheBuildBeforeTheDiskIsFull) {
 
 // Blanks at either end belong to a file or folder name; a folder too deep for the system's path
 // limit is passed over with a line in the log.
+// Output that fits on the disk is built: a page of less than a block takes one block, however
+// its text reaches the file. Many article pages of a little over 2 KB take 70 % of a 1 MB disk.
+TEST(OutputLimit, ShopThatFitsIsBuilt) {
+    TBuildProject p;
+    p.AddGroup(1, -1, "Tische", 1);
+    constexpr int Articles = 170;
+    for (int id = 1; id <= Articles; ++id)
+        p.AddItem(id, "Tisch" + std::to_string(id), 1);
+    p.Template("items.htm", "<repeat name=singleitems>" + std::string(2100, 'x') +
+                                "<macro name=itemsName/></repeat name=singleitems>\n");
+    TSmallDisk disk(p.Out(), "size=1m");
+    if (!disk.Error.empty())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+    ASSERT_EQ(p.Build({}, false).End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Files().size(), static_cast<std::size_t>(Articles));
+}
+
 TEST_F(BuildTest, NamesKeepTheirBlanksAndTooLongPathsAreLogged) {
     P.Template(" lead.htm", "lead\n");
     P.Template("trail.htm ", "trail\n");
