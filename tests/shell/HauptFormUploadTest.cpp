@@ -341,6 +341,41 @@ TEST_F(TUploadWindowTest, FileTheServerCutShortIsNamedAndNeverCompleted) {
     EXPECT_EQ(ReadTree(server.Home() + "shop").at("index.htm"), "<html>Start</html>");
 }
 
+// A file of a long name in long folders keeps the progress dialog as wide as it is for short
+// names: the names and paths show what fits, with "…" in the middle, and whole as a tooltip.
+TEST_F(TUploadWindowTest, ProgressDialogKeepsItsWidthForLongNames) {
+    const std::string folder = UploadDir + std::string(90, 'o') + "/" + std::string(90, 'u');
+    const std::string name = std::string(120, 'n') + ".jpg";
+    WriteFile(folder + "/" + name, "j");
+    TWebCopy copy;
+    TWebCopyItem item;
+    item.URL = folder + "/" + name;
+    item.FTPHost = "127.0.0.1";
+    item.TargetDir = "shop/" + std::string(90, 'o') + "/" + std::string(90, 'u');
+    copy.AddItem(item);
+    copy.DlgCopying = "Kopiere";
+    TWebCopyDialog dialog(copy, "Abbrechen", HauptForm);
+    dialog.Begin();
+    dialog.show();
+    const int width = dialog.width();
+    dialog.FileStarted(0);
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog.width(), std::max(width, 640));
+    const std::pair<const char*, std::string> labels[] = {{"Heading", "Kopiere " + name},
+                                                          {"FileName", name},
+                                                          {"From", folder},
+                                                          {"To", "127.0.0.1/" + item.TargetDir}};
+    for (const auto& [label, full] : labels) {
+        SCOPED_TRACE(label);
+        const QLabel* shown = dialog.findChild<QLabel*>(label);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text().contains(QChar(0x2026))) << shown->text().toStdString();
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+        EXPECT_GE(shown->width(), 300) << "room for a name";
+        EXPECT_EQ(shown->toolTip().toStdString(), full);
+    }
+}
+
 TEST_F(TUploadWindowTest, ProgressDialogKeepsRateAndTimeCurrentWhileTheServerIsSlow) {
     TFtpServer server(Throttled(512 * 1024));
     SetFtp(server.Port(), "geheim", "");
