@@ -297,6 +297,12 @@ void TShopBuilder::ComputeProgressTotal() {
 void TShopBuilder::PrepareOutputFolder() {
     // A missing output folder is made, so that a build into a new folder can write its pages.
     std::error_code ignored;
+    // A folder of the project that the build empties (the preview and upload folders) is the
+    // project's own: a link standing there is replaced by a folder, so that the emptying never
+    // deletes the files of the folder it leads to.
+    const std::string own = OutDir.substr(0, OutDir.size() - 1);
+    if (ClearOutputFolder == 1 && own.starts_with(ProjectDir) && fs::is_symlink(own, ignored))
+        fs::remove(own, ignored);
     fs::create_directories(OutDir, ignored);
     Button3Click();
     Button4Click();

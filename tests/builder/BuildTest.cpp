@@ -288,6 +288,25 @@ TEST_F(BuildTest, PartsOfPagesLeftByACrashedBuildGoWithTheNextBuild) {
     EXPECT_EQ(P.Read("index.htm"), Lines({"x"}));
 }
 
+// A link that stands in the project where the build's emptied output folder belongs (the
+// preview folder leading into the merchant's documents) is replaced by a folder: what it leads
+// to keeps every file.
+TEST_F(BuildTest, LinkInPlaceOfTheProjectsOutputFolderIsReplacedNotEmptied) {
+    namespace fs = std::filesystem;
+    P.Template("index.htm", "x\n");
+    fs::create_directories(P.Root() + "dokumente/briefe");
+    std::ofstream(P.Root() + "dokumente/rechnung.txt") << "r";
+    std::ofstream(P.Root() + "dokumente/briefe/brief.txt") << "b";
+    fs::create_directory_symlink(P.Root() + "dokumente", P.Root() + "out");
+
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_FALSE(fs::is_symlink(P.Root() + "out"));
+    EXPECT_EQ(P.Read("index.htm"), Lines({"x"}));
+    EXPECT_TRUE(fs::exists(P.Root() + "dokumente/rechnung.txt"));
+    EXPECT_TRUE(fs::exists(P.Root() + "dokumente/briefe/brief.txt"));
+    EXPECT_FALSE(fs::exists(P.Root() + "dokumente/index.htm"));
+}
+
 // Only regular files and folders of the template folder are built. A link counts as what it
 // leads to inside the template folder (a folder is walked under the link's name); a link that
 // leads out of it, nowhere, or back into a folder that holds it, and anything that is neither a
