@@ -37,8 +37,11 @@ std::string DepthKey(const std::string& path) {
 }
 
 // True when `text` is what a marker holds: one line that is an absolute path (of this system,
-// or a drive path of a Windows machine the folder came from), ended by CR LF or LF.
+// or a drive path of a Windows machine the folder came from), ended by CR LF or LF; or nothing,
+// as a marker holds when the program ended while writing it.
 bool IsMarkerText(const std::string& text) {
+    if (text.empty())
+        return true;
     std::string line = text;
     if (line.ends_with("\r\n"))
         line.resize(line.size() - 2);

@@ -91,10 +91,12 @@ TEST_F(TUploadListTest, WritesMarkersOfEarlierUploadsAnewAndKeepsTheMerchantsLog
     fs::create_symlink(elsewhere, Dir + "verweis/log.txt");
     struct TCase {
         const char* Folder;
-        std::string Before; // empty: no log.txt
+        std::string Before; // empty: no log.txt, unless EmptyFile
         std::string After;
+        bool EmptyFile = false; // an empty log.txt, as an upload ended during its writing leaves
     } cases[] = {
         {"neu", "", top + "/neu\r\n"},
+        {"abgebrochen", "", top + "/abgebrochen\r\n", true},
         {"eigen", "Steuerdaten 2026", "Steuerdaten 2026"},
         {".versteckt", "Notizen", "Notizen"},
         {"markiert", top + "/markiert\r\n", top + "/markiert\r\n"},
@@ -108,7 +110,7 @@ TEST_F(TUploadListTest, WritesMarkersOfEarlierUploadsAnewAndKeepsTheMerchantsLog
     };
     for (const TCase& c : cases) {
         fs::create_directories(Dir + c.Folder);
-        if (!c.Before.empty())
+        if (!c.Before.empty() || c.EmptyFile)
             WriteFile(Dir + c.Folder + "/log.txt", c.Before);
     }
     List.Button2Click(Dir, "");
