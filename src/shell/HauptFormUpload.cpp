@@ -331,7 +331,7 @@ void THauptForm::WebCopy1CopyDone() {
             text += "\r\nDer Server hat den Ordner \"" + folder + "\" nicht angelegt.";
     if (!unsendable.empty())
         text += "\r\nIm Namen steht ein Zeilenumbruch (↵) oder ein anderes Steuerzeichen (?), "
-                "den FTP nicht übertragen kann; bitte benennen sie um (" +
+                "das FTP nicht übertragen kann; bitte benennen sie um (" +
                 std::to_string(unsendable.size()) + " Dateien):" + NameLines(unsendable);
     if (!incomplete.empty())
         text += "\r\nAuf dem Server kamen nicht alle Bytes an (" +

@@ -221,7 +221,7 @@ TEST_F(TUploadWindowTest, FileWhoseNameHoldsALineBreakIsNamedAndTheRestIsSent) {
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 1u) << texts[0];
     EXPECT_TRUE(texts[0].starts_with(Summary)) << texts[0];
-    EXPECT_TRUE(Contains(texts[0], "Steuerzeichen (?), den FTP nicht übertragen kann; bitte "
+    EXPECT_TRUE(Contains(texts[0], "Steuerzeichen (?), das FTP nicht übertragen kann; bitte "
                                    "benennen sie um (3 Dateien):\r\nbilder/neue↵zeile.htm\r\n"
                                    "neu↵MKD x/log.txt\r\nneu↵MKD x/seite.htm"))
         << texts[0];
