@@ -58,6 +58,10 @@ std::string Relative(const std::string& path) {
 std::string GermanTransferText(const std::string& text) {
     const std::string noConnection = "Cannot connect to FTP server ";
     const std::string noFile = "Cannot create target file ";
+    const std::string noSource = "Cannot read source file ";
+    if (text.starts_with(noSource))
+        return "Die Datei \"" + Relative(text.substr(noSource.size())) +
+               "\" konnte nicht gelesen werden.";
     if (text.starts_with(noFile))
         return "Der Server hat die Datei \"" + Visible(text.substr(noFile.size())) +
                "\" nicht angenommen.";

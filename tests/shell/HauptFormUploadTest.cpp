@@ -157,6 +157,26 @@ TEST_F(TUploadWindowTest, RefusedFileEndsTheRunAndIsNamed) {
     EXPECT_EQ(ReadTree(server.Home() + "shop").size(), 1u) << "only the file before it";
 }
 
+// A file deleted after the listing, before its turn, is said as a file that cannot be read,
+// never as one the server refused.
+TEST_F(TUploadWindowTest, FileGoneBeforeItsTurnIsSaidAsUnreadable) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    auto started = HauptForm->WebCopy1->OnFileStart;
+    HauptForm->WebCopy1->OnFileStart = [&](int item) {
+        if (item == 0)
+            std::filesystem::remove(UploadDir + "verboten/seite.htm");
+        started(item);
+    };
+    HauptForm->Button3Click();
+    HauptForm->WebCopy1->OnFileStart = started;
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Die Datei \"verboten/seite.htm\" konnte nicht gelesen werden.");
+    EXPECT_TRUE(Contains(texts[1], "verboten/seite.htm")) << texts[1];
+}
+
 TEST_F(TUploadWindowTest, EmptyUploadFolderEndsWithMessage4) {
     std::filesystem::remove_all(UploadDir);
     std::filesystem::create_directories(UploadDir);
