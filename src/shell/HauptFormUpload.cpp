@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QString>
 
 #include <stdexcept>
 
@@ -26,6 +27,8 @@ constexpr int MessageCompleted = 4;
 constexpr int LabelCancel = 179;
 constexpr int LabelCompanyPage = 12;
 constexpr std::size_t NamesShown = 10;
+// The most characters of a name in a message: a longer one shows its start and its end.
+constexpr qsizetype NameLength = 90;
 
 void ProcessMessages() {
     QCoreApplication::processEvents();
@@ -292,11 +295,21 @@ void THauptForm::WebCopy1FolderRefused(const std::string& folder) {
     RefusedFolders.push_back(folder);
 }
 
+// `name` as it fits on a line of a message box: a long one keeps its first and its last
+// characters with "…" between, so that the box never grows past the screen.
+static std::string Shortened(const std::string& name) {
+    const QString text = QString::fromStdString(name);
+    if (text.size() <= NameLength)
+        return name;
+    constexpr qsizetype Head = NameLength / 2 - 5;
+    return (text.left(Head) + QChar(0x2026) + text.right(NameLength - Head - 1)).toStdString();
+}
+
 // Up to NamesShown of `names` (local paths, shown relative to the upload folder), one a line.
 static std::string NameLines(const std::vector<std::string>& names) {
     std::string text;
     for (std::size_t i = 0; i < names.size() && i < NamesShown; ++i)
-        text += "\r\n" + Relative(names[i]);
+        text += "\r\n" + Shortened(Relative(names[i]));
     if (names.size() > NamesShown)
         text += "\r\n... und " + std::to_string(names.size() - NamesShown) + " weitere";
     return text;

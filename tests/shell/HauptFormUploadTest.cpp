@@ -254,6 +254,24 @@ TEST_F(TUploadWindowTest, FileWhoseNameHoldsALineBreakIsNamedAndTheRestIsSent) {
     EXPECT_EQ(ReadTree(server.Home() + "shop"), expected);
 }
 
+// A name longer than a line of the summary shows its start and its end, so that the box stays
+// within the screen.
+TEST_F(TUploadWindowTest, LongNameInTheSummaryShowsItsStartAndEnd) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    const std::string name = "Anfang" + std::string(200, 'm') + "\nEnde.htm";
+    WriteFile(UploadDir + name, "x");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const QStringList lines = QString::fromStdString(texts[0]).split("\r\n");
+    const QString shown = "Anfang" + QString(34, 'm') + QChar(0x2026) + QString(40, 'm') +
+                          QString::fromUtf8("↵Ende.htm");
+    EXPECT_EQ(lines.count(shown), 2) << texts[0];
+    EXPECT_FALSE(Contains(texts[0], std::string(100, 'm'))) << "never the whole name";
+}
+
 TEST_F(TUploadWindowTest, FtpSettingThatWouldBecomeCommandsIsRefusedBeforeConnecting) {
     struct TCase {
         TField* Field;
