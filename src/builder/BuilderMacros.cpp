@@ -353,7 +353,7 @@ std::string TShopBuilder::ExportPicture(TField& field, const std::string& name,
         if (!PictureFileBytes(picture, bytes))
             return {};
         if (!HoldsBytes(file, bytes)) {
-            Spend(static_cast<long long>(bytes.size()), file);
+            Spend(OnDisk(static_cast<long long>(bytes.size())), file);
             WriteOutputFile(file, bytes);
         }
         PictureFiles.insert(file);

@@ -1,5 +1,6 @@
 // The page files: one file per page the engine writes, its text appended byte for byte.
 #include "builder/BuildState.h"
+#include "builder/FileErrors.h"
 #include "builder/ShopBuilder.h"
 
 #include <cerrno>
@@ -22,8 +23,11 @@ void TShopBuilder::mlreportPageBegin(int pageNumb) {
     ProcessMessages();
     CloseOutFile();
     OutFailed = false;
-    // Each file takes at least one block of the disk, however little it holds.
-    Spend(BlockSize, name);
+    // Each file takes at least one block of the disk, however little it holds; its text is
+    // charged as it fills further blocks.
+    PageBytes = 0;
+    PageSpent = BlockSize;
+    Spend(PageSpent, name);
     OutFile = std::make_unique<TOutputFile>(name);
     OutPath = name;
     ++Pages;
@@ -35,7 +39,11 @@ void TShopBuilder::mlreportWriteString(std::string_view value) {
         return;
     // The pieces of a page are gathered and written in large blocks, as a file buffer would; a
     // piece as large as a block goes out as it is, without a copy.
-    Spend(static_cast<long long>(value.size()), OutPath);
+    PageBytes += static_cast<long long>(value.size());
+    if (const long long need = OnDisk(PageBytes); need > PageSpent) {
+        Spend(need - PageSpent, OutPath);
+        PageSpent = need;
+    }
     Bytes += static_cast<long long>(value.size());
     if (value.size() >= kPageTextBlock) {
         WritePageText();
@@ -88,7 +96,7 @@ void TShopBuilder::FailOutFile(int error) {
     // The first failure is the one reported; the closing of the page that the engine does on
     // its way out of the run adds no second one.
     OutFailed = true;
-    throw std::runtime_error("Cannot write file \"" + OutPath + "\". " + std::strerror(error));
+    throw FileError(OutPath, "geschrieben werden", error);
 }
 
 void TShopBuilder::DropOutFile() noexcept {

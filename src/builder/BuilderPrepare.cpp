@@ -1,6 +1,8 @@
 // The preparation of the output folder: emptying it (when asked), mirroring the template
 // folder's subfolders, listing the template files and making the group folders.
 #include "builder/BuildState.h"
+#include "builder/FileErrors.h"
+#include "builder/OutputFile.h"
 #include "builder/ShopBuilder.h"
 #include "data/Globals.h"
 
@@ -118,8 +120,9 @@ bool TShopBuilder::ftwProcessFile(const std::string& path, const TSearchRec& inf
     const bool folder = (info.Attr & faDirectory) != 0;
     const std::string full = path + "/" + info.Name;
     if (BuildWalkMode == "DeleteFiles") {
-        // A link is removed itself; what it points to is never touched.
-        if (!folder && ClearOutputFolder == 1)
+        // A link is removed itself; what it points to is never touched. A part of a page left by
+        // a build that crashed goes also when the folder is not emptied.
+        if (!folder && (ClearOutputFolder == 1 || IsStaleOutputTemp(info.Name)))
             ::unlink(full.c_str());
     } else if (BuildWalkMode == "DeleteDir") {
         if (folder)
@@ -180,8 +183,9 @@ void TShopBuilder::Button4Click() {
         return;
     for (const std::string& folder : ordered)
         if (::rmdir(folder.c_str()) != 0)
-            throw std::runtime_error("I/O error: the folder \"" + folder +
-                                     "\" cannot be removed: " + std::strerror(errno));
+            throw std::runtime_error("Der Ordner \"" + folder +
+                                     "\" konnte nicht entfernt werden: " + SystemReason(errno) +
+                                     ".");
 }
 
 void TShopBuilder::Button5Click() {

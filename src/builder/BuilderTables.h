@@ -61,7 +61,9 @@ private:
     // by a string_view without making a string.
     struct THash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     mutable std::unordered_map<std::string, TWord, THash, std::equal_to<>> written_;
 };

@@ -1,7 +1,10 @@
 #include "builder/OutputFile.h"
 
+#include "builder/FileErrors.h"
+
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -16,8 +19,27 @@ std::string Folder(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+constexpr std::string_view TempPrefix = ".zv";
+constexpr std::string_view TempSuffix = ".tmp";
+
+// The process id of a temporary name, or 0 when `name` is none.
+pid_t TempOwner(std::string_view name) {
+    if (!name.starts_with(TempPrefix) || !name.ends_with(TempSuffix))
+        return 0;
+    name = name.substr(TempPrefix.size(), name.size() - TempPrefix.size() - TempSuffix.size());
+    const std::size_t dash = name.find('-');
+    const auto digits = [](std::string_view part, std::size_t most) {
+        return !part.empty() && part.size() <= most &&
+               part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(name.substr(0, dash), 9) ||
+        !digits(name.substr(dash + 1), 10))
+        return 0;
+    return static_cast<pid_t>(std::stoi(std::string(name.substr(0, dash))));
+}
+
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
-    throw std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+    throw FileError(path, what, error);
 }
 
 } // namespace
@@ -27,14 +49,14 @@ TOutputFile::TOutputFile(std::string path) : path_(std::move(path)) {
     const std::string folder = Folder(path_);
     // A short name of its own, so that a long file name still has room for it.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ =
-            folder + ".zv" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+        temp_ = folder + std::string(TempPrefix) + std::to_string(::getpid()) + "-" +
+                std::to_string(serial++) + std::string(TempSuffix);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0 || errno != EEXIST)
             break;
     }
     if (fd_ < 0)
-        Fail("Cannot create file", path_, errno);
+        Fail("angelegt werden", path_, errno);
 }
 
 TOutputFile::~TOutputFile() {
@@ -61,16 +83,27 @@ void TOutputFile::Commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        Fail("Cannot write file", path_, errno);
+        Fail("geschrieben werden", path_, errno);
     if (::rename(temp_.c_str(), path_.c_str()) != 0)
-        Fail("Cannot create file", path_, errno);
+        Fail("angelegt werden", path_, errno);
     temp_.clear();
+}
+
+bool IsOutputTempName(std::string_view name) {
+    return TempOwner(name) != 0;
+}
+
+bool IsStaleOutputTemp(std::string_view name) {
+    const pid_t owner = TempOwner(name);
+    if (owner == 0)
+        return false;
+    return owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH);
 }
 
 void WriteOutputFile(const std::string& path, std::string_view data) {
     TOutputFile file(path);
     if (!file.Write(data))
-        Fail("Cannot write file", path, errno);
+        Fail("geschrieben werden", path, errno);
     file.Commit();
 }
 

@@ -8,7 +8,8 @@
 // is replaced, never written through, and stays whole until the new file is.
 class TOutputFile {
 public:
-    // Creates the temporary file. Throws std::runtime_error "Cannot create file "<path>". ..."
+    // Creates the temporary file. Throws std::runtime_error "Die Datei "<path>" konnte nicht
+    // angelegt werden: ..." with the system's reason.
     explicit TOutputFile(std::string path);
     // Removes the temporary file unless Commit succeeded.
     ~TOutputFile();
@@ -18,8 +19,8 @@ public:
     const std::string& Path() const { return path_; }
     // Appends bytes; false (errno set) when they could not all be written.
     bool Write(std::string_view data);
-    // Closes the file and puts it in place. Throws std::runtime_error "Cannot write file
-    // "<path>". ..." with the system's reason.
+    // Closes the file and puts it in place. Throws std::runtime_error "Die Datei "<path>"
+    // konnte nicht geschrieben werden: ..." (or "angelegt werden") with the system's reason.
     void Commit();
 
 private:
@@ -27,6 +28,14 @@ private:
     std::string temp_;
     int fd_ = -1;
 };
+
+// True when `name` is the name a TOutputFile gives its temporary file (".zv<pid>-<n>.tmp"): a
+// part of a page, never a file of the shop.
+bool IsOutputTempName(std::string_view name);
+
+// True when `name` is such a temporary name left by a process that has ended (or by this one,
+// which holds none between builds): what a build broken off by a crash left behind.
+bool IsStaleOutputTemp(std::string_view name);
 
 // Writes `data` as the file `path` through a TOutputFile.
 void WriteOutputFile(const std::string& path, std::string_view data);

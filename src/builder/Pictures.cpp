@@ -133,7 +133,7 @@ std::string EncodeProgressiveJpeg(const QImage& source) {
     if (setjmp(errors.Jump)) {
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);
-        throw std::runtime_error("The picture cannot be converted to JPEG.");
+        throw std::runtime_error("Das Bild kann nicht als JPEG-Datei geschrieben werden.");
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &buffer, &size);

@@ -1,6 +1,7 @@
 #include "builder/ShopBuilder.h"
 
 #include "builder/BuildState.h"
+#include "builder/FileErrors.h"
 #include "builder/PageText.h"
 #include "data/Globals.h"
 
@@ -101,10 +102,10 @@ struct TFd {
 long long OpenSourceFile(const std::string& path, TFd& file) {
     file.Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file.Fd < 0)
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+        throw FileError(path, "gelesen werden", errno);
     struct stat st {};
     if (::fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw std::runtime_error("Cannot read file \"" + path + "\".");
+        throw FileError(path, "gelesen werden", 0);
     return static_cast<long long>(st.st_size);
 }
 
@@ -146,7 +147,7 @@ std::string ReadTemplateFile(const std::string& path, const std::string& rel) {
         throw tooLarge(size);
     std::string bytes;
     if (!ReadAll(file.Fd, bytes, size, kTemplateLimit))
-        throw std::runtime_error("Cannot read file \"" + path + "\".");
+        throw FileError(path, "gelesen werden", errno);
     if (static_cast<long long>(bytes.size()) > kTemplateLimit)
         throw tooLarge(static_cast<long long>(bytes.size()));
     return bytes;
@@ -163,11 +164,11 @@ void CopyFile(int from, const std::string& fromPath, const std::string& to) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw std::runtime_error("Cannot read file \"" + fromPath + "\".");
+            throw FileError(fromPath, "gelesen werden", errno);
         if (n == 0)
             break;
         if (!out.Write(std::string_view(block.data(), static_cast<std::size_t>(n))))
-            throw std::runtime_error("Cannot write file \"" + to + "\". " + std::strerror(errno));
+            throw FileError(to, "geschrieben werden", errno);
     }
     out.Commit();
 }
@@ -319,6 +320,12 @@ void TShopBuilder::ComputeProgressTotal() {
 void TShopBuilder::PrepareOutputFolder() {
     // A missing output folder is made, so that a build into a new folder can write its pages.
     std::error_code ignored;
+    // A folder of the project that the build empties (the preview and upload folders) is the
+    // project's own: a link standing there is replaced by a folder, so that the emptying never
+    // deletes the files of the folder it leads to.
+    const std::string own = OutDir.substr(0, OutDir.size() - 1);
+    if (ClearOutputFolder == 1 && own.starts_with(ProjectDir) && fs::is_symlink(own, ignored))
+        fs::remove(own, ignored);
     fs::create_directories(OutDir, ignored);
     Button3Click();
     Button4Click();
@@ -335,7 +342,7 @@ bool TShopBuilder::BuildEntry(const std::string& rel) {
         ProcessMessages();
         const std::string from = ProjectDir + "template/" + rel;
         TFd source{-1};
-        Spend(std::max(OpenSourceFile(from, source), BlockSize), OutDir + rel);
+        Spend(OnDisk(OpenSourceFile(from, source)), OutDir + rel);
         CopyFile(source.Fd, from, OutDir + rel);
         Step();
         return true;
@@ -499,6 +506,10 @@ void TShopBuilder::MeasureOutputLimit() {
     // A tenth of the free space stays free: a shop that outgrows its disk (loops that never
     // end, for instance) is stopped before the disk is full.
     OutputLimit = FreeAtStart - FreeAtStart / 10;
+}
+
+long long TShopBuilder::OnDisk(long long bytes) const {
+    return std::max<long long>(1, (bytes + BlockSize - 1) / BlockSize) * BlockSize;
 }
 
 void TShopBuilder::Spend(long long bytes, const std::string& file) {

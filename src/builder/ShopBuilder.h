@@ -84,6 +84,8 @@ private:
     // start-page name that another file or folder of the shop bears.
     std::string BuiltStartPage() const;
     void CheckStartName() const;
+    // What `bytes` of a file take on the disk: whole blocks, at least one.
+    long long OnDisk(long long bytes) const;
     // Counts `bytes` more of output (written to `file`) against the output limit; ends the build
     // with a message when the output would pass it.
     void Spend(long long bytes, const std::string& file);
@@ -181,6 +183,9 @@ private:
     long long OutputUsed = 0;
     long long FreeAtStart = 0;
     long long BlockSize = 4096;
+    // The page under way: the bytes written to it, and the whole blocks charged for them.
+    long long PageBytes = 0;
+    long long PageSpent = 0;
 };
 
 // A build without a window, for tests, benchmarks and tools: sets ProjectDir, OutDir and

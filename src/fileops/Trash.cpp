@@ -131,6 +131,14 @@ std::string TrashFolderFor(const std::string& folder) {
     return MadeTrash(own) ? own.string() : std::string();
 }
 
+bool IsDiskTrashName(std::string_view name) {
+    if (name == ".Trash")
+        return true;
+    constexpr std::string_view Own = ".Trash-";
+    return name.size() > Own.size() && name.starts_with(Own) &&
+           name.find_first_not_of("0123456789", Own.size()) == std::string_view::npos;
+}
+
 bool MoveToTrash(const std::string& path, const std::string& trash) {
     const fs::path original = Plain(path);
     const std::string name = original.filename().string();

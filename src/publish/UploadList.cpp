@@ -1,5 +1,9 @@
 #include "publish/UploadList.h"
 
+#include "builder/FileErrors.h"
+#include "builder/OutputFile.h"
+#include "fileops/Trash.h"
+
 #include <QCollator>
 #include <QString>
 
@@ -33,8 +37,11 @@ std::string DepthKey(const std::string& path) {
 }
 
 // True when `text` is what a marker holds: one line that is an absolute path (of this system,
-// or a drive path of a Windows machine the folder came from), ended by CR LF or LF.
+// or a drive path of a Windows machine the folder came from), ended by CR LF or LF; or nothing,
+// as a marker holds when the program ended while writing it.
 bool IsMarkerText(const std::string& text) {
+    if (text.empty())
+        return true;
     std::string line = text;
     if (line.ends_with("\r\n"))
         line.resize(line.size() - 2);
@@ -79,7 +86,7 @@ void WriteMarker(const std::string& folder) {
         return;
     auto fail = [&file](int code) {
         return std::runtime_error("Die Datei " + file + " konnte nicht geschrieben werden (" +
-                                  std::strerror(code) + ").");
+                                  SystemReason(code) + ").");
     };
     if (!rewrite && std::filesystem::exists(status))
         throw fail(EEXIST);
@@ -152,6 +159,7 @@ void TUploadList::Button2Click(const std::string& uploadDir, const std::string& 
     ftpftw.Recursive = true;
     ftpftw.Filter = "*.*";
     ftpftw.StartPath = uploadDir;
+    UploadDir = uploadDir;
     std::error_code error;
     Root = std::filesystem::weakly_canonical(std::filesystem::absolute(uploadDir), error);
     LeftOut.clear();
@@ -167,8 +175,20 @@ void TUploadList::Button2Click(const std::string& uploadDir, const std::string& 
         ListBox2.push_back(RemoteFolderOf(file, uploadDir, base));
 }
 
+// True when `path` (a folder below the upload folder `uploadDir`) is a disk's trash or lies in
+// one: what the merchant deleted there is never published, and no marker goes into it.
+bool TUploadList::InTrash(const std::string& path) const {
+    const std::string below = path.size() > UploadDir.size() ? path.substr(UploadDir.size()) : "";
+    for (const auto& part : std::filesystem::path(below))
+        if (IsDiskTrashName(part.string()))
+            return true;
+    return false;
+}
+
 bool TUploadList::ftpftwProcessFile(const std::string& path, const TSearchRec& info) {
     const bool folder = (info.Attr & faDirectory) != 0;
+    if (!IsDotEntry(info.Name) && InTrash(path + "/" + (folder ? info.Name : std::string())))
+        return true;
     if (WalkMode == "getdirs") {
         if (folder && !IsDotEntry(info.Name)) {
             ListBox1.push_back(path + "/" + info.Name);
@@ -177,7 +197,8 @@ bool TUploadList::ftpftwProcessFile(const std::string& path, const TSearchRec& i
         return true;
     }
     if (WalkMode == "allfiles") {
-        if (folder || IsDotEntry(info.Name))
+        // A part of a page that a build under way or a crashed one left is not the shop's.
+        if (folder || IsDotEntry(info.Name) || IsOutputTempName(info.Name))
             return true;
         // Only what can be read as a file is sent: a link to a folder, a pipe or a socket is
         // passed over (opening a pipe would wait for a writer that never comes). A link is sent

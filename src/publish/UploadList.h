@@ -10,7 +10,8 @@
 // upload folder (anew where one of an earlier upload is there; a log.txt of the merchant's is
 // kept) and lists every file below it in transfer order (shallow folders first), with the
 // remote folder of each. Only what lies inside the folder is listed: a link that leads out of it
-// is left out and named in `LeftOut`.
+// is left out and named in `LeftOut`, and a disk's trash in it (with what the merchant deleted)
+// is passed over.
 class TUploadList {
 public:
     // After `Button2Click`: the local path of every file to send, in transfer order.
@@ -30,7 +31,11 @@ public:
     bool ftpftwProcessFile(const std::string& path, const TSearchRec& info);
 
 private:
+    bool InTrash(const std::string& path) const;
+
     TFtw ftpftw;
+    // The folder of the last listing, ending in "/".
+    std::string UploadDir;
     // The upload folder with its links resolved.
     std::filesystem::path Root;
 };

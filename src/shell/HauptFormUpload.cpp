@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QString>
 
 #include <stdexcept>
 
@@ -26,13 +27,59 @@ constexpr int MessageCompleted = 4;
 constexpr int LabelCancel = 179;
 constexpr int LabelCompanyPage = 12;
 constexpr std::size_t NamesShown = 10;
+// The most characters of a name in a message: a longer one shows its start and its end.
+constexpr qsizetype NameLength = 90;
 
 void ProcessMessages() {
     QCoreApplication::processEvents();
 }
 
+// A local or remote name as one readable line: a line break in it shows as "↵", any other
+// control character as "?", so that one name never looks like two.
+std::string Visible(const std::string& name) {
+    std::string text;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\r' && i + 1 < name.size() && name[i + 1] == '\n')
+            continue;
+        if (c == '\r' || c == '\n')
+            text += "↵";
+        else if (c < 0x20 || c == 0x7f)
+            text += '?';
+        else
+            text += name[i];
+    }
+    return text;
+}
+
 std::string Relative(const std::string& path) {
-    return path.starts_with(UploadDir) ? path.substr(UploadDir.size()) : path;
+    return Visible(path.starts_with(UploadDir) ? path.substr(UploadDir.size()) : path);
+}
+
+// The transfer component's text of an error in German: the server that cannot be reached, or
+// the file it did not take. Other texts are shown as they come.
+std::string GermanTransferText(const std::string& text) {
+    const std::string noConnection = "Cannot connect to FTP server ";
+    const std::string noFile = "Cannot create target file ";
+    const std::string noSource = "Cannot read source file ";
+    if (text.starts_with(noSource))
+        return "Die Datei \"" + Relative(text.substr(noSource.size())) +
+               "\" konnte nicht gelesen werden.";
+    if (text.starts_with(noFile))
+        return "Der Server hat die Datei \"" + Visible(text.substr(noFile.size())) +
+               "\" nicht angenommen.";
+    if (!text.starts_with(noConnection))
+        return text;
+    const std::string host = text.substr(noConnection.size());
+    const auto cut = [&host](const std::string& tail) {
+        return host.substr(0, host.size() - tail.size());
+    };
+    if (host.ends_with(" (timeout)"))
+        return "Der FTP-Server " + cut(" (timeout)") + " hat zu lange nicht geantwortet.";
+    if (host.ends_with(" (connection lost)"))
+        return "Die Verbindung zum FTP-Server " + cut(" (connection lost)") +
+               " wurde unterbrochen.";
+    return "Keine Verbindung zum FTP-Server " + host + ".";
 }
 
 // The FTP settings that reach the server or the proxy, each with the caption of its field on the
@@ -204,8 +251,8 @@ void THauptForm::WebCopy1FileDone(int item) {
 }
 
 // A file whose name cannot be sent over FTP, or that the server did not store whole, is that
-// one file not sent (the summary names it); every other error ends the run. A refused login is
-// said in German, with what to check.
+// one file not sent, and only the summary names it; every other error ends the run. A refused
+// login is said in German, with what to check.
 void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
     if (code <= 0 || code == 2)
         return;
@@ -213,7 +260,7 @@ void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
     const std::vector<TItemResult> results = WebCopy1->Results();
     const TItemResult result =
         item >= 0 && item < static_cast<int>(results.size()) ? results[item] : TItemResult::NotSent;
-    if (result == TItemResult::Incomplete)
+    if (result == TItemResult::Incomplete || result == TItemResult::NameRefused)
         return;
     if (code == WebCopyLoginError)
         ShowUploadMessage(TBoxKind::Error,
@@ -222,9 +269,7 @@ void THauptForm::WebCopy1ErrorInfo(int code, const std::string& text) {
                               "Passwort ist falsch.\r\nBitte prüfen sie die Angaben unter \"" +
                               LabelCaption(lang, LabelCompanyPage).toStdString() + "\".");
     else
-        ShowUploadMessage(TBoxKind::Error, text);
-    if (result == TItemResult::NameRefused)
-        return;
+        ShowUploadMessage(TBoxKind::Error, GermanTransferText(text));
     WebCopy1->SetAllInactive();
 }
 
@@ -250,11 +295,21 @@ void THauptForm::WebCopy1FolderRefused(const std::string& folder) {
     RefusedFolders.push_back(folder);
 }
 
+// `name` as it fits on a line of a message box: a long one keeps its first and its last
+// characters with "…" between, so that the box never grows past the screen.
+static std::string Shortened(const std::string& name) {
+    const QString text = QString::fromStdString(name);
+    if (text.size() <= NameLength)
+        return name;
+    constexpr qsizetype Head = NameLength / 2 - 5;
+    return (text.left(Head) + QChar(0x2026) + text.right(NameLength - Head - 1)).toStdString();
+}
+
 // Up to NamesShown of `names` (local paths, shown relative to the upload folder), one a line.
 static std::string NameLines(const std::vector<std::string>& names) {
     std::string text;
     for (std::size_t i = 0; i < names.size() && i < NamesShown; ++i)
-        text += "\r\n" + Relative(names[i]);
+        text += "\r\n" + Shortened(Relative(names[i]));
     if (names.size() > NamesShown)
         text += "\r\n... und " + std::to_string(names.size() - NamesShown) + " weitere";
     return text;
@@ -266,10 +321,15 @@ void THauptForm::WebCopy1CopyDone() {
     if (WebCopy1Dialog)
         WebCopy1Dialog->Completed();
     const std::vector<TItemResult> results = WebCopy1->Results();
-    std::vector<std::string> missing, incomplete;
+    std::vector<std::string> missing, incomplete, unsendable;
     for (std::size_t i = 0; i < results.size(); ++i) {
+        const TWebCopyItem& item = WebCopy1->Items[i];
         if (results[i] == TItemResult::Incomplete)
-            incomplete.push_back(WebCopy1->Items[i].URL);
+            incomplete.push_back(item.URL);
+        // A name FTP cannot carry is the program's refusal, not the server's.
+        if (results[i] == TItemResult::NameRefused ||
+            (results[i] == TItemResult::FolderRefused && HasControlCharacter(item.TargetDir)))
+            unsendable.push_back(item.URL);
         if (results[i] != TItemResult::Sent)
             missing.push_back(WebCopy1->Items[i].URL);
     }
@@ -284,7 +344,12 @@ void THauptForm::WebCopy1CopyDone() {
     else if (WebCopy1->StopReason() == TRunStop::ConnectionLost)
         text += "\r\nDie Verbindung zum Server wurde unterbrochen.";
     for (const std::string& folder : RefusedFolders)
-        text += "\r\nDer Server hat den Ordner \"" + folder + "\" nicht angelegt.";
+        if (!HasControlCharacter(folder))
+            text += "\r\nDer Server hat den Ordner \"" + folder + "\" nicht angelegt.";
+    if (!unsendable.empty())
+        text += "\r\nIm Namen steht ein Zeilenumbruch (↵) oder ein anderes Steuerzeichen (?), "
+                "das FTP nicht übertragen kann; bitte benennen sie um (" +
+                std::to_string(unsendable.size()) + " Dateien):" + NameLines(unsendable);
     if (!incomplete.empty())
         text += "\r\nAuf dem Server kamen nicht alle Bytes an (" +
                 std::to_string(incomplete.size()) + " Dateien):" + NameLines(incomplete);

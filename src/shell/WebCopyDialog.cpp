@@ -37,14 +37,38 @@ QString Duration(qint64 seconds) {
     return QString("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
 }
 
-QLabel* ElidedLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setMinimumWidth(320);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 } // namespace
+
+// A label for a name or path of any length: it never widens the dialog, shows what does not fit
+// with "…" in the middle (so that the start and the file's end stay readable) and the whole text
+// as its tooltip.
+class TElidedLabel : public QLabel {
+public:
+    explicit TElidedLabel(QWidget* parent) : QLabel(parent) {
+        // Its size hint is fixed, not the text's: the layout gives it that width and more.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    void SetFullText(const QString& text) {
+        Full = text;
+        setToolTip(text);
+        Elide();
+    }
+    QSize sizeHint() const override { return {MinimumWidth, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {MinimumWidth, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    static constexpr int MinimumWidth = 380;
+    void Elide() { setText(fontMetrics().elidedText(Full, Qt::ElideMiddle, width())); }
+    QString Full;
+};
 
 TWebCopyDialog::TWebCopyDialog(TWebCopy& copy, const QString& cancelText, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
@@ -54,16 +78,20 @@ TWebCopyDialog::TWebCopyDialog(TWebCopy& copy, const QString& cancelText, QWidge
     setWindowTitle(Q(copy.DlgUpload));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    Heading = new QLabel(this);
+    Heading = new TElidedLabel(this);
+    Heading->setObjectName("Heading");
     QFont bold = Heading->font();
     bold.setBold(true);
     Heading->setFont(bold);
     layout->addWidget(Heading);
 
     auto* form = new QFormLayout;
-    FileName = ElidedLabel(this);
-    From = ElidedLabel(this);
-    To = ElidedLabel(this);
+    FileName = new TElidedLabel(this);
+    FileName->setObjectName("FileName");
+    From = new TElidedLabel(this);
+    From->setObjectName("From");
+    To = new TElidedLabel(this);
+    To->setObjectName("To");
     FilesLeft = new QLabel(this);
     FilesLeft->setObjectName("FilesLeft");
     Bar = new QProgressBar(this);
@@ -115,7 +143,7 @@ void TWebCopyDialog::Begin() {
         Sizes.push_back(error ? 0 : static_cast<std::int64_t>(size));
         TotalBytes += Sizes.back();
     }
-    Heading->setText(Q(Copy.DlgUpload));
+    Heading->SetFullText(Q(Copy.DlgUpload));
     FilesLeft->setText(QString::number(Sizes.size()));
     Clock.start();
     ShowTotals(0);
@@ -124,10 +152,10 @@ void TWebCopyDialog::Begin() {
 
 void TWebCopyDialog::FileStarted(int item) {
     const TWebCopyItem& file = Copy.Items.at(item);
-    Heading->setText(Q(Copy.DlgCopying) + " " + NameOf(file.URL));
-    FileName->setText(NameOf(file.URL));
-    From->setText(FolderOf(file.URL));
-    To->setText(Q(file.FTPHost) + "/" + Q(file.TargetDir));
+    Heading->SetFullText(Q(Copy.DlgCopying) + " " + NameOf(file.URL));
+    FileName->SetFullText(NameOf(file.URL));
+    From->SetFullText(FolderOf(file.URL));
+    To->SetFullText(Q(file.FTPHost) + "/" + Q(file.TargetDir));
     ShowTotals(0);
 }
 
@@ -146,7 +174,7 @@ void TWebCopyDialog::FileDone(int item) {
 
 void TWebCopyDialog::Completed() {
     Refresh->stop();
-    Heading->setText(Q(Copy.DlgCompleted));
+    Heading->SetFullText(Q(Copy.DlgCompleted));
 }
 
 void TWebCopyDialog::ShowTotals(std::int64_t currentDone) {

@@ -12,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class TElidedLabel;
 class TWebCopy;
 
 // The progress dialog of a transfer: the file under way, where it comes from and goes to, its
@@ -40,10 +41,10 @@ private:
     void ShowTotals(std::int64_t currentDone);
 
     TWebCopy& Copy;
-    QLabel* Heading;
-    QLabel* FileName;
-    QLabel* From;
-    QLabel* To;
+    TElidedLabel* Heading;
+    TElidedLabel* FileName;
+    TElidedLabel* From;
+    TElidedLabel* To;
     QLabel* Bytes;
     QLabel* Rate;
     QLabel* TimeLeft;

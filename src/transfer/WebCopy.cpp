@@ -237,7 +237,11 @@ void TWebCopy::RunWorker() {
         case TSendOutcome::NameRefused:
             SetResult(i, outcome == TSendOutcome::NameRefused ? TItemResult::NameRefused
                                                               : TItemResult::Failed);
-            Raise([this, text = "Cannot create target file " + RemoteFile(item)] {
+            // A local file that cannot be read (gone since the listing) is said as such, never
+            // as the server's refusal.
+            Raise([this, text = outcome == TSendOutcome::SourceUnreadable
+                                    ? "Cannot read source file " + item.URL
+                                    : "Cannot create target file " + RemoteFile(item)] {
                 Call(OnErrorInfo, WebCopyFileError, text);
             });
             if (outcome == TSendOutcome::FileRefused)

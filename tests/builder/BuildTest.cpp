@@ -1,5 +1,7 @@
 // Whole builds of small projects, compared file by file.
 #include "BuildProject.h"
+#include "CrashedWrite.h"
+#include "SmallDisk.h"
 
 #include "builder/BuildState.h"
 #include "builder/Pictures.h"
@@ -259,6 +261,52 @@ TEST_F(BuildTest, ClearingStaysInsideTheOutputFolder) {
     EXPECT_TRUE(fs::exists(P.Root() + "outside/inner/keep.txt"));
 }
 
+// A build that crashed while writing a page leaves its part of the page beside it. The next
+// build into that folder removes such parts at every depth, also when it does not empty the
+// folder; the merchant's own files stay, and so does the part a build of another program still
+// running writes there.
+TEST_F(BuildTest, PartsOfPagesLeftByACrashedBuildGoWithTheNextBuild) {
+    namespace fs = std::filesystem;
+    P.Template("index.htm", "x\n");
+    P.Template("pages/main.htm", "m\n");
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    const std::string top = CrashWhileWriting(P.Out() + "index.htm");
+    const std::string deep = CrashWhileWriting(P.Out() + "pages/main.htm");
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(deep.empty());
+    const std::string running = ".zv" + std::to_string(::getppid()) + "-3.tmp";
+    std::ofstream(P.Out() + running) << "<html>";
+    std::ofstream(P.Out() + ".zv-notes.tmp") << "eigene";
+    std::ofstream(P.Out() + "alt.htm") << "alt";
+
+    ASSERT_EQ(P.Build({}, false).End, TBuildEnd::Finished);
+    EXPECT_FALSE(fs::exists(P.Out() + top));
+    EXPECT_FALSE(fs::exists(P.Out() + "pages/" + deep));
+    EXPECT_TRUE(fs::exists(P.Out() + running)) << "the part of a build under way stays";
+    EXPECT_EQ(P.Read(".zv-notes.tmp"), "eigene");
+    EXPECT_EQ(P.Read("alt.htm"), "alt");
+    EXPECT_EQ(P.Read("index.htm"), Lines({"x"}));
+}
+
+// A link that stands in the project where the build's emptied output folder belongs (the
+// preview folder leading into the merchant's documents) is replaced by a folder: what it leads
+// to keeps every file.
+TEST_F(BuildTest, LinkInPlaceOfTheProjectsOutputFolderIsReplacedNotEmptied) {
+    namespace fs = std::filesystem;
+    P.Template("index.htm", "x\n");
+    fs::create_directories(P.Root() + "dokumente/briefe");
+    std::ofstream(P.Root() + "dokumente/rechnung.txt") << "r";
+    std::ofstream(P.Root() + "dokumente/briefe/brief.txt") << "b";
+    fs::create_directory_symlink(P.Root() + "dokumente", P.Root() + "out");
+
+    ASSERT_EQ(P.Build().End, TBuildEnd::Finished);
+    EXPECT_FALSE(fs::is_symlink(P.Root() + "out"));
+    EXPECT_EQ(P.Read("index.htm"), Lines({"x"}));
+    EXPECT_TRUE(fs::exists(P.Root() + "dokumente/rechnung.txt"));
+    EXPECT_TRUE(fs::exists(P.Root() + "dokumente/briefe/brief.txt"));
+    EXPECT_FALSE(fs::exists(P.Root() + "dokumente/index.htm"));
+}
+
 // Only regular files and folders of the template folder are built. A link counts as what it
 // leads to inside the template folder (a folder is walked under the link's name); a link that
 // leads out of it, nowhere, or back into a folder that holds it, and anything that is neither a
@@ -482,22 +530,6 @@ TEST_F(BuildTest, CancelEndsTheBuildAtTheNextTest) {
     EXPECT_FALSE(P.Exists("z.htm")) << "no page begun after the cancel";
 }
 
-// A small tmpfs mounted over a folder for the length of a test (mounting needs root).
-struct TSmallDisk {
-    explicit TSmallDisk(const std::string& folder, const std::string& size = "64k")
-        : Folder(folder) {
-        std::filesystem::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            Error = std::strerror(errno);
-    }
-    ~TSmallDisk() {
-        if (Error.empty())
-            ::umount2(Folder.c_str(), MNT_DETACH);
-    }
-    std::string Folder;
-    std::string Error;
-};
-
 struct TFullDiskCase {
     const char* Name;
     const char* File;  // the file that no longer fits
@@ -520,7 +552,7 @@ TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
         p.Option("Startname = 'shop.htm'");
         p.Template("index.htm", "start\n");
         p.Template(c.File, std::string(c.Size, 'x'));
-        TSmallDisk disk(p.Out(), "256k");
+        TSmallDisk disk(p.Out(), "size=256k");
         if (!disk.Error.empty())
             GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
         TBuildEvents events;
@@ -533,10 +565,51 @@ TEST(FullDisk, EndsTheBuildAtTheFileThatDoesNotFit) {
             ADD_FAILURE() << "the build went on";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Cannot write file \"" + p.Out() + c.File + "\". " + std::strerror(ENOSPC));
+                      "Die Datei \"" + p.Out() + c.File +
+                          "\" konnte nicht geschrieben werden: Auf dem Datenträger ist nicht "
+                          "genug Platz.");
         }
         EXPECT_TRUE(p.Exists("index.htm")) << "no start-page rename";
         EXPECT_FALSE(p.Exists("shop.htm"));
+    }
+}
+
+// An output folder on a disk that takes no writing (a write-protected stick, a disk mounted
+// read-only) ends the build with the file or folder named and the reason in German: whether the
+// build writes over the old files or would empty the folder first.
+TEST(ReadOnlyDisk, EndsTheBuildWithTheReasonInGerman) {
+    const struct {
+        const char* Name;
+        bool Clear;
+        const char* Message; // after the output folder
+    } cases[] = {
+        {"written over", false,
+         "Die Datei \"{out}index.htm\" konnte nicht angelegt werden: Der Datenträger ist "
+         "schreibgeschützt."},
+        {"emptied first", true,
+         "Der Ordner \"{out}alt\" konnte nicht entfernt werden: Der Datenträger ist "
+         "schreibgeschützt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBuildProject p;
+        p.Template("index.htm", "start\n");
+        TSmallDisk disk(p.Out(), "size=256k");
+        if (!disk.Error.empty())
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+        std::filesystem::create_directories(p.Out() + "alt");
+        std::ofstream(p.Out() + "alt/seite.htm") << "alt";
+        ASSERT_EQ(::mount(nullptr, p.Out().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        std::string expected = c.Message;
+        expected.replace(expected.find("{out}"), 5, p.Out());
+        try {
+            p.Build({}, c.Clear);
+            ADD_FAILURE() << "the build went on";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+        EXPECT_EQ(p.Read("alt/seite.htm"), "alt");
     }
 }
 
@@ -575,7 +648,7 @@ TEST(OutputLimit, EndsTheBuildBeforeTheDiskIsFull) {
         FillRecords(p, "shipping.db", "shipping", 100);
         p.Template("index.htm", "start\n");
         p.Template(c.File, c.Text);
-        TSmallDisk disk(p.Out(), "1m");
+        TSmallDisk disk(p.Out(), "size=1m");
         if (!disk.Error.empty())
             GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
         try {
@@ -601,6 +674,23 @@ TEST(OutputLimit, EndsTheBuildBeforeTheDiskIsFull) {
 
 // Blanks at either end belong to a file or folder name; a folder too deep for the system's path
 // limit is passed over with a line in the log.
+// Output that fits on the disk is built: a page of less than a block takes one block, however
+// its text reaches the file. Many article pages of a little over 2 KB take 70 % of a 1 MB disk.
+TEST(OutputLimit, ShopThatFitsIsBuilt) {
+    TBuildProject p;
+    p.AddGroup(1, -1, "Tische", 1);
+    constexpr int Articles = 170;
+    for (int id = 1; id <= Articles; ++id)
+        p.AddItem(id, "Tisch" + std::to_string(id), 1);
+    p.Template("items.htm", "<repeat name=singleitems>" + std::string(2100, 'x') +
+                                "<macro name=itemsName/></repeat name=singleitems>\n");
+    TSmallDisk disk(p.Out(), "size=1m");
+    if (!disk.Error.empty())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.Error;
+    ASSERT_EQ(p.Build({}, false).End, TBuildEnd::Finished);
+    EXPECT_EQ(p.Files().size(), static_cast<std::size_t>(Articles));
+}
+
 TEST_F(BuildTest, NamesKeepTheirBlanksAndTooLongPathsAreLogged) {
     P.Template(" lead.htm", "lead\n");
     P.Template("trail.htm ", "trail\n");

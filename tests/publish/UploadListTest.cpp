@@ -1,5 +1,7 @@
-#include "ftp/FtpServer.h"
 #include "publish/UploadList.h"
+#include "CrashedWrite.h"
+#include "fileops/Trash.h"
+#include "ftp/FtpServer.h"
 #include "transfer/WebCopy.h"
 
 #include <QCoreApplication>
@@ -89,10 +91,12 @@ TEST_F(TUploadListTest, WritesMarkersOfEarlierUploadsAnewAndKeepsTheMerchantsLog
     fs::create_symlink(elsewhere, Dir + "verweis/log.txt");
     struct TCase {
         const char* Folder;
-        std::string Before; // empty: no log.txt
+        std::string Before; // empty: no log.txt, unless EmptyFile
         std::string After;
+        bool EmptyFile = false; // an empty log.txt, as an upload ended during its writing leaves
     } cases[] = {
         {"neu", "", top + "/neu\r\n"},
+        {"abgebrochen", "", top + "/abgebrochen\r\n", true},
         {"eigen", "Steuerdaten 2026", "Steuerdaten 2026"},
         {".versteckt", "Notizen", "Notizen"},
         {"markiert", top + "/markiert\r\n", top + "/markiert\r\n"},
@@ -106,7 +110,7 @@ TEST_F(TUploadListTest, WritesMarkersOfEarlierUploadsAnewAndKeepsTheMerchantsLog
     };
     for (const TCase& c : cases) {
         fs::create_directories(Dir + c.Folder);
-        if (!c.Before.empty())
+        if (!c.Before.empty() || c.EmptyFile)
             WriteFile(Dir + c.Folder + "/log.txt", c.Before);
     }
     List.Button2Click(Dir, "");
@@ -211,12 +215,61 @@ TEST_F(TUploadListTest, OnlyWhatReadsAsAFileIsListed) {
     EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + "verweis"), 0);
 }
 
+// The part of a page that a crashed build left in the folder (or one a build still writes) is
+// never sent; a file of the merchant's with a similar name is.
+TEST_F(TUploadListTest, PartsOfPagesOfABuildAreNeverSent) {
+    const std::string top = CrashWhileWriting(Dir + "index.htm");
+    const std::string deep = CrashWhileWriting(Dir + "groups/g_3/items7.htm");
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(deep.empty());
+    WriteFile(Dir + ".zv" + std::to_string(::getpid()) + "-0.tmp", "<html>");
+    WriteFile(Dir + ".zv-notes.tmp", "eigene");
+    List.Button2Click(Dir, "");
+    std::vector<std::string> parts;
+    for (const std::string& file : List.ListBox1)
+        if (fs::path(file).filename().string().starts_with(".zv"))
+            parts.push_back(file);
+    EXPECT_EQ(parts, std::vector<std::string>{Dir + ".zv-notes.tmp"});
+    EXPECT_EQ(List.ListBox1.size(), 13u) << "the shop's files and markers, the merchant's note";
+    EXPECT_EQ(List.ListBox1.size(), List.ListBox2.size());
+}
+
+// "Speichern in ..." moves what it empties into the trash of the folder's disk, which lies in
+// the folder itself when the folder is the top of its disk (a USB stick). Nothing of a trash is
+// sent and no marker goes into it; a folder of the shop with a similar name is sent.
+TEST_F(TUploadListTest, TrashInTheFolderIsNeverSent) {
+    WriteFile(Dir + "alt.htm", "alte Preise");
+    const std::string trash = Dir + ".Trash-" + std::to_string(::getuid());
+    fs::create_directories(trash + "/files");
+    fs::create_directories(trash + "/info");
+    ASSERT_TRUE(MoveToTrash(Dir + "alt.htm", trash));
+    WriteFile(Dir + ".Trash/1000/files/entwurf.htm", "Entwurf");
+    WriteFile(Dir + ".Trash-alt/seite.htm", "Seite");
+    List.Button2Click(Dir, "");
+    for (const std::string& file : List.ListBox1)
+        EXPECT_FALSE(file.starts_with(trash) || file.starts_with(Dir + ".Trash/")) << file;
+    EXPECT_EQ(std::count(List.ListBox1.begin(), List.ListBox1.end(), Dir + ".Trash-alt/seite.htm"),
+              1);
+    EXPECT_FALSE(fs::exists(trash + "/files/log.txt"));
+    EXPECT_FALSE(fs::exists(trash + "/log.txt"));
+    EXPECT_FALSE(fs::exists(Dir + ".Trash/1000/log.txt"));
+    EXPECT_EQ(ReadFile(trash + "/files/alt.htm"), "alte Preise");
+}
+
 TEST_F(TUploadListTest, MarkerThatCannotBeWrittenEndsTheListing) {
     // A folder named log.txt stands where the marker file must go.
     fs::create_directories(Dir + "pages/log.txt.d");
     fs::remove(Dir + "pages/log.txt");
     fs::rename(Dir + "pages/log.txt.d", Dir + "pages/log.txt");
-    EXPECT_THROW(List.Button2Click(Dir, ""), std::runtime_error);
+    try {
+        List.Button2Click(Dir, "");
+        ADD_FAILURE() << "the listing went on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Die Datei " + Dir +
+                                             "pages/log.txt konnte nicht "
+                                             "geschrieben werden (Unter diesem Namen steht bereits "
+                                             "etwas anderes).");
+    }
 }
 
 TEST_F(TUploadListTest, ArrivesOnTheServerAsTheLocalTreeWithItsMarkers) {

@@ -91,7 +91,8 @@ TEST_F(TUploadWindowTest, FailedConnectionOrLoginIsSaidAsSuchAndNeverAsMessage4)
         {"closed port",
          true,
          "geheim",
-         {"Cannot connect to FTP server 127.0.0.1", "Konnte leider keine Verbindung herstellen."}},
+         {"Keine Verbindung zum FTP-Server 127.0.0.1.",
+          "Konnte leider keine Verbindung herstellen."}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -121,6 +122,7 @@ TEST_F(TUploadWindowTest, StalledServerEndsWithAClearMessage) {
 
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Der FTP-Server 127.0.0.1 hat zu lange nicht geantwortet.");
     EXPECT_EQ(texts[1], "Konnte leider keine Verbindung herstellen.");
     EXPECT_TRUE(texts[2].starts_with(Summary + "\r\nDer Server hat zu lange nicht geantwortet."))
         << texts[2];
@@ -149,10 +151,30 @@ TEST_F(TUploadWindowTest, RefusedFileEndsTheRunAndIsNamed) {
 
     const std::vector<std::string> texts = Texts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Cannot create target file shop/bilder/groß #2.jpg");
+    EXPECT_EQ(texts[0], "Der Server hat die Datei \"shop/bilder/groß #2.jpg\" nicht angenommen.");
     EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
     EXPECT_TRUE(Contains(texts[1], "(4 von 5 Dateien):\r\nbilder/groß #2.jpg\r\n")) << texts[1];
     EXPECT_EQ(ReadTree(server.Home() + "shop").size(), 1u) << "only the file before it";
+}
+
+// A file deleted after the listing, before its turn, is said as a file that cannot be read,
+// never as one the server refused.
+TEST_F(TUploadWindowTest, FileGoneBeforeItsTurnIsSaidAsUnreadable) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    auto started = HauptForm->WebCopy1->OnFileStart;
+    HauptForm->WebCopy1->OnFileStart = [&](int item) {
+        if (item == 0)
+            std::filesystem::remove(UploadDir + "verboten/seite.htm");
+        started(item);
+    };
+    HauptForm->Button3Click();
+    HauptForm->WebCopy1->OnFileStart = started;
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Die Datei \"verboten/seite.htm\" konnte nicht gelesen werden.");
+    EXPECT_TRUE(Contains(texts[1], "verboten/seite.htm")) << texts[1];
 }
 
 TEST_F(TUploadWindowTest, EmptyUploadFolderEndsWithMessage4) {
@@ -206,20 +228,48 @@ TEST_F(TUploadWindowTest, MarkerThatCannotBeWrittenSendsNothing) {
     EXPECT_FALSE(HauptForm->CommandsHeld());
 }
 
+// A file or folder whose name holds a line break cannot be sent over FTP: only the summary
+// names its files, each on one line with the break shown, and says why; the server is not
+// blamed, and every other file is sent.
 TEST_F(TUploadWindowTest, FileWhoseNameHoldsALineBreakIsNamedAndTheRestIsSent) {
     TFtpServer server;
     SetFtp(server.Port(), "geheim");
     WriteFile(UploadDir + "bilder/neue\nzeile.htm", "x");
+    WriteFile(UploadDir + "neu\r\nMKD x/seite.htm", "y");
     HauptForm->Button3Click();
 
     const std::vector<std::string> texts = Texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Cannot create target file shop/bilder/neue\nzeile.htm");
-    EXPECT_TRUE(texts[1].starts_with(Summary)) << texts[1];
-    EXPECT_TRUE(Contains(texts[1], "(1 von 6 Dateien):\r\nbilder/neue\nzeile.htm")) << texts[1];
+    ASSERT_EQ(texts.size(), 1u) << texts[0];
+    EXPECT_TRUE(texts[0].starts_with(Summary)) << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "Steuerzeichen (?), das FTP nicht übertragen kann; bitte "
+                                   "benennen sie um (3 Dateien):\r\nbilder/neue↵zeile.htm\r\n"
+                                   "neu↵MKD x/log.txt\r\nneu↵MKD x/seite.htm"))
+        << texts[0];
+    EXPECT_TRUE(Contains(texts[0], "(3 von 8 Dateien):\r\nbilder/neue↵zeile.htm")) << texts[0];
+    EXPECT_FALSE(Contains(texts[0], "Der Server hat den Ordner")) << texts[0];
     std::map<std::string, std::string> expected = ReadTree(UploadDir);
     expected.erase("bilder/neue\nzeile.htm");
+    expected.erase("neu\r\nMKD x/log.txt");
+    expected.erase("neu\r\nMKD x/seite.htm");
     EXPECT_EQ(ReadTree(server.Home() + "shop"), expected);
+}
+
+// A name longer than a line of the summary shows its start and its end, so that the box stays
+// within the screen.
+TEST_F(TUploadWindowTest, LongNameInTheSummaryShowsItsStartAndEnd) {
+    TFtpServer server;
+    SetFtp(server.Port(), "geheim");
+    const std::string name = "Anfang" + std::string(200, 'm') + "\nEnde.htm";
+    WriteFile(UploadDir + name, "x");
+    HauptForm->Button3Click();
+
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const QStringList lines = QString::fromStdString(texts[0]).split("\r\n");
+    const QString shown = "Anfang" + QString(34, 'm') + QChar(0x2026) + QString(40, 'm') +
+                          QString::fromUtf8("↵Ende.htm");
+    EXPECT_EQ(lines.count(shown), 2) << texts[0];
+    EXPECT_FALSE(Contains(texts[0], std::string(100, 'm'))) << "never the whole name";
 }
 
 TEST_F(TUploadWindowTest, FtpSettingThatWouldBecomeCommandsIsRefusedBeforeConnecting) {
@@ -327,6 +377,41 @@ TEST_F(TUploadWindowTest, FileTheServerCutShortIsNamedAndNeverCompleted) {
                                   "bilder/groß #2.jpg\r\nNicht übertragen (1 von 5 Dateien):\r\n"
                                   "bilder/groß #2.jpg");
     EXPECT_EQ(ReadTree(server.Home() + "shop").at("index.htm"), "<html>Start</html>");
+}
+
+// A file of a long name in long folders keeps the progress dialog as wide as it is for short
+// names: the names and paths show what fits, with "…" in the middle, and whole as a tooltip.
+TEST_F(TUploadWindowTest, ProgressDialogKeepsItsWidthForLongNames) {
+    const std::string folder = UploadDir + std::string(90, 'o') + "/" + std::string(90, 'u');
+    const std::string name = std::string(120, 'n') + ".jpg";
+    WriteFile(folder + "/" + name, "j");
+    TWebCopy copy;
+    TWebCopyItem item;
+    item.URL = folder + "/" + name;
+    item.FTPHost = "127.0.0.1";
+    item.TargetDir = "shop/" + std::string(90, 'o') + "/" + std::string(90, 'u');
+    copy.AddItem(item);
+    copy.DlgCopying = "Kopiere";
+    TWebCopyDialog dialog(copy, "Abbrechen", HauptForm);
+    dialog.Begin();
+    dialog.show();
+    const int width = dialog.width();
+    dialog.FileStarted(0);
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog.width(), std::max(width, 640));
+    const std::pair<const char*, std::string> labels[] = {{"Heading", "Kopiere " + name},
+                                                          {"FileName", name},
+                                                          {"From", folder},
+                                                          {"To", "127.0.0.1/" + item.TargetDir}};
+    for (const auto& [label, full] : labels) {
+        SCOPED_TRACE(label);
+        const QLabel* shown = dialog.findChild<QLabel*>(label);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text().contains(QChar(0x2026))) << shown->text().toStdString();
+        EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+        EXPECT_GE(shown->width(), 300) << "room for a name";
+        EXPECT_EQ(shown->toolTip().toStdString(), full);
+    }
 }
 
 TEST_F(TUploadWindowTest, ProgressDialogKeepsRateAndTimeCurrentWhileTheServerIsSlow) {

@@ -1,6 +1,6 @@
+#include "transfer/WebCopy.h"
 #include "ftp/FtpServer.h"
 #include "transfer/FtpSession.h"
-#include "transfer/WebCopy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -299,6 +299,24 @@ TEST_F(TWebCopyTest, RefusedFileIsReportedWithItsRemoteName) {
               (std::vector<std::string>{"start 0", "done 0", "start 1",
                                         "error 1 Cannot create target file shop/verboten.htm",
                                         "url not found", "start 2", "done 2", "end"}));
+    EXPECT_EQ(Copy.Results(), (TResults{Sent, TItemResult::Failed, Sent}));
+}
+
+// A local file that is gone when its turn comes is said as a file that cannot be read, not as
+// one the server refused; the run goes on.
+TEST_F(TWebCopyTest, LocalFileGoneSinceTheListingIsSaidAsSuch) {
+    TFtpServer server;
+    AddFile("a.htm", "1", "shop", server.Port());
+    AddFile("weg.htm", "2", "shop", server.Port());
+    AddFile("c.htm", "3", "shop", server.Port());
+    std::filesystem::remove(Copy.Items[1].URL);
+    Record();
+    Copy.Execute();
+
+    EXPECT_EQ(Events,
+              (std::vector<std::string>{"start 0", "done 0", "start 1",
+                                        "error 1 Cannot read source file " + Copy.Items[1].URL,
+                                        "start 2", "done 2", "end"}));
     EXPECT_EQ(Copy.Results(), (TResults{Sent, TItemResult::Failed, Sent}));
 }
 
