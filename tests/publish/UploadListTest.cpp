@@ -267,8 +267,8 @@ TEST_F(TUploadListTest, MarkerThatCannotBeWrittenEndsTheListing) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Die Datei " + Dir +
                                              "pages/log.txt konnte nicht "
-                                             "geschrieben werden (Unter diesem Namen steht bereits "
-                                             "etwas anderes).");
+                                             "geschrieben werden (Unter diesem Namen liegt schon "
+                                             "eine Datei oder ein Ordner).");
     }
 }
 
