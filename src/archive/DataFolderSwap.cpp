@@ -207,13 +207,6 @@ std::string FileErrorText(const fs::filesystem_error& failed) {
     return paths + ":\r\n" + SystemErrorText(failed.code().value());
 }
 
-std::string LowerAscii(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
-
 std::string JournalOwner(const std::string& name) {
     for (const std::string suffix : {"-journal", "-wal", "-shm"})
         if (name.size() > suffix.size() &&

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/AsciiText.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,10 +21,6 @@ public:
 
 // The paths of a failed file operation and its cause in German.
 std::string FileErrorText(const std::filesystem::filesystem_error& failed);
-
-// `name` with the letters A-Z in lower case: the key under which table files are matched without
-// regard to case.
-std::string LowerAscii(std::string name);
 
 // The file whose SQLite journal, write-ahead log or log index `name` is ("items.db" for
 // "items.db-journal"), or empty.

@@ -1,18 +1,12 @@
 #include "builder/BuilderTables.h"
 
+#include "data/AsciiText.h"
 #include "data/DbErrors.h"
 
 #include <cctype>
 #include <initializer_list>
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Data fields take their class from the table file; `twoDecimals` marks the float fields shown
 // with the display format "0.00".
@@ -31,14 +25,14 @@ TBuilderTables::TBuilderTables() {
             TField* field = table->AddField(def.Name, TFieldType::ftUnknown);
             if (def.TwoDecimals)
                 field->DisplayFormat = "0.00";
-            words_[Lower(std::string(name) + def.Name)] = {table, field};
+            words_[LowerAscii(std::string(name) + def.Name)] = {table, field};
         }
         return table;
     };
     groups =
         add("groups", "groups.DB", {{"Id"}, {"Parent"}, {"Level"}, {"Sindex"}, {"Name"}, {"Info"}});
     for (const char* calculated : {"show", "items"})
-        words_[Lower(std::string("groups") + calculated)] = {
+        words_[LowerAscii(std::string("groups") + calculated)] = {
             groups,
             groups->AddField(calculated, TFieldType::ftBoolean, 0, TFieldKind::fkCalculated)};
     items = add("items", "items.DB",
@@ -120,7 +114,7 @@ TTable* TBuilderTables::AddTable(const char* name, const char* file) {
     auto table = std::make_unique<TTable>(name);
     table->SetTableName(file);
     order_.push_back(table.get());
-    words_[Lower(name)] = {table.get(), nullptr};
+    words_[LowerAscii(name)] = {table.get(), nullptr};
     owned_.push_back(std::move(table));
     return order_.back();
 }
@@ -129,7 +123,7 @@ TBuilderTables::TWord TBuilderTables::Find(std::string_view name) const {
     auto seen = written_.find(name);
     if (seen != written_.end())
         return seen->second;
-    auto it = words_.find(Lower(name));
+    auto it = words_.find(LowerAscii(name));
     TWord word = it == words_.end() ? TWord{} : it->second;
     written_.emplace(std::string(name), word);
     return word;

@@ -1,5 +1,7 @@
 #include "builder/Pictures.h"
 
+#include "data/AsciiText.h"
+
 #include <QImage>
 #include <algorithm>
 #include <array>
@@ -32,13 +34,6 @@ unsigned Be16(std::string_view d, std::size_t i) {
 // The picture classes a stored value may name, as the catalogue pages register them.
 constexpr std::array<const char*, 5> kPictureClasses = {"TBitmap", "TJPEGImage", "TGIFImage",
                                                         "TIcon", "TMetafile"};
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 TPictureKind KindOfClass(std::string_view className) {
     std::string upper(className);

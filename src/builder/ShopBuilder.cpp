@@ -3,6 +3,7 @@
 #include "builder/BuildState.h"
 #include "builder/FileErrors.h"
 #include "builder/PageText.h"
+#include "data/AsciiText.h"
 #include "data/Globals.h"
 
 #include <algorithm>
@@ -56,14 +57,6 @@ const TArticleTemplate* ArticleTemplate(const std::string& rel) {
         if (rel == t.Name)
             return &t;
     return nullptr;
-}
-
-// Equal without regard to the case of ASCII letters.
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // A start-page name is a bare file name: no folder part, not "." or "..".

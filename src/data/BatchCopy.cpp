@@ -1,5 +1,6 @@
 #include "data/BatchCopy.h"
 
+#include "data/AsciiText.h"
 #include "data/DbErrors.h"
 #include "data/TableEngine.h"
 #include "data/TableFile.h"
@@ -81,7 +82,7 @@ std::vector<std::string> createStatements(const TStructure& s, const std::string
 // The source's name of a column of the structure, or "" when the source has none.
 std::string sourceColumn(const Columns& source, const std::string& name) {
     for (const auto& col : source)
-        if (TableSchema::Lower(col.name) == TableSchema::Lower(name))
+        if (LowerAscii(col.name) == LowerAscii(name))
             return col.name;
     return {};
 }

@@ -1,5 +1,6 @@
 #include "data/ProjectTables.h"
 
+#include "data/AsciiText.h"
 #include "data/DbErrors.h"
 #include "data/Sqlite.h"
 #include "data/TableEngine.h"
@@ -24,7 +25,7 @@ std::string readFile(const fs::path& path) {
 }
 
 void createTable(const fs::path& sqlFile, const fs::path& folder, const std::string& starterDir) {
-    fs::path file = folder / (TableSchema::Lower(sqlFile.stem().string()) + ".db");
+    fs::path file = folder / (LowerAscii(sqlFile.stem().string()) + ".db");
     {
         zvsql::Database db(file.string(), zvsql::OpenMode::Create);
         zvsql::Transaction transaction(db);

@@ -1,5 +1,6 @@
 #include "data/Table.h"
 
+#include "data/AsciiText.h"
 #include "data/DbErrors.h"
 #include "data/TableEngine.h"
 #include "data/TableFile.h"
@@ -176,9 +177,9 @@ void TTable::protectFile() const {
 }
 
 std::string TTable::columnFor(const std::string& fieldName) const {
-    std::string wanted = TableSchema::Lower(fieldName);
+    std::string wanted = LowerAscii(fieldName);
     for (const auto& col : engine_->columns)
-        if (TableSchema::Lower(col.name) == wanted)
+        if (LowerAscii(col.name) == wanted)
             return zvsql::quoteIdent(col.name);
     throw EDatabaseError(Name() + ": Field '" + fieldName + "' not found");
 }

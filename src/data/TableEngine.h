@@ -92,7 +92,6 @@ const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Colu
 void RememberHighestRowid(zvsql::Database& db, const std::string& sqlName);
 std::int64_t NextRowid(TTable::Engine& engine);
 
-std::string Lower(std::string text);
 const char* TypeName(TFieldType type);
 // The column declaration that reads back as the field type and size ("VARCHAR(50)", "TEXT").
 std::string DeclaredType(TFieldType type, int size);

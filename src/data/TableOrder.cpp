@@ -1,3 +1,4 @@
+#include "data/AsciiText.h"
 #include "data/DbErrors.h"
 #include "data/GermanOrder.h"
 #include "data/Table.h"
@@ -8,7 +9,7 @@
 std::string TTable::orderClause() const {
     if (indexName_.empty())
         return " ORDER BY rowid";
-    auto it = engine_->indexes.find(TableSchema::Lower(indexName_));
+    auto it = engine_->indexes.find(LowerAscii(indexName_));
     if (it == engine_->indexes.end())
         throw EDatabaseError(Name() + ": Index '" + indexName_ + "' not found");
     std::string order;

@@ -1,5 +1,6 @@
 // Keeping the row list of a cursor up to date after a post without reading it again: the
 // posted row is taken out and put back where the reading order places it.
+#include "data/AsciiText.h"
 #include "data/Table.h"
 #include "data/TableEngine.h"
 
@@ -13,7 +14,7 @@ const std::vector<std::string>& keyColumns(const TTable::Engine& e, const std::s
     static const std::vector<std::string> none;
     if (index.empty())
         return none;
-    auto it = e.indexes.find(TableSchema::Lower(index));
+    auto it = e.indexes.find(LowerAscii(index));
     return it == e.indexes.end() ? none : it->second;
 }
 

@@ -1,3 +1,4 @@
+#include "data/AsciiText.h"
 #include "data/DbErrors.h"
 #include "data/TableEngine.h"
 
@@ -10,7 +11,7 @@ namespace TableSchema {
 namespace {
 
 TFieldType typeFromDeclared(const std::string& declared, int& size) {
-    std::string decl = Lower(declared);
+    std::string decl = LowerAscii(declared);
     size = 0;
     size_t paren = decl.find('(');
     if (paren != std::string::npos)
@@ -38,12 +39,6 @@ TFieldType typeFromDeclared(const std::string& declared, int& size) {
 }
 
 } // namespace
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 const char* TypeName(TFieldType type) {
     switch (type) {
@@ -87,9 +82,9 @@ std::string DeclaredType(TFieldType type, int size) {
 
 const TTable::Engine::Column& MatchColumn(const std::vector<TTable::Engine::Column>& columns,
                                           const TField& field, const std::string& owner) {
-    std::string wanted = Lower(field.FieldName());
+    std::string wanted = LowerAscii(field.FieldName());
     auto col = std::find_if(columns.begin(), columns.end(),
-                            [&](const auto& c) { return Lower(c.name) == wanted; });
+                            [&](const auto& c) { return LowerAscii(c.name) == wanted; });
     if (col == columns.end())
         throw EDatabaseError(owner + ": Field '" + field.FieldName() + "' not found");
     if (field.DataType() == TFieldType::ftUnknown)
@@ -111,7 +106,7 @@ std::string FindTableName(zvsql::Database& db, const std::string& baseName) {
     while (st.step())
         names.push_back(std::get<std::string>(st.column(0)));
     for (const std::string& n : names)
-        if (Lower(n) == Lower(baseName))
+        if (LowerAscii(n) == LowerAscii(baseName))
             return n;
     if (names.size() == 1)
         return names.front();
@@ -134,7 +129,7 @@ void ReadColumns(TTable::Engine& engine, const std::string& tableName) {
         engine.columns.push_back(col);
         if (st.columnInt64(2) > 0) {
             ++keyColumns;
-            integerKey = text && Lower(*text) == "integer";
+            integerKey = text && LowerAscii(*text) == "integer";
         }
     }
     engine.rowidAlias = keyColumns == 1 && integerKey;
@@ -178,7 +173,7 @@ void ReadIndexes(TTable::Engine& engine, const std::string& tableName) {
         // object can choose.
         std::vector<std::string> cols;
         if (ReadIndexColumns(engine.db, name, cols))
-            engine.indexes[Lower(name)] = cols;
+            engine.indexes[LowerAscii(name)] = cols;
     }
 }
 

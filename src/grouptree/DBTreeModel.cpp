@@ -1,5 +1,6 @@
 #include "grouptree/DBTreeModel.h"
 
+#include "data/AsciiText.h"
 #include "data/Field.h"
 #include "data/Table.h"
 #include "platform/PlatformServices.h"
@@ -14,13 +15,6 @@ namespace {
 bool IsIntegerKind(const TField* field) {
     return field && (field->DataType() == TFieldType::ftInteger ||
                      field->DataType() == TFieldType::ftSmallint);
-}
-
-bool SameTextNoCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 const char* const kSameFieldText = ": IDField and ParendIDField cann't refer to the same field!";
@@ -196,7 +190,7 @@ bool TDBTreeModel::CheckFields() {
         warn(": DisplayField not defined");
         return false;
     }
-    if (SameTextNoCase(idField_, parentIdField_)) {
+    if (SameText(idField_, parentIdField_)) {
         warn(kSameFieldText);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "archive/DataFolderSwap.h"
 #include "builder/Ftw.h"
+#include "data/AsciiText.h"
 #include "data/NumberFormat.h"
 #include "platform/PlatformServices.h"
 
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* TemplateFolder = "template";
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // The order of the merchant's language ("Ölfarben" beside "Ocker", not after "Zinn"); a system
 // locale without a region (C, POSIX) gets the German order of the program's own texts, as its
@@ -98,7 +92,7 @@ std::string TLayoutLibrary::PreviewFile(const std::string& layout) const {
     std::sort(files.begin(), files.end());
     for (const char* name : {"preview.gif", "preview.jpg", "preview.jpeg", "preview.bmp"}) {
         const auto file = std::find_if(files.begin(), files.end(), [name](const fs::path& path) {
-            return Lower(path.filename().string()) == name;
+            return LowerAscii(path.filename().string()) == name;
         });
         if (file != files.end())
             return file->string();
