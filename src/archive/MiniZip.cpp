@@ -1,5 +1,7 @@
 #include "archive/MiniZip.h"
 
+#include "data/CFile.h"
+
 #include <minizip/zip.h>
 #include <zip.h>
 
@@ -226,13 +228,13 @@ int TMiniZip::AddFile(const std::string& fileName, const std::string& entryName)
         return -1;
     if (Buffer.empty())
         return -1;
-    std::FILE* file = std::fopen(fileName.c_str(), "rbe");
+    const TCFile file(std::fopen(fileName.c_str(), "rbe"));
     if (!file)
         return -1;
     zip_fileinfo info{};
     FileEntryTime(fileName, info);
     struct stat status {};
-    const bool zip64 = ::fstat(::fileno(file), &status) == 0 &&
+    const bool zip64 = ::fstat(::fileno(file.get()), &status) == 0 &&
                        static_cast<std::uint64_t>(status.st_size) >= Zip64Size;
     errno = 0;
     int result =
@@ -240,11 +242,9 @@ int TMiniZip::AddFile(const std::string& fileName, const std::string& entryName)
                               nullptr, 0, nullptr, Z_DEFLATED, 9, zip64 ? 1 : 0);
     if (result != ZIP_OK) {
         NoteTargetError();
-        std::fclose(file);
         return result;
     }
-    const int copied = CopyIntoEntry(file, fileName);
-    std::fclose(file);
+    const int copied = CopyIntoEntry(file.get(), fileName);
     errno = 0;
     result = zipCloseFileInZip(static_cast<zipFile>(Target));
     if (result != ZIP_OK)

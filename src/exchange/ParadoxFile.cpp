@@ -2,6 +2,7 @@
 // stored in Windows-1252. A text longer than an alpha field holds goes into a memo field, whose
 // values lie in the blob file (.MB) beside the table; the import reads memos and pictures from it.
 #include "builder/Pictures.h"
+#include "data/CFile.h"
 #include "data/Field.h"
 #include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
@@ -55,7 +56,7 @@ TDoc newDoc(std::string& lastError) {
     return TDoc(PX_new3(keepError, nullptr, nullptr, nullptr, &lastError));
 }
 
-using TFile = std::unique_ptr<FILE, int (*)(FILE*)>;
+using TFile = TCFile;
 
 // A table written into memory: pxlib seeks back to the table's header and rewrites it after
 // every record, which through a C stream costs a flush and several system-library calls each
@@ -495,7 +496,7 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     const size_t capacity = (rows.Records.size() + 1) * recordBytes * 2 + (size_t{1} << 17);
     // Zeroed, so that bytes pxlib skips carry nothing of the process into the file.
     std::unique_ptr<char[]> memory(new char[capacity]());
-    TFile table(fmemopen(memory.get(), capacity, "w+b"), std::fclose);
+    TFile table(fmemopen(memory.get(), capacity, "w+b"));
     if (!table || PX_create_fp(doc.get(), fields, static_cast<int>(columns), table.get(),
                                pxfFileTypNonIndexDB) < 0)
         throw cannotWrite(path);
@@ -512,7 +513,7 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     PX_set_parameter(doc.get(), "codepage", "1252");
     PX_set_parameter(doc.get(), "tablename", rows.TableName.c_str());
     // The memos longer than their record's part go into the blob file.
-    TFile blobs(nullptr, std::fclose);
+    TFile blobs;
     if (std::count(types.begin(), types.end(), pxfMemoBLOb) > 0) {
         work.emplace(path);
         blobPart = work->Path() + "/table.mb";

@@ -3,6 +3,7 @@
 #include "builder/FileErrors.h"
 #include "builder/OutputFile.h"
 #include "fileops/Trash.h"
+#include "data/CFile.h"
 
 #include <QCollator>
 #include <QString>
@@ -61,12 +62,11 @@ bool IsMarkerText(const std::string& text) {
 bool HoldsMarker(const std::string& file) {
     // A marker is one path line: a longer file is the merchant's.
     constexpr std::size_t Longest = 4096;
-    std::FILE* in = std::fopen(file.c_str(), "rb");
+    const TCFile in(std::fopen(file.c_str(), "rb"));
     if (!in)
         return false;
     std::string text(Longest + 1, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), in));
-    std::fclose(in);
+    text.resize(std::fread(text.data(), 1, text.size(), in.get()));
     return text.size() <= Longest && IsMarkerText(text);
 }
 

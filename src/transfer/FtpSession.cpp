@@ -1,5 +1,7 @@
 #include "transfer/FtpSession.h"
 
+#include "data/CFile.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -27,13 +29,10 @@ struct TListDeleter {
 struct TUrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-struct TFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 using TEasy = std::unique_ptr<CURL, TEasyDeleter>;
 using TUrl = std::unique_ptr<CURLU, TUrlDeleter>;
 using TList = std::unique_ptr<curl_slist, TListDeleter>;
-using TFile = std::unique_ptr<std::FILE, TFileCloser>;
+using TFile = TCFile;
 
 void GlobalInit() {
     static std::once_flag once;
