@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <linux/sockios.h>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -39,20 +40,16 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// A path segment with every byte but the unreserved ones (letters, digits, "-._~") written as
+// %XX, so that a name holding "/", "%", ";" or a line break reaches the server as it is.
 std::string PercentEncode(std::string_view text) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += Hex[c >> 4];
-            encoded += Hex[c & 15];
-        }
-    }
+    if (text.empty())
+        return {}; // a length of 0 would have libcurl measure the text up to a NUL byte
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (!escaped)
+        throw std::bad_alloc();
+    std::string encoded(escaped);
+    curl_free(escaped);
     return encoded;
 }
 
