@@ -2,9 +2,13 @@
 
 #include "data/AsciiText.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cctype>
 #include <cmath>
 #include <csetjmp>
@@ -27,9 +31,6 @@ unsigned Le16(std::string_view d, std::size_t i) {
 std::uint32_t Le32(std::string_view d, std::size_t i) {
     return Le16(d, i) | static_cast<std::uint32_t>(Le16(d, i + 2)) << 16;
 }
-unsigned Be16(std::string_view d, std::size_t i) {
-    return Byte(d, i) << 8 | Byte(d, i + 1);
-}
 
 // The picture classes a stored value may name, as the catalogue pages register them.
 constexpr std::array<const char*, 5> kPictureClasses = {"TBitmap", "TJPEGImage", "TGIFImage",
@@ -48,64 +49,24 @@ TPictureKind KindOfClass(std::string_view className) {
     return TPictureKind::Other;
 }
 
-// Width and height from the frame header of a JPEG file.
-bool JpegSize(std::string_view d, int& w, int& h) {
-    if (d.size() < 4 || Byte(d, 0) != 0xFF || Byte(d, 1) != 0xD8)
+// Width and height from the header of a picture file in `format` ("jpeg", "gif", "bmp"), read by
+// Qt's image reader without decoding the pixels; false when the header gives no size. Only
+// the named format is tried, so that a value whose class and file disagree has no size.
+bool HeaderSize(std::string_view d, const char* format, int& w, int& h) {
+    const QByteArray bytes = QByteArray::fromRawData(d.data(), static_cast<qsizetype>(d.size()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
         return false;
-    std::size_t i = 2;
-    while (i + 4 <= d.size()) {
-        if (Byte(d, i) != 0xFF)
-            return false;
-        unsigned marker = Byte(d, i + 1);
-        if (marker == 0xFF) {
-            ++i;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            i += 2;
-            continue;
-        }
-        unsigned len = Be16(d, i + 2);
-        bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (i + 9 > d.size())
-                return false;
-            h = static_cast<int>(Be16(d, i + 5));
-            w = static_cast<int>(Be16(d, i + 7));
-            return w > 0 && h > 0;
-        }
-        if (len < 2)
-            return false;
-        i += 2 + len;
-    }
-    return false;
-}
-
-bool GifSize(std::string_view d, int& w, int& h) {
-    if (d.size() < 10 || (d.substr(0, 6) != "GIF87a" && d.substr(0, 6) != "GIF89a"))
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    // A negative height marks a top-down bitmap; -2^31 has no positive counterpart.
+    if (size.width() <= 0 || size.height() == 0 || size.height() == INT_MIN)
         return false;
-    w = static_cast<int>(Le16(d, 6));
-    h = static_cast<int>(Le16(d, 8));
-    return w > 0 && h > 0;
-}
-
-bool BitmapSize(std::string_view d, int& w, int& h) {
-    if (d.size() < 26 || d.substr(0, 2) != "BM")
-        return false;
-    std::uint32_t header = Le32(d, 14);
-    if (header == 12) {
-        w = static_cast<int>(Le16(d, 18));
-        h = static_cast<int>(Le16(d, 20));
-    } else {
-        w = static_cast<int>(static_cast<std::int32_t>(Le32(d, 18)));
-        // A negative height marks a top-down bitmap; -2^31 has no positive counterpart.
-        const std::int64_t height = std::abs(std::int64_t{static_cast<std::int32_t>(Le32(d, 22))});
-        if (height > INT32_MAX)
-            return false;
-        h = static_cast<int>(height);
-    }
-    return w > 0 && h > 0;
+    w = size.width();
+    h = std::abs(size.height());
+    return true;
 }
 
 struct TJpegErrors {
@@ -172,9 +133,9 @@ TStoredPicture ReadStoredPicture(std::string_view stored) {
     TPictureKind kind = KindOfClass(className);
     int w = 0;
     int h = 0;
-    bool sized = kind == TPictureKind::Jpeg     ? JpegSize(data, w, h)
-                 : kind == TPictureKind::Gif    ? GifSize(data, w, h)
-                 : kind == TPictureKind::Bitmap ? BitmapSize(data, w, h)
+    bool sized = kind == TPictureKind::Jpeg     ? HeaderSize(data, "jpeg", w, h)
+                 : kind == TPictureKind::Gif    ? HeaderSize(data, "gif", w, h)
+                 : kind == TPictureKind::Bitmap ? HeaderSize(data, "bmp", w, h)
                                                 : true;
     if (!sized)
         return picture;
