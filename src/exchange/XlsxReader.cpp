@@ -1,5 +1,8 @@
 // Reads the first worksheet of an XLSX workbook (Office Open XML): the zip archive with minizip,
 // its parts with Qt's XML reader.
+// liborcus is not used: it leaves every text cell of the program's own export empty (the export
+// writes its texts inline in the cells), so a workbook exported here would come back without its
+// texts. This reader takes inline texts and those of the shared-text part alike.
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
 

@@ -1,5 +1,8 @@
 // The XLSX export: a workbook of one sheet, its cells written as they come into the sheet's part
 // of the zip file (texts inline, numbers as numbers), with the money style's shaded odd rows.
+// libxlsxwriter is not used: its call per cell and its packing of the finished workbook took over
+// three times the text export's time; here the sheet is streamed into the zip file as it is
+// written, at the fastest compression.
 #include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 
