@@ -505,6 +505,8 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
         throw cannotWrite(path);
     TMemoryTable inMemory{memory.get(), capacity, size_t(std::ftell(table.get())),
                           size_t(std::ftell(table.get()))};
+    // pxlib has no public call that gives a document stream functions of its own (it opens only
+    // file names, C streams and libgsf streams), so they are set in the document itself.
     doc->px_stream->s.stream = &inMemory;
     doc->read = memoryRead;
     doc->write = memoryWrite;
@@ -524,7 +526,7 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     }
     // Records are written at their positions (inserting searches the table for a free slot);
     // an empty value stays all zero bytes.
-    std::vector<char> data(static_cast<size_t>(doc->px_head->px_recordsize));
+    std::vector<char> data(static_cast<size_t>(PX_get_recordsize(doc.get())));
     for (size_t r = 0; r < rows.Records.size(); ++r) {
         std::fill(data.begin(), data.end(), 0);
         char* at = data.data();
@@ -624,7 +626,7 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
     }
     TBlobValues blobs(path, hasBlobs);
     int records = PX_get_num_records(doc.get());
-    std::vector<char> data(static_cast<size_t>(doc->px_head->px_recordsize));
+    std::vector<char> data(static_cast<size_t>(PX_get_recordsize(doc.get())));
     for (int r = 0; r < records; ++r) {
         if (!PX_get_record(doc.get(), r, data.data()))
             throw std::runtime_error("Der Datensatz " + std::to_string(r + 1) + " der Datei \"" +
