@@ -138,6 +138,8 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
                     throw cannotWrite(path);
             }
         }
+        // shapelib has no call that tells the header's and a record's length: they are read
+        // from its table structure.
         expected = static_cast<uintmax_t>(dbf->nHeaderLength) +
                    static_cast<uintmax_t>(dbf->nRecordLength) * rows.Records.size();
     }

@@ -56,6 +56,8 @@ const char* skippedKind(int type) {
 }
 
 // The bytes of a value that lie in the current page, or nullptr when its place is not in it.
+// mdbtools has no call that hands out a value's raw bytes: the column and the handle hold its
+// place and the page, where the library's own readers take them from.
 const unsigned char* valueBytes(MdbHandle* mdb, const MdbColumn* col, int size) {
     if (col->cur_value_start < 0 || col->cur_value_len < size ||
         col->cur_value_start + col->cur_value_len > mdb->fmt->pg_size)
