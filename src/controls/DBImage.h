@@ -15,7 +15,7 @@ class QComboBox;
 
 // A picture box bound to a graphic field: shows the stored picture scaled to fit, loads a
 // picture file into the field, saves the stored picture to a file and clears the field. Pictures
-// are stored with their class name (see builder/Pictures.h).
+// are stored with their class name (see builder/StoredPicture.h).
 class TDBImage : public QFrame {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 // Paradox tables (.db) through pxlib: the export writes one, the import reads one. Texts are
 // stored in Windows-1252. A text longer than an alpha field holds goes into a memo field, whose
 // values lie in the blob file (.MB) beside the table; the import reads memos and pictures from it.
-#include "builder/Pictures.h"
+#include "builder/StoredPicture.h"
 #include "data/CFile.h"
 #include "data/Field.h"
 #include "exchange/ExportFile.h"

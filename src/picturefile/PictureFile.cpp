@@ -1,5 +1,7 @@
 #include "picturefile/PictureFile.h"
 
+#include "builder/Pictures.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageWriter>

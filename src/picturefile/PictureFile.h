@@ -1,13 +1,13 @@
 #pragma once
 
-#include "builder/Pictures.h"
+#include "builder/StoredPicture.h"
 
 #include <QImage>
 #include <optional>
 #include <string>
 
 // Picture files going into and out of graphic fields, on top of the stored format that
-// builder/Pictures.h reads and writes.
+// builder/StoredPicture.h reads and writes.
 namespace PictureFile {
 
 // The decoded picture of a field's bytes; a null image when they hold no readable picture.
