@@ -1,3 +1,4 @@
+#include "exchange/CellNames.h"
 #include "exchange/ChildProcessReader.h"
 #include "exchange/DelimitedText.h"
 #include "exchange/TableImport.h"
@@ -32,14 +33,6 @@ TImportRows fromCells(std::vector<std::vector<TImportValue>> cells, std::vector<
 }
 
 using XlsWorkbook::kXlsReadable;
-
-// A cell's name as a spreadsheet shows it ("B3").
-std::string cellName(unsigned row, unsigned column) {
-    std::string letters;
-    for (unsigned c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row + 1);
-}
 
 struct XlsCloser {
     void operator()(const void* handle) const { freexl_close(handle); }
@@ -176,7 +169,7 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
         for (unsigned short c = 0; c < columnCount; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(raw, r, c, &cell) != FREEXL_OK)
-                throw std::runtime_error("Die Zelle " + cellName(r, c) + " der Datei \"" + path +
+                throw std::runtime_error("Die Zelle " + CellName(r, c) + " der Datei \"" + path +
                                          "\" kann nicht gelesen werden: " + kXlsReadable);
             switch (cell.type) {
             case FREEXL_CELL_INT:

@@ -1,5 +1,6 @@
 #include "exchange/XlsWorkbook.h"
 
+#include "exchange/CellNames.h"
 #include "exchange/TextCodec.h"
 
 #include <QDate>
@@ -291,14 +292,6 @@ Kind kindOfCode(const std::string& code) {
     return date && time ? Kind::DateTime : date ? Kind::Date : time ? Kind::Time : Kind::Number;
 }
 
-// A cell's name as a spreadsheet shows it ("B3").
-std::string cellName(unsigned row, unsigned column) {
-    std::string letters;
-    for (unsigned c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters + std::to_string(row + 1);
-}
-
 const char* errorText(uint8_t code) {
     switch (code) {
     case 0x00:
@@ -344,7 +337,7 @@ public:
 
 private:
     std::string refuse(unsigned row, unsigned column, const std::string& why) const {
-        return "Die Zelle " + cellName(row, column) + " der Datei \"" + path_ + "\" " + why;
+        return "Die Zelle " + CellName(row, column) + " der Datei \"" + path_ + "\" " + why;
     }
 
     // BIFF5 strings are bytes of the workbook's code page (Windows-1252 in Western Europe).

@@ -3,6 +3,7 @@
 // libxlsxwriter is not used: its call per cell and its packing of the finished workbook took over
 // three times the text export's time; here the sheet is streamed into the zip file as it is
 // written, at the fastest compression.
+#include "exchange/CellNames.h"
 #include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
 
@@ -96,13 +97,6 @@ std::string cellText(const std::string& text) {
     return ExportWriters::XmlEscape(out);
 }
 
-std::string columnName(size_t column) {
-    std::string letters;
-    for (size_t c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters;
-}
-
 // A zip file being written; closed (and so let go of) on every way out.
 class ZipWriter {
 public:
@@ -187,7 +181,7 @@ void Xlsx(const TExportRows& rows, const std::string& path) {
 
         std::vector<std::string> columns;
         for (size_t c = 0; c < rows.Fields.size(); ++c)
-            columns.push_back(columnName(c));
+            columns.push_back(ColumnLetters(c));
         zip.Begin("xl/worksheets/sheet1.xml");
         std::string out =
             std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") + "\n" +
