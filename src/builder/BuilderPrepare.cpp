@@ -4,6 +4,7 @@
 #include "builder/FileErrors.h"
 #include "builder/OutputFile.h"
 #include "builder/ShopBuilder.h"
+#include "data/AsciiText.h"
 #include "data/Globals.h"
 
 #include <algorithm>
@@ -26,11 +27,8 @@ std::string From(const std::string& text, std::size_t index) {
 // Sorts folder paths by depth (the number of "/"), then by text without regard to case.
 std::vector<std::string> DepthOrder(std::vector<std::string> paths) {
     const auto key = [](const std::string& path) {
-        std::string k =
-            std::to_string(1000000 + std::count(path.begin(), path.end(), '/')).substr(1) + path;
-        std::transform(k.begin(), k.end(), k.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return k;
+        return LowerAscii(
+            std::to_string(1000000 + std::count(path.begin(), path.end(), '/')).substr(1) + path);
     };
     std::stable_sort(paths.begin(), paths.end(),
                      [&](const std::string& a, const std::string& b) { return key(a) < key(b); });

@@ -45,11 +45,9 @@ bool IsTemplateFile(const std::string& rel) {
     std::size_t dot = rel.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return false;
-    std::string ext = rel.substr(dot);
-    for (char& c : ext)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return std::find(kTemplateExtensions.begin(), kTemplateExtensions.end(), ext) !=
-           kTemplateExtensions.end();
+    const std::string_view ext = std::string_view(rel).substr(dot);
+    return std::any_of(kTemplateExtensions.begin(), kTemplateExtensions.end(),
+                       [&](const char* known) { return SameText(ext, known); });
 }
 
 const TArticleTemplate* ArticleTemplate(const std::string& rel) {

@@ -1,5 +1,6 @@
 #include "data/RuleErrors.h"
 
+#include "data/AsciiText.h"
 #include "data/Field.h"
 
 #include <cctype>
@@ -8,12 +9,6 @@ namespace {
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool isWordChar(char c) {
@@ -87,7 +82,7 @@ TRuleViolation ParseRuleViolation(const std::string& engineMessage,
             TKind::Required, firstColumn(engineMessage.substr(notNull.size())), {}};
     if (startsWith(engineMessage, check)) {
         std::string rule = engineMessage.substr(check.size());
-        const std::string l = lower(rule);
+        const std::string l = LowerAscii(rule);
         const bool length =
             l.find("length(") != std::string::npos || l.find("length (") != std::string::npos;
         return TRuleViolation{length ? TKind::TooLong : TKind::Check, columnIn(rule, isColumn),

@@ -1,5 +1,7 @@
 #include "data/TableFile.h"
 
+#include "data/AsciiText.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -10,12 +12,6 @@ namespace fs = std::filesystem;
 namespace TableFile {
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string withExtension(const std::string& tableName) {
     std::string file = fs::path(tableName).filename().string();
@@ -48,12 +44,12 @@ std::string WithSlash(const std::string& folder) {
 std::string Resolve(const std::string& folder, const std::string& tableName) {
     fs::path full = fs::path(WithSlash(folder) + withExtension(tableName));
     fs::path dir = full.parent_path().empty() ? fs::path(".") : full.parent_path();
-    std::string wanted = lower(full.filename().string());
+    std::string wanted = LowerAscii(full.filename().string());
     std::error_code ec;
     if (fs::exists(full, ec))
         return full.string();
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (lower(entry.path().filename().string()) == wanted)
+        if (LowerAscii(entry.path().filename().string()) == wanted)
             return entry.path().string();
     }
     return (full.parent_path() / wanted).string();

@@ -1,5 +1,6 @@
 // dBase tables (.dbf) through shapelib's DBF functions: the export writes one, the import reads
 // one. Texts are Windows-1252 (language driver 87) or UTF-8 (a .cpg file beside the table).
+#include "data/AsciiText.h"
 #include "data/Field.h"
 #include "exchange/ExportFile.h"
 #include "exchange/TableExport.h"
@@ -166,9 +167,7 @@ TImportRows ReadDbase(const std::string& path, const TImportSettings& settings) 
     // shapelib opens a table by the name with ".dbf": a file of another name is read from a copy
     // of that name (with its .cpg file).
     fs::path source(path);
-    std::string ext = source.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string ext = LowerAscii(source.extension().string());
     std::optional<TTemporaryFolder> copy;
     std::string open = path;
     if (ext != ".dbf") {

@@ -1,5 +1,6 @@
 #include "exchange/ExchangeActions.h"
 
+#include "data/AsciiText.h"
 #include "data/Globals.h"
 #include "exchange/ExportFile.h"
 #include "picturefile/PictureFile.h"
@@ -18,12 +19,6 @@ const char* tableOf(int choice) {
 }
 const char* fileOf(int choice) {
     return choice == 1 ? "items.txt" : "groups.txt";
-}
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 std::string trimBlanks(const std::string& text) {
@@ -207,7 +202,7 @@ void TImportActions::smiwGetCellParams(const TField& Field, TImportValue& Value)
 void TImportActions::imtableBeforePost(TTable& DataSet) {
     if (DataSet.FieldByName("Id").IsNull())
         throw EAbortRow();
-    if (upper(DataSet.TableName()) != "ITEMS")
+    if (!SameText(DataSet.TableName(), "items"))
         return;
     for (const char* name : {"Thumb", "Image"}) {
         TField& field = DataSet.FieldByName(name);
