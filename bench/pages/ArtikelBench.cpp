@@ -2,6 +2,7 @@
 // with 9 subgroups each) and 100,000 articles. Reports opening the page (tree, grid and first
 // paint), a click on a group with the article filter on and off, and scrolling the full list.
 #include "BenchClock.h"
+#include "BenchWindow.h"
 #include "controls/DBGrid.h"
 #include "controls/DBTreeView.h"
 #include "data/DataModul.h"
@@ -63,14 +64,7 @@ int main(int argc, char** argv) {
     RegisterPages();
     QTemporaryDir dir;
     std::string programDir = dir.path().toStdString() + "/";
-    CreateProjectTables(ZV_DATA_SCHEMA_DIR, programDir + "projekt/data");
-    fill(programDir + "projekt/data/");
-
-    DataModul = new TDataModul;
-    new THauptForm(programDir);
-    HauptForm->resize(1280, 800);
-    HauptForm->show();
-    QApplication::processEvents();
+    ShowBenchWindow(programDir, fill);
 
     {
         // The group tree alone, bound as the page binds it (its first build).

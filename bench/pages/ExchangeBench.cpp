@@ -7,6 +7,7 @@
 // and names their folder. Access, which is only read, is written by the tests' own database
 // writer from the same articles and imported ("Access").
 #include "BenchClock.h"
+#include "BenchWindow.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/ProjectTables.h"
@@ -162,13 +163,7 @@ int main(int argc, char** argv) {
         std::printf("files in %s\n", qPrintable(dir.path()));
     }
     const std::string programDir = dir.path().toStdString() + "/";
-    CreateProjectTables(ZV_DATA_SCHEMA_DIR, programDir + "projekt/data");
-    fill(programDir + "projekt/data/");
-    DataModul = new TDataModul;
-    new THauptForm(programDir);
-    HauptForm->resize(1280, 800);
-    HauptForm->show();
-    QApplication::processEvents();
+    ShowBenchWindow(programDir, fill);
 
     std::printf("%d articles, through the pages\n%-8s %18s %18s\n", kItems, "format", "export ms",
                 "import ms");
