@@ -7,6 +7,7 @@
 #include "controls/DBMemo.h"
 #include "controls/DBNavigator.h"
 #include "controls/DBTreeView.h"
+#include "controls/TableModel.h"
 #include "controls/TextLength.h"
 #include "data/DataModul.h"
 #include "pagekit/LangBinding.h"
@@ -235,18 +236,26 @@ QWidget* TArtikelForm::BuildListTab() {
     JfDbGrid1->AddColumn({"Itemno", Caption(42), 80, false, false, false, false, true, "indexno"});
     JfDbGrid1->AddColumn(
         {"Price_one", Caption(44), 70, false, false, true, false, true, {}, "0.00"});
-    JfDbGrid1->AddColumn({"price_two", Caption(45), 70, true, false, true, false, true, {}, "0.00"});
+    JfDbGrid1->AddColumn(
+        {"price_two", Caption(45), 70, true, false, true, false, true, {}, "0.00"});
     JfDbGrid1->AddColumn({"Tax", Caption(46), 70, false, false, true, false, true, {}, "0.00"});
     JfDbGrid1->AddBand(Caption(37), colThumb, colTax);
     JfDbGrid1->SetFilterRowVisible(true);
     JfDbGrid1->Bind(&Actions->itemssc);
+    // While the filter row hides every article, the other tabs would go on editing the record
+    // that the grid no longer shows: they take no input until a row is shown again.
+    auto* rows = static_cast<TTableModel*>(JfDbGrid1->model());
+    connect(rows, &QAbstractItemModel::modelReset, this, [this, rows] {
+        const bool noneShown = rows->Filtering() && rows->rowCount() == 0;
+        for (int tab = 1; tab < ArticlePages->count(); ++tab)
+            ArticlePages->widget(tab)->setEnabled(!noneShown);
+    });
     JfDbGrid1->SetRowHeight(64);
     JfDbGrid1->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     connect(JfDbGrid1, &TDBGrid::StartEdit, this, &TArtikelForm::JfDbEdit1StartEdit);
     JfDbGrid1->setToolTip(QString::fromUtf8("Ein Doppelklick auf ein Thumb lädt ein anderes Bild"));
-    PictureCell::LoadOnDoubleClick(JfDbGrid1, colThumb, [this](const std::string& stored) {
-        Actions->SetThumb(stored);
-    });
+    PictureCell::LoadOnDoubleClick(
+        JfDbGrid1, colThumb, [this](const std::string& stored) { Actions->SetThumb(stored); });
     layout->addWidget(JfDbGrid1, 1);
     TDBNavigator* navigator = Navigator();
     navigator->SetGrid(JfDbGrid1);
@@ -328,9 +337,9 @@ QWidget* TArtikelForm::BuildDetailsTab() {
     ShortinfoMemo->Bind(&Actions->itemssc, "Shortinfo");
     // Five lines at least at the window's starting size. The caption shares its line with the
     // memo's bar, so that the lines have the room.
-    ShortinfoMemo->setMinimumHeight(5 * ShortinfoMemo->fontMetrics().lineSpacing() +
-                                    2 * ShortinfoMemo->frameWidth() +
-                                    2 * static_cast<int>(ShortinfoMemo->document()->documentMargin()));
+    ShortinfoMemo->setMinimumHeight(
+        5 * ShortinfoMemo->fontMetrics().lineSpacing() + 2 * ShortinfoMemo->frameWidth() +
+        2 * static_cast<int>(ShortinfoMemo->document()->documentMargin()));
     // The memo's bar needs its memo when it is made, which a .ui file cannot give: it takes
     // the place held for it there, and follows the memo when Tab is pressed.
     auto* shortBar = new TDBMemoBar(ShortinfoMemo, ui.shortBox);

@@ -12,14 +12,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QSplitter>
-#include <QMouseEvent>
 #include <QToolTip>
 #include <functional>
 
@@ -65,14 +65,13 @@ TEST_F(TArtikelFormTest, ShowsTheGroupTreeCaptionsAndGrossPricesFirst) {
     for (QAction* a : Page->gpop->actions())
         popup.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     EXPECT_EQ(popup, items);
-    EXPECT_EQ(Page->JfMenuItem4->toolTip().toStdString(),
-              HauptForm->lang.LabelById(29).Hint);
+    EXPECT_EQ(Page->JfMenuItem4->toolTip().toStdString(), HauptForm->lang.LabelById(29).Hint);
     QAbstractItemModel* grid = Page->JfDbGrid1->model();
     std::vector<std::string> captions;
     for (int c = 0; c < grid->columnCount(); ++c)
         captions.push_back(grid->headerData(c, Qt::Horizontal).toString().toStdString());
-    EXPECT_EQ(captions, (std::vector<std::string>{"Thumb", "Name", "Nummer", "Brutto", "Netto",
-                                                  "MwSt."}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Thumb", "Name", "Nummer", "Brutto", "Netto", "MwSt."}));
     EXPECT_EQ(Page->Price_oneCaption->text(), "Brutto");
     EXPECT_EQ(Page->price_twoCaption->text(), "Netto");
     EXPECT_EQ(Page->checkfilter->text(), "Es werden alle Artikel angezeigt");
@@ -155,8 +154,7 @@ TEST_F(TArtikelFormTest, TheTreesDeleteKeyAsksFirstAndTheListLosesTheDeletedArti
          "Bücher[Romane Sachbücher] Musik", 4},
         {"Bücher", true, "", "Musik", 2},
         {"Musik", false,
-         "Die Gruppe „Musik“ wird gelöscht: 1 Gruppe und 1 Artikel. Wirklich löschen?", "Musik",
-         2},
+         "Die Gruppe „Musik“ wird gelöscht: 1 Gruppe und 1 Artikel. Wirklich löschen?", "Musik", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Group + std::string(c.Answer ? " Ja" : " Nein"));
@@ -195,9 +193,8 @@ TEST_F(TArtikelFormTest, RenameWritesTheAnswerAndCancelLeavesTheName) {
     };
     tree.Select(NodeNamed(tree, "Romane"));
     Page->JfMenuItem5->trigger();
-    EXPECT_EQ(asked, (std::vector<std::string>{"Name ändern",
-                                               "Wie soll der Name der Warengruppe sein ?",
-                                               "Romane"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Name ändern", "Wie soll der Name der Warengruppe sein ?", "Romane"}));
     EXPECT_EQ(Stored("groups", "SELECT Name FROM groups WHERE Id = 2"), "Krimis");
     EXPECT_EQ(Shape(tree), "Bücher[Krimis Sachbücher] Musik");
 
@@ -210,8 +207,8 @@ TEST_F(TArtikelFormTest, RenameWritesTheAnswerAndCancelLeavesTheName) {
 TEST_F(TArtikelFormTest, WithoutASelectedGroupOnlyNewGroupActs) {
     TDBTreeView& tree = *Page->gview;
     tree.Select(nullptr);
-    for (QAction* a : {Page->JfMenuItem3, Page->JfMenuItem4, Page->JfMenuItem5,
-                       Page->JfMenuItem6, Page->JfMenuItem7})
+    for (QAction* a : {Page->JfMenuItem3, Page->JfMenuItem4, Page->JfMenuItem5, Page->JfMenuItem6,
+                       Page->JfMenuItem7})
         a->trigger();
     EXPECT_EQ(Stored("groups", "SELECT COUNT(*) FROM groups"), "4");
     EXPECT_EQ(Shape(tree), "Bücher[Romane Sachbücher] Musik");
@@ -379,8 +376,7 @@ protected:
                                   "INSERT INTO groups (Id, Parent, Name, Level, Sindex) "
                                   "SELECT 1, -1, 'Oben', 0, 0 UNION ALL SELECT 5000, -1, "
                                   "'Bleibt', 0, 5000 UNION ALL SELECT i, ") +
-                          (deep ? "i - 1, 'G' || i, i - 1" : "1, 'G' || i, 1") +
-                          ", i - 1 FROM n");
+                          (deep ? "i - 1, 'G' || i, i - 1" : "1, 'G' || i, 1") + ", i - 1 FROM n");
         Sql("items", "INSERT INTO items (Id, Name, Parent, Group1) VALUES "
                      "(1, 'Oben', 1, NULL), (2, 'Mitte', 500, NULL), (3, 'Unten', 1001, NULL), "
                      "(4, 'Bleibt', 5000, 700)");
@@ -575,4 +571,27 @@ TEST_F(TArtikelFormTest, ANavigatorsInsertLeadsToTheNewArticlesField) {
         EXPECT_EQ(DataModul->items->FieldByName(c.FieldName).AsString(), "Globus");
         DataModul->items->Cancel();
     }
+}
+
+// A filter that shows no article leaves nothing to edit: the details, picture and description
+// tabs take no input (they would edit the article the grid hides) until the filter shows rows.
+TEST_F(TArtikelFormTest, TheOtherTabsTakeNoInputWhileTheFilterShowsNoArticle) {
+    TDBGrid& grid = *Page->JfDbGrid1;
+    auto tabsEnabled = [this] {
+        std::vector<bool> enabled;
+        for (int tab = 1; tab < Page->ArticlePages->count(); ++tab)
+            enabled.push_back(Page->ArticlePages->widget(tab)->isEnabled());
+        return enabled;
+    };
+    const std::vector<bool> all(static_cast<size_t>(Page->ArticlePages->count() - 1), true);
+    const std::vector<bool> none(all.size(), false);
+    for (const auto& [filter, expected] : std::vector<std::pair<QString, std::vector<bool>>>{
+             {"gibt es nicht", none}, {"Roman", all}, {"", all}, {"xyz", none}}) {
+        grid.Header()->FilterEdit(1)->setText(filter);
+        grid.ApplyFilter();
+        EXPECT_EQ(tabsEnabled(), expected) << filter.toStdString();
+    }
+    grid.Header()->FilterEdit(1)->clear();
+    grid.ApplyFilter();
+    EXPECT_EQ(tabsEnabled(), all);
 }
