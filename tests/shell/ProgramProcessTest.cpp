@@ -264,15 +264,19 @@ TEST(ProgramProcess, LockedProjectWithoutAnAnswerIsRefusedWithAMessage) {
         const QRegularExpressionMatch found = WaitForWindow(box, display.Name, &tree);
         ASSERT_TRUE(found.hasMatch());
         EXPECT_FALSE(tree.contains("Velmorra")) << "the main window opened";
-        // "OK" closes the box.
-        QProcess xdotool;
+        // "OK" closes the box. A box that has just been mapped may not take the focus yet (there
+        // is no window manager on the test display), so the key is pressed again until it ends.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display.Name);
-        xdotool.setProcessEnvironment(env);
-        xdotool.start(QStandardPaths::findExecutable("xdotool"),
-                      {"windowfocus", "--sync", found.captured(1), "key", "Return"});
-        EXPECT_TRUE(xdotool.waitForFinished(10000));
-        ASSERT_TRUE(program.waitForFinished(15000));
+        for (int attempt = 0; attempt < 20 && program.state() != QProcess::NotRunning; ++attempt) {
+            QProcess xdotool;
+            xdotool.setProcessEnvironment(env);
+            xdotool.start(QStandardPaths::findExecutable("xdotool"),
+                          {"windowfocus", "--sync", found.captured(1), "key", "Return"});
+            xdotool.waitForFinished(10000);
+            program.waitForFinished(1000);
+        }
+        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(5000));
         EXPECT_EQ(program.exitCode(), 1);
         qint64 holder = 0;
         ASSERT_TRUE(held.getLockInfo(&holder, nullptr, nullptr));
