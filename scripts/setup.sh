@@ -21,6 +21,7 @@ packages=(
   python3-openpyxl python3-xlwt
   gnumeric unrtf python3-ldap poppler-utils python3-dbfread shapelib pspp mdbtools # read the exports back in the tests
   chromium php-cgi python3-html5lib
+  valgrind # the Paradox export is checked for bytes it never defined
   libctemplate-dev # only the template engine benchmark's peer; nothing else needs it
 )
 

@@ -125,7 +125,7 @@ TImportRows ReadXml(const std::string& bytes, const std::string& path) {
     }
     // The parser's own error texts are English: the merchant is told the kind of fault.
     if (xml.hasError())
-        throw std::runtime_error(std::string("Die XML-Datei kann nicht gelesen werden: ") +
+        throw std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden: " +
                                  (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
                                       ? "sie endet, bevor ihr XML-Dokument zu Ende ist"
                                       : "sie ist kein gültiges XML") +

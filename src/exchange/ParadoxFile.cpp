@@ -512,6 +512,9 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     doc->write = memoryWrite;
     doc->seek = memorySeek;
     doc->tell = memoryTell;
+    // pxlib leaves the header's referential-integrity flag unset and copies it into the header
+    // it writes; the table has none. Setting the parameters below writes the header anew.
+    doc->px_head->px_refintegrity = 0;
     PX_set_parameter(doc.get(), "codepage", "1252");
     PX_set_parameter(doc.get(), "tablename", rows.TableName.c_str());
     // The memos longer than their record's part go into the blob file.

@@ -71,7 +71,7 @@ namespace ImportReaders {
 TImportRows ReadText(const std::string& bytes, const TImportSettings& settings);
 // The XML that the export writes; the titles are the field names. The path names the file in a
 // refusal.
-TImportRows ReadXml(const std::string& bytes, const std::string& path = {});
+TImportRows ReadXml(const std::string& bytes, const std::string& path);
 // The first worksheet of an XLS file (numbers as text with the settings' decimal separator).
 TImportRows ReadXls(const std::string& path, const TImportSettings& settings);
 // The first worksheet of an XLSX workbook: numbers as text with the settings' decimal separator,

@@ -883,8 +883,8 @@ TEST_F(ImportTest, SettingsFileKeepsTheSettings) {
 
 } // namespace
 
-// A file that is not the export's XML is refused in German, with the line where it goes wrong,
-// whatever the XML parser's own (English) words for it.
+// A file that is not the export's XML is refused in German, naming the file and the line where it
+// goes wrong, whatever the XML parser's own (English) words for it.
 TEST(ImportXml, ABrokenFileIsRefusedInGerman) {
     const struct {
         std::string bytes;
@@ -898,11 +898,11 @@ TEST(ImportXml, ABrokenFileIsRefusedInGerman) {
     };
     for (const auto& c : cases) {
         try {
-            ImportReaders::ReadXml(c.bytes);
+            ImportReaders::ReadXml(c.bytes, "/daten/Artikel.xml");
             ADD_FAILURE() << c.bytes << " was read";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Die XML-Datei kann nicht gelesen werden: " + c.said + ".")
+                      "Die Datei \"/daten/Artikel.xml\" kann nicht gelesen werden: " + c.said + ".")
                 << c.bytes;
         }
     }

@@ -179,7 +179,7 @@ TEST_F(HostileFileTest, TheProgramGoesOnWhileTheReaderProgramReads) {
 // BIFF5 and BIFF8 reader, which finds them damaged), libmdb's usage maps (the reader program ends
 // under them), pxlib's headers cut short or without fields (which pxlib frees twice), an XML value
 // for a field named after its record began (written past the record's cells). Each is refused, the
-// files of the libraries naming the file, and the table stays as it was.
+// refusal naming the file, and the table stays as it was.
 TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
     struct Case {
         const char* file;
@@ -200,17 +200,15 @@ TEST_F(HostileFileTest, FilesFoundByFuzzingAreRefused) {
         {"pxlib-short-header-5.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-short-header-6.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
         {"pxlib-no-fields.db", TImportFormat::Paradox, "ist keine lesbare Paradox-Tabelle"},
-        {"xml-field-after-record.xml", TImportFormat::Xml,
-         "Die XML-Datei kann nicht gelesen werden"},
+        {"xml-field-after-record.xml", TImportFormat::Xml, "kann nicht gelesen werden"},
     };
     auto before = TableValues("items");
     for (const Case& c : cases) {
         const std::string path = ProjectDir + c.file;
         std::filesystem::copy_file(std::string(EXCHANGE_FIXTURES) + "/fuzz/" + c.file, path);
         std::string why = Refusal(path, c.format);
-        if (c.format != TImportFormat::Xml) // the XML reader's messages name the fault only
-            EXPECT_NE(why.find("Die Datei \"" + path + "\" "), std::string::npos)
-                << c.file << ": " << why;
+        EXPECT_NE(why.find("Die Datei \"" + path + "\" "), std::string::npos)
+            << c.file << ": " << why;
         EXPECT_NE(why.find(c.says), std::string::npos) << c.file << ": " << why;
         EXPECT_EQ(TableValues("items"), before) << c.file;
     }

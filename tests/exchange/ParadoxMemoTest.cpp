@@ -111,6 +111,18 @@ protected:
         EXPECT_EQ(Show(rows[0][8]), "'alt'");
     }
 
+    // Exports the articles to a Paradox table in the project folder.
+    void ExportItems(const std::string& path) {
+        TExportActions ex;
+        ex.FormCreate();
+        ex.tables = 1;
+        ex.PrepareExport();
+        ex.smew.FileName = path;
+        ex.smew.TableType = TExportFormat::Paradox;
+        ASSERT_TRUE(ex.RunExport());
+        ex.FinishExport();
+    }
+
     // A table of two articles whose descriptions lie in the blob file: a long one (a block of
     // its own) and a short one (a slot of a shared block).
     void WriteMemoTable(const std::string& path, const std::string& blobPath) {
@@ -138,14 +150,7 @@ TEST_F(ParadoxMemoTest, LongTextsRoundTripAsMemosBesideTheTable) {
         "INSERT INTO items (Id, Name, Symbol, Input, Startpage) VALUES (9, 'ohne', 0, 0, 0)");
     auto before = TableValues("items");
 
-    TExportActions ex;
-    ex.FormCreate();
-    ex.tables = 1;
-    ex.PrepareExport();
-    ex.smew.FileName = ProjectDir + "artikel.db";
-    ex.smew.TableType = TExportFormat::Paradox;
-    ASSERT_TRUE(ex.RunExport());
-    ex.FinishExport();
+    ExportItems(ProjectDir + "artikel.db");
     ASSERT_TRUE(fs::exists(ProjectDir + "artikel.MB"));
     EXPECT_EQ(fs::file_size(ProjectDir + "artikel.MB") % 4096, 0u);
     EXPECT_FALSE(fs::exists(ProjectDir + "artikel.MB.part"));
@@ -161,6 +166,38 @@ TEST_F(ParadoxMemoTest, LongTextsRoundTripAsMemosBesideTheTable) {
         for (size_t f = 0; f < before[r].size(); ++f)
             EXPECT_EQ(after[r][f], before[r][f]) << "row " << r << " field " << f;
     EXPECT_EQ(Field(after[3], 8), infos[3]);
+}
+
+// Every byte of an exported table and its blob file is one the export defined: nothing of the
+// program's memory goes into a file the merchant hands on. The test runs itself again under
+// valgrind's memcheck, which reports each undefined byte handed to the system, and there makes
+// the exports: of an empty table (its header alone) and of articles with memos.
+TEST_F(ParadoxMemoTest, TheExportWritesNoUndefinedByte) {
+    if (qEnvironmentVariableIsSet("ZV_UNDER_MEMCHECK")) {
+        ExportItems(ProjectDir + "leer.db");
+        const std::string values =
+            "(1, 'Tee', '" + LongMemo(300) + "', 4.5, 1, 0, 0), (2, 'Öl', 'kurz', NULL, 0, 1, 0)";
+        project.exec("items.db", "INSERT INTO items (Id, Name, Info, Price_one, Symbol, Input, "
+                                 "Startpage) VALUES " +
+                                     values);
+        ExportItems(ProjectDir + "artikel.db");
+        ASSERT_TRUE(fs::exists(ProjectDir + "artikel.MB"));
+        return;
+    }
+    if (std::system("valgrind --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "valgrind is not installed";
+    const std::string log = ProjectDir + "memcheck.log";
+    const std::string output = ProjectDir + "child.txt";
+    const std::string command =
+        "ZV_UNDER_MEMCHECK=1 valgrind --tool=memcheck --track-origins=yes --log-file='" + log +
+        "' " + fs::read_symlink("/proc/self/exe").string() +
+        " --gtest_filter=ParadoxMemoTest.TheExportWritesNoUndefinedByte > '" + output + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(output);
+    EXPECT_NE(ReadBytes(output).find("[  PASSED  ] 1 test"), std::string::npos)
+        << ReadBytes(output);
+    const std::string report = ReadBytes(log);
+    ASSERT_NE(report.find("ERROR SUMMARY"), std::string::npos) << report;
+    EXPECT_EQ(report.find("ninitialised"), std::string::npos) << report;
 }
 
 TEST_F(ParadoxMemoTest, MemosAndPicturesOfAnOldTableArrive) {
