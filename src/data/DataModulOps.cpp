@@ -86,13 +86,7 @@ void TDataModul::PostAll() {
         return;
     // Logged here, once, whichever window shows the message. A rule's message names the value,
     // which for the FTP access table is a secret: there only the table is named.
-    std::string why = "unbekannter Fehler";
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        why = e.what();
-    } catch (...) {
-    }
+    const std::string why = FailureText(failure);
     if (failedTable && failedTable->OwnerOnly())
         qCWarning(lcData, "Speichern der Tabelle %s gescheitert", failedTable->TableName().c_str());
     else

@@ -5,11 +5,13 @@
 #include "TestServices.h"
 #include "ZipTools.h"
 #include "archive/DataFolderSwap.h"
+#include "archive/LogArchive.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/Sqlite.h"
 #include "messages/MessageTable.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +149,46 @@ TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
         if (entry.is_regular_file())
             left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"sicherung.zip"});
+}
+
+namespace {
+
+QStringList* archiveLog = nullptr;
+
+void keepArchiveMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (archiveLog && type >= QtWarningMsg && context.category &&
+        QByteArray(context.category) == "zarvoshop.archive")
+        *archiveLog << text;
+}
+
+} // namespace
+
+// A refused restore and a failed backup are each logged once, with the archive's name and the
+// reason the merchant reads.
+TEST_F(TBackupTest, RefusedRestoreAndFailedBackupAreLogged) {
+    QStringList lines;
+    archiveLog = &lines;
+    QtMessageHandler previous = qInstallMessageHandler(keepArchiveMessage);
+    const std::string refused = Archive("boese.zip");
+    MakeArchiveWithNames(refused, {"unter/boese.db"});
+    Answers->Shown.clear();
+    Backup.RestoreBackup(refused);
+    const std::string missing = Folder.Path() + "fehlt/sicherung.zip";
+    std::string why;
+    try {
+        Backup.CreateBackup(missing);
+    } catch (const EBackupError& e) {
+        why = e.what();
+    }
+    qInstallMessageHandler(previous);
+    archiveLog = nullptr;
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
+    const std::string shown = Answers->Shown[0].Text;
+    const std::string reason = shown.substr(shown.find("\r\n") + 2);
+    EXPECT_EQ(lines[0].toStdString(), "Rücksicherung aus \"" + refused + "\" abgelehnt: " + reason);
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(lines[1].toStdString(), "Backup nach \"" + missing + "\" gescheitert: " + why);
 }
 
 // An archive holding entries with folder parts is refused as a whole, with a line that names
