@@ -144,8 +144,7 @@ void onCpuLimit(int) {
 }
 
 std::runtime_error refusal(const std::string& path, const std::string& why) {
-    return std::runtime_error("Die Datei \"" + path + "\" " + why +
-                              ". Es wurde nichts importiert.");
+    return std::runtime_error("Die Datei \"" + path + "\" " + why + ". Es wurde nichts importiert.");
 }
 
 } // namespace
@@ -293,7 +292,7 @@ int Main(int argc, char** argv) {
         std::_Exit(kExitMemory);
     } catch (const std::exception& e) {
         std::_Exit(writeAll(STDOUT_FILENO, std::string("E") + e.what()) ? kExitAnswered
-                                                                        : kExitUsage);
+                                                                         : kExitUsage);
     } catch (...) {
         std::_Exit(kExitUsage);
     }

@@ -24,8 +24,8 @@
 extern "C" { // the header declares C functions without saying so
 #include <paradox.h>
 }
-#include <fcntl.h>
 #include <stdexcept>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>

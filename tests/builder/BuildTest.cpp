@@ -7,6 +7,7 @@
 #include "builder/Pictures.h"
 #include "template_engine/engine_error.h"
 
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -737,3 +738,40 @@ TEST_F(BuildTest, NamesKeepTheirBlanksAndTooLongPathsAreLogged) {
 }
 
 } // namespace
+
+namespace {
+
+QStringList* builderLog = nullptr;
+
+void keepBuilderMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (builderLog && type >= QtWarningMsg && context.category &&
+        QByteArray(context.category) == "zarvoshop.builder")
+        *builderLog << text;
+}
+
+} // namespace
+
+// A page that cannot be written (a folder of its name holds a file) ends the build; the end is
+// logged once with the output folder and the reason the merchant reads.
+TEST(BuildLog, AFailedWriteIsLoggedOnce) {
+    TBuildProject p;
+    p.Template("index.htm", "start\n");
+    std::filesystem::create_directories(p.Out() + "index.htm");
+    std::ofstream(p.Out() + "index.htm/darin.txt") << "bleibt";
+    QStringList lines;
+    builderLog = &lines;
+    QtMessageHandler previous = qInstallMessageHandler(keepBuilderMessage);
+    std::string why;
+    try {
+        TBuildEvents events;
+        p.Build(events, false);
+    } catch (const std::runtime_error& e) {
+        why = e.what();
+    }
+    qInstallMessageHandler(previous);
+    builderLog = nullptr;
+    ASSERT_NE(why.find("index.htm"), std::string::npos) << why;
+    ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              "Erstellen des Shops in \"" + p.Out() + "\" gescheitert: " + why);
+}

@@ -125,4 +125,28 @@ TEST_F(ExchangeLogTest, ARefusedImportIsLoggedOnceWithTheFilesName) {
     EXPECT_EQ(log.Count("abgelehnt"), 1);
 }
 
+// An export that cannot write its file is logged once with the file's name and the reason.
+TEST_F(ExchangeLogTest, AFailedExportIsLoggedOnceWithTheFilesName) {
+    TExportActions ex;
+    ex.FormCreate();
+    ex.tables = 1;
+    ex.PrepareExport();
+    ex.smew.FileName = ProjectDir + "fehlt/artikel.dbf";
+    ex.smew.TableType = TExportFormat::Dbase;
+    ex.smew.OpenAfterExport = false;
+    TLogCapture log;
+    std::string why;
+    try {
+        ex.RunExport();
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    ex.FinishExport();
+    ASSERT_FALSE(why.empty());
+    const QStringList lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              "Export nach \"" + ex.smew.FileName + "\" gescheitert: " + why);
+}
+
 } // namespace
