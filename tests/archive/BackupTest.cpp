@@ -1,17 +1,16 @@
 #include "archive/Backup.h"
 #include "DataState.h"
+#include "LogCapture.h"
 #include "ProgramFolder.h"
 #include "SmallDisk.h"
 #include "TestServices.h"
 #include "ZipTools.h"
 #include "archive/DataFolderSwap.h"
-#include "archive/LogArchive.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
 #include "data/Sqlite.h"
 #include "messages/MessageTable.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -151,24 +150,10 @@ TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
     EXPECT_EQ(left, std::vector<std::string>{"sicherung.zip"});
 }
 
-namespace {
-
-QStringList* archiveLog = nullptr;
-
-void keepArchiveMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (archiveLog && type >= QtWarningMsg && context.category &&
-        QByteArray(context.category) == "zarvoshop.archive")
-        *archiveLog << text;
-}
-
-} // namespace
-
 // A refused restore and a failed backup are each logged once, with the archive's name and the
 // reason the merchant reads.
 TEST_F(TBackupTest, RefusedRestoreAndFailedBackupAreLogged) {
-    QStringList lines;
-    archiveLog = &lines;
-    QtMessageHandler previous = qInstallMessageHandler(keepArchiveMessage);
+    auto log = std::make_unique<TLogCapture>("zarvoshop.archive");
     const std::string refused = Archive("boese.zip");
     MakeArchiveWithNames(refused, {"unter/boese.db"});
     Answers->Shown.clear();
@@ -180,8 +165,8 @@ TEST_F(TBackupTest, RefusedRestoreAndFailedBackupAreLogged) {
     } catch (const EBackupError& e) {
         why = e.what();
     }
-    qInstallMessageHandler(previous);
-    archiveLog = nullptr;
+    const QStringList lines = log->Lines();
+    log.reset();
     ASSERT_EQ(Answers->Shown.size(), 1u);
     ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
     const std::string shown = Answers->Shown[0].Text;

@@ -1,19 +1,20 @@
 // Whole builds of small projects, compared file by file.
 #include "BuildProject.h"
 #include "CrashedWrite.h"
+#include "LogCapture.h"
 #include "SmallDisk.h"
 
 #include "builder/BuildState.h"
 #include "builder/Pictures.h"
 #include "template_engine/engine_error.h"
 
-#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -739,18 +740,6 @@ TEST_F(BuildTest, NamesKeepTheirBlanksAndTooLongPathsAreLogged) {
 
 } // namespace
 
-namespace {
-
-QStringList* builderLog = nullptr;
-
-void keepBuilderMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (builderLog && type >= QtWarningMsg && context.category &&
-        QByteArray(context.category) == "zarvoshop.builder")
-        *builderLog << text;
-}
-
-} // namespace
-
 // A page that cannot be written (a folder of its name holds a file) ends the build; the end is
 // logged once with the output folder and the reason the merchant reads.
 TEST(BuildLog, AFailedWriteIsLoggedOnce) {
@@ -758,9 +747,7 @@ TEST(BuildLog, AFailedWriteIsLoggedOnce) {
     p.Template("index.htm", "start\n");
     std::filesystem::create_directories(p.Out() + "index.htm");
     std::ofstream(p.Out() + "index.htm/darin.txt") << "bleibt";
-    QStringList lines;
-    builderLog = &lines;
-    QtMessageHandler previous = qInstallMessageHandler(keepBuilderMessage);
+    auto log = std::make_unique<TLogCapture>("zarvoshop.builder");
     std::string why;
     try {
         TBuildEvents events;
@@ -768,8 +755,8 @@ TEST(BuildLog, AFailedWriteIsLoggedOnce) {
     } catch (const std::runtime_error& e) {
         why = e.what();
     }
-    qInstallMessageHandler(previous);
-    builderLog = nullptr;
+    const QStringList lines = log->Lines();
+    log.reset();
     ASSERT_NE(why.find("index.htm"), std::string::npos) << why;
     ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
     EXPECT_EQ(lines[0].toStdString(),

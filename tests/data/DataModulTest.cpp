@@ -1,14 +1,14 @@
 #include "TempProject.h"
 
+#include "LogCapture.h"
 #include "data/DataModul.h"
 #include "data/DbErrors.h"
 #include "data/Globals.h"
-#include "data/LogData.h"
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
 #include <climits>
+#include <memory>
 #include <set>
 
 namespace {
@@ -293,21 +293,10 @@ TEST_F(DataModulTest, PostAllReportsAFailingPostAfterPostingTheOthers) {
     EXPECT_EQ(dm.groups->RecordCount(), 1);
 }
 
-// The messages of the data category while alive.
-QStringList* dataLog = nullptr;
-
-void keepDataMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (dataLog && type >= QtWarningMsg && context.category &&
-        QByteArray(context.category) == "zarvoshop.data")
-        *dataLog << text;
-}
-
 // A failed post is logged once with its reason; a failure in the FTP access table names the
 // table only, never the user or password typed there.
 TEST_F(DataModulTest, PostAllLogsItsFailureOnceWithoutTheFtpSecrets) {
-    QStringList lines;
-    dataLog = &lines;
-    QtMessageHandler previous = qInstallMessageHandler(keepDataMessage);
+    auto log = std::make_unique<TLogCapture>("zarvoshop.data");
     addGroup(1, "Eins");
     dm.groups->Append();
     dm.groupsId->SetAsInteger(1);
@@ -328,8 +317,8 @@ TEST_F(DataModulTest, PostAllLogsItsFailureOnceWithoutTheFtpSecrets) {
         why = e.what();
     }
     dm.ftp->Cancel();
-    qInstallMessageHandler(previous);
-    dataLog = nullptr;
+    const QStringList lines = log->Lines();
+    log.reset();
     ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines[0].contains("groups")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains("schon vergeben")) << lines[0].toStdString();

@@ -1,45 +1,14 @@
 // The exchange's log: the format libraries' messages and the reader program's standard error
 // reach the exchange category, and a refused import is logged with the file's name.
 #include "ExchangeFixture.h"
+#include "LogCapture.h"
 #include "exchange/LogExchange.h"
 #include "exchange/TableImport.h"
 
-#include <QMutex>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Collects the messages of the exchange category while it lives.
-class TLogCapture {
-public:
-    TLogCapture() {
-        current_ = this;
-        previous_ = qInstallMessageHandler(handler);
-    }
-    ~TLogCapture() {
-        qInstallMessageHandler(previous_);
-        current_ = nullptr;
-    }
-    QStringList Lines() {
-        QMutexLocker lock(&mutex_);
-        return lines_;
-    }
-    int Count(const QString& part) { return static_cast<int>(Lines().filter(part).size()); }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (current_ && type >= QtWarningMsg && context.category &&
-            QByteArray(context.category) == "zarvoshop.exchange") {
-            QMutexLocker lock(&current_->mutex_);
-            current_->lines_ << text;
-        }
-    }
-    static inline TLogCapture* current_ = nullptr;
-    QtMessageHandler previous_ = nullptr;
-    QMutex mutex_;
-    QStringList lines_;
-};
 
 class ExchangeLogTest : public ::testing::Test {
 protected:
@@ -63,14 +32,14 @@ TEST_F(ExchangeLogTest, PxlibsComplaintReachesTheCategory) {
     TImportSettings settings;
     settings.SourceFileName = Fixture("pxlib-no-fields.db");
     settings.Format = TImportFormat::Paradox;
-    TLogCapture log;
+    TLogCapture log("zarvoshop.exchange");
     EXPECT_THROW(ImportReaders::ReadInProcess(settings), std::runtime_error);
     EXPECT_GE(log.Count("pxlib: "), 1) << log.Lines().join("\n").toStdString();
 }
 
 // A library repeating itself: each distinct message once as it comes, its count at the end.
 TEST_F(ExchangeLogTest, RepeatedLibraryMessagesAreLoggedOnceWithTheirCount) {
-    TLogCapture log;
+    TLogCapture log("zarvoshop.exchange");
     {
         ExchangeLog::TLibraryCall call;
         for (int i = 0; i < 100000; ++i) {
@@ -93,7 +62,7 @@ TEST_F(ExchangeLogTest, TheReaderProgramsStandardErrorIsLogged) {
     TImportSettings settings;
     settings.SourceFileName = Fixture("pxlib-no-fields.db");
     settings.Format = TImportFormat::Paradox;
-    TLogCapture log;
+    TLogCapture log("zarvoshop.exchange");
     EXPECT_THROW(ImportReaders::Read(settings), std::runtime_error);
     const QString name = QString::fromStdString(settings.SourceFileName);
     const QStringList lines = log.Lines().filter("Das Leseprogramm meldete zu \"" + name + "\"");
@@ -110,7 +79,7 @@ TEST_F(ExchangeLogTest, ARefusedImportIsLoggedOnceWithTheFilesName) {
     im.PrepareImport();
     im.smiw.SourceFileName = path;
     im.smiw.Format = TImportFormat::Paradox;
-    TLogCapture log;
+    TLogCapture log("zarvoshop.exchange");
     std::string why;
     try {
         im.RunImport();
@@ -134,7 +103,7 @@ TEST_F(ExchangeLogTest, AFailedExportIsLoggedOnceWithTheFilesName) {
     ex.smew.FileName = ProjectDir + "fehlt/artikel.dbf";
     ex.smew.TableType = TExportFormat::Dbase;
     ex.smew.OpenAfterExport = false;
-    TLogCapture log;
+    TLogCapture log("zarvoshop.exchange");
     std::string why;
     try {
         ex.RunExport();
