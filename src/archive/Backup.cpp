@@ -2,9 +2,11 @@
 
 #include "archive/BackupCheck.h"
 #include "archive/DataFolderSwap.h"
+#include "archive/LogArchive.h"
 #include "archive/ZipDirectory.h"
 #include "data/DataModul.h"
 #include "data/Globals.h"
+#include "data/LogData.h"
 #include "messages/MessageTable.h"
 #include "messages/SystemErrorText.h"
 #include "platform/PlatformServices.h"
@@ -344,8 +346,12 @@ TBackupReport TBackup::CreateBackup(const std::string& fileName, bool keepSoundA
     backupzip.SetZipFileName("");
     backupzip.SetUnzipFileName("");
     DataModul->OpenAll();
-    if (failure)
+    if (failure) {
+        // The text goes on to the merchant's message box.
+        qCWarning(lcArchive, "Backup nach \"%s\" gescheitert: %s", fileName.c_str(),
+                  FailureText(failure).c_str());
         std::rethrow_exception(failure);
+    }
     return report;
 }
 
@@ -480,10 +486,12 @@ void TBackup::RestoreBackup(const std::string& fileName) {
         restored = TRestored::No;
     }
     backupzip.SetUnzipFileName("");
-    if (restored == TRestored::No)
+    if (restored == TRestored::No) {
+        qCWarning(lcArchive, "Rücksicherung aus \"%s\" abgelehnt: %s", fileName.c_str(),
+                  reason.empty() ? "unbekannter Fehler" : reason.c_str());
         Ask(TBoxKind::Error, Lang.MessageAt(0) + (reason.empty() ? "" : "\r\n" + reason),
             TDefaultButton::Yes);
-    else if (restored == TRestored::Yes && !leftOut.empty())
+    } else if (restored == TRestored::Yes && !leftOut.empty())
         Ask(TBoxKind::Information, JoinNames(leftOut, "\r\n"), TDefaultButton::Yes);
     DataModul->OpenAll();
 }

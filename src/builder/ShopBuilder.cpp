@@ -2,6 +2,7 @@
 
 #include "builder/BuildState.h"
 #include "builder/FileErrors.h"
+#include "builder/LogBuilder.h"
 #include "builder/PageText.h"
 #include "data/AsciiText.h"
 #include "data/Globals.h"
@@ -240,7 +241,7 @@ void TShopBuilder::FormCreate() {
     T.OpenAll(ProjectDir + "data/");
 }
 
-TBuildEnd TShopBuilder::Build() {
+TBuildEnd TShopBuilder::Build() try {
     ComputeProgressTotal();
     PrepareOutputFolder();
     CheckStartName();
@@ -269,6 +270,10 @@ TBuildEnd TShopBuilder::Build() {
                                 optionsOrdermail.AsString(), optionsSkript.AsString());
     RenameStartPage();
     return TBuildEnd::Finished;
+} catch (const std::exception& e) {
+    // The text goes on to the merchant's message box.
+    qCWarning(lcBuilder, "Erstellen des Shops in \"%s\" gescheitert: %s", OutDir.c_str(), e.what());
+    throw;
 }
 
 void TShopBuilder::NotePreparation() {

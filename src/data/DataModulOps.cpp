@@ -1,6 +1,7 @@
 #include "data/DataModul.h"
 
 #include "data/Globals.h"
+#include "data/LogData.h"
 
 #include <exception>
 #include <typeinfo>
@@ -57,9 +58,12 @@ void TDataModul::OpenAll() {
 
 void TDataModul::PostAll() {
     std::exception_ptr failure;
-    const auto keepFirst = [&failure] {
-        if (!failure)
+    const TTable* failedTable = nullptr;
+    const auto keepFirst = [&failure, &failedTable](const TTable* table) {
+        if (!failure) {
             failure = std::current_exception();
+            failedTable = table;
+        }
     };
     for (TTable* table : plainTables()) {
         TDataSetState state = table->State();
@@ -69,17 +73,26 @@ void TDataModul::PostAll() {
             table->Post();
         } catch (...) {
             // The table keeps its state and edits; the other tables are still posted.
-            keepFirst();
+            keepFirst(table);
         }
     }
     try {
         if (OnRenumberGroups)
             OnRenumberGroups();
     } catch (...) {
-        keepFirst();
+        keepFirst(nullptr);
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!failure)
+        return;
+    // Logged here, once, whichever window shows the message. A rule's message names the value,
+    // which for the FTP access table is a secret: there only the table is named.
+    const std::string why = FailureText(failure);
+    if (failedTable && failedTable->OwnerOnly())
+        qCWarning(lcData, "Speichern der Tabelle %s gescheitert", failedTable->TableName().c_str());
+    else
+        qCWarning(lcData, "Speichern gescheitert%s%s: %s", failedTable ? " in der Tabelle " : "",
+                  failedTable ? failedTable->TableName().c_str() : "", why.c_str());
+    std::rethrow_exception(failure);
 }
 
 void TDataModul::CloseAll() {

@@ -39,6 +39,7 @@ public:
     void SetReadOnly(bool readOnly);
     // The file is kept readable by its owner only (mode 0600) whenever it is written.
     void SetOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
+    bool OwnerOnly() const { return ownerOnly_; }
     std::string FilePath() const;
 
     // Persistent fields; a calculated field is computed by OnCalcFields per record read.

@@ -1,18 +1,21 @@
 // The reader program and the program's side of it: the settings go to the reader program in an
 // import settings file, the rows come back on its standard output.
 #include "exchange/ChildProcessReader.h"
+#include "exchange/LogExchange.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,6 +39,8 @@ constexpr int kExitMemory = 4;
 // The most bytes of an answer that the program takes: the values a reader may hold and room for
 // the counts and lengths around them.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(kMaxImportBytes) + (qsizetype(128) << 20);
+// The bytes of the reader's standard error that go to the log.
+constexpr qint64 kMaxLoggedBytes = 8192;
 
 // The rows as bytes for the answer of the reader program: counts and lengths as 32-bit
 // numbers, each value with a byte that says whether it is there.
@@ -121,7 +126,6 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-
 // Limits of the reader program, set in the new process before it runs the program: processor
 // time (a signal at the limit, the end a few seconds later), memory, and no core file.
 void limitReaderProcess() {
@@ -180,7 +184,6 @@ TImportRows Read(const TImportSettings& settings) {
     environment.insert("TMPDIR", work->path());
     reader.setProcessEnvironment(environment);
     reader.setStandardInputFile(QProcess::nullDevice());
-    reader.setStandardErrorFile(QProcess::nullDevice()); // the libraries' own complaints
     reader.setChildProcessModifier(limitReaderProcess);
     reader.setProgram(QString::fromStdString(Path()));
     reader.setArguments({QString::fromStdString(settingsFile)});
@@ -196,6 +199,25 @@ TImportRows Read(const TImportSettings& settings) {
         }
     };
     QObject::connect(&reader, &QProcess::readyReadStandardOutput, take);
+    // What the reader and its libraries wrote to standard error goes to the log after the run:
+    // its beginning, the rest only counted (a damaged file can make a library write millions of
+    // lines).
+    QByteArray complaints;
+    qint64 complaintsCut = 0;
+    auto takeComplaints = [&] {
+        QByteArray more = reader.readAllStandardError();
+        qint64 room = std::max<qint64>(0, kMaxLoggedBytes - complaints.size());
+        complaints += more.left(room);
+        complaintsCut += std::max<qint64>(0, more.size() - room);
+    };
+    QObject::connect(&reader, &QProcess::readyReadStandardError, takeComplaints);
+    struct LogComplaints {
+        std::function<void()> Done;
+        ~LogComplaints() { Done(); }
+    } logComplaints{[&] {
+        takeComplaints();
+        ExchangeLog::ReaderOutput(path, complaints, complaintsCut);
+    }};
     reader.start();
     if (QCoreApplication::instance()) {
         QEventLoop loop;

@@ -3,6 +3,7 @@
 #include "data/AsciiText.h"
 #include "data/Field.h"
 #include "exchange/ExportFile.h"
+#include "exchange/LogExchange.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
@@ -28,6 +29,19 @@ struct DbfCloser {
 using TDbf = std::unique_ptr<DBFInfo, DbfCloser>;
 
 constexpr int kMaxText = 254; // bytes of a dBase character field
+
+// shapelib's file functions with its complaints sent to the log instead of standard error.
+SAHooks* hooks() {
+    static SAHooks h = [] {
+        SAHooks made;
+        SASetupDefaultHooks(&made);
+        made.Error = [](const char* message) {
+            ExchangeLog::LibraryMessage("shapelib", message ? message : "");
+        };
+        return made;
+    }();
+    return &h;
+}
 
 // A folder beside a file for shapelib's files of one table, removed with everything in it.
 struct TTemporaryFolder {
@@ -73,6 +87,7 @@ std::vector<std::string> dbfNames(const std::vector<std::string>& names) {
 namespace ExportWriters {
 
 void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::string& path) {
+    ExchangeLog::TLibraryCall call;
     bool utf8 = settings.CharacterSet == TCharacterSet::Utf8;
     auto encode = [&](const std::string& text) { return utf8 ? text : TextCodec::ToCp1252(text); };
     size_t columns = rows.Fields.size();
@@ -88,7 +103,7 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
     std::string file = (work / "table.dbf").string();
     uintmax_t expected = 0; // bytes of the header and the records
     {
-        TDbf dbf(DBFCreateEx(file.c_str(), utf8 ? "UTF-8" : "LDID/87"));
+        TDbf dbf(DBFCreateLL(file.c_str(), utf8 ? "UTF-8" : "LDID/87", hooks()));
         if (!dbf)
             throw cannotWrite(path);
         std::vector<std::string> names = dbfNames(rows.FieldNames);
@@ -164,6 +179,7 @@ void Dbase(const TExportRows& rows, const TExportSettings& settings, const std::
 namespace ImportReaders {
 
 TImportRows ReadDbase(const std::string& path, const TImportSettings& settings) {
+    ExchangeLog::TLibraryCall call;
     // shapelib opens a table by the name with ".dbf": a file of another name is read from a copy
     // of that name (with its .cpg file).
     fs::path source(path);
@@ -182,7 +198,7 @@ TImportRows ReadDbase(const std::string& path, const TImportSettings& settings) 
             throw std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden.");
         open = (copy->Path / "table.dbf").string();
     }
-    TDbf dbf(DBFOpen(open.c_str(), "rb"));
+    TDbf dbf(DBFOpenLL(open.c_str(), "rb", hooks()));
     if (!dbf)
         throw std::runtime_error("Die Datei \"" + path + "\" ist keine lesbare dBase-Tabelle.");
     // The records follow the header, each of the length it names: a header that names more

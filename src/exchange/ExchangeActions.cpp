@@ -3,6 +3,7 @@
 #include "data/AsciiText.h"
 #include "data/Globals.h"
 #include "exchange/ExportFile.h"
+#include "exchange/LogExchange.h"
 #include "picturefile/PictureFile.h"
 
 #include <algorithm>
@@ -57,40 +58,48 @@ std::string AbsoluteExportPath(const std::string& fileName) {
 
 bool TExportActions::RunExport(const TTableExport::Progress& progress,
                                const TTableExport::LostCharacters& lostCharacters) {
-    if (smew.TableType != TExportFormat::Clipboard) {
-        smew.FileName = AbsoluteExportPath(smew.FileName);
-        // Said of the file the merchant chose, before any picture is written.
-        std::error_code ec;
-        if (!std::filesystem::is_directory(std::filesystem::path(smew.FileName).parent_path(), ec))
-            throw CannotWrite(smew.FileName);
-    }
-    // The picture files wait in a folder of a unique name beside the export and are put in
-    // place only when the export completes, so that a cancelled or failed export leaves the
-    // folder as it was.
-    struct Pictures {
-        TExportActions& actions;
-        ~Pictures() {
-            actions.pictureFolder_.reset();
-            actions.pictureNames_.clear();
+    try {
+        if (smew.TableType != TExportFormat::Clipboard) {
+            smew.FileName = AbsoluteExportPath(smew.FileName);
+            // Said of the file the merchant chose, before any picture is written.
+            std::error_code ec;
+            if (!std::filesystem::is_directory(std::filesystem::path(smew.FileName).parent_path(),
+                                               ec))
+                throw CannotWrite(smew.FileName);
         }
-    } pictures{*this};
-    TTableExport exporter(extable, smew);
-    exporter.OnGetCellParams = [this](const TField* f, std::string& text) {
-        smewGetCellParams(f, text);
-    };
-    exporter.OnProgress = progress;
-    exporter.OnLostCharacters = lostCharacters;
-    if (!exporter.Run())
-        return false;
-    smew.CharacterSet = exporter.CharacterSet();
-    ClipboardText = exporter.ClipboardText;
-    for (const std::string& path : pictureNames_) {
-        std::string waiting =
-            pictureFolder_->Path() + "/" + std::filesystem::path(path).filename().string();
-        if (std::rename(waiting.c_str(), path.c_str()) != 0)
-            throw CannotWrite(path);
+        // The picture files wait in a folder of a unique name beside the export and are put in
+        // place only when the export completes, so that a cancelled or failed export leaves the
+        // folder as it was.
+        struct Pictures {
+            TExportActions& actions;
+            ~Pictures() {
+                actions.pictureFolder_.reset();
+                actions.pictureNames_.clear();
+            }
+        } pictures{*this};
+        TTableExport exporter(extable, smew);
+        exporter.OnGetCellParams = [this](const TField* f, std::string& text) {
+            smewGetCellParams(f, text);
+        };
+        exporter.OnProgress = progress;
+        exporter.OnLostCharacters = lostCharacters;
+        if (!exporter.Run())
+            return false;
+        smew.CharacterSet = exporter.CharacterSet();
+        ClipboardText = exporter.ClipboardText;
+        for (const std::string& path : pictureNames_) {
+            std::string waiting =
+                pictureFolder_->Path() + "/" + std::filesystem::path(path).filename().string();
+            if (std::rename(waiting.c_str(), path.c_str()) != 0)
+                throw CannotWrite(path);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        // The text goes on to the merchant's message box.
+        qCWarning(lcExchange, "Export nach \"%s\" gescheitert: %s", smew.FileName.c_str(),
+                  e.what());
+        throw;
     }
-    return true;
 }
 
 void TExportActions::FinishExport() {
@@ -158,16 +167,23 @@ void TImportActions::PrepareImport() {
 
 TImportResult TImportActions::RunImport(const TTableImport::Progress& progress,
                                         const TImportRows* read) {
-    TImportRows own;
-    if (!read)
-        own = ImportReaders::Read(smiw);
-    const TImportRows& rows = read ? *read : own;
-    TTableImport importer(imtable, smiw);
-    importer.OnGetCellParams = [this](const TField& f, TImportValue& v) {
-        smiwGetCellParams(f, v);
-    };
-    importer.OnProgress = progress;
-    return importer.Run(rows);
+    try {
+        TImportRows own;
+        if (!read)
+            own = ImportReaders::Read(smiw);
+        const TImportRows& rows = read ? *read : own;
+        TTableImport importer(imtable, smiw);
+        importer.OnGetCellParams = [this](const TField& f, TImportValue& v) {
+            smiwGetCellParams(f, v);
+        };
+        importer.OnProgress = progress;
+        return importer.Run(rows);
+    } catch (const std::exception& e) {
+        // The text goes on to the merchant's message box.
+        qCWarning(lcExchange, "Import von \"%s\" abgelehnt: %s", smiw.SourceFileName.c_str(),
+                  e.what());
+        throw;
+    }
 }
 
 void TImportActions::FinishImport() {

@@ -283,6 +283,8 @@ std::runtime_error refused(const std::string& path, const std::string& why) {
 // The first user table through libmdb.
 TImportRows readTable(const std::string& path, TFileSize file, const TImportSettings& settings) {
     auto refuse = [&](const std::string& why) { return refused(path, why); };
+    // libmdb prints its warnings straight to standard error and offers no hook for them: they
+    // reach the log through the reader program's standard error.
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
     if (!mdb)
         throw refuse("kann nicht gelesen werden");

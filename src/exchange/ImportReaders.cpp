@@ -138,6 +138,8 @@ TImportRows ReadXls(const std::string& path, const TImportSettings& settings) {
     // the older plain record streams by the library.
     if (auto sheet = XlsWorkbook::ReadFirstSheet(path, ReadWholeFile(path), settings))
         return fromCells(std::move(sheet->Cells), std::move(sheet->RowNumbers), settings.TitleRow);
+    // freexl offers no hook for its messages; what it prints reaches the log through the reader
+    // program's standard error.
     const void* raw = nullptr;
     if (freexl_open(path.c_str(), &raw) != FREEXL_OK) {
         if (raw)

@@ -5,6 +5,7 @@
 #include "data/CFile.h"
 #include "data/Field.h"
 #include "exchange/ExportFile.h"
+#include "exchange/LogExchange.h"
 #include "exchange/TableExport.h"
 #include "exchange/TableImport.h"
 #include "exchange/TextCodec.h"
@@ -38,9 +39,13 @@ constexpr int kMaxAlpha = 255; // bytes of a Paradox alpha field
 constexpr int kMemoLeader = 240;
 constexpr long kMbBlock = 4096; // a blob file is made of blocks of this size
 
-// pxlib reports errors through this handler; the last message is kept instead of printed.
+// pxlib reports errors through this handler; the last message is kept for the error text and
+// logged instead of printed.
 void keepError(pxdoc_t*, int, const char* message, void* data) {
-    if (data && message)
+    if (!message)
+        return;
+    ExchangeLog::LibraryMessage("pxlib", message);
+    if (data)
         *static_cast<std::string*>(data) = message;
 }
 
@@ -454,6 +459,7 @@ void Paradox(const TExportRows& rows, const TExportSettings& settings, const std
     // No text is refused for its length: a column with a longer text than an alpha field holds
     // becomes a memo field.
     std::vector<int> widths = TextWidths(rows, texts, INT_MAX, "Paradox");
+    ExchangeLog::TLibraryCall call;
     std::string lastError;
     TDoc doc = newDoc(lastError);
     if (!doc)
@@ -592,6 +598,7 @@ TImportRows ReadParadox(const std::string& path, const TImportSettings& settings
     // header it names is refused before pxlib reads it, and a document that pxlib did not open
     // is left to the end of the process (the reader program's) instead of being deleted.
     TGuardedFile file(path);
+    ExchangeLog::TLibraryCall call;
     std::string lastError;
     TDoc doc = newDoc(lastError);
     auto unreadable = [&] {

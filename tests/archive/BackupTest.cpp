@@ -1,5 +1,6 @@
 #include "archive/Backup.h"
 #include "DataState.h"
+#include "LogCapture.h"
 #include "ProgramFolder.h"
 #include "SmallDisk.h"
 #include "TestServices.h"
@@ -147,6 +148,32 @@ TEST_F(TBackupTest, FailedBackupSaysSoAndKeepsTheEarlierArchive) {
         if (entry.is_regular_file())
             left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"sicherung.zip"});
+}
+
+// A refused restore and a failed backup are each logged once, with the archive's name and the
+// reason the merchant reads.
+TEST_F(TBackupTest, RefusedRestoreAndFailedBackupAreLogged) {
+    auto log = std::make_unique<TLogCapture>("zarvoshop.archive");
+    const std::string refused = Archive("boese.zip");
+    MakeArchiveWithNames(refused, {"unter/boese.db"});
+    Answers->Shown.clear();
+    Backup.RestoreBackup(refused);
+    const std::string missing = Folder.Path() + "fehlt/sicherung.zip";
+    std::string why;
+    try {
+        Backup.CreateBackup(missing);
+    } catch (const EBackupError& e) {
+        why = e.what();
+    }
+    const QStringList lines = log->Lines();
+    log.reset();
+    ASSERT_EQ(Answers->Shown.size(), 1u);
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
+    const std::string shown = Answers->Shown[0].Text;
+    const std::string reason = shown.substr(shown.find("\r\n") + 2);
+    EXPECT_EQ(lines[0].toStdString(), "Rücksicherung aus \"" + refused + "\" abgelehnt: " + reason);
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(lines[1].toStdString(), "Backup nach \"" + missing + "\" gescheitert: " + why);
 }
 
 // An archive holding entries with folder parts is refused as a whole, with a line that names

@@ -1,6 +1,7 @@
 // Whole builds of small projects, compared file by file.
 #include "BuildProject.h"
 #include "CrashedWrite.h"
+#include "LogCapture.h"
 #include "SmallDisk.h"
 
 #include "builder/BuildState.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -737,3 +739,26 @@ TEST_F(BuildTest, NamesKeepTheirBlanksAndTooLongPathsAreLogged) {
 }
 
 } // namespace
+
+// A page that cannot be written (a folder of its name holds a file) ends the build; the end is
+// logged once with the output folder and the reason the merchant reads.
+TEST(BuildLog, AFailedWriteIsLoggedOnce) {
+    TBuildProject p;
+    p.Template("index.htm", "start\n");
+    std::filesystem::create_directories(p.Out() + "index.htm");
+    std::ofstream(p.Out() + "index.htm/darin.txt") << "bleibt";
+    auto log = std::make_unique<TLogCapture>("zarvoshop.builder");
+    std::string why;
+    try {
+        TBuildEvents events;
+        p.Build(events, false);
+    } catch (const std::runtime_error& e) {
+        why = e.what();
+    }
+    const QStringList lines = log->Lines();
+    log.reset();
+    ASSERT_NE(why.find("index.htm"), std::string::npos) << why;
+    ASSERT_EQ(lines.size(), 1) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              "Erstellen des Shops in \"" + p.Out() + "\" gescheitert: " + why);
+}

@@ -1,5 +1,6 @@
 #include "TempProject.h"
 
+#include "LogCapture.h"
 #include "data/DataModul.h"
 #include "data/DbErrors.h"
 #include "data/Globals.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <set>
 
 namespace {
@@ -289,6 +291,40 @@ TEST_F(DataModulTest, PostAllReportsAFailingPostAfterPostingTheOthers) {
     EXPECT_EQ(renumbered, 1);
     dm.groups->Cancel();
     EXPECT_EQ(dm.groups->RecordCount(), 1);
+}
+
+// A failed post is logged once with its reason; a failure in the FTP access table names the
+// table only, never the user or password typed there.
+TEST_F(DataModulTest, PostAllLogsItsFailureOnceWithoutTheFtpSecrets) {
+    auto log = std::make_unique<TLogCapture>("zarvoshop.data");
+    addGroup(1, "Eins");
+    dm.groups->Append();
+    dm.groupsId->SetAsInteger(1);
+    dm.groupsName->SetAsString("Zwilling");
+    EXPECT_THROW(dm.PostAll(), std::exception);
+    dm.groups->Cancel();
+    // A refusal whose text names the typed value, as a rule's message does.
+    const std::string secret = "GeheimesPasswort";
+    dm.ftp->BeforePost = [&](TTable&) {
+        throw std::runtime_error("Der Wert „" + secret + "“ ist nicht erlaubt.");
+    };
+    dm.ftp->Edit();
+    dm.ftpPassword->SetAsString(secret);
+    std::string why;
+    try {
+        dm.PostAll();
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    dm.ftp->Cancel();
+    const QStringList lines = log->Lines();
+    log.reset();
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines[0].contains("groups")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("schon vergeben")) << lines[0].toStdString();
+    EXPECT_NE(why.find(secret), std::string::npos) << why;
+    EXPECT_TRUE(lines[1].contains("ftp")) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QString::fromStdString(secret))) << lines[1].toStdString();
 }
 
 TEST_F(DataModulTest, PostAllWithoutHooksAndClosedTablesDoesNothingHarmful) {

@@ -1,0 +1,3 @@
+#include "builder/LogBuilder.h"
+
+Q_LOGGING_CATEGORY(lcBuilder, "zarvoshop.builder", QtWarningMsg)
