@@ -2,8 +2,9 @@
 
 #include "builder/FileErrors.h"
 #include "builder/OutputFile.h"
-#include "fileops/Trash.h"
 #include "data/CFile.h"
+#include "fileops/Trash.h"
+#include "transfer/FtpSession.h"
 
 #include <QCollator>
 #include <QString>
@@ -50,9 +51,8 @@ bool IsMarkerText(const std::string& text) {
         line.pop_back();
     else
         return false;
-    for (const unsigned char c : line)
-        if (c < 0x20 || c == 0x7f)
-            return false;
+    if (HasControlCharacter(line))
+        return false;
     const bool drive = line.size() >= 3 && std::isalpha(static_cast<unsigned char>(line[0])) &&
                        line[1] == ':' && line[2] == '\\';
     return line.starts_with("/") || drive;
