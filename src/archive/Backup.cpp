@@ -53,6 +53,15 @@ std::vector<std::string> ReadPartialList(const std::string& projectDir) {
     return names;
 }
 
+// Writes the file or folder to disk where it can be opened; a failure is left to the steps after.
+void SyncQuietly(const std::string& path, int flags = 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // Replaces the list as a whole and writes it to disk; an empty list removes the file.
 void WritePartialList(const std::string& projectDir, const std::vector<std::string>& names) {
     const std::string file = PartialListFile(projectDir);
@@ -68,11 +77,7 @@ void WritePartialList(const std::string& projectDir, const std::vector<std::stri
         if (!out.flush())
             throw EBackupError(CannotWrite(file, errno));
     }
-    const int fd = ::open(next.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    SyncQuietly(next);
     if (std::rename(next.c_str(), file.c_str()) != 0)
         throw EBackupError(CannotWrite(file, errno));
 }
@@ -106,12 +111,7 @@ std::string NewPartialName(const std::string& archive) {
 
 void SyncFolderOf(const std::string& file) {
     const fs::path folder = fs::path(file).parent_path();
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    SyncQuietly(folder.empty() ? "." : folder.string(), O_DIRECTORY);
 }
 
 // The file that becomes the archive when it is complete, readable by its owner only. Where the

@@ -58,7 +58,7 @@ void CheckSchemaObjects(zvsql::Database& db, const std::string& tableName) {
     std::string table;
     for (const TObject& object : objects)
         if (object.Type == "table" && object.Name.rfind("sqlite_", 0) != 0 &&
-            (table.empty() || LowerAscii(object.Name) == LowerAscii(tableName)))
+            (table.empty() || SameText(object.Name, tableName)))
             table = object.Name;
     for (const TObject& object : objects) {
         if (object.Type == "table" &&

@@ -61,10 +61,9 @@ void SyncPath(const fs::path& path) {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        errno = error;
         throw EFolderSwapError(path.string() +
                                " konnte nicht auf den Datenträger geschrieben werden:\r\n" +
-                               SystemErrorText(errno));
+                               SystemErrorText(error));
     }
     ::close(fd);
 }

@@ -82,7 +82,7 @@ std::vector<std::string> createStatements(const TStructure& s, const std::string
 // The source's name of a column of the structure, or "" when the source has none.
 std::string sourceColumn(const Columns& source, const std::string& name) {
     for (const auto& col : source)
-        if (LowerAscii(col.name) == LowerAscii(name))
+        if (SameText(col.name, name))
             return col.name;
     return {};
 }

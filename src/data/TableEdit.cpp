@@ -1,3 +1,4 @@
+#include "data/AsciiText.h"
 #include "data/DbErrors.h"
 #include "data/RuleErrors.h"
 #include "data/Table.h"
@@ -5,7 +6,6 @@
 #include "data/TableFile.h"
 
 #include <filesystem>
-#include <strings.h>
 
 void TTable::SetFieldValue(TField& field, TValue value) {
     if (field.Calculated()) {
@@ -132,7 +132,7 @@ void TTable::raiseRuleViolation() const {
     const auto violation =
         ParseRuleViolation(LastEngineError().context[1], [&e](const std::string& name) {
             for (const auto& column : e.columns)
-                if (strcasecmp(column.name.c_str(), name.c_str()) == 0)
+                if (SameText(column.name, name))
                     return true;
             return false;
         });

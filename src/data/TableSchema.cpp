@@ -106,7 +106,7 @@ std::string FindTableName(zvsql::Database& db, const std::string& baseName) {
     while (st.step())
         names.push_back(std::get<std::string>(st.column(0)));
     for (const std::string& n : names)
-        if (LowerAscii(n) == LowerAscii(baseName))
+        if (SameText(n, baseName))
             return n;
     if (names.size() == 1)
         return names.front();
