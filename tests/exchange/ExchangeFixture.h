@@ -101,3 +101,31 @@ inline std::string Show(const TValue& v) {
         return "'" + *s + "'";
     return "blob(" + std::to_string(std::get<TBlob>(v).bytes.size()) + ")";
 }
+
+// Imports the file in `format` into the article table as the import dialog does; the import is
+// finished also when the file is refused.
+inline TImportResult ImportArticles(const std::string& path, TImportFormat format,
+                                    bool titleRow) {
+    TImportActions im;
+    im.FormCreate();
+    im.tables = 1;
+    im.PrepareImport();
+    im.smiw.SourceFileName = path;
+    im.smiw.Format = format;
+    im.smiw.TitleRow = titleRow;
+    struct Close {
+        TImportActions& im;
+        ~Close() { im.FinishImport(); }
+    } close{im};
+    return im.RunImport();
+}
+
+// The text of the error that refuses the import of the file, or "" when it was imported.
+inline std::string ImportRefusal(const std::string& path, TImportFormat format, bool titleRow) {
+    try {
+        ImportArticles(path, format, titleRow);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}

@@ -73,20 +73,8 @@ TEST_F(ExchangeLogTest, TheReaderProgramsStandardErrorIsLogged) {
 // The refusal the merchant sees is logged once, with the file's name and its reason.
 TEST_F(ExchangeLogTest, ARefusedImportIsLoggedOnceWithTheFilesName) {
     const std::string path = Fixture("pxlib-short-header-2.db");
-    TImportActions im;
-    im.FormCreate();
-    im.tables = 1;
-    im.PrepareImport();
-    im.smiw.SourceFileName = path;
-    im.smiw.Format = TImportFormat::Paradox;
     TLogCapture log("zarvoshop.exchange");
-    std::string why;
-    try {
-        im.RunImport();
-    } catch (const std::exception& e) {
-        why = e.what();
-    }
-    im.FinishImport();
+    const std::string why = ImportRefusal(path, TImportFormat::Paradox, false);
     ASSERT_FALSE(why.empty());
     const QString line = "Import von \"" + QString::fromStdString(path) +
                          "\" abgelehnt: " + QString::fromStdString(why);

@@ -35,21 +35,7 @@ protected:
 
     // Imports the file into the article table; the error's text, or "" when it was imported.
     std::string Refusal(const std::string& path, TImportFormat format) {
-        TImportActions im;
-        im.FormCreate();
-        im.tables = 1;
-        im.PrepareImport();
-        im.smiw.SourceFileName = path;
-        im.smiw.Format = format;
-        im.smiw.TitleRow = true;
-        std::string why;
-        try {
-            im.RunImport();
-        } catch (const std::exception& e) {
-            why = e.what();
-        }
-        im.FinishImport();
-        return why;
+        return ImportRefusal(path, format, true);
     }
 };
 

@@ -81,18 +81,7 @@ protected:
     TempProject project;
 
     TImportResult ImportItems(const std::string& path) {
-        TImportActions im;
-        im.FormCreate();
-        im.tables = 1;
-        im.PrepareImport();
-        im.smiw.SourceFileName = path;
-        im.smiw.Format = TImportFormat::Paradox;
-        im.smiw.TitleRow = true;
-        struct Close {
-            TImportActions& im;
-            ~Close() { im.FinishImport(); }
-        } close{im};
-        return im.RunImport();
+        return ImportArticles(path, TImportFormat::Paradox, true);
     }
 
     // The import of `path` is refused with a message that holds `says`; the table keeps its
