@@ -33,7 +33,7 @@ public:
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            TextLength::Limit(edit, Tree->DisplayFieldSize());
+            TextLength::Limit(edit, TextLength::Of(Tree->DisplayFieldOf()));
         return editor;
     }
 

@@ -1,10 +1,10 @@
 #include "controls/DecimalNumber.h"
 
+#include "controls/EntryHint.h"
 #include "data/Field.h"
 #include "data/NumberFormat.h"
 
 #include <QLineEdit>
-#include <QToolTip>
 
 QValidator::State TDecimalValidator::validate(QString& text, int&) const {
     switch (CheckNumberEntry(text.toStdString(), NumberSeparators())) {
@@ -33,7 +33,7 @@ bool Unfinished(const QLineEdit* edit) {
 }
 
 void ShowRefusal(QLineEdit* edit) {
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), RefusalText(), edit);
+    EntryHint::Show(edit, RefusalText());
 }
 
 QString RefusalText() {

@@ -1,9 +1,9 @@
 #include "controls/TextLength.h"
 
+#include "controls/EntryHint.h"
 #include "data/Field.h"
 
 #include <QLineEdit>
-#include <QToolTip>
 
 namespace TextLength {
 
@@ -25,8 +25,7 @@ void Limit(QLineEdit* edit, int size) {
     // A key is also refused by a validator; the hint is for a full text only.
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
         if (edit->text().size() >= edit->maxLength() && !edit->hasSelectedText())
-            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                               LimitText(edit->maxLength()), edit);
+            EntryHint::Show(edit, LimitText(edit->maxLength()));
     });
 }
 

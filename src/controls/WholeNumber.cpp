@@ -1,10 +1,10 @@
 #include "controls/WholeNumber.h"
 
+#include "controls/EntryHint.h"
 #include "data/Field.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QToolTip>
 #include <limits>
 
 TWholeNumberValidator::TWholeNumberValidator(std::function<TField*()> field, QObject* parent)
@@ -43,8 +43,7 @@ QString RefusalText(const TField* field) {
 void Attach(QLineEdit* edit, std::function<TField*()> field) {
     edit->setValidator(new TWholeNumberValidator(field, edit));
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, field] {
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                           RefusalText(field ? field() : nullptr), edit);
+        EntryHint::Show(edit, RefusalText(field ? field() : nullptr));
     });
 }
 

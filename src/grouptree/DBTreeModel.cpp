@@ -157,11 +157,6 @@ void TDBTreeModel::SetBuildMethod(TBuildMethod method) {
         RebuildTree(true);
 }
 
-int TDBTreeModel::DisplayFieldSize() const {
-    const TField* shown = field(displayField_);
-    return shown && shown->DataType() == TFieldType::ftString ? shown->Size() : 0;
-}
-
 TField* TDBTreeModel::field(const std::string& name) const {
     TTable* table = dataSet();
     return table ? table->FindField(name) : nullptr;

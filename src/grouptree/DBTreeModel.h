@@ -114,8 +114,8 @@ public:
     const std::string& ParentIDField() const { return parentIdField_; }
     void SetParentIDField(const std::string& name);
     const std::string& DisplayField() const { return displayField_; }
-    // The number of characters the display field holds (0 when it is no text field or unknown).
-    int DisplayFieldSize() const;
+    // The field whose text the nodes show (none while it is unknown).
+    TField* DisplayFieldOf() const { return field(displayField_); }
     void SetDisplayField(const std::string& name);
     const std::vector<std::string>& StoredFieldsList() const { return storedFields_; }
     void SetStoredFieldsList(std::vector<std::string> names);

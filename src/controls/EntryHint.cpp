@@ -1,0 +1,12 @@
+#include "controls/EntryHint.h"
+
+#include <QLineEdit>
+#include <QToolTip>
+
+namespace EntryHint {
+
+void Show(QLineEdit* edit, const QString& text) {
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+}
+
+} // namespace EntryHint

@@ -1,0 +1,9 @@
+#pragma once
+
+class QLineEdit;
+class QString;
+
+// The hint an edit gives when it refuses a key: shown just below the edit, where the eye is.
+namespace EntryHint {
+void Show(QLineEdit* edit, const QString& text);
+} // namespace EntryHint
